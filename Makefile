@@ -1,0 +1,45 @@
+# The two everyday commands are `make run` and `make test`; both install what is missing first.
+BUILD    ?= build
+TYPE     ?= RelWithDebInfo
+JOBS     ?= $(shell nproc)
+SANITIZE ?= OFF
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test run bench fuzz clean
+
+all: build
+
+deps:
+	@./tools/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DTALLIVO_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: build
+	@if [ -x $(BUILD)/app/tallivo ]; then exec $(BUILD)/app/tallivo $(ARGS); \
+	else echo "The application is not built yet: only the engine and platform libraries exist so far." >&2; exit 1; fi
+
+bench: CMAKE_FLAGS += -DTALLIVO_BENCH=ON
+bench: TYPE = Release
+bench: BUILD = build-bench
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done
+
+# Short bounded fuzzing runs of every libFuzzer target (clang).
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTALLIVO_FUZZ=ON -DTALLIVO_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target tallivo_fuzzers
+	@mkdir -p build-fuzz/corpus
+	@for f in build-fuzz/fuzz/*_fuzz; do n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
+	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$n || exit 1; done
+
+clean:
+	@rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,64 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# tallivo_library(name [folder-relative sources found by glob]) — one static library per folder,
+# every .cpp of the folder, includes rooted at the source tree ("platform/number/BigFloat.h").
+function(tallivo_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS;PKG" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# tallivo_tests(LIBS ...) — every *_test.cpp of the calling folder becomes its own test program,
+# so one broken file never hides the others.
+function(tallivo_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    add_executable(${_n} ${_t})
+    target_link_libraries(${_n} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${_n} PRIVATE ${PROJECT_SOURCE_DIR})
+    gtest_discover_tests(${_n} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "TALLIVO_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+  endforeach()
+endfunction()
+
+# tallivo_benchmarks(LIBS ...) — every *_bench.cpp of the calling folder becomes a benchmark program.
+function(tallivo_benchmarks)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  foreach(_b ${_benches})
+    get_filename_component(_n ${_b} NAME_WE)
+    add_executable(${_n} ${_b})
+    target_link_libraries(${_n} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    set_target_properties(${_n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  endforeach()
+endfunction()
+
+# tallivo_fuzzers(LIBS ...) — every *_fuzz.cpp of the calling folder becomes a libFuzzer program.
+function(tallivo_fuzzers)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+  foreach(_f ${_fuzzers})
+    get_filename_component(_n ${_f} NAME_WE)
+    add_executable(${_n} ${_f})
+    target_link_options(${_n} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${_n} PRIVATE ${ARG_LIBS})
+    set_target_properties(${_n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    add_dependencies(tallivo_fuzzers ${_n})
+  endforeach()
+endfunction()
+
+# Adds every listed subfolder that has a CMakeLists.txt.
+macro(tallivo_subdirs)
+  foreach(_d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/CMakeLists.txt)
+      add_subdirectory(${_d})
+    endif()
+  endforeach()
+endmacro()
