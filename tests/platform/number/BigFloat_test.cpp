@@ -1,0 +1,156 @@
+#include "platform/number/BigFloat.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace num {
+namespace {
+
+BigFloat P(const char* text) { return *BigFloat::Parse(text); }
+
+TEST(BigFloatTest, ZeroIsAlwaysPositive) {
+    BigFloat zero;
+    EXPECT_EQ(zero.Description(), "0");
+    EXPECT_FALSE(mpfr_signbit((-zero).Raw()));
+    EXPECT_FALSE(mpfr_signbit((BigFloat(-3) * BigFloat()).Raw()));
+    EXPECT_FALSE(mpfr_signbit(P("-0").Raw()));
+    EXPECT_FALSE(mpfr_signbit((BigFloat(5) - BigFloat(5)).Raw()));
+    EXPECT_EQ(P("-0.0").CodedText(), "0p0");
+}
+
+TEST(BigFloatTest, NaNPropagatesEvenWhereIeeeWouldNot) {
+    BigFloat nan = BigFloat::NaN();
+    EXPECT_TRUE(BigFloat::Pow(nan, BigFloat(0)).IsNaN());
+    EXPECT_TRUE(BigFloat::Pow(BigFloat(1), nan).IsNaN());
+    EXPECT_TRUE(nan.PowInt(BigInt(0)).IsNaN());
+    EXPECT_TRUE(nan.Root(BigInt(3)).IsNaN());
+    EXPECT_TRUE((nan + BigFloat(1)).IsNaN());
+    EXPECT_FALSE(nan == nan);
+    EXPECT_FALSE(nan.Compare(BigFloat(1)).has_value());
+}
+
+TEST(BigFloatTest, ReaderAcceptsExactlyTheGrammar) {
+    struct Case {
+        const char* text;
+        const char* description;  // nullptr: rejected
+    } cases[] = {
+        {"0", "0"},       {"12", "12"},         {"-12.5", "-12.5"},  {"1e5", "100000"},
+        {"1.5e-3", "0.0015"}, {"-2e-1", "-0.2"}, {"007", "7"},       {"", nullptr},
+        {"-", nullptr},   {"1.", nullptr},      {".5", nullptr},     {"1e", nullptr},
+        {"1e+5", nullptr}, {"+1", nullptr},     {" 1", nullptr},     {"1 ", nullptr},
+        {"inf", nullptr}, {"nan", nullptr},     {"0x10", nullptr},   {"1,5", nullptr},
+        {"1E5", nullptr}, {"1e5.0", nullptr},   {"--1", nullptr},    {"1x5", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto v = BigFloat::Parse(c.text);
+        if (c.description) {
+            ASSERT_TRUE(v.has_value()) << c.text;
+            EXPECT_EQ(v->Description(), c.description) << c.text;
+        } else {
+            EXPECT_FALSE(v.has_value()) << c.text;
+        }
+    }
+}
+
+TEST(BigFloatTest, HugeExponentsBecomeInfinityOrZero) {
+    EXPECT_TRUE(P("1e999999999").IsInfinite());
+    EXPECT_TRUE(P("1e-999999999").IsZero());
+    EXPECT_TRUE((BigFloat(10).PowInt(BigInt(400000))).IsInfinite());
+}
+
+TEST(BigFloatTest, DescriptionIsPositionalWith64Digits) {
+    struct Case {
+        BigFloat value;
+        const char* text;
+    } cases[] = {
+        {BigFloat(2).PowInt(BigInt(100)), "1267650600228229401496703205376"},
+        {BigFloat(BigInt::Factorial(20)), "2432902008176640000"},
+        {BigFloat(1) / BigFloat(3),
+         "0.3333333333333333333333333333333333333333333333333333333333333333"},
+        {P("1e-70"), "0.0000000000000000000000000000000000000000000000000000000000000000000001"},
+        {BigFloat(-7) / BigFloat(2), "-3.5"},
+        {BigFloat(2).Sqrt() * BigFloat(2).Sqrt(), "2"},
+        {BigFloat::NaN(), "nan"},
+        {BigFloat::Infinity(true), "-inf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.value.Description(), c.text);
+    // 100! keeps 64 significant digits and pads the rest with zeros.
+    std::string f100 = BigFloat(BigInt::Factorial(100)).Description();
+    EXPECT_EQ(f100.size(), 158u);
+    EXPECT_EQ(f100.substr(0, 10), "9332621544");
+}
+
+TEST(BigFloatTest, IntegersAreExactWithAllBits) {
+    BigFloat f(BigInt::Factorial(100));
+    EXPECT_EQ(f.ToBigInt()->ToString(), BigInt::Factorial(100).ToString());
+    EXPECT_EQ(BigFloat(int64_t{-9007199254740993}).ToBigInt()->ToString(), "-9007199254740993");
+}
+
+TEST(BigFloatTest, ArithmeticRoundsToGlobalPrecision) {
+    BigFloat big(BigInt::Factorial(100));
+    EXPECT_EQ((big + BigFloat(1)).Precision(), BigFloat::GlobalPrecision());
+    BigFloat::SetGlobalPrecision(64);
+    EXPECT_EQ((BigFloat(1) / BigFloat(3)).Precision(), 64);
+    BigFloat::SetGlobalPrecision(256);
+}
+
+TEST(BigFloatTest, FunctionsAndConstants) {
+    EXPECT_EQ(BigFloat::E().Description().substr(0, 12), "2.7182818284");
+    EXPECT_EQ(BigFloat::Pi().Description().substr(0, 12), "3.1415926535");
+    EXPECT_EQ(BigFloat(27).Root(BigInt(3)).Description(), "3");
+    EXPECT_EQ(BigFloat(-27).Root(BigInt(3)).Description(), "-3");
+    EXPECT_TRUE(BigFloat(-4).Root(BigInt(2)).IsNaN());
+    EXPECT_TRUE(BigFloat(4).Root(BigInt(0)).IsNaN());
+    EXPECT_EQ(BigFloat(8).Root(BigInt(-3)).Description(), "0.5");
+    EXPECT_EQ(BigFloat(2).PowInt(BigInt(-2)).Description(), "0.25");
+    EXPECT_EQ(BigFloat(1000).Log10().Description(), "3");
+    EXPECT_TRUE(BigFloat(-1).Log().IsNaN());
+    EXPECT_TRUE((BigFloat(1) / BigFloat(0)).IsInfinite());
+    auto [s, c] = BigFloat(0).SinCos();
+    EXPECT_EQ(s.Description(), "0");
+    EXPECT_EQ(c.Description(), "1");
+}
+
+TEST(BigFloatTest, JsonRoundTripIsLossless) {
+    BigFloat values[] = {BigFloat(1) / BigFloat(3), BigFloat(BigInt::Factorial(100)),
+                         BigFloat::NaN(),           BigFloat::Infinity(false),
+                         BigFloat::Infinity(true),  BigFloat(),
+                         P("-1e-70"),               BigFloat::FromDouble(0.1)};
+    for (const BigFloat& v : values) {
+        nlohmann::json j = v.ToJson();
+        ASSERT_TRUE(j.is_string());
+        auto back = BigFloat::FromJson(j);
+        ASSERT_TRUE(back.has_value()) << j;
+        EXPECT_EQ(back->CodedText(), v.CodedText());
+        if (!v.IsNaN()) EXPECT_TRUE(*back == v) << j;
+        else EXPECT_TRUE(back->IsNaN());
+    }
+    EXPECT_EQ(BigFloat(12).CodedText(), "3p2");
+    EXPECT_EQ(P("-0.5").CodedText(), "-1p-1");
+}
+
+TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
+    const char* bad[] = {"", "p", "1p", "p1", "2p0", "0p1", "1.5p0", "1p1.5", "+1p0", "1 p0",
+                         "NaN", "Infinity", "1e5", "1p9999999999999", "1p2000000", "1p-2000000"};
+    for (const char* t : bad) EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
+    EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(1.5)).has_value());
+    EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(nullptr)).has_value());
+}
+
+TEST(BigIntTest, DecimalReaderAndHelpers) {
+    EXPECT_EQ(BigInt::FromDecimal("-120")->ToString(), "-120");
+    EXPECT_FALSE(BigInt::FromDecimal("1e3").has_value());
+    EXPECT_FALSE(BigInt::FromDecimal("").has_value());
+    EXPECT_FALSE(BigInt::FromDecimal("-").has_value());
+    EXPECT_FALSE(BigInt::FromDecimal(" 1").has_value());
+    BigInt v = *BigInt::FromDecimal("-96");
+    EXPECT_EQ(v.TrailingZeroBits(), 5u);
+    EXPECT_EQ(v.MagnitudeText(), "96");
+    EXPECT_EQ((v >> 5).ToString(), "-3");
+    EXPECT_EQ(v.CompareMagnitude(BigInt(96)), 0);
+    EXPECT_EQ(BigInt(3).CompareMagnitude(v), -1);
+    EXPECT_EQ((BigInt(7) * BigInt(6) - BigInt(2) + BigInt(1)).ToString(), "41");
+}
+
+}  // namespace
+}  // namespace num
