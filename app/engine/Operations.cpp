@@ -14,12 +14,17 @@ using Entry = Operations::Entry;
 
 std::optional<Operations::Context> g_current;
 
-BigFloat DegToRad(const BigFloat& x) { return x / BigFloat(180) * BigFloat::Pi(); }
-BigFloat RadToDeg(const BigFloat& y) { return y / BigFloat::Pi() * BigFloat(180); }
+BigFloat DegToRad(const BigFloat& x) {
+    return x / BigFloat(180) * BigFloat::Pi();
+}
+BigFloat RadToDeg(const BigFloat& y) {
+    return y / BigFloat::Pi() * BigFloat(180);
+}
 
 BigFloat Percent(const BigFloat& x) {
     const Operations::Context* c = Operations::CurrentContext();
-    if (c && (c->LastOp == "plus" || c->LastOp == "minus")) return c->LastResult / BigFloat(100) * x;
+    if (c && (c->LastOp == "plus" || c->LastOp == "minus"))
+        return c->LastResult / BigFloat(100) * x;
     return x / BigFloat(100);
 }
 
@@ -123,7 +128,8 @@ std::unordered_map<std::string, Entry> BuildTable() {
                [](const BigFloat& l, const BigFloat& r) { return l + (-r); }),
         Binary("times", "\u00D7", true, 20,
                [](const BigFloat& l, const BigFloat& r) { return l * r; }),
-        Binary("div", "\u00F7", true, 20, [](const BigFloat& l, const BigFloat& r) { return l / r; }),
+        Binary("div", "\u00F7", true, 20,
+               [](const BigFloat& l, const BigFloat& r) { return l / r; }),
         Binary("power", "^", false, 30,
                [](const BigFloat& l, const BigFloat& r) { return BigFloat::Pow(l, r); }),
         Binary("root", "\u221A", false, 30, Root),
@@ -178,9 +184,13 @@ BigFloat Operations::ApplyBinary(const Entry& entry, const BigFloat& l, const Bi
     return entry.op2 ? entry.op2(l, r) : ErrorNumber();
 }
 
-const Operations::Context* Operations::CurrentContext() { return g_current ? &*g_current : nullptr; }
+const Operations::Context* Operations::CurrentContext() {
+    return g_current ? &*g_current : nullptr;
+}
 
-BigFloat ErrorNumber() { return BigFloat::NaN(); }
+BigFloat ErrorNumber() {
+    return BigFloat::NaN();
+}
 
 std::optional<BigInt> ToIntegerIfWhole(const BigFloat& x) {
     std::string d = x.Description();

@@ -15,7 +15,7 @@ using num::BigInt;
 
 // The static table of the calculator's named operations ("plus", "sqrt", "sin_d" …).
 class Operations {
-public:
+  public:
     enum class Arity { nullary, unary, binary };
 
     // What a computation may read; only "percent" does.
@@ -27,14 +27,14 @@ public:
     struct Entry {
         std::string key;
         Arity type = Arity::nullary;
-        std::optional<std::string> symbol;  // nullary and binary entries
-        std::string symbolPre;              // unary entries ("" when absent)
-        std::string symbolPost;             // unary entries ("" when absent)
-        bool hl = false;                    // binary entries: operator token highlighted
-        int priority = 0;                   // binary entries
-        std::function<BigFloat()> op0;                                    // nullary
-        std::function<BigFloat(const BigFloat&)> op1;                     // unary
-        std::function<BigFloat(const BigFloat&, const BigFloat&)> op2;    // binary
+        std::optional<std::string> symbol;             // nullary and binary entries
+        std::string symbolPre;                         // unary entries ("" when absent)
+        std::string symbolPost;                        // unary entries ("" when absent)
+        bool hl = false;                               // binary entries: operator token highlighted
+        int priority = 0;                              // binary entries
+        std::function<BigFloat()> op0;                 // nullary
+        std::function<BigFloat(const BigFloat&)> op1;  // unary
+        std::function<BigFloat(const BigFloat&, const BigFloat&)> op2;  // binary
     };
 
     Operations() = delete;

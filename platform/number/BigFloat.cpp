@@ -22,7 +22,9 @@ void EnsureRange() {
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Matches "-?digits" starting at i; returns the index after it, or npos.
 size_t MatchSignedDigits(std::string_view t, size_t i) {
@@ -39,7 +41,9 @@ BigFloat::BigFloat(long precision, int) {
     mpfr_init2(v_, precision);
 }
 
-BigFloat::BigFloat() : BigFloat(g_precision.load(), 0) { mpfr_set_zero(v_, 1); }
+BigFloat::BigFloat() : BigFloat(g_precision.load(), 0) {
+    mpfr_set_zero(v_, 1);
+}
 
 BigFloat::BigFloat(int64_t v) : BigFloat(64, 0) {
     mpfr_set_si(v_, static_cast<long>(v), MPFR_RNDN);
@@ -79,7 +83,9 @@ BigFloat::BigFloat(const BigFloat& o) : BigFloat(mpfr_get_prec(o.v_), 0) {
     mpfr_set(v_, o.v_, MPFR_RNDN);
 }
 
-BigFloat::BigFloat(BigFloat&& o) noexcept : BigFloat(MPFR_PREC_MIN, 0) { mpfr_swap(v_, o.v_); }
+BigFloat::BigFloat(BigFloat&& o) noexcept : BigFloat(MPFR_PREC_MIN, 0) {
+    mpfr_swap(v_, o.v_);
+}
 
 BigFloat& BigFloat::operator=(const BigFloat& o) {
     if (this != &o) {
@@ -94,15 +100,21 @@ BigFloat& BigFloat::operator=(BigFloat&& o) noexcept {
     return *this;
 }
 
-BigFloat::~BigFloat() { mpfr_clear(v_); }
+BigFloat::~BigFloat() {
+    mpfr_clear(v_);
+}
 
 void BigFloat::SetGlobalPrecision(long bits) {
     g_precision = std::clamp<long>(bits, MPFR_PREC_MIN, 1L << 20);
 }
 
-long BigFloat::GlobalPrecision() { return g_precision.load(); }
+long BigFloat::GlobalPrecision() {
+    return g_precision.load();
+}
 
-long BigFloat::Precision() const { return mpfr_get_prec(v_); }
+long BigFloat::Precision() const {
+    return mpfr_get_prec(v_);
+}
 
 void BigFloat::Normalize() {
     if (mpfr_zero_p(v_)) mpfr_set_zero(v_, 1);
@@ -135,15 +147,21 @@ std::optional<BigFloat> BigFloat::Parse(std::string_view text) {
 
 // Arithmetic -----------------------------------------------------------------------------------
 
-#define TALLIVO_BINARY(fn)                             \
-    BigFloat r(g_precision.load(), 0);                 \
-    fn(r.v_, a.v_, b.v_, MPFR_RNDN);                   \
-    r.Normalize();                                     \
+#define TALLIVO_BINARY(fn)             \
+    BigFloat r(g_precision.load(), 0); \
+    fn(r.v_, a.v_, b.v_, MPFR_RNDN);   \
+    r.Normalize();                     \
     return r
 
-void BigFloat::Add(const BigFloat& o) { *this = *this + o; }
-void BigFloat::Multiply(const BigFloat& o) { *this = *this * o; }
-void BigFloat::Divide(const BigFloat& o) { *this = *this / o; }
+void BigFloat::Add(const BigFloat& o) {
+    *this = *this + o;
+}
+void BigFloat::Multiply(const BigFloat& o) {
+    *this = *this * o;
+}
+void BigFloat::Divide(const BigFloat& o) {
+    *this = *this / o;
+}
 
 void BigFloat::Negate() {
     mpfr_neg(v_, v_, MPFR_RNDN);  // exact: same precision
@@ -176,21 +194,39 @@ BigFloat BigFloat::operator-() const {
 
 // Functions ------------------------------------------------------------------------------------
 
-#define TALLIVO_UNARY(fn)                  \
-    BigFloat r(g_precision.load(), 0);     \
-    fn(r.v_, v_, MPFR_RNDN);               \
-    r.Normalize();                         \
+#define TALLIVO_UNARY(fn)              \
+    BigFloat r(g_precision.load(), 0); \
+    fn(r.v_, v_, MPFR_RNDN);           \
+    r.Normalize();                     \
     return r
 
-BigFloat BigFloat::Sqrt() const { TALLIVO_UNARY(mpfr_sqrt); }
-BigFloat BigFloat::Exp() const { TALLIVO_UNARY(mpfr_exp); }
-BigFloat BigFloat::Log() const { TALLIVO_UNARY(mpfr_log); }
-BigFloat BigFloat::Log2() const { TALLIVO_UNARY(mpfr_log2); }
-BigFloat BigFloat::Log10() const { TALLIVO_UNARY(mpfr_log10); }
-BigFloat BigFloat::Tan() const { TALLIVO_UNARY(mpfr_tan); }
-BigFloat BigFloat::Asin() const { TALLIVO_UNARY(mpfr_asin); }
-BigFloat BigFloat::Acos() const { TALLIVO_UNARY(mpfr_acos); }
-BigFloat BigFloat::Atan() const { TALLIVO_UNARY(mpfr_atan); }
+BigFloat BigFloat::Sqrt() const {
+    TALLIVO_UNARY(mpfr_sqrt);
+}
+BigFloat BigFloat::Exp() const {
+    TALLIVO_UNARY(mpfr_exp);
+}
+BigFloat BigFloat::Log() const {
+    TALLIVO_UNARY(mpfr_log);
+}
+BigFloat BigFloat::Log2() const {
+    TALLIVO_UNARY(mpfr_log2);
+}
+BigFloat BigFloat::Log10() const {
+    TALLIVO_UNARY(mpfr_log10);
+}
+BigFloat BigFloat::Tan() const {
+    TALLIVO_UNARY(mpfr_tan);
+}
+BigFloat BigFloat::Asin() const {
+    TALLIVO_UNARY(mpfr_asin);
+}
+BigFloat BigFloat::Acos() const {
+    TALLIVO_UNARY(mpfr_acos);
+}
+BigFloat BigFloat::Atan() const {
+    TALLIVO_UNARY(mpfr_atan);
+}
 #undef TALLIVO_UNARY
 
 std::pair<BigFloat, BigFloat> BigFloat::SinCos() const {
@@ -254,10 +290,18 @@ BigFloat BigFloat::E() {
 
 // Tests ----------------------------------------------------------------------------------------
 
-bool BigFloat::IsNaN() const { return mpfr_nan_p(v_) != 0; }
-bool BigFloat::IsInfinite() const { return mpfr_inf_p(v_) != 0; }
-bool BigFloat::IsZero() const { return mpfr_zero_p(v_) != 0; }
-int BigFloat::Sign() const { return IsNaN() ? 0 : mpfr_sgn(v_); }
+bool BigFloat::IsNaN() const {
+    return mpfr_nan_p(v_) != 0;
+}
+bool BigFloat::IsInfinite() const {
+    return mpfr_inf_p(v_) != 0;
+}
+bool BigFloat::IsZero() const {
+    return mpfr_zero_p(v_) != 0;
+}
+int BigFloat::Sign() const {
+    return IsNaN() ? 0 : mpfr_sgn(v_);
+}
 
 std::optional<int> BigFloat::Compare(const BigFloat& o) const {
     if (IsNaN() || o.IsNaN()) return std::nullopt;
@@ -303,7 +347,9 @@ std::string BigFloat::Description() const {
     return out;
 }
 
-double BigFloat::ToDouble() const { return mpfr_get_d(v_, MPFR_RNDN); }
+double BigFloat::ToDouble() const {
+    return mpfr_get_d(v_, MPFR_RNDN);
+}
 
 std::optional<BigInt> BigFloat::ToBigInt() const {
     if (!IsFinite() || !mpfr_integer_p(v_)) return std::nullopt;
@@ -346,7 +392,9 @@ std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
     return r;
 }
 
-nlohmann::json BigFloat::ToJson() const { return CodedText(); }
+nlohmann::json BigFloat::ToJson() const {
+    return CodedText();
+}
 
 std::optional<BigFloat> BigFloat::FromJson(const nlohmann::json& j) {
     if (!j.is_string()) return std::nullopt;

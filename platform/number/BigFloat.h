@@ -20,10 +20,10 @@ namespace num {
 // their bits. Zero is always +0. A NaN operand always gives NaN. The binary exponent is limited to
 // about +/-2^20: larger results become infinities, smaller ones zero.
 class BigFloat {
-public:
-    BigFloat();                     // +0
-    BigFloat(int64_t v);            // NOLINT(google-explicit-constructor): exact
-    explicit BigFloat(const BigInt& v);  // exact, with all its bits
+  public:
+    BigFloat();                            // +0
+    BigFloat(int64_t v);                   // NOLINT(google-explicit-constructor): exact
+    explicit BigFloat(const BigInt& v);    // exact, with all its bits
     static BigFloat FromDouble(double d);  // exact
     static BigFloat NaN();
     static BigFloat Infinity(bool negative = false);
@@ -57,7 +57,8 @@ public:
 
     // Functions, all at the global precision.
     BigFloat Sqrt() const;
-    BigFloat Root(const BigInt& n) const;    // n-th root; NaN for n <= 0 or an even root of a negative
+    BigFloat Root(
+        const BigInt& n) const;  // n-th root; NaN for n <= 0 or an even root of a negative
     BigFloat PowInt(const BigInt& n) const;  // this^n
     static BigFloat Pow(const BigFloat& base, const BigFloat& exponent);
     BigFloat Exp() const;
@@ -98,7 +99,7 @@ public:
 
     mpfr_srcptr Raw() const { return v_; }
 
-private:
+  private:
     explicit BigFloat(long precision, int /*tag*/);
     void Normalize();  // -0 -> +0, range check
 

@@ -1,6 +1,5 @@
 #include "platform/number/BigInt.h"
 
-
 namespace num {
 
 static_assert(sizeof(long) == sizeof(int64_t), "GMP's signed long must hold 64 bits");

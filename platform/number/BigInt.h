@@ -11,7 +11,7 @@ namespace num {
 
 // Arbitrary-precision signed integer (GMP).
 class BigInt {
-public:
+  public:
     BigInt() = default;
     BigInt(int64_t v);  // NOLINT(google-explicit-constructor): integers convert freely
     explicit BigInt(mpz_class v) : v_(std::move(v)) {}
@@ -45,7 +45,7 @@ public:
 
     const mpz_class& Raw() const { return v_; }
 
-private:
+  private:
     mpz_class v_;
 };
 

@@ -6,7 +6,9 @@
 namespace num {
 namespace {
 
-BigFloat P(const char* text) { return *BigFloat::Parse(text); }
+BigFloat P(const char* text) {
+    return *BigFloat::Parse(text);
+}
 
 TEST(BigFloatTest, ZeroIsAlwaysPositive) {
     BigFloat zero;
@@ -34,12 +36,12 @@ TEST(BigFloatTest, ReaderAcceptsExactlyTheGrammar) {
         const char* text;
         const char* description;  // nullptr: rejected
     } cases[] = {
-        {"0", "0"},       {"12", "12"},         {"-12.5", "-12.5"},  {"1e5", "100000"},
-        {"1.5e-3", "0.0015"}, {"-2e-1", "-0.2"}, {"007", "7"},       {"", nullptr},
-        {"-", nullptr},   {"1.", nullptr},      {".5", nullptr},     {"1e", nullptr},
-        {"1e+5", nullptr}, {"+1", nullptr},     {" 1", nullptr},     {"1 ", nullptr},
-        {"inf", nullptr}, {"nan", nullptr},     {"0x10", nullptr},   {"1,5", nullptr},
-        {"1E5", nullptr}, {"1e5.0", nullptr},   {"--1", nullptr},    {"1x5", nullptr},
+        {"0", "0"},           {"12", "12"},       {"-12.5", "-12.5"}, {"1e5", "100000"},
+        {"1.5e-3", "0.0015"}, {"-2e-1", "-0.2"},  {"007", "7"},       {"", nullptr},
+        {"-", nullptr},       {"1.", nullptr},    {".5", nullptr},    {"1e", nullptr},
+        {"1e+5", nullptr},    {"+1", nullptr},    {" 1", nullptr},    {"1 ", nullptr},
+        {"inf", nullptr},     {"nan", nullptr},   {"0x10", nullptr},  {"1,5", nullptr},
+        {"1E5", nullptr},     {"1e5.0", nullptr}, {"--1", nullptr},   {"1x5", nullptr},
     };
     for (const Case& c : cases) {
         auto v = BigFloat::Parse(c.text);
@@ -112,26 +114,34 @@ TEST(BigFloatTest, FunctionsAndConstants) {
 }
 
 TEST(BigFloatTest, JsonRoundTripIsLossless) {
-    BigFloat values[] = {BigFloat(1) / BigFloat(3), BigFloat(BigInt::Factorial(100)),
-                         BigFloat::NaN(),           BigFloat::Infinity(false),
-                         BigFloat::Infinity(true),  BigFloat(),
-                         P("-1e-70"),               BigFloat::FromDouble(0.1)};
+    BigFloat values[] = {BigFloat(1) / BigFloat(3),
+                         BigFloat(BigInt::Factorial(100)),
+                         BigFloat::NaN(),
+                         BigFloat::Infinity(false),
+                         BigFloat::Infinity(true),
+                         BigFloat(),
+                         P("-1e-70"),
+                         BigFloat::FromDouble(0.1)};
     for (const BigFloat& v : values) {
         nlohmann::json j = v.ToJson();
         ASSERT_TRUE(j.is_string());
         auto back = BigFloat::FromJson(j);
         ASSERT_TRUE(back.has_value()) << j;
         EXPECT_EQ(back->CodedText(), v.CodedText());
-        if (!v.IsNaN()) EXPECT_TRUE(*back == v) << j;
-        else EXPECT_TRUE(back->IsNaN());
+        if (!v.IsNaN())
+            EXPECT_TRUE(*back == v) << j;
+        else
+            EXPECT_TRUE(back->IsNaN());
     }
     EXPECT_EQ(BigFloat(12).CodedText(), "3p2");
     EXPECT_EQ(P("-0.5").CodedText(), "-1p-1");
 }
 
 TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
-    const char* bad[] = {"", "p", "1p", "p1", "2p0", "0p1", "1.5p0", "1p1.5", "+1p0", "1 p0",
-                         "NaN", "Infinity", "1e5", "1p9999999999999", "1p2000000", "1p-2000000"};
+    const char* bad[] = {
+        "",          "p",         "1p",   "p1",  "2p0",      "0p1", "1.5p0",
+        "1p1.5",     "+1p0",      "1 p0", "NaN", "Infinity", "1e5", "1p9999999999999",
+        "1p2000000", "1p-2000000"};
     for (const char* t : bad) EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(1.5)).has_value());
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(nullptr)).has_value());
