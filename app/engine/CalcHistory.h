@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/engine/UnaryOpStack.h"
+#include "platform/number/BigFloat.h"
+#include "shared/CalcHistoryLine.h"
+
+namespace engine {
+
+class CalcDisplay;
+class Exporter;
+class HistoryItemVisualizer;
+
+// The tape model: committed lines of tokens, the pending entry the display shows, the open
+// brackets of the line being built and the kept-line limit. Changes reach the tape only through
+// the callbacks below and the visualizer of each line on screen.
+class CalcHistory {
+  public:
+    // Stored as one byte in the state file.
+    enum class SubitemType : uint8_t { number = 0, unary = 1, binary = 2, bracket = 3, other = 4 };
+
+    // One token of a line; shared with the tape label that shows it (which holds it weakly).
+    class Subitem {
+      public:
+        std::string Text;       // operator symbol, bracket, unary prefix or suffix; "" for a number
+        bool isActive = false;  // the token carries a value
+        SubitemType SitType = SubitemType::other;
+        bool Hl = false;  // shown highlighted
+        int64_t Len = 0;  // how many following tokens belong to this one
+        std::optional<num::BigFloat> Value;
+
+        // isActive is set exactly when value is present.
+        Subitem(std::string text, SubitemType type, int64_t len, bool hl,
+                std::optional<num::BigFloat> value);
+        // A number token.
+        explicit Subitem(const num::BigFloat& value);
+    };
+
+    // One tape line; shared with the tape row that shows it.
+    class Item {
+      public:
+        std::string OpKey;  // "" , a low-priority operator key, "=" or "---"
+        std::shared_ptr<HistoryItemVisualizer>
+            Visualizer;  // set by the row while it shows the line
+        std::vector<std::shared_ptr<Subitem>> Subitems;
+
+        Item() = default;
+        explicit Item(std::string opKey) : OpKey(std::move(opKey)) {}
+
+        // Shows every token on the visualizer, not animated (after a row bound the line).
+        void BuildLabels();
+        // index -1 appends; otherwise inserts at index (0 to the token count). Animated.
+        void InsertSubitem(std::shared_ptr<Subitem> token, int64_t index);
+        // Removes the tokens start to start + count, both included (count -1: to the last one),
+        // last first, telling the visualizer for each position.
+        void RemoveSubitems(int64_t start, int64_t count);
+        // Wraps the tokens index to index + count (both included) in one unary function's prefix
+        // and suffix; returns the wrapped range (index, count) for the next function.
+        std::pair<int64_t, int64_t> WrapSubitems(int64_t index, int64_t count,
+                                                 const std::string& prefix,
+                                                 const std::string& suffix,
+                                                 const std::optional<num::BigFloat>& value);
+    };
+
+    // The pending entry: what the display shows beside the committed lines.
+    struct LastOpItem {
+        std::optional<num::BigFloat> Value;  // the entered operand, before any unary function
+        UnaryOpStack Unaries;                // unary functions applied to it, oldest first
+        std::string OpKey;                   // pending operator; "=" after "="; "" for none
+        int64_t Priority = 0;                // 1: continues the current line; 0: new line
+        bool ResultWasCleared = false;       // a value typed after ")" already replaced the group
+
+        void Reset();
+    };
+
+    struct BracketStack {
+        std::vector<int64_t> Stack;  // token positions in the last line, innermost last
+    };
+
+    using TapeAddCallback = std::function<void(const std::shared_ptr<Item>& line, bool flag)>;
+    using TapeRemoveCallback = std::function<void(int64_t start, int64_t count)>;
+    using TapeUpdateCallback = std::function<void()>;
+    using DispAddCallback = std::function<void(const LastOpItem& entry)>;
+
+    TapeAddCallback TapeAddVisualizer;        // after a line was appended
+    TapeRemoveCallback TapeRemoveVisualizer;  // after lines were removed
+    TapeUpdateCallback TapeVisualizerUpdate;  // held for the calculator; never called here
+    DispAddCallback DispAddVisualizer;        // whenever the pending entry changed
+    bool lastWasFinal = true;
+    bool lastWasEndbracket = false;
+    bool justRepeated = false;
+    int64_t ZeroLevelLimit = 20;                // most lines kept; 0 or less keeps every line
+    std::deque<std::shared_ptr<Item>> History;  // oldest first
+    BracketStack BracketHistory;
+    LastOpItem LastOp;
+    int64_t ZeroLevelCount = 0;  // == History.size()
+
+    CalcHistory() = default;
+    CalcHistory(const CalcHistory&) = delete;
+    CalcHistory& operator=(const CalcHistory&) = delete;
+    virtual ~CalcHistory() = default;
+
+    // Events of the calculator. priority: the top stack item's priority after the push (bracket
+    // offset included), -1 for an empty stack.
+    // A binary operator, "=", "(" or ")": value was on the display before the press, result is
+    // what the stack returned.
+    void AddBinaryOp(const num::BigFloat& value, const num::BigFloat& result, std::string_view op,
+                     int64_t priority);
+    // The pending operator was replaced by op.
+    void SetLastOp(std::string_view op, int64_t priority);
+    // A repeated "=" applies op again with right as its right operand; called just before
+    // AddBinaryOp for that "=". value is the number on the display before the "=" (the left
+    // operand of the repeat): when it was entered or transformed after the last "=", it is
+    // written as a line of its own first.
+    void AddRepeatOp(std::string_view op, const num::BigFloat& right, const num::BigFloat& value);
+    // The unary operation op turned operand into result.
+    void AddUnaryOp(std::string_view op, const num::BigFloat& operand, const num::BigFloat& result);
+    // The display got a new operand: typing, backspace, clear entry, a recalled or pasted number,
+    // a constant; also the first step of "C". The one event for every way a value is entered.
+    void OnValueEntered();
+    // The second and third steps of "C".
+    void ClearCurrentLine();
+    void AddSeparator();
+
+    // Other callers.
+    void ClearTape();
+    void SetZeroLevelLimit(int64_t limit);
+
+    // The newest count lines and then the line under way, with text as its expression. Numbers
+    // are formatted with the display's rounding settings for 12 characters.
+    std::vector<shared::CalcHistoryLine> LastLines(const CalcDisplay& display,
+                                                   std::string_view text, int64_t count) const;
+    // Hands the tape, and then the line under way (the display's text), to an exporter.
+    void ExportTo(Exporter& exporter, const CalcDisplay& display) const;
+
+    // Writes the saved form under top[key].
+    void Save(nlohmann::json& top, std::string_view key = "history") const;
+    // Reads top[key] back into this history key by key; a missing or malformed key leaves its
+    // field unchanged. Indices, lengths and operation keys are checked before they are used.
+    void Restore(const nlohmann::json& top, std::string_view key = "history");
+
+  private:
+    class TokenFormatter;
+
+    void FinishIfFinal();
+    void CommitNumber(const std::optional<num::BigFloat>& v);
+    void AppendLastOp(const LastOpItem& e);
+    void AddItem(std::shared_ptr<Item> line);
+    void TrimToLimit(bool newLine);
+    void SetBracketResult(const num::BigFloat& v);
+    void NotifyDisplay();
+    void DropOldest(int64_t count);
+
+    void AddEquals(const num::BigFloat& value, const num::BigFloat& result);
+    void AddOpenBracket();
+    void AddCloseBracket(const num::BigFloat& value, const num::BigFloat& result);
+
+    static void ExportItem(Exporter& exporter, const Item& line, TokenFormatter& formatter);
+};
+
+}  // namespace engine
