@@ -389,6 +389,8 @@ std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
     if (bits + e > kMaxBinaryExponent || bits + e < -kMaxBinaryExponent) return std::nullopt;
     BigFloat r(*m);
     mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
+    // Only the canonical spelling decodes (no leading zeros, no "-0" exponent).
+    if (r.CodedText() != t) return std::nullopt;
     return r;
 }
 
