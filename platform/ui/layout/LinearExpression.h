@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/layout/Variable.h"
+
+namespace ui {
+
+// constant + sum(coefficient * variable). Terms keep the order they were added in; adding a
+// variable twice merges the coefficients.
+class LinearExpression {
+  public:
+    struct Term {
+        Variable variable;
+        double coefficient;
+    };
+
+    LinearExpression(double constant = 0.0) : constant_(constant) {}
+    LinearExpression(Variable v, double coefficient = 1.0, double constant = 0.0);
+
+    LinearExpression& add(Variable v, double coefficient);
+    LinearExpression& add(const LinearExpression& other, double factor = 1.0);
+    LinearExpression& addConstant(double c) {
+        constant_ += c;
+        return *this;
+    }
+
+    const std::vector<Term>& terms() const { return terms_; }
+    double constant() const { return constant_; }
+    void setConstant(double c) { constant_ = c; }
+
+    friend LinearExpression operator+(LinearExpression a, const LinearExpression& b) {
+        return a.add(b);
+    }
+    friend LinearExpression operator-(LinearExpression a, const LinearExpression& b) {
+        return a.add(b, -1.0);
+    }
+    friend LinearExpression operator*(const LinearExpression& a, double f) {
+        LinearExpression r;
+        return r.add(a, f);
+    }
+    friend LinearExpression operator*(double f, const LinearExpression& a) { return a * f; }
+
+  private:
+    std::vector<Term> terms_;
+    double constant_ = 0.0;
+};
+
+}  // namespace ui

@@ -1,0 +1,635 @@
+#include "platform/ui/layout/Solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ui {
+namespace {
+
+constexpr double kEpsilon = 1.0e-8;
+
+bool nearZero(double v) {
+    return std::fabs(v) < kEpsilon;
+}
+
+using Symbol = uint32_t;  // 0 is "no symbol"
+
+enum class Kind : uint8_t { Invalid, External, Slack, Error, Dummy };
+
+// One equation of the tableau: basic = constant + sum(coefficient * symbol), cells sorted by
+// symbol so that merging two rows is linear and iteration order is fixed.
+class Row {
+  public:
+    struct Cell {
+        Symbol symbol;
+        double coefficient;
+    };
+
+    double constant = 0.0;
+    std::vector<Cell> cells;
+
+    double coefficientFor(Symbol s) const {
+        auto it = find(s);
+        return it != cells.end() && it->symbol == s ? it->coefficient : 0.0;
+    }
+
+    void insert(Symbol s, double c) {
+        auto it = findMutable(s);
+        if (it != cells.end() && it->symbol == s) {
+            it->coefficient += c;
+            if (nearZero(it->coefficient)) cells.erase(it);
+        } else if (!nearZero(c)) {
+            cells.insert(it, {s, c});
+        }
+    }
+
+    void insert(const Row& other, double c) {
+        constant += other.constant * c;
+        std::vector<Cell> merged;
+        merged.reserve(cells.size() + other.cells.size());
+        auto a = cells.begin();
+        auto b = other.cells.begin();
+        while (a != cells.end() || b != other.cells.end()) {
+            if (b == other.cells.end() || (a != cells.end() && a->symbol < b->symbol)) {
+                merged.push_back(*a++);
+            } else if (a == cells.end() || b->symbol < a->symbol) {
+                double v = b->coefficient * c;
+                if (!nearZero(v)) merged.push_back({b->symbol, v});
+                ++b;
+            } else {
+                double v = a->coefficient + b->coefficient * c;
+                if (!nearZero(v)) merged.push_back({a->symbol, v});
+                ++a;
+                ++b;
+            }
+        }
+        cells = std::move(merged);
+    }
+
+    void remove(Symbol s) {
+        auto it = findMutable(s);
+        if (it != cells.end() && it->symbol == s) cells.erase(it);
+    }
+
+    void reverseSign() {
+        constant = -constant;
+        for (Cell& c : cells) c.coefficient = -c.coefficient;
+    }
+
+    // Rewrites "0 = constant + ... + a*s + ..." as "s = ...".
+    void solveFor(Symbol s) {
+        double f = -1.0 / coefficientFor(s);
+        remove(s);
+        constant *= f;
+        for (Cell& c : cells) c.coefficient *= f;
+    }
+
+    // Rewrites "lhs = ... + a*rhs + ..." as "rhs = ...".
+    void solveFor(Symbol lhs, Symbol rhs) {
+        insert(lhs, -1.0);
+        solveFor(rhs);
+    }
+
+    // Replaces s by the right-hand side of row; returns whether s occurred.
+    bool substitute(Symbol s, const Row& row) {
+        auto it = findMutable(s);
+        if (it == cells.end() || it->symbol != s) return false;
+        double c = it->coefficient;
+        cells.erase(it);
+        insert(row, c);
+        return true;
+    }
+
+  private:
+    std::vector<Cell>::const_iterator find(Symbol s) const {
+        return std::lower_bound(cells.begin(), cells.end(), s,
+                                [](const Cell& c, Symbol v) { return c.symbol < v; });
+    }
+    std::vector<Cell>::iterator findMutable(Symbol s) {
+        return std::lower_bound(cells.begin(), cells.end(), s,
+                                [](const Cell& c, Symbol v) { return c.symbol < v; });
+    }
+};
+
+struct SymbolInfo {
+    Kind kind;
+    uint32_t variable;  // for External symbols
+};
+
+// Which symbols stand for a constraint in the tableau. The marker occurs in the constraint's
+// original row with coefficient markerCoefficient; moving the expression's constant by d is the
+// same as moving the marker by -d / markerCoefficient, which is how constants are edited.
+struct Tag {
+    Symbol marker = 0;
+    Symbol other = 0;
+    double markerCoefficient = 1.0;
+};
+
+struct ConstraintInfo {
+    LinearExpression expression;
+    Solver::Relation relation;
+    LayoutPriority priority;
+    Tag tag;
+};
+
+}  // namespace
+
+struct Solver::Impl {
+    std::vector<SymbolInfo> symbols{{Kind::Invalid, 0}};
+    std::vector<double> values{0.0};    // by variable id
+    std::vector<Symbol> varSymbols{0};  // by variable id; 0 until first used
+    std::map<Symbol, Row> rows;
+    // One objective row per optional priority, highest first: the objective is minimised
+    // lexicographically in that order.
+    std::map<LayoutPriority, Row, std::greater<LayoutPriority>> objective;
+    std::optional<Row> artificial;
+    std::vector<Symbol> infeasible;
+    std::map<ConstraintId, ConstraintInfo> constraints;
+    ConstraintId nextId = 1;
+    uint64_t pivots = 0;
+
+    Kind kind(Symbol s) const { return symbols[s].kind; }
+    bool restricted(Symbol s) const { return kind(s) != Kind::External; }
+
+    Symbol newSymbol(Kind k, uint32_t variable = 0) {
+        symbols.push_back({k, variable});
+        return static_cast<Symbol>(symbols.size() - 1);
+    }
+
+    Symbol symbolFor(Variable v) {
+        Symbol& s = varSymbols[v.id()];
+        if (s == 0) s = newSymbol(Kind::External, v.id());
+        return s;
+    }
+
+    // --- building rows -------------------------------------------------------------------
+
+    Row createRow(const LinearExpression& expr, Relation rel, LayoutPriority priority, Tag& tag) {
+        Row row;
+        row.constant = expr.constant();
+        for (const LinearExpression::Term& t : expr.terms()) {
+            if (nearZero(t.coefficient) || !t.variable.valid()) continue;
+            Symbol s = symbolFor(t.variable);
+            auto it = rows.find(s);
+            if (it != rows.end()) {
+                row.insert(it->second, t.coefficient);
+            } else {
+                row.insert(s, t.coefficient);
+            }
+        }
+        bool required = priority >= kLayoutPriorityRequired;
+        if (rel != Relation::Equal) {
+            double coeff = rel == Relation::LessOrEqual ? 1.0 : -1.0;
+            Symbol slack = newSymbol(Kind::Slack);
+            tag.marker = slack;
+            tag.markerCoefficient = coeff;
+            row.insert(slack, coeff);
+            if (!required) {
+                Symbol error = newSymbol(Kind::Error);
+                tag.other = error;
+                row.insert(error, -coeff);
+                objective[priority].insert(error, 1.0);
+            }
+        } else if (!required) {
+            Symbol plus = newSymbol(Kind::Error);
+            Symbol minus = newSymbol(Kind::Error);
+            tag.marker = plus;
+            tag.markerCoefficient = -1.0;
+            tag.other = minus;
+            row.insert(plus, -1.0);
+            row.insert(minus, 1.0);
+            Row& obj = objective[priority];
+            obj.insert(plus, 1.0);
+            obj.insert(minus, 1.0);
+        } else {
+            Symbol dummy = newSymbol(Kind::Dummy);
+            tag.marker = dummy;
+            tag.markerCoefficient = 1.0;
+            row.insert(dummy, 1.0);
+        }
+        if (row.constant < 0.0) row.reverseSign();
+        return row;
+    }
+
+    Symbol chooseSubject(const Row& row, const Tag& tag) const {
+        for (const Row::Cell& c : row.cells) {
+            if (kind(c.symbol) == Kind::External) return c.symbol;
+        }
+        for (Symbol s : {tag.marker, tag.other}) {
+            if (s != 0 && (kind(s) == Kind::Slack || kind(s) == Kind::Error) &&
+                row.coefficientFor(s) < 0.0) {
+                return s;
+            }
+        }
+        return 0;
+    }
+
+    bool allDummies(const Row& row) const {
+        for (const Row::Cell& c : row.cells) {
+            if (kind(c.symbol) != Kind::Dummy) return false;
+        }
+        return true;
+    }
+
+    // Replaces s everywhere by row (s has just become basic with that row).
+    void substitute(Symbol s, const Row& row) {
+        for (auto& [basic, r] : rows) {
+            if (r.substitute(s, row) && restricted(basic) && r.constant < 0.0) {
+                infeasible.push_back(basic);
+            }
+        }
+        for (auto& [level, r] : objective) r.substitute(s, row);
+        if (artificial) artificial->substitute(s, row);
+    }
+
+    void pivot(std::map<Symbol, Row>::iterator it, Symbol entering) {
+        Symbol leaving = it->first;
+        Row row = std::move(it->second);
+        rows.erase(it);
+        row.solveFor(leaving, entering);
+        substitute(entering, row);
+        rows.emplace(entering, std::move(row));
+        ++pivots;
+    }
+
+    // --- primal simplex ------------------------------------------------------------------
+
+    std::map<Symbol, Row>::iterator leavingRow(Symbol entering) {
+        double ratio = std::numeric_limits<double>::max();
+        auto found = rows.end();
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if (!restricted(it->first)) continue;
+            double c = it->second.coefficientFor(entering);
+            if (c < 0.0) {
+                double r = -it->second.constant / c;
+                if (r < ratio) {
+                    ratio = r;
+                    found = it;
+                }
+            }
+        }
+        return found;
+    }
+
+    // Entering symbol for the lexicographic objective: a symbol whose reduced cost is negative
+    // at some level and zero at every higher one. The highest such level is improved first,
+    // and within it the lowest symbol is taken, so the choice never depends on anything but
+    // the tableau.
+    Symbol lexEntering() const {
+        for (auto level = objective.begin(); level != objective.end(); ++level) {
+            for (const Row::Cell& c : level->second.cells) {
+                if (c.coefficient >= 0.0 || kind(c.symbol) == Kind::Dummy) continue;
+                bool higherZero = true;
+                for (auto h = objective.begin(); h != level; ++h) {
+                    if (!nearZero(h->second.coefficientFor(c.symbol))) {
+                        higherZero = false;
+                        break;
+                    }
+                }
+                if (higherZero) return c.symbol;
+            }
+        }
+        return 0;
+    }
+
+    Symbol artificialEntering() const {
+        for (const Row::Cell& c : artificial->cells) {
+            if (kind(c.symbol) != Kind::Dummy && c.coefficient < 0.0) return c.symbol;
+        }
+        return 0;
+    }
+
+    // The objectives are bounded below (sums of non-negative errors), so the leaving row can
+    // only be missing through rounding; stop rather than loop.
+    void optimizeObjective() {
+        for (;;) {
+            Symbol entering = lexEntering();
+            if (entering == 0) return;
+            auto it = leavingRow(entering);
+            if (it == rows.end()) return;
+            pivot(it, entering);
+        }
+    }
+
+    void optimizeArtificial() {
+        for (;;) {
+            Symbol entering = artificialEntering();
+            if (entering == 0) return;
+            auto it = leavingRow(entering);
+            if (it == rows.end()) return;
+            pivot(it, entering);
+        }
+    }
+
+    // --- dual simplex (after constant edits) ---------------------------------------------
+
+    // Lexicographic comparison of reduced-cost vectors divided by their row coefficients.
+    Symbol dualEntering(const Row& row) const {
+        Symbol entering = 0;
+        std::vector<double> best;
+        std::vector<double> ratio;
+        for (const Row::Cell& c : row.cells) {
+            if (c.coefficient <= 0.0 || kind(c.symbol) == Kind::Dummy) continue;
+            ratio.clear();
+            for (const auto& [level, r] : objective) {
+                ratio.push_back(r.coefficientFor(c.symbol) / c.coefficient);
+            }
+            if (entering == 0 || lexLess(ratio, best)) {
+                entering = c.symbol;
+                best = ratio;
+            }
+        }
+        return entering;
+    }
+
+    static bool lexLess(const std::vector<double>& a, const std::vector<double>& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] < b[i] - kEpsilon) return true;
+            if (a[i] > b[i] + kEpsilon) return false;
+        }
+        return false;
+    }
+
+    bool dualOptimize() {
+        while (!infeasible.empty()) {
+            Symbol leaving = infeasible.back();
+            infeasible.pop_back();
+            auto it = rows.find(leaving);
+            if (it == rows.end() || nearZero(it->second.constant) || it->second.constant >= 0.0) {
+                continue;
+            }
+            Symbol entering = dualEntering(it->second);
+            if (entering == 0) {
+                infeasible.clear();
+                return false;
+            }
+            pivot(it, entering);
+        }
+        return true;
+    }
+
+    // --- adding and removing -------------------------------------------------------------
+
+    // Phase one for a row with no obvious subject: minimise an artificial variable equal to the
+    // row. Failure means the row cannot be satisfied; the tableau is then put back to a form
+    // of the previous system.
+    bool addWithArtificialVariable(const Row& row, const Tag& tag) {
+        Symbol art = newSymbol(Kind::Slack);
+        rows.emplace(art, row);
+        artificial = row;
+        optimizeArtificial();
+        bool success = nearZero(artificial->constant);
+        artificial.reset();
+
+        auto it = rows.find(art);
+        if (it != rows.end()) {
+            if (!success) {
+                // The art row is the only equation that involves the new row's symbols; without
+                // it the remaining rows are exactly the previous system.
+                rows.erase(it);
+                for (Symbol s : {tag.marker, tag.other}) {
+                    if (s == 0) continue;
+                    for (auto& [basic, r] : rows) r.remove(s);
+                    for (auto& [level, r] : objective) r.remove(s);
+                }
+                return false;
+            }
+            Row r = std::move(it->second);
+            rows.erase(it);
+            if (r.cells.empty()) return true;
+            Symbol entering = 0;
+            for (const Row::Cell& c : r.cells) {
+                if (kind(c.symbol) == Kind::Slack || kind(c.symbol) == Kind::Error) {
+                    entering = c.symbol;
+                    break;
+                }
+            }
+            // Only dummies left: art = 0 holds for every admissible value, nothing to keep.
+            if (entering == 0) return true;
+            r.solveFor(art, entering);
+            substitute(entering, r);
+            rows.emplace(entering, std::move(r));
+            ++pivots;
+        }
+        for (auto& [basic, r] : rows) r.remove(art);
+        for (auto& [level, r] : objective) r.remove(art);
+        return success;
+    }
+
+    bool insertRow(const ConstraintInfo& info, Tag& tag) {
+        Row row = createRow(info.expression, info.relation, info.priority, tag);
+        Symbol subject = chooseSubject(row, tag);
+        if (subject == 0 && allDummies(row)) {
+            if (!nearZero(row.constant)) return false;
+            subject = tag.marker;  // redundant but consistent
+        }
+        if (subject == 0) {
+            if (!addWithArtificialVariable(row, tag)) return false;
+        } else {
+            row.solveFor(subject);
+            substitute(subject, row);
+            rows.emplace(subject, std::move(row));
+        }
+        return true;
+    }
+
+    void removeMarkerEffects(Symbol marker, LayoutPriority priority) {
+        Row& level = objective[priority];
+        auto it = rows.find(marker);
+        if (it != rows.end()) {
+            level.insert(it->second, -1.0);
+        } else {
+            level.insert(marker, -1.0);
+        }
+    }
+
+    std::map<Symbol, Row>::iterator markerLeavingRow(Symbol marker) {
+        double r1 = std::numeric_limits<double>::max();
+        double r2 = r1;
+        auto end = rows.end();
+        auto first = end, second = end, third = end;
+        for (auto it = rows.begin(); it != end; ++it) {
+            double c = it->second.coefficientFor(marker);
+            if (c == 0.0) continue;
+            if (!restricted(it->first)) {
+                if (third == end) third = it;
+            } else if (c < 0.0) {
+                double r = -it->second.constant / c;
+                if (r < r1) {
+                    r1 = r;
+                    first = it;
+                }
+            } else {
+                double r = it->second.constant / c;
+                if (r < r2) {
+                    r2 = r;
+                    second = it;
+                }
+            }
+        }
+        if (first != end) return first;
+        if (second != end) return second;
+        return third;
+    }
+
+    void removeRow(const ConstraintInfo& info) {
+        const Tag& tag = info.tag;
+        if (info.priority < kLayoutPriorityRequired) {
+            for (Symbol s : {tag.marker, tag.other}) {
+                if (s != 0 && kind(s) == Kind::Error) removeMarkerEffects(s, info.priority);
+            }
+        }
+        auto it = rows.find(tag.marker);
+        if (it != rows.end()) {
+            rows.erase(it);
+        } else {
+            it = markerLeavingRow(tag.marker);
+            // A marker that occurs nowhere has no effect left to undo.
+            if (it != rows.end()) {
+                Symbol leaving = it->first;
+                Row row = std::move(it->second);
+                rows.erase(it);
+                row.solveFor(leaving, tag.marker);
+                substitute(tag.marker, row);
+                ++pivots;
+            }
+        }
+    }
+
+    // Moves the constant of a constraint's row by delta (see Tag).
+    void shiftConstant(const Tag& tag, double delta) {
+        double shift = delta / tag.markerCoefficient;
+        auto it = rows.find(tag.marker);
+        if (it != rows.end()) {
+            it->second.constant -= shift;
+            if (it->second.constant < 0.0) infeasible.push_back(it->first);
+            return;
+        }
+        for (auto& [basic, r] : rows) {
+            double c = r.coefficientFor(tag.marker);
+            if (c == 0.0) continue;
+            r.constant += c * shift;
+            if (restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
+        }
+    }
+
+    // A basic dummy must stay 0: otherwise two required equalities disagree.
+    bool dummiesHold() const {
+        for (const auto& [basic, r] : rows) {
+            if (kind(basic) == Kind::Dummy && !nearZero(r.constant)) return false;
+        }
+        return true;
+    }
+};
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+Solver::Solver(Solver&&) noexcept = default;
+Solver& Solver::operator=(Solver&&) noexcept = default;
+
+Variable Solver::addVariable(double initialValue) {
+    impl_->values.push_back(initialValue);
+    impl_->varSymbols.push_back(0);
+    return Variable(static_cast<uint32_t>(impl_->values.size() - 1));
+}
+
+double Solver::value(Variable v) const {
+    return v.valid() && v.id() < impl_->values.size() ? impl_->values[v.id()] : 0.0;
+}
+
+Solver::ConstraintId Solver::addConstraint(const LinearExpression& expression, Relation relation,
+                                           LayoutPriority priority) {
+    Impl& d = *impl_;
+    for (const LinearExpression::Term& t : expression.terms()) {
+        if (t.variable.id() >= d.values.size()) return 0;
+    }
+    ConstraintInfo info{expression, relation, std::clamp(priority, 1.0f, kLayoutPriorityRequired),
+                        Tag{}};
+    if (!d.insertRow(info, info.tag)) {
+        d.optimizeObjective();
+        return 0;
+    }
+    ConstraintId id = d.nextId++;
+    d.constraints.emplace(id, std::move(info));
+    d.optimizeObjective();
+    return id;
+}
+
+void Solver::removeConstraint(ConstraintId id) {
+    Impl& d = *impl_;
+    auto it = d.constraints.find(id);
+    if (it == d.constraints.end()) return;
+    ConstraintInfo info = std::move(it->second);
+    d.constraints.erase(it);
+    d.removeRow(info);
+    d.optimizeObjective();
+}
+
+bool Solver::hasConstraint(ConstraintId id) const {
+    return impl_->constraints.count(id) != 0;
+}
+
+double Solver::constant(ConstraintId id) const {
+    auto it = impl_->constraints.find(id);
+    return it == impl_->constraints.end() ? 0.0 : it->second.expression.constant();
+}
+
+bool Solver::setConstant(ConstraintId id, double constant) {
+    Impl& d = *impl_;
+    auto it = d.constraints.find(id);
+    if (it == d.constraints.end()) return false;
+    ConstraintInfo& info = it->second;
+    double delta = constant - info.expression.constant();
+    if (delta == 0.0) return true;
+    d.infeasible.clear();
+    d.shiftConstant(info.tag, delta);
+    info.expression.setConstant(constant);
+    if (d.dummiesHold() && d.dualOptimize()) return true;
+
+    // The new constant contradicts a required constraint. Go back to the old constant (which
+    // was feasible), then drop this constraint; the rest keeps its solution.
+    d.infeasible.clear();
+    d.shiftConstant(info.tag, -delta);
+    for (const auto& [basic, r] : d.rows) {
+        if (d.restricted(basic) && r.constant < 0.0) d.infeasible.push_back(basic);
+    }
+    d.dualOptimize();
+    ConstraintInfo removed = std::move(info);
+    d.constraints.erase(it);
+    d.removeRow(removed);
+    d.optimizeObjective();
+    return false;
+}
+
+void Solver::updateVariables() {
+    Impl& d = *impl_;
+    for (size_t v = 1; v < d.varSymbols.size(); ++v) {
+        Symbol s = d.varSymbols[v];
+        if (s == 0) continue;
+        auto it = d.rows.find(s);
+        if (it == d.rows.end()) continue;  // free: keeps its previous value
+        double value = it->second.constant;
+        for (const Row::Cell& c : it->second.cells) {
+            if (d.kind(c.symbol) == Kind::External) {
+                value += c.coefficient * d.values[d.symbols[c.symbol].variable];
+            }
+        }
+        d.values[v] = value;
+    }
+}
+
+size_t Solver::constraintCount() const {
+    return impl_->constraints.size();
+}
+
+uint64_t Solver::pivotCount() const {
+    return impl_->pivots;
+}
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/layout/LayoutPriority.h"
+#include "platform/ui/layout/LinearExpression.h"
+#include "platform/ui/layout/Variable.h"
+
+namespace ui {
+
+// Incremental simplex solver for linear equalities and inequalities with priorities, in the
+// style of Cassowary. Optional priorities are compared lexicographically (one objective row per
+// level), so a constraint at a higher level is never traded for any number of lower ones.
+//
+// Every change keeps the tableau feasible and optimal; updateVariables() copies the current
+// solution into the variables. Variables the constraints leave free keep their previous value
+// (0 for a new variable). Iteration is over ordered containers only, so the result of the same
+// sequence of calls is always the same.
+class Solver {
+  public:
+    enum class Relation { LessOrEqual, Equal, GreaterOrEqual };
+
+    // 0 means "no constraint".
+    using ConstraintId = uint32_t;
+
+    Solver();
+    ~Solver();
+    Solver(Solver&&) noexcept;
+    Solver& operator=(Solver&&) noexcept;
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+
+    Variable addVariable(double initialValue = 0.0);
+    double value(Variable v) const;
+
+    // Adds "expression relation 0". Priorities at or above 1000 are required, below 1 count as 1.
+    // A required constraint that contradicts the present ones is not added: the result is 0 and
+    // the solver is unchanged. A redundant but consistent one is accepted.
+    ConstraintId addConstraint(const LinearExpression& expression, Relation relation,
+                               LayoutPriority priority);
+    void removeConstraint(ConstraintId id);
+    bool hasConstraint(ConstraintId id) const;
+
+    // Replaces the constant of the constraint's expression in place (no remove + add).
+    // Returns false when the new constant makes a required constraint contradict the others:
+    // the constraint is then removed, everything else stays as it was. An unchanged constant
+    // does nothing.
+    bool setConstant(ConstraintId id, double constant);
+    double constant(ConstraintId id) const;
+
+    // Copies the current solution into the variables' values.
+    void updateVariables();
+
+    size_t constraintCount() const;
+    // Number of pivots done so far; lets tests and benchmarks see how much work a change cost.
+    uint64_t pivotCount() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ui
