@@ -1,0 +1,149 @@
+#include "app/engine/CalcDispNumber.h"
+
+#include <algorithm>
+
+#include "app/engine/ErrorText.h"
+#include "app/engine/Operations.h"
+#include "platform/number/NumberLocale.h"
+
+namespace engine {
+
+namespace {
+
+int CharCount(std::string_view text) {
+    int n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+// The grouping separator of this formatting, read once from the locale.
+struct Grouping {
+    std::string separator;
+    int chars = 0;
+
+    static Grouping Current() {
+        Grouping g;
+        g.separator = num::NumberLocale::Current().grouping;
+        g.chars = CharCount(g.separator);
+        return g;
+    }
+};
+
+// Rounds a one-leading-digit form to j decimals, moving a carry out of "9.99…" back into the
+// exponent so that one leading digit stays.
+void RoundScientific(NumParsed& s, int j, RoundingRule rule) {
+    s.Round(j, rule, 0);
+    while (s.Main.size() > 1) {
+        s.ToScientific();
+        s.Round(j, rule, 0);
+    }
+    s.Decimal = StripTrailingZeros(s.Decimal, 0);
+}
+
+// The most fraction digits (k, k - 1, … 0) of the scientific form s that fit the budget.
+std::string ScientificSearch(NumParsed& s, int k, int budget, RoundingRule rule,
+                             const Grouping& grouping) {
+    const int start = k - static_cast<int>(s.Sign.size());
+    if (start < 0) return ErrorText();
+    NumParsed p = NumParsed::Copy(s);
+    for (int j = start; j >= 0; --j) {
+        RoundScientific(p, j, rule);
+        if (p.FitsWithSeparatorLength(budget, grouping.chars)) {
+            RoundScientific(s, j, rule);
+            return s.Format(false, grouping.separator);
+        }
+    }
+    return ErrorText();
+}
+
+}  // namespace
+
+CalcDispNumber::CalcDispNumber(const num::BigFloat& number, int decimals, RoundingRule rule,
+                               bool fixed)
+    : Rounding(decimals), RoundingType(rule), FixedDecimals(fixed) {
+    SetNumber(number);
+}
+
+void CalcDispNumber::SetNumber(const num::BigFloat& number) {
+    CoreNum.reset();
+    if (number.IsNaN() || number.IsInfinite()) return;
+    std::string text = number.Description();
+    std::replace(text.begin(), text.end(), '.', ',');
+    CoreNum.emplace();
+    CoreNum->Parse(text);
+}
+
+std::string CalcDispNumber::FormatFixed(int budget) const {
+    if (!CoreNum) return ErrorText();
+    const Grouping grouping = Grouping::Current();
+    auto minimumFor = [this](int n) { return FixedDecimals ? n : 0; };
+
+    NumParsed t = NumParsed::Copy(*CoreNum);
+    for (int n = Rounding; n >= 0; --n) {
+        t.Round(n, RoundingType, minimumFor(n));
+        if (t.FitsWithSeparatorLength(budget, grouping.chars)) {
+            NumParsed m = NumParsed::Copy(*CoreNum);
+            m.Round(n, RoundingType, minimumFor(n));
+            return m.Format(true, grouping.separator);
+        }
+    }
+    if (FixedDecimals) {
+        // The padded decimals did not fit: try again without padding.
+        NumParsed u = NumParsed::Copy(*CoreNum);
+        for (int n = Rounding; n >= 0; --n) {
+            u.Round(n, RoundingType, 0);
+            if (u.FitsWithSeparatorLength(budget, grouping.chars)) {
+                NumParsed m = NumParsed::Copy(*CoreNum);
+                m.Round(n, RoundingType, 0);
+                return m.Format(true, grouping.separator);
+            }
+        }
+    }
+    NumParsed m = NumParsed::Copy(*CoreNum);
+    m.ToScientific();
+    return ScientificSearch(m, budget - 2, budget, RoundingType, grouping);
+}
+
+std::string CalcDispNumber::FormatAuto(int budget) const {
+    if (!CoreNum) return ErrorText();
+    const Grouping grouping = Grouping::Current();
+
+    // Every returned text comes from f: never more than 70 decimals.
+    NumParsed f = NumParsed::Copy(*CoreNum);
+    f.Round(70, RoundingType, 0);
+
+    // Below one the budget keeps room for "0" and the decimal separator.
+    const bool belowOne = !HasNonZeroDigit(f.Main);
+    const int k = belowOne ? budget - 2 : budget;
+    if (belowOne && f.FirstNonZeroDecimal() >= k && static_cast<int>(f.Decimal.size()) > k) {
+        f.ToScientific();
+        return ScientificSearch(f, k, budget, RoundingType, grouping);
+    }
+    NumParsed w = NumParsed::Copy(*CoreNum);
+    for (int n = k; n >= 0; --n) {
+        w.Round(n, RoundingType, 0);
+        if (w.FitsWithSeparatorLength(budget, grouping.chars)) {
+            f.Round(n, RoundingType, 0);
+            return f.Format(true, grouping.separator);
+        }
+    }
+    f.ToScientific();
+    return ScientificSearch(f, budget - 2, budget, RoundingType, grouping);
+}
+
+std::string CalcDispNumber::Text(int budget) const {
+    if (!CoreNum) return ErrorText();
+    return FixedDecimals ? FormatFixed(budget) : FormatAuto(budget);
+}
+
+num::BigFloat RoundForDisplay(const num::BigFloat& number, int decimals, RoundingRule rule) {
+    CalcDispNumber formatter(number, 8, RoundingRule::ToNearestOrAwayFromZero, false);
+    if (!formatter.CoreNum) return ErrorNumber();
+    formatter.CoreNum->Round(8, RoundingRule::ToNearestOrAwayFromZero, 0);
+    formatter.CoreNum->Round(decimals, rule, 0);
+    return formatter.CoreNum->ToBigFloat();
+}
+
+}  // namespace engine
