@@ -4,10 +4,10 @@ namespace ui {
 
 LinearExpression::LinearExpression(Variable v, double coefficient, double constant)
     : constant_(constant) {
-    add(v, coefficient);
+    Add(v, coefficient);
 }
 
-LinearExpression& LinearExpression::add(Variable v, double coefficient) {
+LinearExpression& LinearExpression::Add(Variable v, double coefficient) {
     for (Term& t : terms_) {
         if (t.variable == v) {
             t.coefficient += coefficient;
@@ -18,8 +18,8 @@ LinearExpression& LinearExpression::add(Variable v, double coefficient) {
     return *this;
 }
 
-LinearExpression& LinearExpression::add(const LinearExpression& other, double factor) {
-    for (const Term& t : other.terms_) add(t.variable, t.coefficient * factor);
+LinearExpression& LinearExpression::Add(const LinearExpression& other, double factor) {
+    for (const Term& t : other.terms_) Add(t.variable, t.coefficient * factor);
     constant_ += other.constant_ * factor;
     return *this;
 }

@@ -18,26 +18,26 @@ class LinearExpression {
     LinearExpression(double constant = 0.0) : constant_(constant) {}
     LinearExpression(Variable v, double coefficient = 1.0, double constant = 0.0);
 
-    LinearExpression& add(Variable v, double coefficient);
-    LinearExpression& add(const LinearExpression& other, double factor = 1.0);
-    LinearExpression& addConstant(double c) {
+    LinearExpression& Add(Variable v, double coefficient);
+    LinearExpression& Add(const LinearExpression& other, double factor = 1.0);
+    LinearExpression& AddConstant(double c) {
         constant_ += c;
         return *this;
     }
 
     const std::vector<Term>& terms() const { return terms_; }
     double constant() const { return constant_; }
-    void setConstant(double c) { constant_ = c; }
+    void SetConstant(double c) { constant_ = c; }
 
     friend LinearExpression operator+(LinearExpression a, const LinearExpression& b) {
-        return a.add(b);
+        return a.Add(b);
     }
     friend LinearExpression operator-(LinearExpression a, const LinearExpression& b) {
-        return a.add(b, -1.0);
+        return a.Add(b, -1.0);
     }
     friend LinearExpression operator*(const LinearExpression& a, double f) {
         LinearExpression r;
-        return r.add(a, f);
+        return r.Add(a, f);
     }
     friend LinearExpression operator*(double f, const LinearExpression& a) { return a * f; }
 

@@ -533,17 +533,17 @@ Solver::~Solver() = default;
 Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;
 
-Variable Solver::addVariable(double initialValue) {
+Variable Solver::AddVariable(double initialValue) {
     impl_->values.push_back(initialValue);
     impl_->varSymbols.push_back(0);
     return Variable(static_cast<uint32_t>(impl_->values.size() - 1));
 }
 
-double Solver::value(Variable v) const {
+double Solver::Value(Variable v) const {
     return v.valid() && v.id() < impl_->values.size() ? impl_->values[v.id()] : 0.0;
 }
 
-Solver::ConstraintId Solver::addConstraint(const LinearExpression& expression, Relation relation,
+Solver::ConstraintId Solver::AddConstraint(const LinearExpression& expression, Relation relation,
                                            LayoutPriority priority) {
     Impl& d = *impl_;
     for (const LinearExpression::Term& t : expression.terms()) {
@@ -561,7 +561,7 @@ Solver::ConstraintId Solver::addConstraint(const LinearExpression& expression, R
     return id;
 }
 
-void Solver::removeConstraint(ConstraintId id) {
+void Solver::RemoveConstraint(ConstraintId id) {
     Impl& d = *impl_;
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return;
@@ -571,16 +571,16 @@ void Solver::removeConstraint(ConstraintId id) {
     d.optimizeObjective();
 }
 
-bool Solver::hasConstraint(ConstraintId id) const {
+bool Solver::HasConstraint(ConstraintId id) const {
     return impl_->constraints.count(id) != 0;
 }
 
-double Solver::constant(ConstraintId id) const {
+double Solver::Constant(ConstraintId id) const {
     auto it = impl_->constraints.find(id);
     return it == impl_->constraints.end() ? 0.0 : it->second.expression.constant();
 }
 
-bool Solver::setConstant(ConstraintId id, double constant) {
+bool Solver::SetConstant(ConstraintId id, double constant) {
     Impl& d = *impl_;
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return false;
@@ -589,7 +589,7 @@ bool Solver::setConstant(ConstraintId id, double constant) {
     if (delta == 0.0) return true;
     d.infeasible.clear();
     d.shiftConstant(info.tag, delta);
-    info.expression.setConstant(constant);
+    info.expression.SetConstant(constant);
     if (d.dummiesHold() && d.dualOptimize()) return true;
 
     // The new constant contradicts a required constraint. Go back to the old constant (which
@@ -607,7 +607,7 @@ bool Solver::setConstant(ConstraintId id, double constant) {
     return false;
 }
 
-void Solver::updateVariables() {
+void Solver::UpdateVariables() {
     Impl& d = *impl_;
     for (size_t v = 1; v < d.varSymbols.size(); ++v) {
         Symbol s = d.varSymbols[v];
@@ -624,11 +624,11 @@ void Solver::updateVariables() {
     }
 }
 
-size_t Solver::constraintCount() const {
+size_t Solver::ConstraintCount() const {
     return impl_->constraints.size();
 }
 
-uint64_t Solver::pivotCount() const {
+uint64_t Solver::PivotCount() const {
     return impl_->pivots;
 }
 

@@ -14,7 +14,7 @@ namespace ui {
 // style of Cassowary. Optional priorities are compared lexicographically (one objective row per
 // level), so a constraint at a higher level is never traded for any number of lower ones.
 //
-// Every change keeps the tableau feasible and optimal; updateVariables() copies the current
+// Every change keeps the tableau feasible and optimal; UpdateVariables() copies the current
 // solution into the variables. Variables the constraints leave free keep their previous value
 // (0 for a new variable). Iteration is over ordered containers only, so the result of the same
 // sequence of calls is always the same.
@@ -32,30 +32,30 @@ class Solver {
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
 
-    Variable addVariable(double initialValue = 0.0);
-    double value(Variable v) const;
+    Variable AddVariable(double initialValue = 0.0);
+    double Value(Variable v) const;
 
     // Adds "expression relation 0". Priorities at or above 1000 are required, below 1 count as 1.
     // A required constraint that contradicts the present ones is not added: the result is 0 and
     // the solver is unchanged. A redundant but consistent one is accepted.
-    ConstraintId addConstraint(const LinearExpression& expression, Relation relation,
+    ConstraintId AddConstraint(const LinearExpression& expression, Relation relation,
                                LayoutPriority priority);
-    void removeConstraint(ConstraintId id);
-    bool hasConstraint(ConstraintId id) const;
+    void RemoveConstraint(ConstraintId id);
+    bool HasConstraint(ConstraintId id) const;
 
     // Replaces the constant of the constraint's expression in place (no remove + add).
     // Returns false when the new constant makes a required constraint contradict the others:
     // the constraint is then removed, everything else stays as it was. An unchanged constant
     // does nothing.
-    bool setConstant(ConstraintId id, double constant);
-    double constant(ConstraintId id) const;
+    bool SetConstant(ConstraintId id, double constant);
+    double Constant(ConstraintId id) const;
 
     // Copies the current solution into the variables' values.
-    void updateVariables();
+    void UpdateVariables();
 
-    size_t constraintCount() const;
+    size_t ConstraintCount() const;
     // Number of pivots done so far; lets tests and benchmarks see how much work a change cost.
-    uint64_t pivotCount() const;
+    uint64_t PivotCount() const;
 
   private:
     struct Impl;

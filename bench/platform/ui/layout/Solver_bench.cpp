@@ -23,21 +23,21 @@ struct Grid {
     std::vector<Solver::ConstraintId> batchA, batchB;
 
     Grid() {
-        windowWidth = solver.addVariable();
-        windowHeight = solver.addVariable();
-        widthPin = solver.addConstraint(LinearExpression(windowWidth, 1, -1024), R::Equal, 1000);
-        solver.addConstraint(LinearExpression(windowHeight, 1, -1366), R::Equal, 1000);
+        windowWidth = solver.AddVariable();
+        windowHeight = solver.AddVariable();
+        widthPin = solver.AddConstraint(LinearExpression(windowWidth, 1, -1024), R::Equal, 1000);
+        solver.AddConstraint(LinearExpression(windowHeight, 1, -1366), R::Equal, 1000);
         for (int i = 0; i < kColumns * kRows; ++i) {
-            left.push_back(solver.addVariable());
-            top.push_back(solver.addVariable());
-            width.push_back(solver.addVariable());
-            height.push_back(solver.addVariable());
+            left.push_back(solver.AddVariable());
+            top.push_back(solver.AddVariable());
+            width.push_back(solver.AddVariable());
+            height.push_back(solver.AddVariable());
         }
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 int i = r * kColumns + c;
                 auto add = [&](LinearExpression e, R rel, float p) {
-                    return solver.addConstraint(e, rel, p);
+                    return solver.AddConstraint(e, rel, p);
                 };
                 // Horizontal chain: first column at the window edge, each next one after the
                 // previous with spacing, the last one at the far edge; equal widths.
@@ -68,15 +68,15 @@ struct Grid {
                 }
             }
         }
-        solver.updateVariables();
+        solver.UpdateVariables();
     }
 };
 
 void BM_BuildAndSolve2000Constraints(benchmark::State& state) {
     for (auto _ : state) {
         Grid g;
-        benchmark::DoNotOptimize(g.solver.value(g.height[0]));
-        state.counters["constraints"] = static_cast<double>(g.solver.constraintCount());
+        benchmark::DoNotOptimize(g.solver.Value(g.height[0]));
+        state.counters["constraints"] = static_cast<double>(g.solver.ConstraintCount());
     }
 }
 BENCHMARK(BM_BuildAndSolve2000Constraints)->Unit(benchmark::kMillisecond);
@@ -88,15 +88,15 @@ void BM_SwitchBatchOf50(benchmark::State& state) {
     for (auto _ : state) {
         auto& off = toA ? g.batchB : g.batchA;
         auto& on = toA ? g.batchA : g.batchB;
-        for (auto id : off) g.solver.removeConstraint(id);
+        for (auto id : off) g.solver.RemoveConstraint(id);
         off.clear();
         on.clear();
         for (int i = 0; i < 50; ++i) {
             double cap = toA ? 60.0 : 55.0;
             on.push_back(
-                g.solver.addConstraint(LinearExpression(g.width[i], 1, -cap), R::LessOrEqual, 990));
+                g.solver.AddConstraint(LinearExpression(g.width[i], 1, -cap), R::LessOrEqual, 990));
         }
-        g.solver.updateVariables();
+        g.solver.UpdateVariables();
         toA = !toA;
     }
 }
@@ -108,9 +108,9 @@ void BM_ConstantEditAndSolve(benchmark::State& state) {
     double w = 1024;
     for (auto _ : state) {
         w = w == 1024 ? 1000 : 1024;
-        g.solver.setConstant(g.widthPin, -w);
-        g.solver.updateVariables();
-        benchmark::DoNotOptimize(g.solver.value(g.left[9]));
+        g.solver.SetConstant(g.widthPin, -w);
+        g.solver.UpdateVariables();
+        benchmark::DoNotOptimize(g.solver.Value(g.left[9]));
     }
 }
 BENCHMARK(BM_ConstantEditAndSolve)->Unit(benchmark::kMicrosecond);

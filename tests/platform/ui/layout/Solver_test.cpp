@@ -36,17 +36,17 @@ TEST(SolverTest, EqualitiesAndInequalities) {
     };
     for (const Case& c : cases) {
         Solver s;
-        Variable x = s.addVariable();
-        Variable y = s.addVariable();
-        ASSERT_NE(s.addConstraint(expr(x, -c.bound), c.rel, kReq), 0u) << c.name;
-        ASSERT_NE(s.addConstraint(expr(x, -c.wanted), R::Equal, 500), 0u) << c.name;
+        Variable x = s.AddVariable();
+        Variable y = s.AddVariable();
+        ASSERT_NE(s.AddConstraint(expr(x, -c.bound), c.rel, kReq), 0u) << c.name;
+        ASSERT_NE(s.AddConstraint(expr(x, -c.wanted), R::Equal, 500), 0u) << c.name;
         // y = 2x + 3 follows x through a required chain.
         ASSERT_NE(
-            s.addConstraint(LinearExpression(y) - 2.0 * LinearExpression(x) - 3.0, R::Equal, kReq),
+            s.AddConstraint(LinearExpression(y) - 2.0 * LinearExpression(x) - 3.0, R::Equal, kReq),
             0u);
-        s.updateVariables();
-        EXPECT_NEAR(s.value(x), c.expected, 1e-9) << c.name;
-        EXPECT_NEAR(s.value(y), 2 * c.expected + 3, 1e-9) << c.name;
+        s.UpdateVariables();
+        EXPECT_NEAR(s.Value(x), c.expected, 1e-9) << c.name;
+        EXPECT_NEAR(s.Value(y), 2 * c.expected + 3, 1e-9) << c.name;
     }
 }
 
@@ -55,12 +55,12 @@ TEST(SolverTest, PrioritiesFormAStrictHierarchy) {
     const LayoutPriority levels[] = {1000, 999, 990, 988, 750, 700, 600, 250, 50, 1};
     for (size_t i = 0; i + 1 < std::size(levels); ++i) {
         Solver s;
-        Variable x = s.addVariable();
-        for (int k = 0; k < 200; ++k) s.addConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
-        s.addConstraint(expr(x, -1.0), R::Equal, levels[i]);
-        for (int k = 0; k < 200; ++k) s.addConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
-        s.updateVariables();
-        EXPECT_NEAR(s.value(x), 1.0, 1e-9) << levels[i] << " over " << levels[i + 1];
+        Variable x = s.AddVariable();
+        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
+        s.AddConstraint(expr(x, -1.0), R::Equal, levels[i]);
+        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
+        s.UpdateVariables();
+        EXPECT_NEAR(s.Value(x), 1.0, 1e-9) << levels[i] << " over " << levels[i + 1];
     }
 }
 
@@ -70,53 +70,53 @@ TEST(SolverTest, PrioritiesFormAStrictHierarchy) {
 // fixed-height constant; in priority order the ratio holds and the height stops at the cap.
 TEST(SolverTest, HigherPriorityIsNotTradedForWeightedSum) {
     Solver s;
-    Variable w = s.addVariable();
-    Variable h = s.addVariable();
+    Variable w = s.AddVariable();
+    Variable h = s.AddVariable();
     const double ratio = 345.0 / 739.0;
     const double cap = 460.0;
     auto ratioId =
-        s.addConstraint(LinearExpression(w) - ratio * LinearExpression(h), R::Equal, 990);
-    ASSERT_NE(s.addConstraint(expr(w, -cap), R::LessOrEqual, kReq), 0u);
-    auto fixed = s.addConstraint(expr(h, -1085.4), R::Equal, 700);
-    s.updateVariables();
-    EXPECT_NEAR(s.value(w), cap, 1e-7);
-    EXPECT_NEAR(s.value(h), cap / ratio, 1e-7);
+        s.AddConstraint(LinearExpression(w) - ratio * LinearExpression(h), R::Equal, 990);
+    ASSERT_NE(s.AddConstraint(expr(w, -cap), R::LessOrEqual, kReq), 0u);
+    auto fixed = s.AddConstraint(expr(h, -1085.4), R::Equal, 700);
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(w), cap, 1e-7);
+    EXPECT_NEAR(s.Value(h), cap / ratio, 1e-7);
 
     // The same with the fixed-height constant far below: now the 700 wish is met.
-    ASSERT_TRUE(s.setConstant(fixed, -10.0));
-    s.updateVariables();
-    EXPECT_NEAR(s.value(h), 10.0, 1e-7);
-    EXPECT_NEAR(s.value(w), 10.0 * ratio, 1e-7);
+    ASSERT_TRUE(s.SetConstant(fixed, -10.0));
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(h), 10.0, 1e-7);
+    EXPECT_NEAR(s.Value(w), 10.0 * ratio, 1e-7);
 
     // Without the ratio the fixed height wins.
-    s.setConstant(fixed, -1085.4);
-    s.removeConstraint(ratioId);
-    s.updateVariables();
-    EXPECT_NEAR(s.value(h), 1085.4, 1e-7);
+    s.SetConstant(fixed, -1085.4);
+    s.RemoveConstraint(ratioId);
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(h), 1085.4, 1e-7);
 }
 
 TEST(SolverTest, RedundantRequiredConstraintsAreAccepted) {
     Solver s;
-    Variable a = s.addVariable();
-    Variable b = s.addVariable();
-    Variable c = s.addVariable();
-    auto ab = s.addConstraint(LinearExpression(a) - b, R::Equal, kReq);
-    auto bc = s.addConstraint(LinearExpression(b) - c, R::Equal, kReq);
-    auto ac = s.addConstraint(LinearExpression(a) - c, R::Equal, kReq);   // implied
-    auto dup = s.addConstraint(LinearExpression(a) - b, R::Equal, kReq);  // duplicate
-    auto le = s.addConstraint(LinearExpression(a) - c, R::LessOrEqual, kReq);
-    auto pin = s.addConstraint(expr(c, -7.0), R::Equal, kReq);
+    Variable a = s.AddVariable();
+    Variable b = s.AddVariable();
+    Variable c = s.AddVariable();
+    auto ab = s.AddConstraint(LinearExpression(a) - b, R::Equal, kReq);
+    auto bc = s.AddConstraint(LinearExpression(b) - c, R::Equal, kReq);
+    auto ac = s.AddConstraint(LinearExpression(a) - c, R::Equal, kReq);   // implied
+    auto dup = s.AddConstraint(LinearExpression(a) - b, R::Equal, kReq);  // duplicate
+    auto le = s.AddConstraint(LinearExpression(a) - c, R::LessOrEqual, kReq);
+    auto pin = s.AddConstraint(expr(c, -7.0), R::Equal, kReq);
     for (auto id : {ab, bc, ac, dup, le, pin}) EXPECT_NE(id, 0u);
-    s.updateVariables();
-    EXPECT_DOUBLE_EQ(s.value(a), 7.0);
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(a), 7.0);
 
     // Removing one copy keeps the other in force; moving the pin moves all three.
-    s.removeConstraint(dup);
-    s.removeConstraint(ab);
-    ASSERT_TRUE(s.setConstant(pin, -9.0));
-    s.updateVariables();
-    EXPECT_DOUBLE_EQ(s.value(a), 9.0);
-    EXPECT_DOUBLE_EQ(s.value(b), 9.0);
+    s.RemoveConstraint(dup);
+    s.RemoveConstraint(ab);
+    ASSERT_TRUE(s.SetConstant(pin, -9.0));
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(a), 9.0);
+    EXPECT_DOUBLE_EQ(s.Value(b), 9.0);
 }
 
 TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndSolverKeepsWorking) {
@@ -134,80 +134,80 @@ TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndSolverKeepsWorking) {
     };
     for (const Case& c : cases) {
         Solver s;
-        Variable x = s.addVariable();
-        Variable y = s.addVariable();
-        ASSERT_NE(s.addConstraint(expr(x, -c.first), c.firstRel, kReq), 0u);
-        s.addConstraint(LinearExpression(y) - x, R::Equal, kReq);
-        s.addConstraint(expr(x, -c.first), R::Equal, 300);
-        uint64_t before = s.constraintCount();
-        EXPECT_EQ(s.addConstraint(expr(y, -c.second), c.secondRel, kReq), 0u) << c.name;
-        EXPECT_EQ(s.constraintCount(), before);
-        s.updateVariables();
-        EXPECT_NEAR(s.value(x), c.first, 1e-9) << c.name;
+        Variable x = s.AddVariable();
+        Variable y = s.AddVariable();
+        ASSERT_NE(s.AddConstraint(expr(x, -c.first), c.firstRel, kReq), 0u);
+        s.AddConstraint(LinearExpression(y) - x, R::Equal, kReq);
+        s.AddConstraint(expr(x, -c.first), R::Equal, 300);
+        uint64_t before = s.ConstraintCount();
+        EXPECT_EQ(s.AddConstraint(expr(y, -c.second), c.secondRel, kReq), 0u) << c.name;
+        EXPECT_EQ(s.ConstraintCount(), before);
+        s.UpdateVariables();
+        EXPECT_NEAR(s.Value(x), c.first, 1e-9) << c.name;
         // Still usable afterwards.
-        ASSERT_NE(s.addConstraint(expr(x, -(c.first + 1)), R::Equal, 500), 0u);
-        s.updateVariables();
-        EXPECT_NEAR(s.value(y), c.firstRel == R::GreaterOrEqual ? c.first + 1 : c.first, 1e-9)
+        ASSERT_NE(s.AddConstraint(expr(x, -(c.first + 1)), R::Equal, 500), 0u);
+        s.UpdateVariables();
+        EXPECT_NEAR(s.Value(y), c.firstRel == R::GreaterOrEqual ? c.first + 1 : c.first, 1e-9)
             << c.name;
     }
 }
 
 TEST(SolverTest, ConstantEditThatConflictsDropsOnlyThatConstraint) {
     Solver s;
-    Variable x = s.addVariable();
-    auto lo = s.addConstraint(expr(x, -10.0), R::GreaterOrEqual, kReq);
-    auto hi = s.addConstraint(expr(x, -20.0), R::LessOrEqual, kReq);
-    s.addConstraint(expr(x, -15.0), R::Equal, 500);
-    ASSERT_TRUE(s.setConstant(hi, -12.0));
-    s.updateVariables();
-    EXPECT_NEAR(s.value(x), 12.0, 1e-9);
+    Variable x = s.AddVariable();
+    auto lo = s.AddConstraint(expr(x, -10.0), R::GreaterOrEqual, kReq);
+    auto hi = s.AddConstraint(expr(x, -20.0), R::LessOrEqual, kReq);
+    s.AddConstraint(expr(x, -15.0), R::Equal, 500);
+    ASSERT_TRUE(s.SetConstant(hi, -12.0));
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(x), 12.0, 1e-9);
 
-    EXPECT_FALSE(s.setConstant(hi, -5.0));  // x <= 5 against x >= 10
-    EXPECT_FALSE(s.hasConstraint(hi));
-    EXPECT_TRUE(s.hasConstraint(lo));
-    s.updateVariables();
-    EXPECT_NEAR(s.value(x), 15.0, 1e-9);
+    EXPECT_FALSE(s.SetConstant(hi, -5.0));  // x <= 5 against x >= 10
+    EXPECT_FALSE(s.HasConstraint(hi));
+    EXPECT_TRUE(s.HasConstraint(lo));
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(x), 15.0, 1e-9);
 
     // A redundant pair of equalities pulled apart.
     Solver t;
-    Variable y = t.addVariable();
-    auto a = t.addConstraint(expr(y, -3.0), R::Equal, kReq);
-    auto b = t.addConstraint(expr(y, -3.0), R::Equal, kReq);
-    EXPECT_FALSE(t.setConstant(b, -4.0));
-    EXPECT_TRUE(t.hasConstraint(a));
-    t.updateVariables();
-    EXPECT_DOUBLE_EQ(t.value(y), 3.0);
+    Variable y = t.AddVariable();
+    auto a = t.AddConstraint(expr(y, -3.0), R::Equal, kReq);
+    auto b = t.AddConstraint(expr(y, -3.0), R::Equal, kReq);
+    EXPECT_FALSE(t.SetConstant(b, -4.0));
+    EXPECT_TRUE(t.HasConstraint(a));
+    t.UpdateVariables();
+    EXPECT_DOUBLE_EQ(t.Value(y), 3.0);
 }
 
 TEST(SolverTest, UnchangedConstantDoesNoWork) {
     Solver s;
-    Variable x = s.addVariable();
-    Variable y = s.addVariable();
-    auto c = s.addConstraint(LinearExpression(y) - x - 5.0, R::Equal, 750);
-    s.addConstraint(expr(x, -1.0), R::GreaterOrEqual, kReq);
-    uint64_t pivots = s.pivotCount();
-    EXPECT_TRUE(s.setConstant(c, -5.0));
-    EXPECT_EQ(s.pivotCount(), pivots);
-    EXPECT_DOUBLE_EQ(s.constant(c), -5.0);
+    Variable x = s.AddVariable();
+    Variable y = s.AddVariable();
+    auto c = s.AddConstraint(LinearExpression(y) - x - 5.0, R::Equal, 750);
+    s.AddConstraint(expr(x, -1.0), R::GreaterOrEqual, kReq);
+    uint64_t pivots = s.PivotCount();
+    EXPECT_TRUE(s.SetConstant(c, -5.0));
+    EXPECT_EQ(s.PivotCount(), pivots);
+    EXPECT_DOUBLE_EQ(s.Constant(c), -5.0);
 }
 
 TEST(SolverTest, FreeVariablesKeepTheirPreviousValue) {
     Solver s;
-    Variable x = s.addVariable();
-    Variable y = s.addVariable();
+    Variable x = s.AddVariable();
+    Variable y = s.AddVariable();
     // y depends on x, x is free: x stays at 0.
-    s.addConstraint(LinearExpression(y) - x - 1.0, R::Equal, kReq);
-    s.updateVariables();
-    EXPECT_DOUBLE_EQ(s.value(x), 0.0);
-    EXPECT_DOUBLE_EQ(s.value(y), 1.0);
+    s.AddConstraint(LinearExpression(y) - x - 1.0, R::Equal, kReq);
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(x), 0.0);
+    EXPECT_DOUBLE_EQ(s.Value(y), 1.0);
 
-    auto pin = s.addConstraint(expr(x, -40.0), R::Equal, kReq);
-    s.updateVariables();
-    EXPECT_DOUBLE_EQ(s.value(y), 41.0);
-    s.removeConstraint(pin);
-    s.updateVariables();
-    EXPECT_DOUBLE_EQ(s.value(x), 40.0);
-    EXPECT_DOUBLE_EQ(s.value(y), 41.0);
+    auto pin = s.AddConstraint(expr(x, -40.0), R::Equal, kReq);
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(y), 41.0);
+    s.RemoveConstraint(pin);
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(x), 40.0);
+    EXPECT_DOUBLE_EQ(s.Value(y), 41.0);
 }
 
 // --- randomised cross-check -------------------------------------------------------------------
@@ -224,7 +224,7 @@ std::map<LayoutPriority, double, std::greater<>> levelErrors(
     std::map<LayoutPriority, double, std::greater<>> errors;
     for (const RandomConstraint& c : cs) {
         double v = c.expression.constant();
-        for (const auto& t : c.expression.terms()) v += t.coefficient * s.value(t.variable);
+        for (const auto& t : c.expression.terms()) v += t.coefficient * s.Value(t.variable);
         double e = c.relation == R::Equal         ? std::fabs(v)
                    : c.relation == R::LessOrEqual ? std::max(0.0, v)
                                                   : std::max(0.0, -v);
@@ -238,8 +238,8 @@ std::map<LayoutPriority, double, std::greater<>> levelErrors(
 std::vector<RandomConstraint> randomSystem(Solver& s, std::mt19937& rng, int items) {
     std::vector<Variable> x, w;
     for (int i = 0; i < items; ++i) {
-        x.push_back(s.addVariable());
-        w.push_back(s.addVariable());
+        x.push_back(s.AddVariable());
+        w.push_back(s.AddVariable());
     }
     std::uniform_real_distribution<double> pos(0, 500);
     std::uniform_int_distribution<int> level(0, 5);
@@ -263,7 +263,7 @@ TEST(SolverTest, IncrementalEditsMatchAFreshSolve) {
     Solver s;
     auto cs = randomSystem(s, rng, 30);
     std::vector<Solver::ConstraintId> ids;
-    for (const auto& c : cs) ids.push_back(s.addConstraint(c.expression, c.relation, c.priority));
+    for (const auto& c : cs) ids.push_back(s.AddConstraint(c.expression, c.relation, c.priority));
     for (auto id : ids) ASSERT_NE(id, 0u);
 
     std::uniform_int_distribution<size_t> pick(0, cs.size() - 1);
@@ -272,18 +272,18 @@ TEST(SolverTest, IncrementalEditsMatchAFreshSolve) {
         size_t i = pick(rng);
         if (cs[i].priority == kReq) continue;
         if (round % 3 == 0) {  // remove and re-add
-            s.removeConstraint(ids[i]);
-            ids[i] = s.addConstraint(cs[i].expression, cs[i].relation, cs[i].priority);
+            s.RemoveConstraint(ids[i]);
+            ids[i] = s.AddConstraint(cs[i].expression, cs[i].relation, cs[i].priority);
         } else {
             double c = pos(rng);
-            ASSERT_TRUE(s.setConstant(ids[i], c));
-            cs[i].expression.setConstant(c);
+            ASSERT_TRUE(s.SetConstant(ids[i], c));
+            cs[i].expression.SetConstant(c);
         }
         Solver fresh;
-        for (size_t v = 0; v < 60; ++v) fresh.addVariable();
-        for (const auto& c : cs) fresh.addConstraint(c.expression, c.relation, c.priority);
-        s.updateVariables();
-        fresh.updateVariables();
+        for (size_t v = 0; v < 60; ++v) fresh.AddVariable();
+        for (const auto& c : cs) fresh.AddConstraint(c.expression, c.relation, c.priority);
+        s.UpdateVariables();
+        fresh.UpdateVariables();
         auto got = levelErrors(s, cs);
         auto want = levelErrors(fresh, cs);
         for (const auto& [level, e] : want) {
@@ -301,11 +301,11 @@ TEST(SolverTest, SameCallsGiveBitIdenticalResults) {
         auto cs = randomSystem(s, rng, 40);
         std::vector<Solver::ConstraintId> ids;
         for (const auto& c : cs)
-            ids.push_back(s.addConstraint(c.expression, c.relation, c.priority));
-        for (size_t i = 0; i < ids.size(); i += 3) s.removeConstraint(ids[i]);
-        s.updateVariables();
+            ids.push_back(s.AddConstraint(c.expression, c.relation, c.priority));
+        for (size_t i = 0; i < ids.size(); i += 3) s.RemoveConstraint(ids[i]);
+        s.UpdateVariables();
         std::vector<double> values;
-        for (uint32_t v = 1; v <= 80; ++v) values.push_back(s.value(Variable(v)));
+        for (uint32_t v = 1; v <= 80; ++v) values.push_back(s.Value(Variable(v)));
         return values;
     };
     EXPECT_EQ(run(), run());
