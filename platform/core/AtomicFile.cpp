@@ -1,0 +1,140 @@
+#include "platform/core/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::None};
+
+bool Injected(AtomicFile::Step step) {
+    return g_failAt.load() == step;
+}
+
+bool Fail(std::error_code* error, int err) {
+    if (error) *error = std::error_code(err, std::generic_category());
+    return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
+    if (error) error->clear();
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+
+    if (Injected(Step::CreateTemp)) return Fail(error, EACCES);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(error, errno);
+    const std::string tmp(name.data());
+
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return Fail(error, err);
+    };
+
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+
+    if (Injected(Step::Write)) return abandon(ENOSPC);
+    if (!WriteAll(fd, bytes)) return abandon(errno);
+    if (Injected(Step::Sync)) return abandon(EIO);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return Fail(error, err);
+    }
+    if (Injected(Step::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = Injected(Step::Rename) ? EXDEV : errno;
+        ::unlink(tmp.c_str());
+        return Fail(error, err);
+    }
+    SyncFolder(dir);
+    return true;
+}
+
+std::optional<std::string> AtomicFile::Read(const fs::path& path, std::error_code* error) {
+    if (error) error->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(error, errno);
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(error, errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::optional<fs::path> AtomicFile::KeepAside(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = path.filename().string() + ".broken-" + stamp;
+    for (int i = 0; i < 1000; ++i) {
+        fs::path target = path.parent_path() / (i == 0 ? base : base + "-" + std::to_string(i));
+        if (fs::exists(target, ec)) continue;
+        // Never overwrites an aside file that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+AtomicFile::ScopedFailure::ScopedFailure(Step step) : previous_(g_failAt.exchange(step)) {}
+
+AtomicFile::ScopedFailure::~ScopedFailure() {
+    g_failAt.store(previous_);
+}
+
+}  // namespace core

@@ -1,0 +1,49 @@
+#pragma once
+
+// Usage:
+//   if (!core::AtomicFile::Write(dir / "calc_state", json)) ...;  // old file intact on failure
+//   auto bytes = core::AtomicFile::Read(dir / "calc_state");       // nullopt: missing/unreadable
+//   core::AtomicFile::KeepAside(path);   // a file that failed to load, moved out of the way
+// Tests make a step fail with: core::AtomicFile::ScopedFailure
+// fail(core::AtomicFile::Step::Rename);
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace core {
+
+class AtomicFile {
+  public:
+    enum class Step { None, CreateTemp, Write, Sync, Rename };
+
+    // Writes to a temporary file in the same folder, flushes it to disk, renames it over `path`
+    // and flushes the folder. A reader sees the old or the new content, never a mix. On failure
+    // the old file is untouched and the temporary file removed. A new file gets the old file's
+    // permission bits, or owner read/write only when there was none.
+    static bool Write(const std::filesystem::path& path, std::string_view bytes,
+                      std::error_code* error = nullptr);
+
+    static std::optional<std::string> Read(const std::filesystem::path& path,
+                                           std::error_code* error = nullptr);
+
+    // Renames `path` to "<name>.broken-<UTC date and time>" (with a counter when taken) in the
+    // same folder and returns the new name; nullopt when there is nothing to move or it fails.
+    static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);
+
+    // While alive, every Write in this process fails at `step` (as the system call would).
+    class ScopedFailure {
+      public:
+        explicit ScopedFailure(Step step);
+        ~ScopedFailure();
+        ScopedFailure(const ScopedFailure&) = delete;
+        ScopedFailure& operator=(const ScopedFailure&) = delete;
+
+      private:
+        Step previous_;
+    };
+};
+
+}  // namespace core

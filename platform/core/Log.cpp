@@ -1,0 +1,50 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace core {
+
+namespace {
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
+}
+Log::Sink& CurrentSink() {
+    static Log::Sink sink;
+    return sink;
+}
+
+void Write(Log::Level level, std::string_view line) {
+    Log::Sink sink;
+    {
+        std::lock_guard lock(SinkMutex());
+        sink = CurrentSink();
+    }
+    if (sink) {
+        sink(level, line);
+        return;
+    }
+    std::FILE* out = level == Log::Level::Trace ? stdout : stderr;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+}  // namespace
+
+void Log::Trace(std::string_view line) {
+    Write(Level::Trace, line);
+}
+
+void Log::Warning(std::string_view line) {
+    Write(Level::Warning, line);
+}
+
+Log::Sink Log::SetSink(Sink sink) {
+    std::lock_guard lock(SinkMutex());
+    Sink previous = std::move(CurrentSink());
+    CurrentSink() = std::move(sink);
+    return previous;
+}
+
+}  // namespace core

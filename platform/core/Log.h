@@ -1,0 +1,24 @@
+#pragma once
+
+// Usage: core::Log::Trace("WILL RESIGN");   // one line on standard output
+//        core::Log::Warning("kept aside ..."); // one line on standard error
+// Never pass a credential or other secret. Tests capture lines with SetSink.
+
+#include <functional>
+#include <string_view>
+
+namespace core {
+
+class Log {
+  public:
+    enum class Level { Trace, Warning };
+    using Sink = std::function<void(Level, std::string_view)>;
+
+    static void Trace(std::string_view line);
+    static void Warning(std::string_view line);
+
+    // Replaces where lines go (nullptr: back to stdout/stderr). Returns the previous sink.
+    static Sink SetSink(Sink sink);
+};
+
+}  // namespace core

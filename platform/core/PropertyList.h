@@ -1,0 +1,30 @@
+#pragma once
+
+// Usage:
+//   std::string bytes = core::PropertyList::EncodeBinary(value);      // or EncodeXml
+//   std::optional<core::Value> back = core::PropertyList::Decode(bytes);  // binary or XML
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+namespace core {
+
+// Property-list coding through libplist. Dates and UIDs are not part of our value model: a list
+// that holds one does not decode.
+class PropertyList {
+  public:
+    // Deepest nesting of arrays and dictionaries accepted when decoding.
+    static constexpr int kMaxDepth = 128;
+
+    // Binary or XML form (detected from the bytes). nullopt for anything else, for nesting deeper
+    // than kMaxDepth and for input larger than 4 GiB.
+    static std::optional<Value> Decode(std::string_view bytes);
+
+    static std::string EncodeBinary(const Value& value);
+    static std::string EncodeXml(const Value& value);
+};
+
+}  // namespace core
