@@ -4,19 +4,12 @@
 
 #include "app/engine/ErrorText.h"
 #include "app/engine/Operations.h"
+#include "app/engine/Utf8.h"
 #include "platform/number/NumberLocale.h"
 
 namespace engine {
 
 namespace {
-
-int CharCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
 
 // The grouping separator of this formatting, read once from the locale.
 struct Grouping {
@@ -26,7 +19,7 @@ struct Grouping {
     static Grouping Current() {
         Grouping g;
         g.separator = num::NumberLocale::Current().grouping;
-        g.chars = CharCount(g.separator);
+        g.chars = static_cast<int>(Utf8::Length(g.separator));  // U+202F is one character
         return g;
     }
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/engine/Operations.h"
+#include "app/engine/Utf8.h"
 #include "platform/number/BigInt.h"
 #include "platform/number/NumberLocale.h"
 
@@ -14,15 +15,6 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// Characters of a UTF-8 text: every separator the locales use is one code point per character.
-int CharCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++n;
-    }
-    return n;
 }
 
 int Length(std::string_view text) {
@@ -223,7 +215,8 @@ void NumParsed::Parse(std::string_view text) {
 }
 
 bool NumParsed::Fits(int budget, bool withGrouping) const {
-    int separatorChars = withGrouping ? CharCount(num::NumberLocale::Current().grouping) : 0;
+    int separatorChars =
+        withGrouping ? static_cast<int>(Utf8::Length(num::NumberLocale::Current().grouping)) : 0;
     return FitsWithSeparatorLength(budget, separatorChars);
 }
 

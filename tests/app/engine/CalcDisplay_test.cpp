@@ -101,6 +101,22 @@ TEST_F(CalcDisplayTest, TypingEditsTheEntryAndTheShownText) {
     }
 }
 
+TEST_F(CalcDisplayTest, TinyTypedValuesAreReadDirectly) {
+    // Far below the working precision of 1 + x: reading "1,000…7" and subtracting 1 would give 0.
+    std::vector<std::string> keys = {"."};
+    keys.insert(keys.end(), 120, "0");
+    keys.push_back("7");
+    for (const char* sign : {"", "+-"}) {
+        display = CalcDisplay();
+        Run(keys);
+        if (*sign) Run({sign});
+        const std::string expected =
+            std::string(*sign ? "-" : "") + "0." + std::string(120, '0') + "7";
+        EXPECT_EQ(display.CurrentValue(), Num(expected));
+        EXPECT_FALSE(display.CurrentValue().IsZero());
+    }
+}
+
 TEST_F(CalcDisplayTest, FlagsFollowKeysAndResults) {
     EXPECT_TRUE(display.Cleared);
     EXPECT_TRUE(display.ClearOnAppend);

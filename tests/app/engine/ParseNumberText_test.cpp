@@ -107,6 +107,9 @@ TEST_F(ParseNumberTextTest, LongTextsAreHandledWithoutRecursion) {
     std::string digits(200000, '7');
     EXPECT_FALSE(ParseNumberText(digits).IsNaN());
     EXPECT_TRUE(ParseNumberText(digits + "x").IsNaN());
+    const std::string tiny = "0." + std::string(150, '0') + "25";
+    EXPECT_EQ(ParseNumberText(tiny), *BigFloat::Parse(tiny));
+    EXPECT_EQ(ParseNumberText("-" + tiny), *BigFloat::Parse("-" + tiny));
 }
 
 }  // namespace
