@@ -1,0 +1,17 @@
+# Runs one golden table: TOOL < GOLDEN.in with the options of GOLDEN.args, compared to GOLDEN.out.
+set(_args "")
+if(EXISTS ${GOLDEN}.args)
+  file(STRINGS ${GOLDEN}.args _line LIMIT_COUNT 1)
+  separate_arguments(_args UNIX_COMMAND "${_line}")
+endif()
+execute_process(COMMAND ${TOOL} ${_args} ${GOLDEN}.in
+  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc WORKING_DIRECTORY ${WORK})
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "calc_script exited with ${_rc}")
+endif()
+file(READ ${GOLDEN}.out _expected)
+if(NOT _out STREQUAL _expected)
+  get_filename_component(_name ${GOLDEN} NAME)
+  file(WRITE ${WORK}/${_name}.actual "${_out}")
+  message(FATAL_ERROR "output differs from ${GOLDEN}.out; see ${WORK}/${_name}.actual")
+endif()
