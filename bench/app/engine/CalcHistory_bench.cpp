@@ -1,0 +1,81 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/engine/CalcHistory.h"
+#include "app/engine/Calculator.h"
+
+namespace {
+
+using engine::CalcHistory;
+using engine::Calculator;
+
+// A calculator whose tape holds `lines` lines (kept-line limit of the same size), with the tape
+// and display callbacks installed as the main screen installs them.
+std::unique_ptr<Calculator> LongSession(int64_t lines) {
+    auto calc = std::make_unique<Calculator>();
+    CalcHistory& h = calc->History;
+    h.DispAddVisualizer = [](const CalcHistory::LastOpItem&) {};
+    h.TapeAddVisualizer = [](const std::shared_ptr<CalcHistory::Item>&, bool) {};
+    h.TapeRemoveVisualizer = [](int64_t, int64_t) {};
+    h.TapeVisualizerUpdate = [] {};
+    calc->RunScript({"_CE"});
+    h.SetZeroLevelLimit(lines);
+    // Each "plus" writes one line; a bracket and a unary now and then give the tokens variety.
+    while (h.ZeroLevelCount < lines) {
+        calc->RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
+    }
+    return calc;
+}
+
+// One key press with its history update on a full tape: each "plus" adds a line and drops the
+// oldest, so the cost must not depend on the tape length.
+void BM_KeyPressOnLongTape(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    for (auto _ : state) {
+        calc->RunScript({"_7"});
+        calc->RunScript({"plus"});
+    }
+    benchmark::DoNotOptimize(calc->History.ZeroLevelCount);
+}
+BENCHMARK(BM_KeyPressOnLongTape)->Arg(100)->Arg(10000);
+
+// The widget's last lines: touches 15 lines whatever the tape length.
+void BM_LastLines15(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    const std::string text = calc->Display.DisplayText();
+    for (auto _ : state) {
+        auto lines = calc->History.LastLines(calc->Display, text, 15);
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_LastLines15)->Arg(100)->Arg(10000);
+
+// Saving and restoring the engine records grows with the tape, as it must.
+void BM_SaveEngine(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    for (auto _ : state) {
+        nlohmann::json top = nlohmann::json::object();
+        calc->Save(top);
+        std::string text = top.dump();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_SaveEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreEngine(benchmark::State& state) {
+    auto source = LongSession(state.range(0));
+    nlohmann::json top = nlohmann::json::object();
+    source->Save(top);
+    const std::string text = top.dump();
+    auto calc = LongSession(1);
+    calc->History.SetZeroLevelLimit(state.range(0));
+    for (auto _ : state) {
+        calc->Restore(nlohmann::json::parse(text));
+        benchmark::DoNotOptimize(calc->History.ZeroLevelCount);
+    }
+}
+BENCHMARK(BM_RestoreEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
