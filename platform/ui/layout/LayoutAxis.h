@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ui {
+
+enum class LayoutAxis { kHorizontal, kVertical };
+
+}  // namespace ui

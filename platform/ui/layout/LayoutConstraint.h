@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/layout/LayoutAnchor.h"
+#include "platform/ui/layout/LayoutPriority.h"
+#include "platform/ui/layout/Solver.h"
+
+namespace ui {
+
+class LayoutEngine;
+class LayoutItem;
+
+// first (relation) second * multiplier + constant, or first (relation) constant. Solved in window
+// coordinates, so the two items may be anywhere in one window (siblings, cousins, a guide of
+// another view). Priority and identifier are set before activation; the constant can be read and
+// written at any time, and writing the value it already has invalidates nothing.
+//
+// An active constraint is kept alive by the window's layout engine (or, while its items are not
+// in a window yet, by its first item); an inactive one only by whoever holds it.
+class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
+  public:
+    enum class Relation { kLessThanOrEqual, kEqual, kGreaterThanOrEqual };
+
+    static std::shared_ptr<LayoutConstraint> Create(const LayoutAnchor& first, Relation relation,
+                                                    const LayoutAnchor& second, double multiplier,
+                                                    double constant);
+    static std::shared_ptr<LayoutConstraint> Create(const LayoutAnchor& first, Relation relation,
+                                                    double constant);
+    ~LayoutConstraint();
+    LayoutConstraint(const LayoutConstraint&) = delete;
+    LayoutConstraint& operator=(const LayoutConstraint&) = delete;
+
+    // Both in the order given; each call is idempotent for constraints already in that state.
+    static void Activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    static void Deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+
+    bool isActive() const { return active_; }
+    void SetActive(bool active);
+
+    double constant() const { return constant_; }
+    void SetConstant(double constant);
+
+    LayoutPriority priority() const { return priority_; }
+    void SetPriority(LayoutPriority priority);
+
+    const std::string& identifier() const { return identifier_; }
+    void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+
+    const LayoutAnchor& firstAnchor() const { return first_; }
+    const std::optional<LayoutAnchor>& secondAnchor() const { return second_; }
+    LayoutItem* firstItem() const { return first_.item(); }
+    LayoutItem* secondItem() const { return second_ ? second_->item() : nullptr; }
+    Relation relation() const { return relation_; }
+    double multiplier() const { return multiplier_; }
+
+    // True while active but left out of the solution because it contradicts required ones.
+    bool isBroken() const { return broken_; }
+
+    // "identifier: first.attr = second.attr * m + c @priority", for logs.
+    std::string Description() const;
+
+  private:
+    friend class LayoutEngine;
+    friend class LayoutItem;
+
+    LayoutConstraint(const LayoutAnchor& first, Relation relation,
+                     std::optional<LayoutAnchor> second, double multiplier, double constant);
+    void ForgetItem(LayoutItem* item);
+
+    LayoutAnchor first_;
+    Relation relation_;
+    std::optional<LayoutAnchor> second_;
+    double multiplier_;
+    double constant_;
+    LayoutPriority priority_ = kLayoutPriorityRequired;
+    std::string identifier_;
+
+    bool active_ = false;
+    bool broken_ = false;
+    bool reported_ = false;
+    LayoutEngine* engine_ = nullptr;  // engine holding it while active
+    LayoutItem* parkedOn_ = nullptr;  // item holding it while active without an engine
+    Solver::ConstraintId solverId_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,414 @@
+#include "platform/ui/layout/LayoutEngine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+#include "platform/ui/layout/LayoutItem.h"
+
+namespace ui {
+namespace {
+
+using Rel = Solver::Relation;
+constexpr LayoutPriority kReq = kLayoutPriorityRequired;
+
+Rel SolverRelation(LayoutConstraint::Relation r) {
+    switch (r) {
+        case LayoutConstraint::Relation::kLessThanOrEqual:
+            return Rel::LessOrEqual;
+        case LayoutConstraint::Relation::kGreaterThanOrEqual:
+            return Rel::GreaterOrEqual;
+        case LayoutConstraint::Relation::kEqual:
+            break;
+    }
+    return Rel::Equal;
+}
+
+template <typename T>
+void EraseValue(std::vector<T>& v, const T& value) {
+    auto it = std::find(v.begin(), v.end(), value);
+    if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+LayoutEngine::LayoutEngine(LayoutItem& root) : root_(&root) {
+    root.ownEngine_ = this;
+    root.needsUpdateConstraints_ = true;
+    root.needsLayout_ = true;
+}
+
+LayoutEngine::~LayoutEngine() {
+    for (auto& c : held_) {
+        c->engine_ = nullptr;
+        c->solverId_ = 0;
+        c->active_ = false;
+        c->broken_ = false;
+    }
+    for (LayoutItem* item : items_) {
+        if (item) item->state_ = LayoutItem::EngineState{};
+    }
+    if (root_) root_->ownEngine_ = nullptr;
+}
+
+void LayoutEngine::SetSafeAreaInsets(const gfx::Insets& insets) {
+    if (insets == insets_) return;
+    insets_ = insets;
+    dirty_ = true;
+    if (root_) root_->SetNeedsLayout();
+}
+
+// --- constraints ------------------------------------------------------------------------------
+
+LinearExpression LayoutEngine::ExpressionFor(const LayoutAnchor& anchor) {
+    LayoutItem& item = *anchor.item();
+    Register(item);
+    const LayoutItem::EngineState& s = item.state_;
+    switch (anchor.attribute()) {
+        case LayoutAttribute::kLeft:
+        case LayoutAttribute::kLeading:
+            return LinearExpression(s.left);
+        case LayoutAttribute::kRight:
+        case LayoutAttribute::kTrailing:
+            return LinearExpression(s.left) + s.width;
+        case LayoutAttribute::kTop:
+            return LinearExpression(s.top);
+        case LayoutAttribute::kBottom:
+            return LinearExpression(s.top) + s.height;
+        case LayoutAttribute::kWidth:
+            return LinearExpression(s.width);
+        case LayoutAttribute::kHeight:
+            return LinearExpression(s.height);
+        case LayoutAttribute::kCenterX:
+            return LinearExpression(s.left) + LinearExpression(s.width, 0.5);
+        case LayoutAttribute::kCenterY:
+            return LinearExpression(s.top) + LinearExpression(s.height, 0.5);
+    }
+    return LinearExpression();
+}
+
+bool LayoutEngine::AddToSolver(LayoutConstraint& c) {
+    LinearExpression e = ExpressionFor(c.first_);
+    if (c.second_) e = e - ExpressionFor(*c.second_) * c.multiplier_;
+    e.AddConstant(-c.constant_);
+    c.solverId_ = solver_.AddConstraint(e, SolverRelation(c.relation_), c.priority_);
+    return c.solverId_ != 0;
+}
+
+void LayoutEngine::ReportBroken(LayoutConstraint& c) {
+    if (!c.broken_) {
+        c.broken_ = true;
+        broken_.push_back(&c);
+    }
+    if (!c.reported_) {
+        c.reported_ = true;
+        core::Log::Warning("layout: unable to satisfy " + c.Description() +
+                           "; it is left out until it can be met");
+    }
+}
+
+void LayoutEngine::Install(const std::shared_ptr<LayoutConstraint>& c) {
+    c->engine_ = this;
+    held_.push_back(c);
+    dirty_ = true;
+    if (!AddToSolver(*c)) ReportBroken(*c);
+}
+
+void LayoutEngine::Uninstall(LayoutConstraint& c) {
+    if (c.solverId_ != 0) {
+        solver_.RemoveConstraint(c.solverId_);
+        c.solverId_ = 0;
+        removedSinceRetry_ = true;
+    }
+    if (c.broken_) {
+        c.broken_ = false;
+        EraseValue(broken_, &c);
+    }
+    c.engine_ = nullptr;
+    dirty_ = true;
+    auto it =
+        std::find_if(held_.begin(), held_.end(),
+                     [&](const std::shared_ptr<LayoutConstraint>& p) { return p.get() == &c; });
+    if (it != held_.end()) held_.erase(it);  // may release c: keep this last
+}
+
+void LayoutEngine::ConstantChanged(LayoutConstraint& c) {
+    dirty_ = true;
+    if (c.solverId_ != 0) {
+        if (solver_.SetConstant(c.solverId_, -c.constant_)) return;
+        c.solverId_ = 0;  // the solver dropped it
+        ReportBroken(c);
+        return;
+    }
+    if (c.broken_ && AddToSolver(c)) {
+        c.broken_ = false;
+        EraseValue(broken_, &c);
+    }
+}
+
+void LayoutEngine::PriorityChanged(LayoutConstraint& c) {
+    dirty_ = true;
+    if (c.solverId_ != 0) {
+        solver_.RemoveConstraint(c.solverId_);
+        c.solverId_ = 0;
+        removedSinceRetry_ = true;
+    }
+    if (AddToSolver(c)) {
+        if (c.broken_) {
+            c.broken_ = false;
+            EraseValue(broken_, &c);
+        }
+    } else {
+        ReportBroken(c);
+    }
+}
+
+void LayoutEngine::RetryBroken() {
+    if (!removedSinceRetry_) return;
+    removedSinceRetry_ = false;
+    std::vector<LayoutConstraint*> waiting = broken_;
+    for (LayoutConstraint* c : waiting) {
+        if (AddToSolver(*c)) {
+            c->broken_ = false;
+            EraseValue(broken_, c);
+        }
+    }
+}
+
+// --- items ------------------------------------------------------------------------------------
+
+void LayoutEngine::Register(LayoutItem& item) {
+    LayoutItem::EngineState& s = item.state_;
+    if (s.engine == this) return;
+    if (s.engine) s.engine->Forget(item);
+    s.engine = this;
+    s.left = solver_.AddVariable();
+    s.top = solver_.AddVariable();
+    s.width = solver_.AddVariable();
+    s.height = solver_.AddVariable();
+    s.order = items_.size();
+    items_.push_back(&item);
+    item.contentDirty_ = true;
+    SyncItem(item);
+}
+
+void LayoutEngine::Forget(LayoutItem& item) {
+    LayoutItem::EngineState& s = item.state_;
+    if (s.engine != this) return;
+    for (Solver::ConstraintId& id : s.pins) {
+        if (id) solver_.RemoveConstraint(id);
+        id = 0;
+    }
+    for (Solver::ConstraintId& id : s.content) {
+        if (id) solver_.RemoveConstraint(id);
+        id = 0;
+    }
+    if (s.order < items_.size() && items_[s.order] == &item) items_[s.order] = nullptr;
+    s = LayoutItem::EngineState{};
+    removedSinceRetry_ = true;
+    dirty_ = true;
+}
+
+// Frame-placed items (and the root) are fixed at their frame relative to their parent; the
+// safe-area guide at its owner inset by the safe-area insets; constraint-placed items with an
+// intrinsic size get hugging and compression-resistance constraints.
+void LayoutEngine::SyncItem(LayoutItem& item) {
+    LayoutItem::EngineState& s = item.state_;
+    auto* guide = dynamic_cast<LayoutGuide*>(&item);
+    if (guide && guide->isSafeAreaGuide()) {
+        SyncSafeArea(item);
+        return;
+    }
+    LayoutItem* parent = item.LayoutParent();
+    bool framePlaced = !guide && (&item == root_ || item.TranslatesFrameIntoConstraints());
+    if (framePlaced != s.pinnedToFrame) {
+        for (Solver::ConstraintId& id : s.pins) {
+            if (id) solver_.RemoveConstraint(id);
+            id = 0;
+        }
+        s.pinnedToFrame = framePlaced;
+        if (framePlaced) {
+            LinearExpression px, py;
+            if (parent && &item != root_) {
+                Register(*parent);
+                px = LinearExpression(parent->state_.left);
+                py = LinearExpression(parent->state_.top);
+            }
+            s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - px, Rel::Equal, kReq);
+            s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - py, Rel::Equal, kReq);
+            s.pins[2] = solver_.AddConstraint(LinearExpression(s.width), Rel::Equal, kReq);
+            s.pins[3] = solver_.AddConstraint(LinearExpression(s.height), Rel::Equal, kReq);
+        } else {
+            removedSinceRetry_ = true;
+        }
+    }
+    if (framePlaced) {
+        gfx::Rect f = item.FrameInParent();
+        const double c[4] = {-f.X(), -f.Y(), -f.Width(), -f.Height()};
+        for (int i = 0; i < 4; ++i) {
+            if (s.pins[i]) solver_.SetConstant(s.pins[i], c[i]);
+        }
+    }
+
+    bool wantsContent = !framePlaced && !guide;
+    if (!wantsContent) {
+        for (Solver::ConstraintId& id : s.content) {
+            if (id) solver_.RemoveConstraint(id);
+            id = 0;
+        }
+        return;
+    }
+    if (!item.contentDirty_) {
+        const LayoutPriority p[4] = {item.hugging_[0], item.compression_[0], item.hugging_[1],
+                                     item.compression_[1]};
+        if (std::equal(p, p + 4, s.contentPriorities)) return;
+    }
+    item.contentDirty_ = false;
+    gfx::Size size = item.IntrinsicContentSize();
+    const LayoutPriority p[4] = {item.hugging_[0], item.compression_[0], item.hugging_[1],
+                                 item.compression_[1]};
+    const double dims[4] = {size.width, size.width, size.height, size.height};
+    const Variable vars[4] = {s.width, s.width, s.height, s.height};
+    for (int i = 0; i < 4; ++i) {
+        bool has = dims[i] >= 0.0;
+        if (s.content[i] && (!has || s.contentPriorities[i] != p[i])) {
+            solver_.RemoveConstraint(s.content[i]);
+            s.content[i] = 0;
+            removedSinceRetry_ = true;
+        }
+        if (!has) continue;
+        if (s.content[i]) {
+            solver_.SetConstant(s.content[i], -dims[i]);
+        } else {
+            Rel rel = i % 2 == 0 ? Rel::LessOrEqual : Rel::GreaterOrEqual;
+            s.content[i] =
+                solver_.AddConstraint(LinearExpression(vars[i], 1.0, -dims[i]), rel, p[i]);
+        }
+        s.contentPriorities[i] = p[i];
+    }
+    s.contentSize = size;
+}
+
+bool LayoutEngine::SyncSafeArea(LayoutItem& guideItem) {
+    auto& guide = static_cast<LayoutGuide&>(guideItem);
+    LayoutItem* owner = guide.owningItem();
+    if (!owner) return false;
+    Register(*owner);
+    LayoutItem::EngineState& s = guide.state_;
+    const LayoutItem::EngineState& o = owner->state_;
+    if (!s.pins[0]) {
+        s.pinnedToFrame = true;
+        s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - o.left, Rel::Equal, kReq);
+        s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - o.top, Rel::Equal, kReq);
+        s.pins[2] = solver_.AddConstraint(LinearExpression(s.width) - o.width, Rel::Equal, kReq);
+        s.pins[3] = solver_.AddConstraint(LinearExpression(s.height) - o.height, Rel::Equal, kReq);
+    }
+    gfx::Insets in = owner->SafeAreaInsets();
+    const double c[4] = {-in.left, -in.top, in.left + in.right, in.top + in.bottom};
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        if (s.pins[i] && solver_.Constant(s.pins[i]) != c[i]) {
+            solver_.SetConstant(s.pins[i], c[i]);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// --- solving and applying ----------------------------------------------------------------------
+
+gfx::Point LayoutEngine::WindowOrigin(const LayoutItem& item) const {
+    if (item.state_.engine == this) {
+        return {solver_.Value(item.state_.left), solver_.Value(item.state_.top)};
+    }
+    if (&item == root_) return item.FrameInParent().origin;
+    LayoutItem* parent = item.LayoutParent();
+    gfx::Point origin = item.FrameInParent().origin;
+    return parent ? WindowOrigin(*parent) + origin : origin;
+}
+
+gfx::Rect LayoutEngine::WindowFrame(const LayoutItem& item) const {
+    if (item.state_.engine == this) {
+        const LayoutItem::EngineState& s = item.state_;
+        return {solver_.Value(s.left), solver_.Value(s.top), solver_.Value(s.width),
+                solver_.Value(s.height)};
+    }
+    return {WindowOrigin(item), item.FrameInParent().size};
+}
+
+void LayoutEngine::Solve() {
+    RetryBroken();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]) SyncItem(*items_[i]);
+    }
+    solver_.UpdateVariables();
+    // Safe-area insets of inner views depend on where they ended up; settle them in a few
+    // rounds (one when nothing overlaps the unsafe edges).
+    for (int round = 0; round < 3; ++round) {
+        bool changed = false;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            auto* g = dynamic_cast<LayoutGuide*>(items_[i]);
+            if (g && g->isSafeAreaGuide()) changed |= SyncSafeArea(*g);
+        }
+        if (!changed) break;
+        solver_.UpdateVariables();
+    }
+    if (root_) ForEachTopDown(*root_, [this](LayoutItem& item) { Apply(item); });
+}
+
+void LayoutEngine::Apply(LayoutItem& item) {
+    LayoutItem::EngineState& s = item.state_;
+    if (s.engine != this || &item == root_) return;
+    auto* guide = dynamic_cast<LayoutGuide*>(&item);
+    if (!guide && item.TranslatesFrameIntoConstraints()) return;
+    LayoutItem* parent = item.LayoutParent();
+    gfx::Point origin = parent ? WindowOrigin(*parent) : gfx::Point{};
+    gfx::Rect frame{solver_.Value(s.left) - origin.x, solver_.Value(s.top) - origin.y,
+                    solver_.Value(s.width), solver_.Value(s.height)};
+    if (s.hasApplied && s.applied == frame) return;
+    bool resized = !s.hasApplied || !(s.applied.size == frame.size);
+    s.applied = frame;
+    s.hasApplied = true;
+    item.ApplyLayoutFrame(frame);
+    if (resized) item.needsLayout_ = true;
+}
+
+void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn) {
+    fn(item);
+    if (item.safeAreaGuide_) fn(*item.safeAreaGuide_);
+    for (const auto& g : item.guides_) fn(*g);
+    item.ForEachLayoutChild([&](LayoutItem& child) { ForEachTopDown(child, fn); });
+}
+
+void LayoutEngine::LayoutIfNeeded() {
+    if (inPass_ || !root_ || !dirty_) return;
+    inPass_ = true;
+    int iteration = 0;
+    while (true) {
+        ++iteration;
+        ForEachTopDown(*root_, [](LayoutItem& item) {
+            if (!item.needsUpdateConstraints_) return;
+            item.needsUpdateConstraints_ = false;
+            item.UpdateConstraints();
+        });
+        Solve();
+        dirty_ = false;
+        ForEachTopDown(*root_, [](LayoutItem& item) {
+            if (!item.needsLayout_) return;
+            item.needsLayout_ = false;
+            item.LayoutSubviews();
+        });
+        if (!dirty_) break;
+        if (iteration == kMaxPassIterations) {
+            core::Log::Warning("layout: still invalid after " + std::to_string(kMaxPassIterations) +
+                               " passes; a hook keeps changing constraints");
+            break;
+        }
+    }
+    lastIterations_ = iteration;
+    inPass_ = false;
+}
+
+}  // namespace ui

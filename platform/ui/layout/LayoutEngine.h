@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/render/Insets.h"
+#include "platform/render/Rect.h"
+#include "platform/ui/layout/LayoutAnchor.h"
+#include "platform/ui/layout/LinearExpression.h"
+#include "platform/ui/layout/Solver.h"
+
+namespace ui {
+
+class LayoutConstraint;
+class LayoutItem;
+
+// The constraint layout of one window: its solver, the active constraints between the items
+// under the root, and the passes.
+//
+// A pass: update-constraints hooks top-down for items that asked for them, solve, hand changed
+// frames to the items, layout-subviews hooks top-down for items that asked or changed size;
+// repeated while a hook invalidated the layout again (at most kMaxPassIterations times, then
+// a warning). Invalidation only marks; the host runs LayoutIfNeeded() at the end of each loop
+// turn, and LayoutItem::LayoutIfNeeded() runs it at once.
+class LayoutEngine {
+  public:
+    static constexpr int kMaxPassIterations = 8;
+
+    // The root is placed by its frame (the window's bounds) and must outlive nothing: either
+    // may be destroyed first.
+    explicit LayoutEngine(LayoutItem& root);
+    ~LayoutEngine();
+    LayoutEngine(const LayoutEngine&) = delete;
+    LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+    LayoutItem* root() const { return root_; }
+
+    // Insets of the window's unsafe edges (0 on a desktop window unless emulated).
+    void SetSafeAreaInsets(const gfx::Insets& insets);
+    const gfx::Insets& safeAreaInsets() const { return insets_; }
+
+    // True when something was invalidated since the last pass.
+    bool needsPass() const { return dirty_; }
+    void SetNeedsPass() { dirty_ = true; }
+    void LayoutIfNeeded();
+    // Hook iterations the last pass took (1 when no hook invalidated anything).
+    int lastPassIterations() const { return lastIterations_; }
+
+    // Last solved rectangle of an item in window coordinates (from frames for items the
+    // solver does not know).
+    gfx::Rect WindowFrame(const LayoutItem& item) const;
+
+    size_t activeConstraintCount() const { return held_.size(); }
+    const Solver& solver() const { return solver_; }
+
+  private:
+    friend class LayoutConstraint;
+    friend class LayoutItem;
+
+    void Install(const std::shared_ptr<LayoutConstraint>& c);
+    void Uninstall(LayoutConstraint& c);
+    bool AddToSolver(LayoutConstraint& c);
+    void ReportBroken(LayoutConstraint& c);
+    void ConstantChanged(LayoutConstraint& c);
+    void PriorityChanged(LayoutConstraint& c);
+
+    void Register(LayoutItem& item);
+    void Forget(LayoutItem& item);
+    LinearExpression ExpressionFor(const LayoutAnchor& anchor);
+
+    void Solve();
+    void SyncItem(LayoutItem& item);
+    bool SyncSafeArea(LayoutItem& guide);
+    void RetryBroken();
+    void Apply(LayoutItem& item);
+    gfx::Point WindowOrigin(const LayoutItem& item) const;
+    void ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn);
+
+    LayoutItem* root_;
+    Solver solver_;
+    gfx::Insets insets_;
+    std::vector<std::shared_ptr<LayoutConstraint>> held_;  // active and solved or broken
+    std::vector<LayoutConstraint*> broken_;
+    std::vector<LayoutItem*> items_;  // with variables, in registration order
+    bool dirty_ = true;
+    bool removedSinceRetry_ = false;
+    bool inPass_ = false;
+    int lastIterations_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,7 @@
+#include "platform/ui/layout/LayoutGuide.h"
+
+namespace ui {
+
+LayoutGuide::~LayoutGuide() = default;
+
+}  // namespace ui
