@@ -514,5 +514,32 @@ TEST(CalculatorState, MalformedStackRecordKeepsCalculatorWorking) {
     EXPECT_EQ(calc.Display.DisplayText(), "8");
 }
 
+// The tape as "op→expr" lines, oldest first, then the line under way.
+std::vector<std::string> Tape(const Calculator& calc) {
+    std::vector<std::string> out;
+    for (const auto& line : calc.History.LastLines(calc.Display, calc.Display.DisplayText(), 15)) {
+        out.push_back(line.Op + "\u2192" + line.Expr);
+    }
+    return out;
+}
+
+TEST(CalculatorTape, RepeatAfterNewOperandShowsTheOperand) {
+    LocaleGuard locale("C");
+    Calculator calc;
+    Prepare(calc, Config{.locale = "C"});
+    calc.RunScript({"|2", "plus", "|3", "=", "|10", "="});
+    EXPECT_EQ(calc.Display.DisplayText(), "13");
+    EXPECT_EQ(Tape(calc), (std::vector<std::string>{"\u21922", "+\u21923", "=\u21925", "\u219210",
+                                                    "+\u21923", "=\u219213"}));
+}
+
+TEST(CalculatorTape, RecalledRegisterReplacesUnaryChain) {
+    LocaleGuard locale("C");
+    Calculator calc;
+    Prepare(calc, Config{.locale = "C", .memory = {7}});
+    calc.RunScript({"|9", "sqrt", "_mr1", "plus", "|1", "="});
+    EXPECT_EQ(Tape(calc), (std::vector<std::string>{"\u21927", "+\u21921", "=\u21928"}));
+}
+
 }  // namespace
 }  // namespace engine
