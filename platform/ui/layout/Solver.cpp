@@ -117,6 +117,51 @@ class Row {
     }
 };
 
+// The tableau's rows by basic symbol: a dense vector (fast to scan) plus an index by symbol.
+// Removal moves the last row into the gap, so scan order follows the history of changes; every
+// choice that scans breaks ties by symbol, so results still depend only on the calls made.
+class RowSet {
+  public:
+    using Entry = std::pair<Symbol, Row>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+
+    iterator find(Symbol s) {
+        if (s >= index_.size() || index_[s] < 0) return entries_.end();
+        return entries_.begin() + index_[s];
+    }
+    const_iterator find(Symbol s) const {
+        if (s >= index_.size() || index_[s] < 0) return entries_.end();
+        return entries_.begin() + index_[s];
+    }
+
+    void emplace(Symbol s, Row row) {
+        if (s >= index_.size()) index_.resize(s + 1, -1);
+        index_[s] = static_cast<int32_t>(entries_.size());
+        entries_.emplace_back(s, std::move(row));
+    }
+
+    void erase(iterator it) {
+        size_t i = static_cast<size_t>(it - entries_.begin());
+        index_[it->first] = -1;
+        if (i + 1 != entries_.size()) {
+            entries_[i] = std::move(entries_.back());
+            index_[entries_[i].first] = static_cast<int32_t>(i);
+        }
+        entries_.pop_back();
+    }
+
+  private:
+    std::vector<Entry> entries_;
+    std::vector<int32_t> index_;
+};
+
 struct SymbolInfo {
     Kind kind;
     uint32_t variable;  // for External symbols
@@ -144,7 +189,7 @@ struct Solver::Impl {
     std::vector<SymbolInfo> symbols{{Kind::Invalid, 0}};
     std::vector<double> values{0.0};    // by variable id
     std::vector<Symbol> varSymbols{0};  // by variable id; 0 until first used
-    std::map<Symbol, Row> rows;
+    RowSet rows;
     // One objective row per optional priority, highest first: the objective is minimised
     // lexicographically in that order.
     std::map<LayoutPriority, Row, std::greater<LayoutPriority>> objective;
@@ -248,7 +293,7 @@ struct Solver::Impl {
         if (artificial) artificial->substitute(s, row);
     }
 
-    void pivot(std::map<Symbol, Row>::iterator it, Symbol entering) {
+    void pivot(RowSet::iterator it, Symbol entering) {
         Symbol leaving = it->first;
         Row row = std::move(it->second);
         rows.erase(it);
@@ -260,7 +305,7 @@ struct Solver::Impl {
 
     // --- primal simplex ------------------------------------------------------------------
 
-    std::map<Symbol, Row>::iterator leavingRow(Symbol entering) {
+    RowSet::iterator leavingRow(Symbol entering) {
         double ratio = std::numeric_limits<double>::max();
         auto found = rows.end();
         for (auto it = rows.begin(); it != rows.end(); ++it) {
@@ -268,7 +313,7 @@ struct Solver::Impl {
             double c = it->second.coefficientFor(entering);
             if (c < 0.0) {
                 double r = -it->second.constant / c;
-                if (r < ratio) {
+                if (r < ratio || (found != rows.end() && r == ratio && it->first < found->first)) {
                     ratio = r;
                     found = it;
                 }
@@ -449,7 +494,7 @@ struct Solver::Impl {
         }
     }
 
-    std::map<Symbol, Row>::iterator markerLeavingRow(Symbol marker) {
+    RowSet::iterator markerLeavingRow(Symbol marker) {
         double r1 = std::numeric_limits<double>::max();
         double r2 = r1;
         auto end = rows.end();
@@ -458,16 +503,16 @@ struct Solver::Impl {
             double c = it->second.coefficientFor(marker);
             if (c == 0.0) continue;
             if (!restricted(it->first)) {
-                if (third == end) third = it;
+                if (third == end || it->first < third->first) third = it;
             } else if (c < 0.0) {
                 double r = -it->second.constant / c;
-                if (r < r1) {
+                if (r < r1 || (first != end && r == r1 && it->first < first->first)) {
                     r1 = r;
                     first = it;
                 }
             } else {
                 double r = it->second.constant / c;
-                if (r < r2) {
+                if (r < r2 || (second != end && r == r2 && it->first < second->first)) {
                     r2 = r;
                     second = it;
                 }
