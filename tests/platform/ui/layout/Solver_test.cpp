@@ -294,6 +294,63 @@ TEST(SolverTest, IncrementalEditsMatchAFreshSolve) {
     }
 }
 
+// Required bounds moved at random, some into contradiction: each edit either keeps the solution
+// optimal for the whole set or drops exactly the edited constraint.
+TEST(SolverTest, RequiredEditsEitherHoldOrDropTheEditedConstraint) {
+    std::mt19937 rng(11);
+    Solver s;
+    auto cs = randomSystem(s, rng, 20);
+    std::vector<Solver::ConstraintId> ids;
+    for (const auto& c : cs) ids.push_back(s.AddConstraint(c.expression, c.relation, c.priority));
+    std::vector<size_t> bounds;  // the required width caps
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (cs[i].priority == kReq && cs[i].relation == R::LessOrEqual) bounds.push_back(i);
+    }
+    std::uniform_int_distribution<size_t> pick(0, bounds.size() - 1);
+    std::uniform_real_distribution<double> cap(-10, 60);
+    int dropped = 0;
+    for (int round = 0; round < 60; ++round) {
+        size_t i = bounds[pick(rng)];
+        if (ids[i] == 0) continue;
+        // Widths are also held >= 0 by a required constraint added on the fly, so a negative cap
+        // contradicts it.
+        if (round == 0) {
+            for (size_t b : bounds) {
+                cs.push_back({LinearExpression(cs[b].expression.terms()[0].variable),
+                              R::GreaterOrEqual, kReq});
+                ids.push_back(s.AddConstraint(cs.back().expression, R::GreaterOrEqual, kReq));
+            }
+        }
+        double c = cap(rng);
+        bool ok = s.SetConstant(ids[i], -c);
+        EXPECT_EQ(ok, c >= 0) << "round " << round;
+        if (ok) {
+            cs[i].expression.SetConstant(-c);
+        } else {
+            ++dropped;
+            EXPECT_FALSE(s.HasConstraint(ids[i]));
+            ids[i] = 0;
+        }
+        std::vector<RandomConstraint> live;
+        Solver fresh;
+        for (size_t v = 0; v < 40; ++v) fresh.AddVariable();
+        for (size_t k = 0; k < cs.size(); ++k) {
+            if (ids[k] == 0) continue;
+            live.push_back(cs[k]);
+            fresh.AddConstraint(cs[k].expression, cs[k].relation, cs[k].priority);
+        }
+        s.UpdateVariables();
+        fresh.UpdateVariables();
+        auto got = levelErrors(s, live);
+        auto want = levelErrors(fresh, live);
+        for (const auto& [level, e] : want) {
+            ASSERT_NEAR(got[level], e, 1e-6) << "round " << round << " level " << level;
+        }
+        EXPECT_NEAR(got[kReq], 0.0, 1e-6) << "round " << round;
+    }
+    EXPECT_GT(dropped, 0);
+}
+
 TEST(SolverTest, SameCallsGiveBitIdenticalResults) {
     auto run = [] {
         std::mt19937 rng(42);
