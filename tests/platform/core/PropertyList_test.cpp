@@ -63,6 +63,22 @@ TEST(PropertyListTest, RejectsWhatIsNoPropertyListOfOurModel) {
     for (const auto& c : cases) EXPECT_FALSE(PropertyList::Decode(c).has_value()) << c;
 }
 
+TEST(PropertyListTest, DamagedBinaryDictionaryKeysAreRefusedNotFatal) {
+    // libplist aborts the process on such keys; the decoder must turn them down first.
+    const std::string good = PropertyList::EncodeBinary(Value::Dictionary{{"ab", 1}});
+    const std::size_t key = good.find(
+        "\x52"
+        "ab");  // ASCII string of length 2
+    ASSERT_NE(key, std::string::npos);
+    std::string nulInKey = good;
+    nulInKey[key + 1] = '\0';
+    std::string numberAsKey = good;
+    numberAsKey[key] = '\x11';  // a two-byte integer
+    EXPECT_TRUE(PropertyList::Decode(good));
+    EXPECT_FALSE(PropertyList::Decode(nulInKey));
+    EXPECT_FALSE(PropertyList::Decode(numberAsKey));
+}
+
 TEST(PropertyListTest, NestingDepthIsLimited) {
     auto nested = [](int depth) {
         Value v = Value::Array{};
