@@ -183,11 +183,13 @@ void LayoutEngine::Register(LayoutItem& item) {
     LayoutItem::EngineState& s = item.state_;
     if (s.engine == this) return;
     if (s.engine) s.engine->Forget(item);
+    // Start from where the item is now: what the constraints leave free stays there.
+    gfx::Rect now = WindowFrame(item);
     s.engine = this;
-    s.left = solver_.AddVariable();
-    s.top = solver_.AddVariable();
-    s.width = solver_.AddVariable();
-    s.height = solver_.AddVariable();
+    s.left = solver_.AddVariable(now.X());
+    s.top = solver_.AddVariable(now.Y());
+    s.width = solver_.AddVariable(now.Width());
+    s.height = solver_.AddVariable(now.Height());
     s.order = items_.size();
     items_.push_back(&item);
     item.contentDirty_ = true;

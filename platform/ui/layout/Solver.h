@@ -16,8 +16,8 @@ namespace ui {
 //
 // Every change keeps the tableau feasible and optimal; UpdateVariables() copies the current
 // solution into the variables. Variables the constraints leave free keep their previous value
-// (0 for a new variable). Iteration is over ordered containers only, so the result of the same
-// sequence of calls is always the same.
+// (the initial value for a new one). Every choice the algorithm makes breaks ties by symbol
+// order and nothing is hashed, so the same sequence of calls always gives the same result.
 class Solver {
   public:
     enum class Relation { LessOrEqual, Equal, GreaterOrEqual };

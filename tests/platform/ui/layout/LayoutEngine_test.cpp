@@ -235,6 +235,20 @@ TEST_F(LayoutTest, FramePlacedViewsKeepTheirFrameAndConstrainedViewsFollowThem) 
     ExpectRect(physics->frame, 100, 100, 200, 200, "physics re-placed once its solution changed");
 }
 
+// Only the horizontal position is constrained: the vertical one stays where code put it, in
+// every pass.
+TEST_F(LayoutTest, UnconstrainedPositionKeepsItsValue) {
+    auto pad = AddView(*root);
+    pad->frame = {0, 33, 10, 10};
+    LayoutConstraint::Activate({pad->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 4),
+                                pad->WidthAnchor().ConstraintEqualToConstant(50),
+                                pad->HeightAnchor().ConstraintEqualToConstant(60)});
+    engine->LayoutIfNeeded();
+    ExpectRect(pad->frame, 4, 33, 50, 60, "first pass");
+    Resize(500, 300);
+    ExpectRect(pad->frame, 4, 33, 50, 60, "after resize");
+}
+
 TEST_F(LayoutTest, HookChangingAConstantConvergesInOneMoreIteration) {
     auto button = AddView(*root);
     auto label = AddView(*root);
