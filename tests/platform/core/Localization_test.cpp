@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
+#include "platform/core/Json.h"
 #include "platform/core/StringFormat.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -65,6 +67,35 @@ TEST_F(LocalizationTest, LanguageComesFromTheEnvironment) {
         ScopedEnv lang("LANG", c.lang);
         EXPECT_EQ(Localization::Language(), c.want);
     }
+}
+
+// The tables we ship: valid JSON objects of texts that keep their key's placeholders.
+TEST(ShippedStringTablesTest, AreWellFormed) {
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    auto placeholders = [](const std::string& s) {
+        std::multiset<std::string> out;
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+            if (s[i] == '%' && s[i + 1] != '%') out.insert(s.substr(i, 2));
+            if (s[i] == '%') ++i;
+        }
+        return out;
+    };
+    int tables = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(resources) / "strings")) {
+        if (e.path().extension() != ".json") continue;
+        ++tables;
+        std::ifstream in(e.path());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        auto doc = Json::Parse(text);
+        ASSERT_TRUE(doc && doc->is_object()) << e.path();
+        for (const auto& [key, value] : doc->items()) {
+            ASSERT_TRUE(value.is_string()) << e.path() << ": " << key;
+            EXPECT_FALSE(value.get<std::string>().empty()) << key;
+            EXPECT_EQ(placeholders(key), placeholders(value.get<std::string>())) << key;
+        }
+    }
+    EXPECT_GT(tables, 0);
 }
 
 TEST(StringFormatTest, SubstitutesThePlaceholdersTheTextsUse) {
