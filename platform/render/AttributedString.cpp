@@ -1,0 +1,123 @@
+#include "platform/render/AttributedString.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+namespace {
+
+size_t CountChars(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+template <typename T>
+void Over(std::optional<T>& dst, const std::optional<T>& src) {
+    if (src) dst = src;
+}
+
+}  // namespace
+
+AttributedString::AttributedString(std::string text, Attributes attributes)
+    : text_(std::move(text)), length_(CountChars(text_)) {
+    if (length_ > 0) runs_.push_back({0, length_, std::move(attributes)});
+}
+
+AttributedString AttributedString::WithAttachment(TextAttachment attachment) {
+    Attributes a;
+    a.attachment = std::move(attachment);
+    return AttributedString("\xEF\xBF\xBC", a);
+}
+
+void AttributedString::Append(const AttributedString& other) {
+    for (const auto& r : other.runs_) runs_.push_back({r.start + length_, r.length, r.attributes});
+    text_ += other.text_;
+    length_ += other.length_;
+    Coalesce();
+}
+
+void AttributedString::Append(const std::string& text, Attributes attributes) {
+    Append(AttributedString(text, std::move(attributes)));
+}
+
+void AttributedString::SplitAt(size_t index) {
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        Run& r = runs_[i];
+        if (index > r.start && index < r.start + r.length) {
+            Run tail{index, r.start + r.length - index, r.attributes};
+            r.length = index - r.start;
+            runs_.insert(runs_.begin() + i + 1, tail);
+            return;
+        }
+    }
+}
+
+void AttributedString::Coalesce() {
+    // Runs are only merged when both have no attachment and identical simple fields; keeping
+    // them apart is harmless, so this only bounds growth from repeated edits.
+    std::vector<Run> out;
+    for (auto& r : runs_) {
+        if (r.length == 0) continue;
+        if (!out.empty()) {
+            const auto& a = out.back().attributes;
+            const auto& b = r.attributes;
+            if (!a.attachment && !b.attachment && a.font == b.font && a.color == b.color &&
+                a.kern == b.kern && a.underline == b.underline) {
+                out.back().length += r.length;
+                continue;
+            }
+        }
+        out.push_back(std::move(r));
+    }
+    runs_ = std::move(out);
+}
+
+void AttributedString::SetAttributes(size_t start, size_t length, const Attributes& attributes) {
+    start = std::min(start, length_);
+    size_t end = std::min(length_, start + length);
+    if (end <= start) return;
+    SplitAt(start);
+    SplitAt(end);
+    for (auto& r : runs_) {
+        if (r.start >= start && r.start + r.length <= end) {
+            Over(r.attributes.font, attributes.font);
+            Over(r.attributes.color, attributes.color);
+            Over(r.attributes.kern, attributes.kern);
+            Over(r.attributes.underline, attributes.underline);
+            Over(r.attributes.attachment, attributes.attachment);
+        }
+    }
+    Coalesce();
+}
+
+void AttributedString::RemoveColor(size_t start, size_t length) {
+    start = std::min(start, length_);
+    size_t end = std::min(length_, start + length);
+    if (end <= start) return;
+    SplitAt(start);
+    SplitAt(end);
+    for (auto& r : runs_)
+        if (r.start >= start && r.start + r.length <= end) r.attributes.color.reset();
+    Coalesce();
+}
+
+AttributedString::Attributes AttributedString::AttributesAt(size_t index) const {
+    for (const auto& r : runs_)
+        if (index >= r.start && index < r.start + r.length) return r.attributes;
+    return {};
+}
+
+size_t AttributedString::ByteOffset(size_t charIndex) const {
+    size_t n = 0;
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
+            if (n == charIndex) return i;
+            ++n;
+        }
+    }
+    return text_.size();
+}
+
+}  // namespace gfx

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/Color.h"
+#include "platform/render/Font.h"
+#include "platform/render/TextAttachment.h"
+
+namespace gfx {
+
+// UTF-8 text with runs of attributes. Ranges are in characters (code points), not bytes. An
+// attachment stands on one U+FFFC character.
+class AttributedString {
+  public:
+    struct Attributes {
+        std::optional<Font> font;
+        std::optional<Color> color;
+        std::optional<double> kern;  // extra space after each character, points
+        std::optional<bool> underline;
+        std::optional<TextAttachment> attachment;
+    };
+    struct Run {
+        size_t start;   // characters
+        size_t length;  // characters
+        Attributes attributes;
+    };
+
+    AttributedString() = default;
+    explicit AttributedString(std::string text, Attributes attributes = {});
+    static AttributedString WithAttachment(TextAttachment attachment);
+
+    const std::string& Text() const { return text_; }
+    size_t Length() const { return length_; }
+    bool Empty() const { return text_.empty(); }
+    // Contiguous runs covering the whole text, in order.
+    const std::vector<Run>& Runs() const { return runs_; }
+
+    void Append(const AttributedString& other);
+    void Append(const std::string& text, Attributes attributes = {});
+    // Adds (overriding) the set fields of `attributes` over [start, start + length).
+    void SetAttributes(size_t start, size_t length, const Attributes& attributes);
+    void RemoveColor(size_t start, size_t length);
+    // The merged attributes at one character.
+    Attributes AttributesAt(size_t index) const;
+
+    // Byte offset of a character index (clamped to the end).
+    size_t ByteOffset(size_t charIndex) const;
+
+  private:
+    std::string text_;
+    size_t length_ = 0;
+    void SplitAt(size_t index);
+    void Coalesce();
+    std::vector<Run> runs_;  // contiguous, non-overlapping, covering [0, length)
+};
+
+}  // namespace gfx

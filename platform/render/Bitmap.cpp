@@ -1,0 +1,187 @@
+#include "platform/render/Bitmap.h"
+
+#include <cairo.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+constexpr double kMetersPerInch = 0.0254;
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) fclose(f);
+    }
+};
+
+}  // namespace
+
+Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
+    : width_(std::max(0, pixelWidth)),
+      height_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1.0),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_)) {}
+
+Bitmap::~Bitmap() {
+    cairo_surface_destroy(surface_);
+}
+
+Color Bitmap::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    uint32_t px;
+    std::memcpy(&px, data + static_cast<size_t>(y) * stride + x * 4, 4);
+    double a = ((px >> 24) & 0xff) / 255.0;
+    if (a <= 0) return Color::Clear();
+    return {((px >> 16) & 0xff) / 255.0 / a, ((px >> 8) & 0xff) / 255.0 / a,
+            (px & 0xff) / 255.0 / a, a};
+}
+
+void Bitmap::Clear(const Color& color) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+bool Bitmap::WritePng(const std::string& path, std::string* error) const {
+    std::string tmp = path + ".tmp";
+    std::unique_ptr<FILE, FileCloser> file(fopen(tmp.c_str(), "wb"));
+    if (!file) {
+        SetError(error, "cannot open " + tmp + ": " + std::strerror(errno));
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        SetError(error, "libpng init failed");
+        return false;
+    }
+    // Unpremultiplied RGBA rows, built before setjmp so no C++ object lives across longjmp.
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width_) * height_ * 4);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            uint32_t px;
+            std::memcpy(&px, data + static_cast<size_t>(y) * stride + x * 4, 4);
+            unsigned a = px >> 24;
+            unsigned char* out = &rgba[(static_cast<size_t>(y) * width_ + x) * 4];
+            auto un = [a](unsigned c) {
+                return a ? static_cast<unsigned char>((c * 255 + a / 2) / a) : 0;
+            };
+            out[0] = un((px >> 16) & 0xff);
+            out[1] = un((px >> 8) & 0xff);
+            out[2] = un(px & 0xff);
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    std::vector<png_bytep> rows(height_);
+    for (int y = 0; y < height_; ++y) rows[y] = &rgba[static_cast<size_t>(y) * width_ * 4];
+    png_uint_32 ppm = static_cast<png_uint_32>(std::lround(72.0 * scale_ / kMetersPerInch));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        SetError(error, "libpng write failed");
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (fflush(file.get()) != 0) {
+        SetError(error, "cannot write " + tmp);
+        return false;
+    }
+    file.reset();
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        SetError(error, "cannot rename to " + path + ": " + std::strerror(errno));
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Bitmap> Bitmap::ReadPng(const std::string& path, std::string* error) {
+    std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "rb"));
+    if (!file) {
+        SetError(error, "cannot open " + path);
+        return nullptr;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        SetError(error, "libpng init failed");
+        return nullptr;
+    }
+    // Everything that needs cleanup across longjmp is plain memory owned here.
+    unsigned char* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        free(pixels);
+        free(rows);
+        SetError(error, "not a readable PNG: " + path);
+        return nullptr;
+    }
+    png_init_io(png, file.get());
+    png_set_user_limits(png, 16384, 16384);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    png_uint_32 resX = 0, resY = 0;
+    int unit = 0;
+    double scale = 1.0;
+    if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER && resX > 0)
+        scale = std::max(0.25, std::round(resX * kMetersPerInch / 72.0 * 4) / 4);
+    pixels = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * h * 4));
+    rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * h));
+    if (!pixels || !rows) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    free(rows);
+
+    auto bitmap = std::make_unique<Bitmap>(static_cast<int>(w), static_cast<int>(h), scale);
+    unsigned char* dst = cairo_image_surface_get_data(bitmap->surface_);
+    int stride = cairo_image_surface_get_stride(bitmap->surface_);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        for (png_uint_32 x = 0; x < w; ++x) {
+            const unsigned char* s = pixels + (static_cast<size_t>(y) * w + x) * 4;
+            unsigned a = s[3];
+            auto pm = [a](unsigned c) { return (c * a + 127) / 255; };
+            uint32_t px = a << 24 | pm(s[0]) << 16 | pm(s[1]) << 8 | pm(s[2]);
+            std::memcpy(dst + static_cast<size_t>(y) * stride + x * 4, &px, 4);
+        }
+    }
+    free(pixels);
+    cairo_surface_mark_dirty(bitmap->surface_);
+    return bitmap;
+}
+
+}  // namespace gfx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/render/Color.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gfx {
+
+// A 32-bit premultiplied ARGB pixel buffer with a density: `scale` device pixels per point.
+// PNG files carry the density in their pHYs chunk (72 dpi × scale), so a 2× snapshot reads back
+// as 2×.
+class Bitmap {
+  public:
+    Bitmap(int pixelWidth, int pixelHeight, double scale = 1.0);
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    int PixelWidth() const { return width_; }
+    int PixelHeight() const { return height_; }
+    double Scale() const { return scale_; }
+    cairo_surface_t* Surface() const { return surface_; }
+
+    // Straight-alpha colour of one pixel; transparent outside the bitmap.
+    Color PixelAt(int x, int y) const;
+    void Clear(const Color& color);
+
+    // Writes atomically (temporary file + rename). Returns false and fills `error` on failure.
+    bool WritePng(const std::string& path, std::string* error = nullptr) const;
+    static std::unique_ptr<Bitmap> ReadPng(const std::string& path, std::string* error = nullptr);
+
+  private:
+    int width_;
+    int height_;
+    double scale_;
+    cairo_surface_t* surface_;
+};
+
+}  // namespace gfx

@@ -1,0 +1,100 @@
+#include "platform/render/Canvas.h"
+
+#include <cairo.h>
+
+#include "platform/render/Bitmap.h"
+#include "platform/render/ShadowCache.h"
+
+namespace gfx {
+
+Canvas::Canvas(Bitmap& bitmap)
+    : cr_(cairo_create(bitmap.Surface())), scale_(bitmap.Scale()), owns_(true) {
+    cairo_scale(cr_, scale_, scale_);
+}
+
+Canvas::Canvas(cairo_t* cr, double deviceScale) : cr_(cr), scale_(deviceScale), owns_(false) {}
+
+Canvas::~Canvas() {
+    if (owns_) cairo_destroy(cr_);
+}
+
+void Canvas::Save() {
+    cairo_save(cr_);
+}
+void Canvas::Restore() {
+    cairo_restore(cr_);
+}
+void Canvas::Translate(double dx, double dy) {
+    cairo_translate(cr_, dx, dy);
+}
+void Canvas::Scale(double sx, double sy) {
+    cairo_scale(cr_, sx, sy);
+}
+
+void Canvas::ClipRect(const Rect& r) {
+    cairo_rectangle(cr_, r.X(), r.Y(), r.Width(), r.Height());
+    cairo_clip(cr_);
+}
+
+static void SetFillRule(cairo_t* cr, const Path& p) {
+    cairo_set_fill_rule(cr, p.GetFillRule() == Path::FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                        : CAIRO_FILL_RULE_WINDING);
+}
+
+void Canvas::ClipPath(const Path& p) {
+    cairo_new_path(cr_);
+    p.Replay(cr_);
+    SetFillRule(cr_, p);
+    cairo_clip(cr_);
+}
+
+void Canvas::FillRect(const Rect& r, const Color& c) {
+    if (c.a <= 0) return;
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+    cairo_rectangle(cr_, r.X(), r.Y(), r.Width(), r.Height());
+    cairo_fill(cr_);
+}
+
+void Canvas::FillPath(const Path& p, const Color& c) {
+    if (c.a <= 0 || p.IsEmpty()) return;
+    cairo_new_path(cr_);
+    p.Replay(cr_);
+    SetFillRule(cr_, p);
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+    cairo_fill(cr_);
+}
+
+void Canvas::StrokePath(const Path& p, const Color& c, double lineWidth) {
+    if (c.a <= 0 || p.IsEmpty() || lineWidth <= 0) return;
+    cairo_new_path(cr_);
+    p.Replay(cr_);
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+    cairo_set_line_width(cr_, lineWidth);
+    cairo_stroke(cr_);
+}
+
+void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {
+    if (color.a <= 0 || p.IsEmpty()) return;
+    // The mask is made at the pixel density the context currently draws at.
+    double xx = 1, yy = 1;
+    cairo_user_to_device_distance(cr_, &xx, &yy);
+    double density = std::max(std::abs(xx), std::abs(yy));
+    if (density <= 0) return;
+    const ShadowCache::Mask* mask = ShadowCache::Shared().Get(p, radius, density);
+    if (!mask) return;
+    cairo_save(cr_);
+    cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(cr_, mask->surface, mask->origin.x + offset.x, mask->origin.y + offset.y);
+    cairo_restore(cr_);
+}
+
+void Canvas::BeginGroup() {
+    cairo_push_group(cr_);
+}
+
+void Canvas::EndGroup(double alpha) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, alpha);
+}
+
+}  // namespace gfx

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/render/Color.h"
+#include "platform/render/Path.h"
+#include "platform/render/Rect.h"
+
+typedef struct _cairo cairo_t;
+
+namespace gfx {
+
+class Bitmap;
+
+// A drawing context in points over a Cairo context in device pixels. Views and layers draw into
+// it; Cairo() is there for drawing this class does not wrap.
+class Canvas {
+  public:
+    // Draws into the bitmap; one point = bitmap.Scale() pixels.
+    explicit Canvas(Bitmap& bitmap);
+    // Draws into an existing context whose current transform already maps points to pixels.
+    Canvas(cairo_t* cr, double deviceScale);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* Cairo() const { return cr_; }
+    double DeviceScale() const { return scale_; }
+
+    void Save();
+    void Restore();
+    void Translate(double dx, double dy);
+    void Scale(double sx, double sy);
+    void ClipRect(const Rect& r);
+    void ClipPath(const Path& p);
+
+    void FillRect(const Rect& r, const Color& c);
+    void FillPath(const Path& p, const Color& c);
+    void StrokePath(const Path& p, const Color& c, double lineWidth);
+    // A blurred copy of the filled path, moved by `offset`, tinted with `color` (alpha included).
+    // The blurred mask is cached by shape, radius and pixel density.
+    void DrawShadow(const Path& p, Point offset, double radius, const Color& color);
+
+    // Everything drawn until EndGroup is composited at once with `alpha`.
+    void BeginGroup();
+    void EndGroup(double alpha);
+
+  private:
+    cairo_t* cr_;
+    double scale_;
+    bool owns_;
+};
+
+}  // namespace gfx

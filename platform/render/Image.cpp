@@ -1,0 +1,133 @@
+#include "platform/render/Image.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+
+namespace gfx {
+
+namespace {
+
+std::shared_ptr<RsvgHandle> Wrap(RsvgHandle* h) {
+    return std::shared_ptr<RsvgHandle>(h, [](RsvgHandle* p) { g_object_unref(p); });
+}
+
+Size SvgSize(RsvgHandle* h) {
+    gdouble w = 0, hgt = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) && w > 0 && hgt > 0) return {w, hgt};
+    gboolean hasViewBox = FALSE;
+    RsvgRectangle vb{};
+    rsvg_handle_get_intrinsic_dimensions(h, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &vb);
+    if (hasViewBox) return {vb.width, vb.height};
+    return {0, 0};
+}
+
+}  // namespace
+
+Image::~Image() = default;
+
+std::shared_ptr<Image> Image::FromPngFile(const std::string& path) {
+    auto bmp = Bitmap::ReadPng(path);
+    if (!bmp) return nullptr;
+    return FromBitmap(std::shared_ptr<Bitmap>(std::move(bmp)));
+}
+
+std::shared_ptr<Image> Image::FromBitmap(std::shared_ptr<Bitmap> bitmap) {
+    if (!bitmap) return nullptr;
+    std::shared_ptr<Image> img(new Image());
+    img->size_ = {bitmap->PixelWidth() / bitmap->Scale(), bitmap->PixelHeight() / bitmap->Scale()};
+    img->bitmap_ = std::move(bitmap);
+    return img;
+}
+
+std::shared_ptr<Image> Image::FromSvgFile(const std::string& path) {
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);
+    if (!h) {
+        if (err) g_error_free(err);
+        return nullptr;
+    }
+    std::shared_ptr<Image> img(new Image());
+    img->svg_ = Wrap(h);
+    img->size_ = SvgSize(h);
+    return img;
+}
+
+std::shared_ptr<Image> Image::FromSvgData(const std::string& data) {
+    GError* err = nullptr;
+    RsvgHandle* h =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
+    if (!h) {
+        if (err) g_error_free(err);
+        return nullptr;
+    }
+    std::shared_ptr<Image> img(new Image());
+    img->svg_ = Wrap(h);
+    img->size_ = SvgSize(h);
+    return img;
+}
+
+std::shared_ptr<Image> Image::WithSize(Size size) const {
+    std::shared_ptr<Image> img(new Image(*this));
+    img->size_ = size;
+    return img;
+}
+
+std::shared_ptr<Image> Image::WithName(std::string name, bool symbol) const {
+    std::shared_ptr<Image> img(new Image(*this));
+    img->name_ = std::move(name);
+    img->symbol_ = symbol;
+    return img;
+}
+
+std::shared_ptr<Image> Image::AsTemplate(bool isTemplate) const {
+    std::shared_ptr<Image> img(new Image(*this));
+    img->template_ = isTemplate;
+    return img;
+}
+
+std::shared_ptr<Image> Image::WithTint(const Color& color) const {
+    std::shared_ptr<Image> img(new Image(*this));
+    img->tint_ = color;
+    img->template_ = true;
+    return img;
+}
+
+void Image::DrawRaw(Canvas& canvas, const Rect& rect) const {
+    cairo_t* cr = canvas.Cairo();
+    if (svg_) {
+        RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
+        rsvg_handle_render_document(svg_.get(), cr, &vp, nullptr);
+        return;
+    }
+    if (!bitmap_ || bitmap_->PixelWidth() == 0 || bitmap_->PixelHeight() == 0) return;
+    cairo_save(cr);
+    cairo_translate(cr, rect.X(), rect.Y());
+    cairo_scale(cr, rect.Width() / bitmap_->PixelWidth(), rect.Height() / bitmap_->PixelHeight());
+    cairo_set_source_surface(cr, bitmap_->Surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, bitmap_->PixelWidth(), bitmap_->PixelHeight());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Image::Draw(Canvas& canvas, const Rect& rect, std::optional<Color> tint) const {
+    if (rect.Width() <= 0 || rect.Height() <= 0) return;
+    if (!template_) {
+        DrawRaw(canvas, rect);
+        return;
+    }
+    Color c = tint_ ? *tint_ : (tint ? *tint : Color::Black());
+    if (c.a <= 0) return;
+    cairo_t* cr = canvas.Cairo();
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    DrawRaw(canvas, rect);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+}
+
+}  // namespace gfx

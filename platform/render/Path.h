@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/render/Point.h"
+#include "platform/render/Rect.h"
+
+typedef struct _cairo cairo_t;
+
+namespace gfx {
+
+// A vector path in points, kept as elements so it can be reversed, appended, compared and
+// replayed into any Cairo context.
+class Path {
+  public:
+    enum class Op { kMove, kLine, kCurve, kClose };
+    struct Element {
+        Op op;
+        Point p[3];
+        friend bool operator==(const Element&, const Element&) = default;
+    };
+    enum class FillRule { kNonZero, kEvenOdd };
+
+    static Path FromRect(const Rect& r);
+    // Circular corners; the radius is clamped to half the shorter side.
+    static Path FromRoundedRect(const Rect& r, double radius);
+    static Path FromOval(const Rect& r);
+
+    void MoveTo(Point p);
+    void LineTo(Point p);
+    void CurveTo(Point c1, Point c2, Point end);
+    // Arc about centre from angle a0 to a1 (radians, y down), as cubic curves.
+    void AddArc(Point centre, double radius, double a0, double a1, bool clockwise);
+    void Close();
+    void Append(const Path& other);
+    // Same outline, every subpath walked the other way (for non-zero-winding holes).
+    Path Reversed() const;
+
+    bool IsEmpty() const { return elements_.empty(); }
+    const std::vector<Element>& Elements() const { return elements_; }
+    Rect Bounds() const;
+    // Whether the path encloses anything at all (a zero-area path draws nothing when filled).
+    bool HasArea() const;
+    bool Contains(Point p) const;
+
+    FillRule GetFillRule() const { return fillRule_; }
+    void SetFillRule(FillRule rule) { fillRule_ = rule; }
+
+    void Replay(cairo_t* cr) const;
+    Path Translated(double dx, double dy) const;
+
+    friend bool operator==(const Path& a, const Path& b) {
+        return a.fillRule_ == b.fillRule_ && a.elements_ == b.elements_;
+    }
+
+  private:
+    std::vector<Element> elements_;
+    FillRule fillRule_ = FillRule::kNonZero;
+};
+
+}  // namespace gfx

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/Path.h"
+#include "platform/render/Point.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gfx {
+
+// Blurred shadow masks, cached by shape (relative to its own bounds), blur radius and pixel
+// density, so that a window of identical keys blurs each shape once and later redraws only
+// composite. Main thread only.
+class ShadowCache {
+  public:
+    struct Mask {
+        cairo_surface_t* surface;  // A8, device scale set so that it maps 1:1 onto points
+        Point origin;              // where the mask's top-left goes, in the path's coordinates
+    };
+
+    static ShadowCache& Shared();
+
+    // The mask for `path` blurred with a Gaussian of sigma ≈ radius (three box passes);
+    // nullptr when the path is empty. Valid until the next call.
+    const Mask* Get(const Path& path, double radius, double density);
+
+    void SetCapacity(size_t entries);
+    void Clear();
+    size_t Size() const { return map_.size(); }
+    // Turns caching off (benchmarks measure the full cost this way).
+    void SetEnabled(bool enabled);
+
+    ~ShadowCache();
+
+  private:
+    struct Entry {
+        cairo_surface_t* surface;
+        Point origin;  // relative to the path's bounds origin
+        std::list<std::string>::iterator lru;
+    };
+    static cairo_surface_t* Render(const Path& path, double radius, double density, Point* origin);
+    void Evict();
+
+    std::unordered_map<std::string, Entry> map_;
+    std::list<std::string> lru_;
+    size_t capacity_ = 512;
+    bool enabled_ = true;
+    Mask scratch_{};
+    cairo_surface_t* uncached_ = nullptr;
+};
+
+}  // namespace gfx

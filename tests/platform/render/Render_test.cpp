@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/render/AttributedString.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Color.h"
+#include "platform/render/Image.h"
+#include "platform/render/Path.h"
+#include "platform/render/ShadowCache.h"
+#include "platform/render/TextLayout.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("tallivo_render_" + name)).string();
+}
+
+TEST(Color, HexHsbAndLerp) {
+    EXPECT_EQ(*gfx::Color::FromHex("#FF0000"), gfx::Color::Rgb(255, 0, 0));
+    EXPECT_NEAR(gfx::Color::FromHex("#00000080")->a, 128 / 255.0, 1e-9);
+    EXPECT_EQ(*gfx::Color::FromHex("#fff"), gfx::Color::White(1));
+    for (const char* bad : {"", "FF0000", "#12", "#GG0000", "#1234567"})
+        EXPECT_FALSE(gfx::Color::FromHex(bad)) << bad;
+    double h, s, v;
+    gfx::Color::Rgb(0, 255, 0).GetHsb(&h, &s, &v);
+    EXPECT_NEAR(h, 1.0 / 3, 1e-9);
+    EXPECT_NEAR(s, 1, 1e-9);
+    gfx::Color back = gfx::Color::Hsb(h, s, v);
+    EXPECT_NEAR(back.g, 1, 1e-9);
+    EXPECT_NEAR(back.r, 0, 1e-9);
+    EXPECT_NEAR(gfx::Color::Lerp(gfx::Color::Black(), gfx::Color::White(1), 0.25).r, 0.25, 1e-9);
+}
+
+TEST(Path, ReversedKeepsOutlineAndCutsHoles) {
+    gfx::Path ring = gfx::Path::FromRoundedRect({0, 0, 100, 100}, 10);
+    ring.Append(gfx::Path::FromRoundedRect({20, 20, 60, 60}, 5).Reversed());
+    EXPECT_TRUE(ring.Contains({10, 50}));
+    EXPECT_FALSE(ring.Contains({50, 50}));  // the reversed inner path is a hole (non-zero rule)
+    gfx::Path same = gfx::Path::FromRoundedRect({0, 0, 100, 100}, 10);
+    ring = gfx::Path::FromRoundedRect({0, 0, 100, 100}, 10);
+    ring.Append(same);
+    EXPECT_TRUE(ring.Contains({50, 50}));  // same direction: no hole
+    gfx::Rect b = gfx::Path::FromRoundedRect({5, 6, 30, 40}, 8).Reversed().Bounds();
+    EXPECT_NEAR(b.X(), 5, 1e-9);
+    EXPECT_NEAR(b.MaxY(), 46, 1e-9);
+    EXPECT_FALSE(gfx::Path::FromRect({0, 0, 10, 0}).HasArea());
+}
+
+TEST(Bitmap, PngKeepsPixelsAndDensity) {
+    gfx::Bitmap bmp(20, 10, 2.0);
+    bmp.Clear(gfx::Color::Rgb(10, 20, 30, 0.5));
+    std::string path = TempPath("density.png");
+    std::string error;
+    ASSERT_TRUE(bmp.WritePng(path, &error)) << error;
+    auto back = gfx::Bitmap::ReadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->PixelWidth(), 20);
+    EXPECT_EQ(back->PixelHeight(), 10);
+    EXPECT_DOUBLE_EQ(back->Scale(), 2.0);
+    gfx::Color c = back->PixelAt(3, 3);
+    EXPECT_NEAR(c.r * 255, 10, 2);
+    EXPECT_NEAR(c.b * 255, 30, 2);
+    EXPECT_NEAR(c.a, 0.5, 0.01);
+    std::remove(path.c_str());
+}
+
+TEST(Bitmap, ReadRejectsGarbageAndMissingFiles) {
+    std::string path = TempPath("garbage.png");
+    FILE* f = fopen(path.c_str(), "wb");
+    fputs("\x89PNG\r\n\x1a\nnot really", f);
+    fclose(f);
+    std::string error;
+    EXPECT_FALSE(gfx::Bitmap::ReadPng(path, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(gfx::Bitmap::ReadPng(TempPath("does-not-exist.png")));
+    std::remove(path.c_str());
+}
+
+TEST(Shadow, BlurredAndCachedByShape) {
+    gfx::ShadowCache::Shared().Clear();
+    gfx::Bitmap bmp(200, 100, 1.0);
+    bmp.Clear(gfx::Color::White(1));
+    {
+        gfx::Canvas c(bmp);
+        gfx::Path key = gfx::Path::FromRoundedRect({20, 20, 60, 60}, 12);
+        c.DrawShadow(key, {5, 5}, 4, gfx::Color::Black());
+        // Same shape elsewhere: reuses the cached mask.
+        c.DrawShadow(key.Translated(100, 0), {5, 5}, 4, gfx::Color::Black());
+    }
+    EXPECT_EQ(gfx::ShadowCache::Shared().Size(), 1u);
+    // Inside the shadow: dark. Just beyond its blurred edge it fades; far away: white.
+    EXPECT_LT(bmp.PixelAt(55, 55).r, 0.1);
+    EXPECT_LT(bmp.PixelAt(155, 55).r, 0.1);
+    double edge = bmp.PixelAt(86, 55).r;
+    EXPECT_GT(edge, 0.2);
+    EXPECT_LT(edge, 0.8);
+    EXPECT_GT(bmp.PixelAt(95, 5).r, 0.99);
+}
+
+TEST(Text, MeasuresTruncatesAndScales) {
+    gfx::Font font = gfx::Font::System(20, gfx::Font::Weight::kMedium);
+    gfx::TextLayout full(gfx::AttributedString("1234567890"), font, gfx::Color::Black());
+    double w = full.GetSize().width;
+    EXPECT_GT(w, 80);
+    EXPECT_LT(w, 160);
+    EXPECT_GT(full.GetSize().height, 20);
+
+    gfx::TextLayout half(gfx::AttributedString("1234567890"), font, gfx::Color::Black());
+    half.SetFontScale(0.5);
+    EXPECT_NEAR(half.GetSize().width, w / 2, w * 0.03);
+
+    gfx::TextLayout cut(gfx::AttributedString("1234567890"), font, gfx::Color::Black());
+    cut.SetWidth(w / 2);
+    cut.SetMaxLines(1);
+    cut.SetTruncation(gfx::TextLayout::Truncation::kMiddle);
+    EXPECT_TRUE(cut.IsTruncated());
+    EXPECT_LE(cut.GetSize().width, w / 2 + 0.5);
+}
+
+TEST(Text, KerningAndTabularDigits) {
+    gfx::Font font = gfx::Font::System(20);
+    gfx::AttributedString dashes("----");
+    double plain = gfx::TextLayout(dashes, font, gfx::Color::Black()).GetSize().width;
+    gfx::AttributedString::Attributes kern;
+    kern.kern = -2;
+    dashes.SetAttributes(0, 3, kern);
+    double kerned = gfx::TextLayout(dashes, font, gfx::Color::Black()).GetSize().width;
+    EXPECT_NEAR(plain - kerned, 6, 1.0);
+
+    // With tabular digits "1" is as wide as "8".
+    gfx::Font tnum = gfx::Font::MonospacedDigitSystem(20);
+    double one =
+        gfx::TextLayout(gfx::AttributedString("1111"), tnum, gfx::Color::Black()).GetSize().width;
+    double eight =
+        gfx::TextLayout(gfx::AttributedString("8888"), tnum, gfx::Color::Black()).GetSize().width;
+    EXPECT_NEAR(one, eight, 0.01);
+    double oneProp =
+        gfx::TextLayout(gfx::AttributedString("1111"), font, gfx::Color::Black()).GetSize().width;
+    EXPECT_LT(oneProp, one - 1);
+}
+
+TEST(AttributedString, RunsSplitAndColorRemoval) {
+    gfx::AttributedString s("héllo world");
+    EXPECT_EQ(s.Length(), 11u);
+    gfx::AttributedString::Attributes red;
+    red.color = gfx::Color::Rgb(255, 0, 0);
+    s.SetAttributes(0, 11, red);
+    s.RemoveColor(2, 3);
+    EXPECT_TRUE(s.AttributesAt(1).color);
+    EXPECT_FALSE(s.AttributesAt(2).color);
+    EXPECT_FALSE(s.AttributesAt(4).color);
+    EXPECT_TRUE(s.AttributesAt(5).color);
+    EXPECT_EQ(s.ByteOffset(2), 3u);  // "é" takes two bytes
+    size_t covered = 0;
+    for (auto& r : s.Runs()) covered += r.length;
+    EXPECT_EQ(covered, 11u);
+}
+
+TEST(Image, TemplateSvgIsTinted) {
+    auto img = gfx::Image::FromSvgData(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+        "height='10' fill='#000'/></svg>");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->GetSize(), (gfx::Size{10, 10}));
+    gfx::Bitmap bmp(20, 20, 1.0);
+    bmp.Clear(gfx::Color::White(1));
+    {
+        gfx::Canvas c(bmp);
+        img->AsTemplate()->Draw(c, {5, 5, 10, 10}, gfx::Color::Rgb(0, 0, 255));
+    }
+    gfx::Color mid = bmp.PixelAt(10, 10);
+    EXPECT_NEAR(mid.b, 1, 0.01);
+    EXPECT_NEAR(mid.r, 0, 0.01);
+    EXPECT_NEAR(bmp.PixelAt(1, 1).r, 1, 0.01);
+    EXPECT_FALSE(gfx::Image::FromSvgData("not svg"));
+}
+
+}  // namespace
