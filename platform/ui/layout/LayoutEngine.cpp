@@ -340,7 +340,7 @@ gfx::Rect LayoutEngine::WindowFrame(const LayoutItem& item) const {
     return {WindowOrigin(item), item.FrameInParent().size};
 }
 
-void LayoutEngine::Solve() {
+bool LayoutEngine::SolveAndApply() {
     RetryBroken();
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i]) SyncItem(*items_[i]);
@@ -357,24 +357,28 @@ void LayoutEngine::Solve() {
         if (!changed) break;
         solver_.UpdateVariables();
     }
-    if (root_) ForEachTopDown(*root_, [this](LayoutItem& item) { Apply(item); });
+    bool changed = false;
+    if (root_) ForEachTopDown(*root_, [&](LayoutItem& item) { changed |= Apply(item); });
+    dirty_ = false;
+    return changed;
 }
 
-void LayoutEngine::Apply(LayoutItem& item) {
+bool LayoutEngine::Apply(LayoutItem& item) {
     LayoutItem::EngineState& s = item.state_;
-    if (s.engine != this || &item == root_) return;
+    if (s.engine != this || &item == root_) return false;
     auto* guide = dynamic_cast<LayoutGuide*>(&item);
-    if (!guide && item.TranslatesFrameIntoConstraints()) return;
+    if (!guide && item.TranslatesFrameIntoConstraints()) return false;
     LayoutItem* parent = item.LayoutParent();
     gfx::Point origin = parent ? WindowOrigin(*parent) : gfx::Point{};
     gfx::Rect frame{solver_.Value(s.left) - origin.x, solver_.Value(s.top) - origin.y,
                     solver_.Value(s.width), solver_.Value(s.height)};
-    if (s.hasApplied && s.applied == frame) return;
+    if (s.hasApplied && s.applied == frame) return false;
     bool resized = !s.hasApplied || !(s.applied.size == frame.size);
     s.applied = frame;
     s.hasApplied = true;
     item.ApplyLayoutFrame(frame);
     if (resized) item.needsLayout_ = true;
+    return true;
 }
 
 void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn) {
@@ -395,8 +399,7 @@ void LayoutEngine::LayoutIfNeeded() {
             item.needsUpdateConstraints_ = false;
             item.UpdateConstraints();
         });
-        Solve();
-        dirty_ = false;
+        SolveAndApply();
         ForEachTopDown(*root_, [](LayoutItem& item) {
             if (!item.needsLayout_) return;
             item.needsLayout_ = false;

@@ -48,6 +48,12 @@ class LayoutEngine {
     // Hook iterations the last pass took (1 when no hook invalidated anything).
     int lastPassIterations() const { return lastIterations_; }
 
+    // The solving step of a pass alone, for a view system that runs its own hooks: re-reads
+    // frames of frame-placed items, intrinsic sizes and safe-area insets, solves, and calls
+    // ApplyLayoutFrame top-down on the items whose solved frame changed. Returns whether any
+    // did. Clears needsPass().
+    bool SolveAndApply();
+
     // Last solved rectangle of an item in window coordinates (from frames for items the
     // solver does not know).
     gfx::Rect WindowFrame(const LayoutItem& item) const;
@@ -70,11 +76,10 @@ class LayoutEngine {
     void Forget(LayoutItem& item);
     LinearExpression ExpressionFor(const LayoutAnchor& anchor);
 
-    void Solve();
     void SyncItem(LayoutItem& item);
     bool SyncSafeArea(LayoutItem& guide);
     void RetryBroken();
-    void Apply(LayoutItem& item);
+    bool Apply(LayoutItem& item);
     gfx::Point WindowOrigin(const LayoutItem& item) const;
     void ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn);
 

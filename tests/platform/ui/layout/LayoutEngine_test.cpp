@@ -221,6 +221,10 @@ TEST_F(LayoutTest, FramePlacedViewsKeepTheirFrameAndConstrainedViewsFollowThem) 
     engine->LayoutIfNeeded();
     ExpectRect(follower->frame, 45, 20, 10, 10, "follower");
     ExpectRect(physics->frame, 100, 100, 200, 100, "physics");
+    // Frames are handed out only where the solution changed.
+    int applied = follower->applied;
+    EXPECT_FALSE(engine->SolveAndApply());
+    EXPECT_EQ(follower->applied, applied);
 
     fixed->SetFrameByCode({50, 20, 30, 40});
     // A view under constraints moved by code (a throw): passes that do not change its solution
