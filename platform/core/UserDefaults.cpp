@@ -228,16 +228,20 @@ std::optional<std::string> UserDefaults::Data(const std::string& key) const {
 }
 
 bool UserDefaults::Set(const std::string& key, Value value) {
-    return Mutate(key, std::move(value));
+    return Mutate({{key, std::move(value)}});
+}
+
+bool UserDefaults::SetValues(const Value::Dictionary& values) {
+    return Mutate(std::map<std::string, std::optional<Value>>(values.begin(), values.end()));
 }
 
 bool UserDefaults::Remove(const std::string& key) {
-    return Mutate(key, std::nullopt);
+    return Mutate({{key, std::nullopt}});
 }
 
-bool UserDefaults::Mutate(const std::string& key, std::optional<Value> value) {
+bool UserDefaults::Mutate(const std::map<std::string, std::optional<Value>>& changes) {
     std::lock_guard lock(mutex_);
-    pending_[key] = std::move(value);
+    for (const auto& [key, value] : changes) pending_[key] = value;
     if (file_.empty()) {
         RefreshLocked();
         ApplyPendingLocked(values_);

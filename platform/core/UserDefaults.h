@@ -66,6 +66,8 @@ class UserDefaults {
     // Stores a value and writes the file. The value is kept in memory even when the write fails
     // (false), and goes to disk with the next write that succeeds.
     bool Set(const std::string& key, Value value);
+    // Several keys in one write (one lock, one file replacement).
+    bool SetValues(const Value::Dictionary& values);
     bool Remove(const std::string& key);
 
     const std::filesystem::path& file() const { return file_; }
@@ -85,7 +87,7 @@ class UserDefaults {
 
     static Stamp StampOf(const struct stat& st);
     static Stamp StampOf(const std::filesystem::path& file);
-    bool Mutate(const std::string& key, std::optional<Value> value);
+    bool Mutate(const std::map<std::string, std::optional<Value>>& changes);
     Disk ReadDisk() const;
     void RefreshLocked() const;
     void ApplyPendingLocked(Value::Dictionary& values) const;

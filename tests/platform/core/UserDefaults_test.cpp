@@ -119,8 +119,8 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsOldFileAndValueGoesOutWithTheNextWrite)
         EXPECT_EQ(d.Integer("b"), 2);  // kept in memory
         EXPECT_EQ(OnDisk(), (Value::Dictionary{{"a", 1}}));
     }
-    ASSERT_TRUE(d.Set("c", 3));
-    EXPECT_EQ(OnDisk(), (Value::Dictionary{{"a", 1}, {"b", 2}, {"c", 3}}));
+    ASSERT_TRUE(d.SetValues({{"c", 3}, {"d", "four"}}));
+    EXPECT_EQ(OnDisk(), (Value::Dictionary{{"a", 1}, {"b", 2}, {"c", 3}, {"d", "four"}}));
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideNotReplaced) {
