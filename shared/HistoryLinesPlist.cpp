@@ -2,7 +2,6 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,15 +21,56 @@ plist_t NewInteger(int64_t v) {
     return plist_new_uint(static_cast<uint64_t>(v));
 }
 
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF). A string
+// object of the binary format can carry any bytes; text that is not UTF-8 makes the list
+// unreadable rather than reaching the widget as garbage.
+bool IsUtf8(const std::string& s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < len) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
 bool ReadString(plist_t dict, const char* key, std::string& out) {
     plist_t node = plist_dict_get_item(dict, key);
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return false;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
+    // By pointer and length: the copying getter asserts on a string with an inner NUL, which a
+    // damaged or foreign list may hold.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
     if (value == nullptr) return false;
-    out.assign(value);
-    free(value);
-    return true;
+    out.assign(value, static_cast<size_t>(length));
+    return IsUtf8(out);
 }
 
 bool ReadInteger(plist_t dict, const char* key, int64_t& out) {

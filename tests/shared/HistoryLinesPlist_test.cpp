@@ -84,5 +84,26 @@ TEST(HistoryLinesPlist, GarbageIsUnreadable) {
     EXPECT_FALSE(HistoryLinesPlist::Decode(cut));
 }
 
+// A damaged list may hold a string with an inner NUL; it must decode, not stop the program.
+TEST(HistoryLinesPlist, InnerNulInAString) {
+    std::vector<uint8_t> data = HistoryLinesPlist::Encode({{"", "QZ", {}}});
+    const std::string bytes(data.begin(), data.end());
+    const size_t at = bytes.find("QZ");
+    ASSERT_NE(at, std::string::npos);
+    data[at + 1] = 0;
+    const auto lines = HistoryLinesPlist::Decode(data);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ((*lines)[0].Expr.substr(0, 1), "Q");
+}
+
+TEST(HistoryLinesPlist, TextThatIsNotUtf8IsUnreadable) {
+    std::vector<uint8_t> data = HistoryLinesPlist::Encode({{"", "QZ", {}}});
+    const std::string bytes(data.begin(), data.end());
+    const size_t at = bytes.find("QZ");
+    ASSERT_NE(at, std::string::npos);
+    data[at + 1] = 0xE9;  // a Latin-1 byte in an ASCII string object
+    EXPECT_FALSE(HistoryLinesPlist::Decode(data).has_value());
+}
+
 }  // namespace
 }  // namespace shared
