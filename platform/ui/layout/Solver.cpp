@@ -591,8 +591,10 @@ double Solver::Value(Variable v) const {
 Solver::ConstraintId Solver::AddConstraint(const LinearExpression& expression, Relation relation,
                                            LayoutPriority priority) {
     Impl& d = *impl_;
+    // A NaN or infinity would spread through every row it touches and never leave.
+    if (!std::isfinite(expression.constant()) || std::isnan(priority)) return 0;
     for (const LinearExpression::Term& t : expression.terms()) {
-        if (t.variable.id() >= d.values.size()) return 0;
+        if (t.variable.id() >= d.values.size() || !std::isfinite(t.coefficient)) return 0;
     }
     ConstraintInfo info{expression, relation, std::clamp(priority, 1.0f, kLayoutPriorityRequired),
                         Tag{}};
@@ -632,6 +634,13 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
     ConstraintInfo& info = it->second;
     double delta = constant - info.expression.constant();
     if (delta == 0.0) return true;
+    if (!std::isfinite(constant)) {
+        ConstraintInfo removed = std::move(info);
+        d.constraints.erase(it);
+        d.removeRow(removed);
+        d.optimizeObjective();
+        return false;
+    }
     d.infeasible.clear();
     d.shiftConstant(info.tag, delta);
     info.expression.SetConstant(constant);

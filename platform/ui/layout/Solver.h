@@ -37,16 +37,17 @@ class Solver {
 
     // Adds "expression relation 0". Priorities at or above 1000 are required, below 1 count as 1.
     // A required constraint that contradicts the present ones is not added: the result is 0 and
-    // the solver is unchanged. A redundant but consistent one is accepted.
+    // the solver is unchanged. A redundant but consistent one is accepted. Non-finite numbers
+    // are refused the same way.
     ConstraintId AddConstraint(const LinearExpression& expression, Relation relation,
                                LayoutPriority priority);
     void RemoveConstraint(ConstraintId id);
     bool HasConstraint(ConstraintId id) const;
 
     // Replaces the constant of the constraint's expression in place (no remove + add).
-    // Returns false when the new constant makes a required constraint contradict the others:
-    // the constraint is then removed, everything else stays as it was. An unchanged constant
-    // does nothing.
+    // Returns false when the new constant makes a required constraint contradict the others,
+    // or is not finite: the constraint is then removed, everything else stays as it was. An
+    // unchanged constant does nothing.
     bool SetConstant(ConstraintId id, double constant);
     double Constant(ConstraintId id) const;
 

@@ -179,6 +179,22 @@ TEST(SolverTest, ConstantEditThatConflictsDropsOnlyThatConstraint) {
     EXPECT_DOUBLE_EQ(t.Value(y), 3.0);
 }
 
+TEST(SolverTest, NonFiniteNumbersAreRefused) {
+    Solver s;
+    Variable x = s.AddVariable();
+    auto pin = s.AddConstraint(expr(x, -3.0), R::Equal, 500);
+    EXPECT_EQ(s.AddConstraint(LinearExpression(x, NAN), R::Equal, kReq), 0u);
+    EXPECT_EQ(s.AddConstraint(expr(x, INFINITY), R::LessOrEqual, kReq), 0u);
+    auto cap = s.AddConstraint(expr(x, -1.0), R::LessOrEqual, kReq);
+    EXPECT_FALSE(s.SetConstant(cap, NAN));
+    EXPECT_FALSE(s.HasConstraint(cap));
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(x), 3.0);
+    EXPECT_TRUE(s.SetConstant(pin, -4.0));
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(x), 4.0);
+}
+
 TEST(SolverTest, UnchangedConstantDoesNoWork) {
     Solver s;
     Variable x = s.AddVariable();
