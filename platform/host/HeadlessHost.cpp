@@ -1,0 +1,165 @@
+#include "platform/host/HeadlessHost.h"
+
+#include <cmath>
+
+#include "platform/core/MainQueue.h"
+#include "platform/core/VirtualClock.h"
+#include "platform/host/KeyMap.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Animator.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(HostOptions options) : options_(std::move(options)) {
+    clock_ = std::make_shared<core::VirtualClock>();
+    core::MainQueue& queue = core::MainQueue::Main();
+    previousClock_ = queue.clock();
+    queue.UseClock(clock_);
+    ui::Application::SetDeviceIdiom(options_.idiom);
+    window_ = std::make_shared<ui::Window>(gfx::Rect{{0, 0}, options_.size});
+    ui::TraitCollection traits;
+    traits.idiom = options_.idiom;
+    traits.displayScale = options_.scale;
+    traits.style = options_.style == ui::InterfaceStyle::kUnspecified ? ui::InterfaceStyle::kLight
+                                                                      : options_.style;
+    window_->SetBaseTraits(traits);
+    window_->SetSafeAreaInsets(options_.safeArea);
+    loop_ = std::make_unique<MainLoop>(window_, queue);
+    clock_->SetTurn([this] { loop_->Turn(); });
+}
+
+HeadlessHost::~HeadlessHost() {
+    clock_->SetTurn(nullptr);
+    // Animations belong to this host's views; drop them before the views go.
+    ui::Animator::Shared().RemoveAll();
+    app_.reset();
+    window_.reset();
+    core::MainQueue::Main().UseClock(previousClock_);
+}
+
+double HeadlessHost::Now() const {
+    return clock_->Now();
+}
+
+void HeadlessHost::SetRootViewController(std::shared_ptr<ui::ViewController> controller) {
+    window_->SetRootViewController(std::move(controller));
+    window_->MakeKeyAndVisible();
+    RunTurn();
+}
+
+ui::Application& HeadlessHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
+                                      const std::vector<std::string>& urls) {
+    app_ = std::make_unique<ui::Application>(std::move(delegate), window_);
+    app_->Launch(urls);
+    RunTurn();
+    return *app_;
+}
+
+void HeadlessHost::RunTurn() {
+    loop_->Turn();
+}
+
+void HeadlessHost::Advance(double seconds) {
+    clock_->Advance(seconds);
+}
+
+void HeadlessHost::TouchDown(gfx::Point p, long id, ui::Touch::Type type) {
+    touchTypes_[id] = type;
+    window_->HandleTouch(id, ui::Touch::Phase::kBegan, p, Now(), type);
+    RunTurn();
+}
+
+void HeadlessHost::TouchMove(gfx::Point p, long id) {
+    window_->HandleTouch(id, ui::Touch::Phase::kMoved, p, Now(), touchTypes_[id]);
+    RunTurn();
+}
+
+void HeadlessHost::TouchUp(gfx::Point p, long id) {
+    window_->HandleTouch(id, ui::Touch::Phase::kEnded, p, Now(), touchTypes_[id]);
+    touchTypes_.erase(id);
+    RunTurn();
+}
+
+void HeadlessHost::TouchCancel(long id) {
+    auto& active = window_->Dispatcher().ActiveTouches();
+    auto it = active.find(id);
+    if (it == active.end()) return;
+    window_->HandleTouch(id, ui::Touch::Phase::kCancelled, it->second->location, Now(),
+                         touchTypes_[id]);
+    touchTypes_.erase(id);
+    RunTurn();
+}
+
+void HeadlessHost::Tap(gfx::Point p, long id) {
+    TouchDown(p, id);
+    TouchUp(p, id);
+}
+
+void HeadlessHost::Drag(gfx::Point from, gfx::Point to, double seconds, int steps, long id) {
+    steps = std::max(1, steps);
+    TouchDown(from, id);
+    for (int i = 1; i <= steps; ++i) {
+        Advance(seconds / steps);
+        double t = static_cast<double>(i) / steps;
+        TouchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, id);
+    }
+    TouchUp(to, id);
+}
+
+bool HeadlessHost::KeyDown(int hidUsage, uint32_t modifiers) {
+    bool handled =
+        window_->HandleKey(KeyMap::PressFor(hidUsage, modifiers, ui::Press::Phase::kBegan, Now()));
+    RunTurn();
+    return handled;
+}
+
+void HeadlessHost::KeyUp(int hidUsage, uint32_t modifiers) {
+    window_->HandleKey(KeyMap::PressFor(hidUsage, modifiers, ui::Press::Phase::kEnded, Now()));
+    RunTurn();
+}
+
+bool HeadlessHost::KeyPress(int hidUsage, uint32_t modifiers) {
+    bool handled = KeyDown(hidUsage, modifiers);
+    KeyUp(hidUsage, modifiers);
+    return handled;
+}
+
+void HeadlessHost::Text(const std::string& text) {
+    window_->HandleText(text);
+    RunTurn();
+}
+
+void HeadlessHost::Wheel(gfx::Point p, double dx, double dy) {
+    window_->HandleScroll(p, dx, dy);
+    RunTurn();
+}
+
+void HeadlessHost::Resize(gfx::Size size) {
+    options_.size = size;
+    window_->Resize(size);
+    RunTurn();
+}
+
+void HeadlessHost::SetInterfaceStyle(ui::InterfaceStyle style) {
+    window_->SetInterfaceStyle(
+        style == ui::InterfaceStyle::kUnspecified ? ui::InterfaceStyle::kLight : style);
+    RunTurn();
+}
+
+std::unique_ptr<gfx::Bitmap> HeadlessHost::Render() {
+    window_->RunLayoutPasses();
+    gfx::Size s = window_->Bounds().size;
+    auto bitmap = std::make_unique<gfx::Bitmap>(
+        static_cast<int>(std::lround(s.width * options_.scale)),
+        static_cast<int>(std::lround(s.height * options_.scale)), options_.scale);
+    gfx::Canvas canvas(*bitmap);
+    window_->Render(canvas);
+    loop_->MarkRendered();
+    return bitmap;
+}
+
+bool HeadlessHost::WritePng(const std::string& path, std::string* error) {
+    return Render()->WritePng(path, error);
+}
+
+}  // namespace host

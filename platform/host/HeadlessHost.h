@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/HostOptions.h"
+#include "platform/host/MainLoop.h"
+#include "platform/render/Bitmap.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+namespace core {
+class Clock;
+class VirtualClock;
+}  // namespace core
+
+namespace host {
+
+// Runs a window without a screen: a virtual clock drives the main queue, input is injected, and
+// the window renders to a bitmap or PNG. For tests and screenshots.
+//
+//   host::HeadlessHost h({.size = {390, 844}, .scale = 3});
+//   h.SetRootViewController(vc);
+//   h.Tap({100, 200});
+//   h.Advance(0.3);                      // timers, layout, animations
+//   h.WritePng("/tmp/shot.png");
+class HeadlessHost {
+  public:
+    explicit HeadlessHost(HostOptions options = {});
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    ui::Window& GetWindow() { return *window_; }
+    std::shared_ptr<ui::Window> WindowPtr() { return window_; }
+    core::VirtualClock& Clock() { return *clock_; }
+    double Now() const;
+    const HostOptions& Options() const { return options_; }
+
+    // Shows a controller (without the application life cycle).
+    void SetRootViewController(std::shared_ptr<ui::ViewController> controller);
+    // Full launch through an application delegate.
+    ui::Application& Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
+                            const std::vector<std::string>& urls = {});
+    ui::Application* GetApplication() { return app_.get(); }
+
+    // Runs one loop turn now / moves the clock, running every turn that falls due.
+    void RunTurn();
+    void Advance(double seconds);
+
+    // Touches (window coordinates). Each call delivers the event and runs a turn.
+    void TouchDown(gfx::Point p, long id = 1, ui::Touch::Type type = ui::Touch::Type::kDirect);
+    void TouchMove(gfx::Point p, long id = 1);
+    void TouchUp(gfx::Point p, long id = 1);
+    void TouchCancel(long id = 1);
+    // Down and up at one point (no time passes).
+    void Tap(gfx::Point p, long id = 1);
+    // Down at `from`, `steps` moves evenly spread over `seconds` to `to`, up at `to`.
+    void Drag(gfx::Point from, gfx::Point to, double seconds, int steps = 10, long id = 1);
+    // The mouse acts as a one-finger touch of type kMouse.
+    void MouseDown(gfx::Point p) { TouchDown(p, kMouseId, ui::Touch::Type::kMouse); }
+    void MouseMove(gfx::Point p) { TouchMove(p, kMouseId); }
+    void MouseUp(gfx::Point p) { TouchUp(p, kMouseId); }
+    static constexpr long kMouseId = -1;
+
+    // Keys by HID usage; modifiers are ui::KeyModifiers. Returns whether a key command ran.
+    bool KeyDown(int hidUsage, uint32_t modifiers = 0);
+    void KeyUp(int hidUsage, uint32_t modifiers = 0);
+    bool KeyPress(int hidUsage, uint32_t modifiers = 0);
+    void Text(const std::string& text);
+    void Wheel(gfx::Point p, double dx, double dy);
+
+    void Resize(gfx::Size size);
+    void SetInterfaceStyle(ui::InterfaceStyle style);
+
+    // Renders the window (after pending layout) at the host's scale.
+    std::unique_ptr<gfx::Bitmap> Render();
+    bool WritePng(const std::string& path, std::string* error = nullptr);
+
+  private:
+    HostOptions options_;
+    std::shared_ptr<core::VirtualClock> clock_;
+    std::shared_ptr<core::Clock> previousClock_;
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<MainLoop> loop_;
+    std::unique_ptr<ui::Application> app_;
+    std::map<long, ui::Touch::Type> touchTypes_;
+};
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#include "platform/host/MainLoop.h"
+
+#include "platform/core/MainQueue.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+
+namespace host {
+
+MainLoop::MainLoop(std::shared_ptr<ui::Window> window, core::MainQueue& queue)
+    : window_(std::move(window)), queue_(queue) {}
+
+void MainLoop::Turn() {
+    window_->Tick();
+    queue_.RunQueued();
+    queue_.RunDueTimers();
+    window_->RunLayoutPasses();
+    ui::Animator& animator = ui::Animator::Shared();
+    animator.Tick();
+    if (ui::DisplayLink::AnyRunning()) {
+        ui::DisplayLink::FireAll(animator.Now());
+        // Display-link callbacks usually move views.
+        window_->RunLayoutPasses();
+    }
+    if (Animating()) {
+        ui::Layer::MarkChanged();  // presented values move with time
+        ScheduleFrame();
+    }
+}
+
+bool MainLoop::Animating() const {
+    return ui::Animator::Shared().HasRunningAnimations() || ui::DisplayLink::AnyRunning();
+}
+
+void MainLoop::ScheduleFrame() {
+    if (framePending_) return;
+    framePending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    queue_.AsyncAfter(ui::DisplayLink::kFrameInterval, [this, alive] {
+        if (alive.lock()) framePending_ = false;
+    });
+}
+
+bool MainLoop::NeedsRender() const {
+    return ui::Layer::ChangeCount() != renderedChange_;
+}
+
+void MainLoop::MarkRendered() {
+    renderedChange_ = ui::Layer::ChangeCount();
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Idiom.h"
+
+namespace ui {
+
+class Window;
+
+// The running program's life cycle. Hosts report launch, focus, minimise, URLs and the end;
+// this keeps the order of the delegate's callbacks right and calls each step once.
+class Application {
+  public:
+    enum class State { kNotRunning, kInactive, kActive, kBackground, kTerminated };
+
+    Application(std::shared_ptr<ApplicationDelegate> delegate, std::shared_ptr<Window> window);
+    ~Application();
+
+    // The application that launched last (null before any).
+    static Application* Shared();
+    // The emulated device class (phone or tablet), fixed at launch by the host.
+    static Idiom DeviceIdiom();
+    static void SetDeviceIdiom(Idiom idiom);
+
+    // will-finish, did-finish, scene connect, window shown, URLs opened, then active.
+    void Launch(const std::vector<std::string>& urls = {});
+    void OpenUrl(const std::string& url);
+    void Activate();         // focus gained / restored
+    void Deactivate();       // focus lost
+    void EnterBackground();  // minimised
+    // Window closed or SIGTERM/SIGINT: resign, background (the save hook), disconnect,
+    // terminate. Runs once.
+    void Terminate();
+
+    State GetState() const { return state_; }
+    Window& GetWindow() const { return *window_; }
+    std::shared_ptr<Window> WindowPtr() const { return window_; }
+    ApplicationDelegate& Delegate() const { return *delegate_; }
+
+  private:
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    std::shared_ptr<Window> window_;
+    State state_ = State::kNotRunning;
+};
+
+}  // namespace ui

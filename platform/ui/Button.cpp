@@ -1,0 +1,200 @@
+#include "platform/ui/Button.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Button::Button() {
+    titleLabel_ = std::make_shared<Label>();
+    titleLabel_->SetFont(gfx::Font::System(17));
+    imageView_ = std::make_shared<ui::ImageView>();
+    imageView_->SetContentMode(ContentMode::kCenter);
+    AddSubview(imageView_);
+    AddSubview(titleLabel_);
+    UpdateForState();
+}
+
+template <typename T>
+std::optional<T> Button::Lookup(const std::map<uint32_t, T>& m, uint32_t state) {
+    auto find = [&](uint32_t s) -> const T* {
+        auto it = m.find(s);
+        return it == m.end() ? nullptr : &it->second;
+    };
+    if (auto* v = find(state)) return *v;
+    if (state & kStateDisabled)
+        if (auto* v = find(kStateDisabled)) return *v;
+    if (state & kStateHighlighted)
+        if (auto* v = find(kStateHighlighted)) return *v;
+    if (state & kStateSelected)
+        if (auto* v = find(kStateSelected)) return *v;
+    if (auto* v = find(kStateNormal)) return *v;
+    return std::nullopt;
+}
+
+void Button::SetTitle(std::optional<std::string> title, uint32_t state) {
+    if (title) {
+        titles_[state] = *title;
+    } else {
+        titles_.erase(state);
+    }
+    UpdateForState();
+}
+
+std::optional<std::string> Button::TitleForState(uint32_t state) const {
+    return Lookup(titles_, state);
+}
+
+void Button::SetAttributedTitle(std::optional<gfx::AttributedString> title, uint32_t state) {
+    if (title) {
+        attributedTitles_[state] = *title;
+    } else {
+        attributedTitles_.erase(state);
+    }
+    UpdateForState();
+}
+
+std::optional<gfx::AttributedString> Button::AttributedTitleForState(uint32_t state) const {
+    return Lookup(attributedTitles_, state);
+}
+
+void Button::SetTitleColor(std::optional<Color> color, uint32_t state) {
+    if (color) {
+        titleColors_[state] = *color;
+    } else {
+        titleColors_.erase(state);
+    }
+    UpdateForState();
+}
+
+std::optional<Color> Button::TitleColorForState(uint32_t state) const {
+    return Lookup(titleColors_, state);
+}
+
+void Button::SetImage(std::shared_ptr<gfx::Image> image, uint32_t state) {
+    if (image) {
+        images_[state] = std::move(image);
+    } else {
+        images_.erase(state);
+    }
+    UpdateForState();
+}
+
+std::shared_ptr<gfx::Image> Button::ImageForState(uint32_t state) const {
+    auto v = Lookup(images_, state);
+    return v ? *v : nullptr;
+}
+
+std::string Button::CurrentTitle() const {
+    if (auto a = AttributedTitleForState(State())) return a->Text();
+    return TitleForState(State()).value_or("");
+}
+
+Color Button::CurrentTitleColor() const {
+    if (auto c = TitleColorForState(State())) return *c;
+    return EffectiveTintColor();
+}
+
+std::shared_ptr<gfx::Image> Button::CurrentImage() const {
+    return ImageForState(State());
+}
+
+void Button::UpdateForState() {
+    if (!titleLabel_) return;
+    titleLabel_->SetTextColor(CurrentTitleColor());
+    if (auto a = AttributedTitleForState(State())) {
+        titleLabel_->SetAttributedText(*a);
+    } else {
+        titleLabel_->SetText(TitleForState(State()).value_or(""));
+    }
+    titleLabel_->SetHidden(titleLabel_->Text().empty());
+    auto img = CurrentImage();
+    imageView_->SetImage(img);
+    imageView_->SetTintColor(CurrentTitleColor());
+    imageView_->SetHidden(!img);
+    SetNeedsLayout();
+}
+
+void Button::SetContentInsets(const gfx::Insets& insets) {
+    contentInsets_ = insets;
+    SetNeedsLayout();
+    InvalidateIntrinsicContentSize();
+}
+
+void Button::SetTitleInsets(const gfx::Insets& insets) {
+    titleInsets_ = insets;
+    SetNeedsLayout();
+}
+
+void Button::SetImageInsets(const gfx::Insets& insets) {
+    imageInsets_ = insets;
+    SetNeedsLayout();
+}
+
+void Button::SetHorizontalAlignment(ContentHorizontalAlignment a) {
+    hAlign_ = a;
+    SetNeedsLayout();
+}
+
+void Button::SetVerticalAlignment(ContentVerticalAlignment a) {
+    vAlign_ = a;
+    SetNeedsLayout();
+}
+
+void Button::SendActions(uint32_t events) {
+    if (events & kTouchUpInside) events |= kPrimaryActionTriggered;
+    Control::SendActions(events);
+}
+
+void Button::LayoutSubviews() {
+    Control::LayoutSubviews();
+    gfx::Rect content = Bounds().Inset(contentInsets_);
+    gfx::Size img = imageView_->IsHidden() ? gfx::Size{} : imageView_->IntrinsicContentSize();
+    gfx::Size title = titleLabel_->IsHidden() ? gfx::Size{} : titleLabel_->IntrinsicContentSize();
+    img = {std::max(0.0, img.width), std::max(0.0, img.height)};
+    bool fill = hAlign_ == ContentHorizontalAlignment::kFill;
+    double titleW = std::clamp(fill ? content.Width() - img.width : title.width, 0.0,
+                               std::max(0.0, content.Width() - img.width));
+    double total = img.width + titleW;
+    double x = content.X();
+    switch (hAlign_) {
+        case ContentHorizontalAlignment::kCenter:
+            x += (content.Width() - total) / 2;
+            break;
+        case ContentHorizontalAlignment::kRight:
+        case ContentHorizontalAlignment::kTrailing:
+            x += content.Width() - total;
+            break;
+        default:
+            break;
+    }
+    auto placeY = [&](double h) {
+        switch (vAlign_) {
+            case ContentVerticalAlignment::kTop:
+                return std::make_pair(content.Y(), h);
+            case ContentVerticalAlignment::kBottom:
+                return std::make_pair(content.MaxY() - h, h);
+            case ContentVerticalAlignment::kFill:
+                return std::make_pair(content.Y(), content.Height());
+            case ContentVerticalAlignment::kCenter:
+                break;
+        }
+        return std::make_pair(content.MidY() - h / 2, h);
+    };
+    auto [iy, ih] = placeY(img.height);
+    imageView_->SetFrame(gfx::Rect{x, iy, img.width, ih}.Inset(imageInsets_));
+    auto [ty, th] = placeY(std::min(title.height, content.Height() > 0
+                                                      ? std::max(title.height, content.Height())
+                                                      : title.height));
+    imageView_->SetContentMode(ContentMode::kCenter);
+    titleLabel_->SetFrame(gfx::Rect{x + img.width, ty, titleW, th}.Inset(titleInsets_));
+}
+
+gfx::Size Button::IntrinsicContentSize() const {
+    gfx::Size img = imageView_->IsHidden() ? gfx::Size{} : imageView_->IntrinsicContentSize();
+    gfx::Size title = titleLabel_->IsHidden() ? gfx::Size{} : titleLabel_->IntrinsicContentSize();
+    img = {std::max(0.0, img.width), std::max(0.0, img.height)};
+    return {img.width + title.width + contentInsets_.left + contentInsets_.right,
+            std::max(img.height, title.height) + contentInsets_.top + contentInsets_.bottom};
+}
+
+}  // namespace ui

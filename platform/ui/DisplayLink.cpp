@@ -1,0 +1,41 @@
+#include "platform/ui/DisplayLink.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+std::vector<DisplayLink*>& Links() {
+    static std::vector<DisplayLink*> links;
+    return links;
+}
+}  // namespace
+
+DisplayLink::DisplayLink(Callback callback) : callback_(std::move(callback)) {
+    Links().push_back(this);
+}
+
+DisplayLink::~DisplayLink() {
+    auto& l = Links();
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+
+void DisplayLink::FireAll(double timestamp) {
+    // A callback may destroy links (its own included): call only those still registered.
+    auto snapshot = Links();
+    for (DisplayLink* link : snapshot) {
+        auto& l = Links();
+        if (std::find(l.begin(), l.end(), link) == l.end()) continue;
+        if (!link->paused_ && link->callback_) {
+            auto cb = link->callback_;
+            cb(timestamp);
+        }
+    }
+}
+
+bool DisplayLink::AnyRunning() {
+    return std::any_of(Links().begin(), Links().end(), [](DisplayLink* l) { return !l->paused_; });
+}
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// A keyboard shortcut a responder offers. `input` is the character typed ("a", "\r", "\b",
+// "\x1b") or one of the k*Arrow names; `action` names the action for CanPerformAction.
+struct KeyCommand {
+    static constexpr const char* kUpArrow = "UpArrow";
+    static constexpr const char* kDownArrow = "DownArrow";
+    static constexpr const char* kLeftArrow = "LeftArrow";
+    static constexpr const char* kRightArrow = "RightArrow";
+    static constexpr const char* kEscape = "\x1b";
+    static constexpr const char* kDelete = "Delete";
+
+    std::string input;
+    uint32_t modifiers = 0;  // KeyModifiers; kModNumericPad only matches keypad keys
+    std::string action;
+    std::function<void(const KeyCommand&)> handler;
+    std::string title;
+    std::string discoverabilityTitle;
+    bool hidden = false;  // not listed in menus or the shortcut overview
+    bool wantsPriorityOverSystemBehavior = false;
+};
+
+}  // namespace ui

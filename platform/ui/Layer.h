@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Color.h"
+#include "platform/render/Path.h"
+#include "platform/render/Rect.h"
+#include "platform/render/Transform.h"
+#include "platform/ui/Animatable.h"
+
+namespace ui {
+
+class View;
+
+// A drawn rectangle with corner radius, border, shadow, opacity, transform and sublayers. Every
+// view has one (its content is drawn by the view); free layers are added as sublayers. Frames are
+// in the superlayer's coordinates; the transform applies about the layer's centre.
+class Layer : public std::enable_shared_from_this<Layer> {
+  public:
+    Layer();
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    // Geometry (animatable: frame).
+    gfx::Rect Frame() const { return frame_.Model(); }
+    gfx::Rect PresentedFrame() const { return frame_.Presented(); }
+    void SetFrame(const gfx::Rect& frame);
+    // Bounds: origin is the scroll offset of the content, size the frame's size.
+    gfx::Rect Bounds() const { return {boundsOrigin_, frame_.Model().size}; }
+    void SetBoundsOrigin(gfx::Point origin);
+
+    bool IsHidden() const { return hidden_; }
+    void SetHidden(bool hidden);
+    double Opacity() const { return opacity_.Model(); }
+    double PresentedOpacity() const { return opacity_.Presented(); }
+    void SetOpacity(double opacity);
+    gfx::Color BackgroundColor() const { return background_.Model(); }
+    gfx::Color PresentedBackgroundColor() const { return background_.Presented(); }
+    void SetBackgroundColor(const gfx::Color& color);
+    double CornerRadius() const { return cornerRadius_; }
+    void SetCornerRadius(double radius);
+    bool MasksToBounds() const { return masksToBounds_; }
+    void SetMasksToBounds(bool masks);
+    // The mask's alpha clips this layer (its frame is in this layer's coordinates).
+    std::shared_ptr<Layer> Mask() const { return mask_; }
+    void SetMask(std::shared_ptr<Layer> mask);
+    double BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(double width);
+    gfx::Color BorderColor() const { return borderColor_; }
+    void SetBorderColor(const gfx::Color& color);
+
+    // Shadow, drawn behind the content. Without a shadow path the rounded bounds are used.
+    const std::optional<gfx::Path>& ShadowPath() const { return shadowPath_; }
+    void SetShadowPath(std::optional<gfx::Path> path);
+    gfx::Point ShadowOffset() const { return shadowOffset_.Model(); }
+    gfx::Point PresentedShadowOffset() const { return shadowOffset_.Presented(); }
+    void SetShadowOffset(gfx::Point offset);
+    double ShadowRadius() const { return shadowRadius_.Model(); }
+    void SetShadowRadius(double radius);
+    double ShadowOpacity() const { return shadowOpacity_.Model(); }
+    double PresentedShadowOpacity() const { return shadowOpacity_.Presented(); }
+    void SetShadowOpacity(double opacity);
+    gfx::Color ShadowColor() const { return shadowColor_.Model(); }
+    void SetShadowColor(const gfx::Color& color);
+
+    gfx::Transform Transform() const { return transform_.Model(); }
+    gfx::Transform PresentedTransform() const { return transform_.Presented(); }
+    void SetTransform(const gfx::Transform& transform);
+    // Drawing order among siblings: higher is in front; equal keeps insertion order.
+    double ZPosition() const { return zPosition_; }
+    void SetZPosition(double z);
+
+    // Tree.
+    const std::vector<std::shared_ptr<Layer>>& Sublayers() const { return sublayers_; }
+    std::shared_ptr<Layer> Superlayer() const { return superlayer_.lock(); }
+    void AddSublayer(std::shared_ptr<Layer> layer);
+    void InsertSublayer(std::shared_ptr<Layer> layer, size_t index);
+    void InsertSublayerBelow(std::shared_ptr<Layer> layer, const Layer* sibling);
+    void InsertSublayerAbove(std::shared_ptr<Layer> layer, const Layer* sibling);
+    void RemoveFromSuperlayer();
+
+    // The view whose content this layer draws (null for free layers).
+    View* OwningView() const { return owner_; }
+
+    void SetNeedsDisplay();
+    void RemoveAllAnimations();
+
+    // Draws this layer and its sublayers with the layer's frame origin at the canvas origin's
+    // frame position (the canvas is in the superlayer's coordinates).
+    void Render(gfx::Canvas& canvas) const;
+
+    // Incremented by every change that affects drawing; a host redraws when it moved.
+    static uint64_t ChangeCount() { return changeCount_; }
+    static void MarkChanged() { ++changeCount_; }
+
+  protected:
+    // The layer's own content, in its bounds coordinates (after background, before sublayers).
+    virtual void DrawContent(gfx::Canvas& canvas) const;
+
+  private:
+    friend class View;
+    void RenderBody(gfx::Canvas& canvas, const gfx::Rect& bounds) const;
+
+    Animatable<gfx::Rect> frame_;
+    gfx::Point boundsOrigin_;
+    bool hidden_ = false;
+    Animatable<double> opacity_{1.0};
+    Animatable<gfx::Color> background_{gfx::Color::Clear()};
+    double cornerRadius_ = 0;
+    bool masksToBounds_ = false;
+    std::shared_ptr<Layer> mask_;
+    double borderWidth_ = 0;
+    gfx::Color borderColor_ = gfx::Color::Black();
+    std::optional<gfx::Path> shadowPath_;
+    Animatable<gfx::Point> shadowOffset_{gfx::Point{0, -3}};
+    Animatable<double> shadowRadius_{3.0};
+    Animatable<double> shadowOpacity_{0.0};
+    Animatable<gfx::Color> shadowColor_{gfx::Color::Black()};
+    Animatable<gfx::Transform> transform_;
+    double zPosition_ = 0;
+    std::vector<std::shared_ptr<Layer>> sublayers_;
+    std::weak_ptr<Layer> superlayer_;
+    View* owner_ = nullptr;
+
+    static inline uint64_t changeCount_ = 0;
+};
+
+}  // namespace ui

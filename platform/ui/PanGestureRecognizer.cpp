@@ -1,0 +1,84 @@
+#include "platform/ui/PanGestureRecognizer.h"
+
+#include <cmath>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+namespace {
+double Distance(gfx::Point a, gfx::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+}  // namespace
+
+gfx::Point PanGestureRecognizer::AxesIn(gfx::Point v, const View* view) const {
+    if (!view) return v;
+    gfx::Point o = view->ConvertPointFrom({0, 0}, nullptr);
+    gfx::Point p = view->ConvertPointFrom(v, nullptr);
+    return p - o;
+}
+
+gfx::Point PanGestureRecognizer::TranslationIn(const View* view) const {
+    return AxesIn(current_ - start_, view);
+}
+
+void PanGestureRecognizer::SetTranslation(gfx::Point translation, const View* view) {
+    // Window-axis equivalent of `translation`.
+    gfx::Point w = translation;
+    if (view)
+        w = view->ConvertPointTo(translation, nullptr) - view->ConvertPointTo({0, 0}, nullptr);
+    start_ = current_ - w;
+}
+
+gfx::Point PanGestureRecognizer::VelocityIn(const View* view) const {
+    return AxesIn(velocity_, view);
+}
+
+void PanGestureRecognizer::Sample(double t, gfx::Point p) {
+    samples_.push_back({t, p});
+    while (samples_.size() > 2 && t - samples_.front().t > kVelocityWindow) samples_.pop_front();
+    const auto& a = samples_.front();
+    double dt = t - a.t;
+    if (samples_.size() >= 2 && dt > 1e-6) velocity_ = (p - a.p) * (1.0 / dt);
+}
+
+void PanGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
+    GestureRecognizer::TouchesBegan(t, e);
+    if (NumberOfTouches() == 1 && GetState() == State::kPossible) {
+        start_ = current_ = t.back()->location;
+        samples_.clear();
+        velocity_ = {0, 0};
+        Sample(t.back()->timestamp, current_);
+    }
+}
+
+void PanGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
+    GestureRecognizer::TouchesMoved(t, e);
+    current_ = LocationIn(nullptr);
+    Sample(t.back()->timestamp, current_);
+    if (GetState() == State::kPossible) {
+        if (Distance(current_, start_) >= kHysteresis) SetState(State::kBegan);
+    } else {
+        SetState(State::kChanged);
+    }
+}
+
+void PanGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {
+    GestureRecognizer::TouchesEnded(t, e);
+    if (NumberOfTouches() > 1) return;  // other fingers remain
+    current_ = t.back()->location;
+    Sample(t.back()->timestamp, current_);
+    // A finger that rested before lifting has no speed left.
+    if (samples_.size() >= 2 &&
+        t.back()->timestamp - samples_[samples_.size() - 2].t > kVelocityWindow)
+        velocity_ = {0, 0};
+    SetState(GetState() == State::kPossible ? State::kFailed : State::kEnded);
+}
+
+void PanGestureRecognizer::Reset() {
+    GestureRecognizer::Reset();
+    samples_.clear();
+}
+
+}  // namespace ui

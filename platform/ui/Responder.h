@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCommand.h"
+#include "platform/ui/Press.h"
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+class Window;
+
+// An object in the responder chain (views, view controllers, the window). Unhandled events are
+// passed to NextResponder().
+class Responder : public std::enable_shared_from_this<Responder> {
+  public:
+    virtual ~Responder();
+
+    virtual std::shared_ptr<Responder> NextResponder() const { return nullptr; }
+    // The window this responder is shown in (first responder status is per window).
+    virtual std::shared_ptr<Window> ResponderWindow() const { return nullptr; }
+
+    virtual bool CanBecomeFirstResponder() const { return false; }
+    virtual bool CanResignFirstResponder() const { return true; }
+    // The current first responder is asked to resign first; false if either refuses.
+    virtual bool BecomeFirstResponder();
+    virtual bool ResignFirstResponder();
+    bool IsFirstResponder() const;
+
+    virtual void TouchesBegan(const TouchSet& touches, const Event& event);
+    virtual void TouchesMoved(const TouchSet& touches, const Event& event);
+    virtual void TouchesEnded(const TouchSet& touches, const Event& event);
+    virtual void TouchesCancelled(const TouchSet& touches, const Event& event);
+
+    virtual void PressesBegan(const std::vector<Press>& presses);
+    virtual void PressesEnded(const std::vector<Press>& presses);
+    // Mouse wheel or two-finger scroll over this responder, in points.
+    virtual void ScrollWheel(double dx, double dy);
+
+    virtual std::vector<KeyCommand> KeyCommands() const { return {}; }
+    // Whether this responder handles `action` now (key commands and edit menus ask).
+    virtual bool CanPerformAction(const std::string& action, const Responder* sender) const;
+
+    // Text input for a first responder that takes text.
+    virtual bool AcceptsTextInput() const { return false; }
+    virtual void InsertText(const std::string& text);
+    virtual void DeleteBackward() {}
+};
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/render/Path.h"
+#include "platform/ui/Layer.h"
+
+namespace ui {
+
+// A layer that fills and strokes a path (in its own coordinates). The fill defaults to black; a
+// path that encloses no area is never filled.
+class ShapeLayer : public Layer {
+  public:
+    const gfx::Path& GetPath() const { return path_; }
+    void SetPath(gfx::Path path);
+    std::optional<gfx::Color> FillColor() const { return fill_; }
+    void SetFillColor(std::optional<gfx::Color> color);
+    std::optional<gfx::Color> StrokeColor() const { return stroke_; }
+    void SetStrokeColor(std::optional<gfx::Color> color);
+    double LineWidth() const { return lineWidth_; }
+    void SetLineWidth(double width);
+
+  protected:
+    void DrawContent(gfx::Canvas& canvas) const override;
+
+  private:
+    gfx::Path path_;
+    std::optional<gfx::Color> fill_ = gfx::Color::Black();
+    std::optional<gfx::Color> stroke_;
+    double lineWidth_ = 1;
+};
+
+}  // namespace ui

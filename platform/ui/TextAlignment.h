@@ -1,0 +1,7 @@
+#pragma once
+
+namespace ui {
+
+enum class TextAlignment { kNatural, kLeft, kCenter, kRight, kJustified };
+
+}  // namespace ui

@@ -1,0 +1,210 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Insets.h"
+#include "platform/render/Rect.h"
+#include "platform/render/Transform.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/ContentMode.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayoutPassRunner.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/TraitCollection.h"
+
+namespace ui {
+
+class GestureRecognizer;
+class ViewController;
+class Window;
+
+// A rectangle of the interface: geometry in points, ordered subviews (back to front), a layer
+// for its looks, touch handling and layout hooks. Views are shared_ptr; a superview holds its
+// subviews, everything else refers to views weakly.
+class View : public Responder {
+  public:
+    static constexpr double kNoIntrinsicMetric = -1;
+
+    View();
+    explicit View(const gfx::Rect& frame);
+    ~View() override;
+
+    std::shared_ptr<View> SharedFromThis() {
+        return std::static_pointer_cast<View>(shared_from_this());
+    }
+
+    // ---- Geometry (points, superview's bounds coordinates) ----
+    gfx::Rect Frame() const { return layer_->Frame(); }
+    void SetFrame(const gfx::Rect& frame);
+    // Where the view is drawn right now (differs from Frame() while animating).
+    gfx::Rect PresentedFrame() const { return layer_->PresentedFrame(); }
+    gfx::Rect Bounds() const { return layer_->Bounds(); }
+    // Changes the size (keeping the centre) and the content offset.
+    void SetBounds(const gfx::Rect& bounds);
+    gfx::Point Center() const { return Frame().Center(); }
+    void SetCenter(gfx::Point center);
+    gfx::Transform Transform() const { return layer_->Transform(); }
+    void SetTransform(const gfx::Transform& t) { layer_->SetTransform(t); }
+    // Converts between this view's bounds coordinates and another view's (null: the window).
+    gfx::Point ConvertPointTo(gfx::Point p, const View* to) const;
+    gfx::Point ConvertPointFrom(gfx::Point p, const View* from) const;
+    gfx::Rect ConvertRectTo(const gfx::Rect& r, const View* to) const;
+
+    // ---- Hierarchy ----
+    std::shared_ptr<View> Superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& Subviews() const { return subviews_; }
+    void AddSubview(std::shared_ptr<View> view);
+    void InsertSubview(std::shared_ptr<View> view, size_t index);
+    void InsertSubviewBelow(std::shared_ptr<View> view, const View* sibling);
+    void InsertSubviewAbove(std::shared_ptr<View> view, const View* sibling);
+    void RemoveFromSuperview();
+    void BringSubviewToFront(const View* view);
+    void SendSubviewToBack(const View* view);
+    bool IsDescendantOf(const View* view) const;
+    std::shared_ptr<Window> GetWindow() const;
+    // First view in this subtree (depth first, self included) with the tag / identifier.
+    std::shared_ptr<View> ViewWithTag(int tag);
+    std::shared_ptr<View> FindByAccessibilityIdentifier(const std::string& identifier);
+
+    virtual void WillMoveToSuperview(View* /*newSuperview*/) {}
+    virtual void DidMoveToSuperview() {}
+    virtual void DidMoveToWindow() {}
+    virtual void DidAddSubview(View* /*subview*/) {}
+    virtual void WillRemoveSubview(View* /*subview*/) {}
+
+    // ---- Looks ----
+    Layer& GetLayer() const { return *layer_; }
+    std::shared_ptr<Layer> LayerPtr() const { return layer_; }
+    bool IsHidden() const { return layer_->IsHidden(); }
+    void SetHidden(bool hidden) { layer_->SetHidden(hidden); }
+    double Alpha() const { return layer_->Opacity(); }
+    void SetAlpha(double alpha) { layer_->SetOpacity(alpha); }
+    // No colour, clear and a colour are three different states.
+    const std::optional<Color>& BackgroundColor() const { return background_; }
+    void SetBackgroundColor(std::optional<Color> color);
+    bool ClipsToBounds() const { return layer_->MasksToBounds(); }
+    void SetClipsToBounds(bool clips) { layer_->SetMasksToBounds(clips); }
+    ContentMode GetContentMode() const { return contentMode_; }
+    void SetContentMode(ContentMode mode);
+    // Own tint, if set; EffectiveTintColor() inherits from the superview (default system blue).
+    const std::optional<Color>& TintColor() const { return tint_; }
+    void SetTintColor(std::optional<Color> color);
+    Color EffectiveTintColor() const;
+    virtual void TintColorDidChange() {}
+    void SetNeedsDisplay() { layer_->SetNeedsDisplay(); }
+    // The view's own content, in its bounds coordinates. Default: nothing.
+    virtual void Draw(gfx::Canvas& /*canvas*/, const gfx::Rect& /*bounds*/) {}
+
+    // ---- Identity ----
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+    const std::string& AccessibilityIdentifier() const { return accessibilityId_; }
+    void SetAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
+
+    // ---- Interaction ----
+    bool IsUserInteractionEnabled() const { return interaction_; }
+    void SetUserInteractionEnabled(bool enabled) { interaction_ = enabled; }
+    bool IsMultipleTouchEnabled() const { return multipleTouch_; }
+    void SetMultipleTouchEnabled(bool enabled) { multipleTouch_ = enabled; }
+    // The deepest visible, interactive view containing `point` (this view's bounds
+    // coordinates). Hidden views, views with interaction off or alpha ≈ 0 are skipped; points
+    // outside a view count only when its PointInside says so.
+    virtual std::shared_ptr<View> HitTest(gfx::Point point, const Event* event = nullptr);
+    virtual bool PointInside(gfx::Point point, const Event* event = nullptr) const;
+    void AddGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void RemoveGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& GestureRecognizers() const {
+        return recognizers_;
+    }
+    // Ends text editing in this subtree (the first responder inside it resigns).
+    bool EndEditing(bool force);
+
+    // ---- Traits ----
+    TraitCollection Traits() const;
+    InterfaceStyle OverrideUserInterfaceStyle() const { return overrideStyle_; }
+    void SetOverrideUserInterfaceStyle(InterfaceStyle style);
+    virtual void TraitCollectionDidChange(const TraitCollection& /*previous*/) {}
+    // Window safe-area insets that overlap this view, in its coordinates.
+    gfx::Insets SafeAreaInsets() const;
+    virtual void SafeAreaInsetsDidChange() {}
+
+    // ---- Layout ----
+    // Frame-placed views keep the frames they are given; constraint-placed views get theirs
+    // from the constraint solver.
+    bool TranslatesAutoresizingMaskIntoConstraints() const { return framePlaced_; }
+    void SetTranslatesAutoresizingMaskIntoConstraints(bool framePlaced) {
+        framePlaced_ = framePlaced;
+    }
+    virtual void LayoutSubviews();
+    virtual void UpdateConstraints();
+    virtual gfx::Size IntrinsicContentSize() const {
+        return {kNoIntrinsicMetric, kNoIntrinsicMetric};
+    }
+    void InvalidateIntrinsicContentSize();
+    virtual gfx::Size SizeThatFits(gfx::Size size) const;
+    void SizeToFit();
+    gfx::Size SystemLayoutSizeFitting(gfx::Size target);
+    void SetNeedsLayout();
+    bool NeedsLayout() const { return needsLayout_; }
+    void LayoutIfNeeded();
+    void SetNeedsUpdateConstraints();
+    bool NeedsUpdateConstraints() const { return needsUpdateConstraints_; }
+    void UpdateConstraintsIfNeeded();
+    // Flags used by pass runners.
+    void ClearNeedsLayout() { needsLayout_ = false; }
+    void ClearNeedsUpdateConstraints() { needsUpdateConstraints_ = false; }
+    // Whether any view of this subtree needs layout or a constraint update.
+    bool SubtreeNeedsLayout() const;
+    bool SubtreeNeedsUpdateConstraints() const;
+
+    static void SetLayoutPassRunner(std::shared_ptr<LayoutPassRunner> runner);
+    static LayoutPassRunner& GetLayoutPassRunner();
+
+    // The controller whose root view this is (next in the responder chain).
+    std::shared_ptr<ViewController> OwningViewController() const { return controller_.lock(); }
+
+    // Responder.
+    std::shared_ptr<Responder> NextResponder() const override;
+    std::shared_ptr<Window> ResponderWindow() const override { return GetWindow(); }
+
+    // Draws this view's content (called by its layer).
+    void DrawLayerContent(gfx::Canvas& canvas);
+    // Re-resolves colours after a trait change and notifies the subtree.
+    void PropagateTraitChange(const TraitCollection& previous);
+    void PropagateSafeAreaChange();
+
+  protected:
+    // Called when the bounds size changed.
+    virtual void BoundsSizeDidChange() {}
+
+  private:
+    friend class ViewController;
+    friend class Window;
+    void InsertSubviewAt(std::shared_ptr<View> view, size_t index);
+    void ApplyBackgroundToLayer();
+    void MovedToWindow();
+
+    std::shared_ptr<Layer> layer_;
+    std::weak_ptr<View> superview_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::weak_ptr<ViewController> controller_;
+    std::optional<Color> background_;
+    std::optional<Color> tint_;
+    ContentMode contentMode_ = ContentMode::kScaleToFill;
+    InterfaceStyle overrideStyle_ = InterfaceStyle::kUnspecified;
+    int tag_ = 0;
+    std::string accessibilityId_;
+    bool interaction_ = true;
+    bool multipleTouch_ = false;
+    bool framePlaced_ = true;
+    bool needsLayout_ = true;
+    bool needsUpdateConstraints_ = true;
+};
+
+}  // namespace ui

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Insets.h"
+#include "platform/ui/Press.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/TraitCollection.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ViewController;
+
+// The root of a view tree: shows one root view controller's view filling it, keeps the first
+// responder, the environment traits and safe-area insets, and takes the host's input.
+class Window : public View {
+  public:
+    Window();
+    explicit Window(const gfx::Rect& frame);
+    ~Window() override;
+
+    std::shared_ptr<ViewController> RootViewController() const { return root_; }
+    void SetRootViewController(std::shared_ptr<ViewController> controller);
+    // Loads and shows the root controller's view (will/did appear).
+    void MakeKeyAndVisible();
+    bool IsVisible() const { return visible_; }
+
+    // Environment set by the host; changes reach every view and controller.
+    TraitCollection BaseTraits() const { return traits_; }
+    void SetBaseTraits(const TraitCollection& traits);
+    void SetInterfaceStyle(InterfaceStyle style);
+    gfx::Insets WindowSafeAreaInsets() const { return safeArea_; }
+    void SetSafeAreaInsets(const gfx::Insets& insets);
+    // A new window size: the root controller hears ViewWillTransitionToSize first.
+    void Resize(gfx::Size size);
+
+    // First responder.
+    std::shared_ptr<Responder> FirstResponder() const { return firstResponder_.lock(); }
+    // The old first responder resigns first; false when it refuses.
+    bool MakeFirstResponder(std::shared_ptr<Responder> responder);
+    void ClearFirstResponder() { firstResponder_.reset(); }
+
+    // ---- Input from the host (window coordinates, clock seconds) ----
+    void HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
+                     Touch::Type type = Touch::Type::kDirect, double force = 1.0);
+    // A key went down or up. Key commands of the responder chain are tried first (on key down),
+    // then the press goes to the first responder. Returns whether a key command ran.
+    bool HandleKey(const Press& press);
+    // Typed text for the first responder, if it takes text.
+    void HandleText(const std::string& text);
+    void HandleScroll(gfx::Point location, double dx, double dy);
+    // Gesture timers; the main loop calls it every turn.
+    void Tick();
+    TouchDispatcher& Dispatcher() { return *dispatcher_; }
+
+    // Runs pending constraint-update and layout passes (repeated while views keep asking, at
+    // most `maxRounds` times). Returns whether anything ran.
+    bool RunLayoutPasses(int maxRounds = 8);
+    // Draws the whole window (presented values) into the canvas, filling with the background.
+    void Render(gfx::Canvas& canvas);
+
+    std::shared_ptr<Responder> NextResponder() const override { return nullptr; }
+    std::shared_ptr<Window> ResponderWindow() const override;
+
+    void ViewRemoved(View* view);
+    void LayoutSubviews() override;
+
+  private:
+    std::shared_ptr<ViewController> root_;
+    std::shared_ptr<TouchDispatcher> dispatcher_;
+    std::weak_ptr<Responder> firstResponder_;
+    TraitCollection traits_;
+    gfx::Insets safeArea_;
+    bool visible_ = false;
+};
+
+}  // namespace ui
