@@ -6,7 +6,8 @@
 //           if (auto self = weak.lock()) self->Relayout();
 //       });
 //   core::NotificationCenter::Default().Post("DisplaySizeChanged");
-// Posting is synchronous: every matching observer runs, in subscription order, before Post returns.
+// Posting is synchronous: every matching observer runs, in subscription order, before Post returns,
+// on the posting thread (the application posts from the main thread only).
 
 #include <cstdint>
 #include <functional>
