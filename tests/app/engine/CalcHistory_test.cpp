@@ -308,6 +308,19 @@ TEST(CalcHistory, DisplayHookSeesEveryPendingChange) {
     EXPECT_EQ(s.calc.History.LastOp.Priority, 1);
 }
 
+// The display hook is installed by the main screen; a history used without it (tools, tests)
+// skips the call instead of failing.
+TEST(CalcHistory, WorksWithoutCallbacks) {
+    CalcHistory h;
+    h.AddBinaryOp(BigFloat(2), BigFloat(2), "plus", 10);
+    h.AddUnaryOp("sqrt", BigFloat(9), BigFloat(3));
+    h.AddBinaryOp(BigFloat(3), BigFloat(5), "=", -1);
+    h.AddSeparator();
+    h.ClearTape();
+    EXPECT_TRUE(h.History.empty());
+    EXPECT_TRUE(h.lastWasFinal);
+}
+
 TEST(CalcHistoryItem, LineOperations) {
     CalcHistory::Item line;
     auto row = std::make_shared<RecordingRow>();
