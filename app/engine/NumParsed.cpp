@@ -196,12 +196,12 @@ void NumParsed::Parse(std::string_view text) {
     Decimal.clear();
     Exponent = "0";
     if (pieces.size() == 1) {
-        std::vector<std::string_view> sub = SplitOmittingEmpty(pieces[0], 'e', 1);
+        std::vector<std::string_view> sub = SplitOmittingEmpty(pieces[0], 'e', 2);
         if (!sub.empty()) Main = std::string(sub[0]);
         if (sub.size() >= 2) Exponent = std::string(sub[1]);
     } else if (pieces.size() >= 2) {
         Main = std::string(pieces[0]);
-        std::vector<std::string_view> sub = SplitOmittingEmpty(pieces[1], 'e', 1);
+        std::vector<std::string_view> sub = SplitOmittingEmpty(pieces[1], 'e', 2);
         if (!sub.empty()) Decimal = std::string(sub[0]);
         if (sub.size() >= 2) Exponent = std::string(sub[1]);
     }

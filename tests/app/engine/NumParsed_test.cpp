@@ -34,13 +34,14 @@ TEST_F(NumParsedTest, ParseSplitsSignDigitsFractionAndExponent) {
         const char* fields;
     };
     const std::vector<Case> cases = {
-        {"123", "|123||0"},   {"-0,00123", "-|0|00123|0"},
+        {"123", "|123||0"},    {"-0,00123", "-|0|00123|0"},
         {"1,5000", "|1|5|0"},  // trailing fraction zeros go
         {"1,0", "|1||0"},      // a zero fraction becomes empty
-        {"12e5", "|12||5"},   {"1,25e-7", "|1|25|-7"},
-        {",5", "|5||0"},      // empty pieces are dropped
-        {"1,2,3", "|1|2|0"},  // a third piece is ignored
-        {"", "|||0"},
+        {"12e5", "|12||5"},    {"1,25e-7", "|1|25|-7"},
+        {",5", "|5||0"},        // empty pieces are dropped
+        {"1,2,3", "|1|2|0"},    // a third piece is ignored
+        {"1,5e3e4", "|1|5|3"},  // also after a second "e"
+        {"12e3e4", "|12||3"},  {"", "|||0"},
     };
     for (const Case& c : cases) EXPECT_EQ(Fields(Parsed(c.text)), c.fields) << c.text;
 }
