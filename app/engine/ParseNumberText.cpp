@@ -89,7 +89,9 @@ num::BigFloat ParseNumberText(std::string_view input) {
     }
     // Read as written: no digit of "0.x" or "0.5e3" is lost.
     std::optional<num::BigFloat> value = num::BigFloat::Parse(text);
-    if (!value) return ErrorNumber();
+    // Beyond the library's range the reader gives an infinity; the paste must reject that text
+    // rather than put an infinite operand on the display.
+    if (!value || !value->IsFinite()) return ErrorNumber();
     return *value;
 }
 

@@ -93,6 +93,10 @@ TEST_F(ParseNumberTextTest, RejectedTextsGiveTheErrorNumber) {
         "12%",
         "1e5.5",
         "\u22125",
+        // Beyond the library's range: not a number that could be pasted.
+        "1e400000",
+        "-1e400000",
+        "1e99999999999999999999",
         std::string("1\0"
                     "2",
                     3),
