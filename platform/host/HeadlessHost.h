@@ -22,7 +22,7 @@ namespace host {
 // Runs a window without a screen: a virtual clock drives the main queue, input is injected, and
 // the window renders to a bitmap or PNG. For tests and screenshots.
 //
-//   host::HeadlessHost h({.size = {390, 844}, .scale = 3});
+//   host::HeadlessHost h(host::HostOptions::Sized({390, 844}, 3));
 //   h.SetRootViewController(vc);
 //   h.Tap({100, 200});
 //   h.Advance(0.3);                      // timers, layout, animations

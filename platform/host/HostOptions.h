@@ -20,6 +20,13 @@ struct HostOptions {
         ui::InterfaceStyle::kUnspecified;  // unspecified: follow desktop / light
     std::string title = "Tallivo";
 
+    static HostOptions Sized(gfx::Size size, double scale = 1.0) {
+        HostOptions o;
+        o.size = size;
+        o.scale = scale;
+        return o;
+    }
+
     // Reads --idiom phone|tablet, --size WxH, --safe-area t,l,b,r, --scale S, --style light|dark
     // from argv, removing what it used. Returns false (with `error`) on a malformed value.
     bool ParseArguments(std::vector<std::string>& args, std::string* error);

@@ -9,9 +9,19 @@ Button::Button() {
     titleLabel_->SetFont(gfx::Font::System(17));
     imageView_ = std::make_shared<ui::ImageView>();
     imageView_->SetContentMode(ContentMode::kCenter);
-    AddSubview(imageView_);
-    AddSubview(titleLabel_);
     UpdateForState();
+}
+
+void Button::EnsureSubviews() {
+    // Subviews need a shared owner, which the constructor does not have yet.
+    if (titleLabel_->Superview().get() == this || weak_from_this().expired()) return;
+    InsertSubview(imageView_, 0);
+    InsertSubview(titleLabel_, 1);
+}
+
+void Button::DidMoveToSuperview() {
+    Control::DidMoveToSuperview();
+    EnsureSubviews();
 }
 
 template <typename T>
@@ -100,6 +110,7 @@ std::shared_ptr<gfx::Image> Button::CurrentImage() const {
 
 void Button::UpdateForState() {
     if (!titleLabel_) return;
+    EnsureSubviews();
     titleLabel_->SetTextColor(CurrentTitleColor());
     if (auto a = AttributedTitleForState(State())) {
         titleLabel_->SetAttributedText(*a);
@@ -147,6 +158,7 @@ void Button::SendActions(uint32_t events) {
 
 void Button::LayoutSubviews() {
     Control::LayoutSubviews();
+    EnsureSubviews();
     gfx::Rect content = Bounds().Inset(contentInsets_);
     gfx::Size img = imageView_->IsHidden() ? gfx::Size{} : imageView_->IntrinsicContentSize();
     gfx::Size title = titleLabel_->IsHidden() ? gfx::Size{} : titleLabel_->IntrinsicContentSize();

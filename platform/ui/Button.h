@@ -54,6 +54,7 @@ class Button : public Control {
     void LayoutSubviews() override;
     gfx::Size IntrinsicContentSize() const override;
     void TintColorDidChange() override { UpdateForState(); }
+    void DidMoveToSuperview() override;
 
   protected:
     void StateDidChange() override { UpdateForState(); }
@@ -62,6 +63,7 @@ class Button : public Control {
     void UpdateForState();
 
   private:
+    void EnsureSubviews();
     template <typename T>
     static std::optional<T> Lookup(const std::map<uint32_t, T>& m, uint32_t state);
 

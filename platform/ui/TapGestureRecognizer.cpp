@@ -46,8 +46,8 @@ void TapGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {
 }
 
 void TapGestureRecognizer::Tick(double now) {
-    if (GetState() == State::kPossible && taps_ > 0 && NumberOfTouches() == 0 &&
-        now - lastUp_ > kMaximumTapInterval)
+    if (GetState() == State::kPossible && taps_ > 0 && taps_ < tapsRequired_ &&
+        NumberOfTouches() == 0 && now - lastUp_ > kMaximumTapInterval)
         SetState(State::kFailed);
 }
 

@@ -157,7 +157,7 @@ TEST(ViewLooks, BackgroundAbsentClearAndColourDiffer) {
 }
 
 TEST(ViewLooks, TintInheritsAndInterfaceStyleResolves) {
-    host::HeadlessHost h({.size = {100, 100}});
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
     auto parent = std::make_shared<View>(gfx::Rect{0, 0, 50, 50});
     auto child = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
     parent->AddSubview(child);
@@ -240,7 +240,9 @@ class RecordingController : public ui::ViewController {
 };
 
 TEST(ViewController, LifecycleOrderAtStartAndResize) {
-    host::HeadlessHost h({.size = {300, 200}, .safeArea = {20, 0, 34, 0}});
+    auto opts = host::HostOptions::Sized({300, 200});
+    opts.safeArea = {20, 0, 34, 0};
+    host::HeadlessHost h(opts);
     auto vc = std::make_shared<RecordingController>();
     h.SetRootViewController(vc);
     EXPECT_EQ(vc->log, (std::vector<std::string>{"didLoad", "willAppear", "willLayout", "didLayout",
