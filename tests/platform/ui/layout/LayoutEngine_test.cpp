@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,112 @@ TEST_F(LayoutTest, SubtreesBuiltOutsideTheWindowJoinAndLeaveIt) {
     LayoutConstraint::Activate(Pin(*panel, *root, 20));
     engine->LayoutIfNeeded();
     ExpectRect(child->frame, 5, 5, 350, 250, "inner constraints came along");
+}
+
+double AnchorValue(const gfx::Rect& r, LayoutAttribute a) {
+    switch (a) {
+        case LayoutAttribute::kLeft:
+        case LayoutAttribute::kLeading:
+            return r.MinX();
+        case LayoutAttribute::kRight:
+        case LayoutAttribute::kTrailing:
+            return r.MaxX();
+        case LayoutAttribute::kTop:
+            return r.MinY();
+        case LayoutAttribute::kBottom:
+            return r.MaxY();
+        case LayoutAttribute::kWidth:
+            return r.Width();
+        case LayoutAttribute::kHeight:
+            return r.Height();
+        case LayoutAttribute::kCenterX:
+            return r.MidX();
+        case LayoutAttribute::kCenterY:
+            return r.MidY();
+    }
+    return 0;
+}
+
+// Random switching, constant edits (some into contradiction) and views leaving and rejoining:
+// after every pass each required constraint the engine did not report is met.
+TEST_F(LayoutTest, RandomChangesKeepRequiredConstraintsMet) {
+    std::mt19937 rng(5);
+    std::vector<std::shared_ptr<TestView>> views;
+    for (int i = 0; i < 6; ++i) views.push_back(AddView(i < 2 ? *root : *views[i % 2]));
+    const LayoutAttribute attrs[] = {LayoutAttribute::kLeading, LayoutAttribute::kTrailing,
+                                     LayoutAttribute::kTop,     LayoutAttribute::kBottom,
+                                     LayoutAttribute::kWidth,   LayoutAttribute::kHeight,
+                                     LayoutAttribute::kCenterX, LayoutAttribute::kCenterY};
+    const LayoutPriority priorities[] = {1000, 1000, 1000, 999, 750, 700, 250};
+    std::uniform_int_distribution<size_t> view(0, views.size() - 1), attr(0, 3), dim(4, 5),
+        prio(0, std::size(priorities) - 1), rel(0, 2);
+    std::uniform_real_distribution<double> constant(-50, 150);
+    std::vector<C> pool;
+    for (int i = 0; i < 120; ++i) {
+        auto& a = views[view(rng)];
+        auto& b = views[view(rng)];
+        bool isDim = i % 3 == 0;
+        LayoutAnchor first(a.get(), attrs[isDim ? dim(rng) : attr(rng)]);
+        LayoutAnchor second(b.get(), attrs[isDim ? dim(rng) : attr(rng)]);
+        auto r = static_cast<LayoutConstraint::Relation>(rel(rng));
+        C c = i % 5 == 0
+                  ? LayoutConstraint::Create(first, r, constant(rng))
+                  : LayoutConstraint::Create(first, r, second, isDim ? 0.5 : 1.0, constant(rng));
+        c->SetPriority(priorities[prio(rng)]);
+        pool.push_back(c);
+    }
+    // Pairs that cannot both hold.
+    for (int i = 0; i < 2; ++i) {
+        pool.push_back(views[i]->WidthAnchor().ConstraintEqualToConstant(10));
+        pool.push_back(views[i]->WidthAnchor().ConstraintGreaterThanOrEqualToConstant(20));
+    }
+    std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> op(0, 9);
+    int checked = 0;
+    for (size_t i = 0; i < pool.size(); i += 2) pool[i]->SetActive(true);
+    for (int round = 0; round < 300; ++round) {
+        int o = op(rng);
+        if (o < 5) {
+            auto& c = pool[pick(rng)];
+            c->SetActive(!c->isActive());
+        } else if (o < 8) {
+            pool[pick(rng)]->SetConstant(constant(rng));
+        } else if (o == 8) {
+            auto& v = views[2 + view(rng) % 4];
+            v->RemoveFromParent();
+            views[view(rng) % 2]->Add(v);
+        } else {
+            Resize(300 + constant(rng), 300 + constant(rng));
+        }
+        engine->LayoutIfNeeded();
+        for (const auto& c : pool) {
+            if (!c->isActive() || c->isBroken() || c->priority() < kLayoutPriorityRequired) {
+                continue;
+            }
+            double lhs =
+                AnchorValue(engine->WindowFrame(*c->firstItem()), c->firstAnchor().attribute());
+            double rhs = c->constant();
+            if (c->secondAnchor()) {
+                rhs += c->multiplier() * AnchorValue(engine->WindowFrame(*c->secondItem()),
+                                                     c->secondAnchor()->attribute());
+            }
+            double tol = 1e-6 * (1 + std::fabs(rhs));
+            ++checked;
+            switch (c->relation()) {
+                case LayoutConstraint::Relation::kEqual:
+                    ASSERT_NEAR(lhs, rhs, tol) << "round " << round << ": " << c->Description();
+                    break;
+                case LayoutConstraint::Relation::kLessThanOrEqual:
+                    ASSERT_LE(lhs, rhs + tol) << "round " << round << ": " << c->Description();
+                    break;
+                case LayoutConstraint::Relation::kGreaterThanOrEqual:
+                    ASSERT_GE(lhs, rhs - tol) << "round " << round << ": " << c->Description();
+                    break;
+            }
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    EXPECT_FALSE(log.empty());  // some edits did contradict
 }
 
 TEST_F(LayoutTest, DestroyingViewsWithActiveConstraintsIsSafe) {
