@@ -90,7 +90,10 @@ BigFloat OpStack::Push(const BigFloat& value, std::string_view op) {
 
 BigFloat OpStack::ReplaceOp(std::string_view op) {
     const Operations::Entry* entry = Operations::Find(op);
-    if (Stack.empty() || entry == nullptr || entry->type != Operations::Arity::binary) {
+    // A just-opened bracket has no operator to replace (only restored records that disagree get
+    // here): taking its marker away would leave PriorityOffset counting a bracket that is gone.
+    if (Stack.empty() || Stack.back().OpCode == "(" || entry == nullptr ||
+        entry->type != Operations::Arity::binary) {
         return BigFloat(0);
     }
     int64_t p = entry->priority + PriorityOffset;

@@ -37,7 +37,8 @@ class OpStack {
     // Enters op ("(", ")", "=" or a binary table key) with value as the right-hand number; returns
     // the number to show next. A key outside the table changes nothing and returns value.
     virtual num::BigFloat Push(const num::BigFloat& value, std::string_view op);
-    // Replaces the top pending operator; 0 and no change on an empty stack or a foreign key.
+    // Replaces the top pending operator; 0 and no change on an empty stack, an open bracket on top
+    // or a foreign key.
     virtual num::BigFloat ReplaceOp(std::string_view op);
     virtual void OpenBracket();
     // Applies pending operations whose priority is at least limit.

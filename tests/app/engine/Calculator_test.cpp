@@ -514,6 +514,34 @@ TEST(CalculatorState, MalformedStackRecordKeepsCalculatorWorking) {
     EXPECT_EQ(calc.Display.DisplayText(), "8");
 }
 
+// Records that are each valid but disagree (the tape waits on "plus" while the stack has just
+// opened a bracket): an operator replaces nothing, and the brackets still balance afterwards.
+TEST(CalculatorState, DisagreeingRecordsKeepBracketsBalanced) {
+    LocaleGuard locale("C");
+    Calculator plus;
+    Prepare(plus, Config{.locale = "C"});
+    plus.RunScript({"|2", "plus"});
+    Calculator bracket;
+    Prepare(bracket, Config{.locale = "C"});
+    bracket.RunScript({"|5", "times", "("});
+    nlohmann::json top = nlohmann::json::object();
+    plus.Save(top);
+    nlohmann::json other = nlohmann::json::object();
+    bracket.Save(other);
+    top["stack"] = other["stack"];
+
+    Calculator calc;
+    Prepare(calc, Config{.locale = "C"});
+    calc.Restore(top);
+    ASSERT_EQ(calc.Stack.PriorityOffset, 1000);
+    calc.RunScript({"times"});
+    EXPECT_TRUE(OpStack::IsConsistent(calc.Stack.Stack, calc.Stack.PriorityOffset));
+    calc.RunScript({"|3", "plus", "|4", ")"});
+    EXPECT_EQ(calc.Stack.PriorityOffset, 0);
+    calc.RunScript({"="});
+    EXPECT_EQ(calc.Display.DisplayText(), "35");
+}
+
 // The tape as "op→expr" lines, oldest first, then the line under way.
 std::vector<std::string> Tape(const Calculator& calc) {
     std::vector<std::string> out;

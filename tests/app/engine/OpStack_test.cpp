@@ -135,6 +135,22 @@ TEST(OpStack, ReplaceOp) {
     EXPECT_EQ(Show(b.Push(BigFloat(2), "=")), "12");
 }
 
+// An open bracket holds no operator to replace; removing its marker would leave the offset
+// without a marker and every later priority 1000 too high.
+TEST(OpStack, ReplaceOpLeavesOpenBracketAlone) {
+    OpStack s;
+    s.Push(BigFloat(2), "times");
+    s.Push(BigFloat(0), "(");
+    EXPECT_EQ(Show(s.ReplaceOp("plus")), "0");
+    ASSERT_EQ(s.Stack.size(), 2u);
+    EXPECT_EQ(s.Stack[1].OpCode, "(");
+    EXPECT_EQ(s.PriorityOffset, 1000);
+    EXPECT_TRUE(OpStack::IsConsistent(s.Stack, s.PriorityOffset));
+    s.Push(BigFloat(3), "plus");
+    EXPECT_EQ(Show(s.Push(BigFloat(4), ")")), "7");
+    EXPECT_EQ(Show(s.Push(BigFloat(7), "=")), "14");
+}
+
 TEST(OpStack, ClearKeepsJustRepeatedPair) {
     OpStack s;
     s.Push(BigFloat(2), "plus");
