@@ -18,8 +18,11 @@ void MainLoop::Turn() {
     window_->RunLayoutPasses();
     ui::Animator& animator = ui::Animator::Shared();
     animator.Tick();
-    if (ui::DisplayLink::AnyRunning()) {
-        ui::DisplayLink::FireAll(animator.Now());
+    double now = animator.Now();
+    if (ui::DisplayLink::AnyRunning() && now >= nextFrame_ - 1e-9) {
+        // Once per frame, however many turns the frame has.
+        nextFrame_ = now + ui::DisplayLink::kFrameInterval;
+        ui::DisplayLink::FireAll(now);
         // Display-link callbacks usually move views.
         window_->RunLayoutPasses();
     }

@@ -34,6 +34,7 @@ class MainLoop {
     core::MainQueue& queue_;
     uint64_t renderedChange_ = UINT64_MAX;
     bool framePending_ = false;
+    double nextFrame_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostOptions.h"
+#include "platform/ui/ImageCatalog.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ShapeLayer.h"
+
+namespace {
+
+// A raised key: a rounded face with a dark shadow below-right and a light one above-left.
+std::shared_ptr<ui::View> MakeKey(gfx::Rect frame) {
+    auto key = std::make_shared<ui::View>(frame);
+    double w = frame.Width();
+    gfx::Path face = gfx::Path::FromRoundedRect({0, 0, w, frame.Height()}, w / 5);
+    for (auto [offset, color] : {std::pair{w / 20, gfx::Color::Rgb(120, 130, 150)},
+                                 std::pair{-w / 20, gfx::Color::White(1)}}) {
+        auto shadow = std::make_shared<ui::Layer>();
+        shadow->SetFrame({0, 0, w, frame.Height()});
+        shadow->SetShadowPath(face);
+        shadow->SetShadowOffset({offset, offset});
+        shadow->SetShadowRadius(w / 22.75);
+        shadow->SetShadowColor(color);
+        shadow->SetShadowOpacity(1);
+        key->GetLayer().InsertSublayer(shadow, 0);
+    }
+    auto faceLayer = std::make_shared<ui::ShapeLayer>();
+    faceLayer->SetFrame({0, 0, w, frame.Height()});
+    faceLayer->SetPath(face);
+    faceLayer->SetFillColor(gfx::Color::Rgb(230, 233, 240));
+    key->GetLayer().AddSublayer(faceLayer);
+    return key;
+}
+
+TEST(HeadlessHost, RendersShadowsAndTintedSymbolsAtScale) {
+    host::HeadlessHost h(host::HostOptions::Sized({200, 120}, 2));
+    auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, 120});
+    root->SetBackgroundColor(ui::Color(gfx::Color::Rgb(230, 233, 240)));
+    h.GetWindow().AddSubview(root);
+    root->AddSubview(MakeKey({20, 20, 80, 80}));
+    auto symbol = std::make_shared<ui::ImageView>(ui::ImageCatalog::Named("Symbols/xmark"));
+    ASSERT_TRUE(symbol->Image());
+    symbol->SetFrame({120, 30, 60, 60});
+    symbol->SetContentMode(ui::ContentMode::kScaleAspectFit);
+    symbol->SetTintColor(ui::Color(gfx::Color::Rgb(255, 0, 0)));
+    root->AddSubview(symbol);
+
+    auto bmp = h.Render();
+    ASSERT_EQ(bmp->PixelWidth(), 400);
+    auto px = [&](double x, double y) { return bmp->PixelAt(int(x * 2), int(y * 2)); };
+    gfx::Color bg = px(5, 5);
+    gfx::Color below = px(60, 104);  // just below the key: dark shadow
+    gfx::Color above = px(40, 17);   // just above-left: light shadow
+    gfx::Color face = px(60, 60);
+    EXPECT_LT(below.r, bg.r - 0.05);
+    EXPECT_GT(above.r, bg.r + 0.02);
+    EXPECT_NEAR(face.r, bg.r, 0.01);
+    // The symbol's diagonal is red, its corners stay background.
+    gfx::Color centre = px(150, 60);
+    EXPECT_GT(centre.r, 0.9);
+    EXPECT_LT(centre.g, 0.2);
+    EXPECT_NEAR(px(122, 32).g, bg.g, 0.02);
+
+    std::string path = (std::filesystem::temp_directory_path() / "tallivo_headless.png").string();
+    ASSERT_TRUE(h.WritePng(path));
+    auto back = gfx::Bitmap::ReadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Scale(), 2);
+    std::filesystem::remove(path);
+}
+
+TEST(HeadlessHost, HiddenAndFlippedLayersDraw) {
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
+    auto top = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 20});  // red strip at the top…
+    top->SetBackgroundColor(ui::Color(gfx::Color::Rgb(255, 0, 0)));
+    auto box = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 100});
+    box->AddSubview(top);
+    box->SetTransform(gfx::Transform::Scale(1, -1));  // …drawn at the bottom
+    h.GetWindow().AddSubview(box);
+    auto bmp = h.Render();
+    EXPECT_GT(bmp->PixelAt(50, 95).r, 0.9);
+    EXPECT_LT(bmp->PixelAt(50, 95).g, 0.1);
+    EXPECT_GT(bmp->PixelAt(50, 5).g, 0.9);  // window background (white)
+    top->SetHidden(true);
+    bmp = h.Render();
+    EXPECT_GT(bmp->PixelAt(50, 95).g, 0.9);
+}
+
+TEST(HostOptions, ParsesDeviceArguments) {
+    host::HostOptions o;
+    std::vector<std::string> args = {"--size",      "390x844",   "--idiom", "phone",
+                                     "--safe-area", "47,0,34,0", "--scale", "3",
+                                     "--style",     "dark",      "keep"};
+    std::string error;
+    ASSERT_TRUE(o.ParseArguments(args, &error)) << error;
+    EXPECT_EQ(o.size, (gfx::Size{390, 844}));
+    EXPECT_EQ(o.idiom, ui::Idiom::kPhone);
+    EXPECT_EQ(o.safeArea.bottom, 34);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.style, ui::InterfaceStyle::kDark);
+    EXPECT_EQ(args, std::vector<std::string>{"keep"});
+    for (auto bad : std::vector<std::vector<std::string>>{{"--size", "12"},
+                                                          {"--size", "0x5"},
+                                                          {"--scale", "abc"},
+                                                          {"--idiom", "watch"},
+                                                          {"--safe-area", "1,2,3"},
+                                                          {"--safe-area", "1,2,3,-4"},
+                                                          {"--style"}}) {
+        EXPECT_FALSE(o.ParseArguments(bad, &error)) << bad[0];
+    }
+}
+
+}  // namespace
