@@ -389,7 +389,14 @@ void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(Lay
 }
 
 void LayoutEngine::LayoutIfNeeded() {
-    if (inPass_ || !root_ || !dirty_) return;
+    if (!root_ || !dirty_) return;
+    if (inPass_) {
+        // Called from a hook that wants current frames: solve now, and let the running pass
+        // go round once more for the hooks of what moved.
+        SolveAndApply();
+        dirty_ = true;
+        return;
+    }
     inPass_ = true;
     int iteration = 0;
     while (true) {

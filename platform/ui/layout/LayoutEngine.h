@@ -23,7 +23,8 @@ class LayoutItem;
 // frames to the items, layout-subviews hooks top-down for items that asked or changed size;
 // repeated while a hook invalidated the layout again (at most kMaxPassIterations times, then
 // a warning). Invalidation only marks; the host runs LayoutIfNeeded() at the end of each loop
-// turn, and LayoutItem::LayoutIfNeeded() runs it at once.
+// turn, and LayoutItem::LayoutIfNeeded() runs it at once. Called from inside a hook it solves
+// and applies frames at once and leaves the hooks to the running pass.
 class LayoutEngine {
   public:
     static constexpr int kMaxPassIterations = 8;

@@ -278,6 +278,17 @@ TEST_F(LayoutTest, HookChangingAConstantConvergesInOneMoreIteration) {
     offset->SetConstant(75);
     EXPECT_FALSE(engine->needsPass());
 
+    // A hook that lays out at once sees the new frames.
+    double seen = 0;
+    button->onLayoutSubviews = [&] {
+        offset->SetConstant(10);
+        label->LayoutIfNeeded();
+        seen = label->frame.X();
+    };
+    button->SetNeedsLayout();
+    engine->LayoutIfNeeded();
+    EXPECT_DOUBLE_EQ(seen, 10);
+
     // A hook that never settles is cut off with a warning.
     button->onLayoutSubviews = [&] {
         offset->SetConstant(offset->constant() + 1);
