@@ -217,6 +217,31 @@ TEST(OpStackState, RoundTrip) {
     EXPECT_EQ(Show(restored.Push(group, "=")), Show(expected));
 }
 
+// The key names belong to the state file: a record written by an earlier run must still read.
+TEST(OpStackState, ReadsTheFileKeys) {
+    OpStack s;
+    s.Restore(nlohmann::json::parse(R"({"stack":{
+        "stack":[{"LeftSide":"7p0","OpCode":"times","Priority":20},
+                 {"LeftSide":"nan","OpCode":"(","Priority":1000}],
+        "priorityOffset":1000,"repeatOp":"plus","repeatRightSide":"3p0",
+        "justRepeatedOp":"minus","justRepeatedRightSide":"5p0"}})"));
+    ASSERT_EQ(s.Stack.size(), 2u);
+    EXPECT_EQ(Show(s.Stack[0].LeftSide), "7");
+    EXPECT_EQ(s.Stack[1].OpCode, "(");
+    EXPECT_EQ(s.PriorityOffset, 1000);
+    EXPECT_EQ(s.RepeatOp, "plus");
+    EXPECT_EQ(Show(s.RepeatRightSide), "3");
+    EXPECT_EQ(s.JustRepeatedOp, "minus");
+    EXPECT_EQ(Show(s.JustRepeatedRightSide), "5");
+
+    nlohmann::json top = nlohmann::json::object();
+    s.Save(top);
+    for (const char* key : {"stack", "priorityOffset", "repeatOp", "repeatRightSide",
+                            "justRepeatedOp", "justRepeatedRightSide"}) {
+        EXPECT_TRUE(top["stack"].contains(key)) << key;
+    }
+}
+
 TEST(OpStackState, MissingOrNonObjectChangesNothing) {
     OpStack s = Sample();
     OpStack before = s;
