@@ -1,0 +1,279 @@
+#include "platform/host/SdlHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/MainQueue.h"
+#include "platform/host/KeyMap.h"
+#include "platform/host/SdlPasteboard.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/KeyModifiers.h"
+
+namespace host {
+
+namespace {
+
+uint32_t Modifiers(uint16_t mod) {
+    uint32_t m = 0;
+    if (mod & KMOD_SHIFT) m |= ui::kModShift;
+    if (mod & KMOD_CTRL) m |= ui::kModCommand;  // Ctrl plays the command key on Linux
+    if (mod & KMOD_ALT) m |= ui::kModAlternate;
+    return m;
+}
+
+double Now() {
+    return core::MainQueue::Main().clock()->Now();
+}
+
+}  // namespace
+
+SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
+    ui::Application::SetDeviceIdiom(options_.idiom);
+    window_ = std::make_shared<ui::Window>(gfx::Rect{{0, 0}, options_.size});
+    loop_ = std::make_unique<MainLoop>(window_, core::MainQueue::Main());
+}
+
+SdlHost::~SdlHost() {
+    core::MainQueue::Main().SetWakeup(nullptr);
+    core::Pasteboard::SetGeneral(nullptr);
+    ui::Animator::Shared().RemoveAll();
+    app_.reset();
+    window_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+    if (sdlWindow_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlHost::Open(std::string* error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("SDL: ") + SDL_GetError();
+        return false;
+    }
+    zoom_ = options_.scale > 0 ? options_.scale : 1;
+    int w = static_cast<int>(std::lround(options_.size.width * zoom_));
+    int h = static_cast<int>(std::lround(options_.size.height * zoom_));
+    sdlWindow_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdlWindow_) {
+        if (error) *error = std::string("SDL window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        if (error) *error = std::string("SDL renderer: ") + SDL_GetError();
+        return false;
+    }
+    wakeEvent_ = SDL_RegisterEvents(1);
+    uint32_t wake = wakeEvent_;
+    core::MainQueue::Main().SetWakeup([wake] {
+        SDL_Event e{};
+        e.type = wake;
+        SDL_PushEvent(&e);
+    });
+    core::Pasteboard::SetGeneral(std::make_shared<SdlPasteboard>());
+    SDL_StartTextInput();
+
+    ui::TraitCollection traits;
+    traits.idiom = options_.idiom;
+    traits.style = options_.style == ui::InterfaceStyle::kUnspecified ? ui::InterfaceStyle::kLight
+                                                                      : options_.style;
+    window_->SetBaseTraits(traits);
+    window_->SetSafeAreaInsets(options_.safeArea);
+    UpdateGeometry();
+    return true;
+}
+
+void SdlHost::UpdateGeometry() {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdlWindow_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    if (ww <= 0 || wh <= 0 || pw <= 0) return;
+    gfx::Size points{ww / zoom_, wh / zoom_};
+    scale_ = pw / points.width;
+    ui::TraitCollection t = window_->BaseTraits();
+    t.displayScale = scale_;
+    window_->SetBaseTraits(t);
+    window_->Resize(points);
+}
+
+gfx::Point SdlHost::ToPoints(double x, double y) const {
+    return {x / zoom_, y / zoom_};
+}
+
+ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
+                                 const std::vector<std::string>& urls) {
+    app_ = std::make_unique<ui::Application>(std::move(delegate), window_);
+    app_->Launch(urls);
+    return *app_;
+}
+
+void SdlHost::SetRootViewController(std::shared_ptr<ui::ViewController> controller) {
+    window_->SetRootViewController(std::move(controller));
+    window_->MakeKeyAndVisible();
+}
+
+void SdlHost::Handle(const SDL_Event& e) {
+    double t = Now();
+    switch (e.type) {
+        case SDL_QUIT:
+            if (app_) app_->Terminate();
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateGeometry();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (app_) app_->Activate();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    window_->Dispatcher().CancelAll(t);
+                    mouseDown_ = false;
+                    if (app_) app_->Deactivate();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (app_) app_->EnterBackground();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (app_) app_->Terminate();
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    ui::Layer::MarkChanged();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            window_->HandleTouch(-1, ui::Touch::Phase::kBegan, ToPoints(e.button.x, e.button.y), t,
+                                 ui::Touch::Type::kMouse);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            window_->HandleTouch(-1, ui::Touch::Phase::kMoved, ToPoints(e.motion.x, e.motion.y), t,
+                                 ui::Touch::Type::kMouse);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
+            mouseDown_ = false;
+            window_->HandleTouch(-1, ui::Touch::Phase::kEnded, ToPoints(e.button.x, e.button.y), t,
+                                 ui::Touch::Type::kMouse);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            gfx::Size s = window_->Bounds().size;
+            gfx::Point p{e.tfinger.x * s.width, e.tfinger.y * s.height};
+            auto phase = e.type == SDL_FINGERDOWN ? ui::Touch::Phase::kBegan
+                         : e.type == SDL_FINGERUP ? ui::Touch::Phase::kEnded
+                                                  : ui::Touch::Phase::kMoved;
+            // Finger ids are non-negative; the mouse uses -1.
+            long id = static_cast<long>(e.tfinger.fingerId & 0x7fffffff);
+            window_->HandleTouch(id, phase, p, t, ui::Touch::Type::kDirect,
+                                 std::max(0.0, double(e.tfinger.pressure)));
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            window_->HandleScroll(ToPoints(mx, my), e.wheel.preciseX * 20, -e.wheel.preciseY * 20);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            auto phase =
+                e.type == SDL_KEYDOWN ? ui::Press::Phase::kBegan : ui::Press::Phase::kEnded;
+            ui::Press p =
+                KeyMap::PressFor(e.key.keysym.scancode, Modifiers(e.key.keysym.mod), phase, t);
+            // Letters follow the desktop's keyboard layout.
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k >= 'a' && k <= 'z') {
+                p.charactersIgnoringModifiers = std::string(1, static_cast<char>(k));
+                p.characters = (p.modifiers & ui::kModShift)
+                                   ? std::string(1, static_cast<char>(k - 32))
+                                   : p.charactersIgnoringModifiers;
+            }
+            window_->HandleKey(p);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            window_->HandleText(e.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::Present() {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    if (pw <= 0 || ph <= 0) return;
+    if (!texture_ || pw != texW_ || ph != texH_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        texW_ = pw;
+        texH_ = ph;
+        if (!texture_) return;
+    }
+    gfx::Bitmap bitmap(pw, ph, scale_);
+    {
+        gfx::Canvas canvas(bitmap);
+        window_->Render(canvas);
+    }
+    cairo_surface_t* s = bitmap.Surface();
+    cairo_surface_flush(s);
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
+                      cairo_image_surface_get_stride(s));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    loop_->MarkRendered();
+    ++frames_;
+}
+
+void SdlHost::Pump(double maxWait) {
+    core::MainQueue& q = core::MainQueue::Main();
+    double wait = maxWait;
+    if (auto next = q.TimeUntilNextTimer()) wait = std::min(wait, *next);
+    if (q.HasQueued() || loop_->NeedsRender()) wait = 0;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait) * 1000)))) {
+        Handle(e);
+        while (!quit_ && SDL_PollEvent(&e)) Handle(e);
+    }
+    if (quit_) return;
+    loop_->Turn();
+    if (loop_->NeedsRender()) Present();
+}
+
+int SdlHost::Run() {
+    while (!quit_) Pump(1.0);
+    return 0;
+}
+
+void SdlHost::RunFor(double seconds) {
+    double end = Now() + seconds;
+    while (!quit_ && Now() < end) Pump(std::max(0.0, std::min(0.05, end - Now())));
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/HostOptions.h"
+#include "platform/host/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+// Shows the window on the desktop with SDL2: a resizable HiDPI window redrawn only when
+// something changed; the mouse acts as a one-finger touch, touch screens give real fingers;
+// keys, text input, wheel; focus changes make the application resign or become active,
+// minimising sends it to the background, closing the window (or SIGTERM/SIGINT) terminates it
+// after its save hooks. Runs on the real clock; the system clipboard backs the pasteboard.
+class SdlHost {
+  public:
+    explicit SdlHost(HostOptions options = {});
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    bool Open(std::string* error);
+    ui::Window& GetWindow() { return *window_; }
+    std::shared_ptr<ui::Window> WindowPtr() { return window_; }
+    ui::Application& Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
+                            const std::vector<std::string>& urls = {});
+    void SetRootViewController(std::shared_ptr<ui::ViewController> controller);
+
+    // Runs until the application terminates. Returns the process exit code.
+    int Run();
+    // Runs for about `seconds` of real time, or until quit.
+    void RunFor(double seconds);
+    void RequestQuit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+    int FramesPresented() const { return frames_; }
+    double Scale() const { return scale_; }
+
+  private:
+    void Pump(double maxWait);
+    void Handle(const SDL_Event& e);
+    void UpdateGeometry();
+    void Present();
+    gfx::Point ToPoints(double x, double y) const;
+
+    HostOptions options_;
+    std::shared_ptr<ui::Window> window_;
+    std::unique_ptr<MainLoop> loop_;
+    std::unique_ptr<ui::Application> app_;
+    SDL_Window* sdlWindow_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;
+    double scale_ = 1;  // device pixels per point
+    double zoom_ = 1;   // SDL window units per point
+    bool mouseDown_ = false;
+    bool quit_ = false;
+    int frames_ = 0;
+    uint32_t wakeEvent_ = 0;
+};
+
+}  // namespace host

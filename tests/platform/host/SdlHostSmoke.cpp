@@ -1,0 +1,57 @@
+// Starts the windowed host on a virtual X display (Xvfb) and checks that frames reach the screen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include "platform/core/Pasteboard.h"
+
+#include "platform/host/SdlHost.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+class Delegate : public ui::ApplicationDelegate {
+  public:
+    void SceneWillConnect(ui::Window& w) override {
+        auto vc = std::make_shared<ui::ViewController>();
+        w.SetRootViewController(vc);
+        vc->GetView()->SetBackgroundColor(ui::Color::SystemRed());
+    }
+    void DidBecomeActive() override { active = true; }
+    void WillTerminate() override { terminated = true; }
+    bool active = false, terminated = false;
+};
+
+TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    auto d = std::make_shared<Delegate>();
+    h.Launch(d);
+    h.RunFor(0.3);
+    EXPECT_GE(h.FramesPresented(), 1);
+    EXPECT_TRUE(d->active);
+    EXPECT_EQ(h.GetWindow().Bounds().size, (gfx::Size{320, 240}));
+
+    // An animation keeps frames coming; nothing changing does not.
+    int before = h.FramesPresented();
+    auto view = h.GetWindow().RootViewController()->GetView();
+    ui::Animator::Animate(0.2, [&] { view->SetAlpha(0.5); });
+    h.RunFor(0.3);
+    EXPECT_GE(h.FramesPresented(), before + 3);
+    before = h.FramesPresented();
+    h.RunFor(0.3);
+    EXPECT_LE(h.FramesPresented(), before + 1);
+
+    core::Pasteboard::General().SetString("12.5");
+    EXPECT_EQ(core::Pasteboard::General().String().value_or(""), "12.5");
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    h.RunFor(0.2);
+    EXPECT_TRUE(h.QuitRequested());
+    EXPECT_TRUE(d->terminated);
+}
+
+}  // namespace
