@@ -1,0 +1,57 @@
+// ui-gallery: renders the UI sample screen to PNG, or shows it in a window.
+//   ui-gallery --out gallery.png [--size 780x900] [--scale 2] [--style light|dark]
+//   ui-gallery --window
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/SdlHost.h"
+#include "tools/ui-gallery/GalleryController.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    host::HostOptions options;
+    options.size = {780, 900};
+    options.title = "UI gallery";
+    std::string error;
+    if (!options.ParseArguments(args, &error)) {
+        std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());
+        return 2;
+    }
+    std::string out;
+    bool window = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (args[i] == "--window") {
+            window = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: ui-gallery (--out FILE | --window) [--size WxH] [--scale S] "
+                         "[--style light|dark]\n");
+            return 2;
+        }
+    }
+    if (out.empty() && !window) {
+        std::fprintf(stderr, "ui-gallery: give --out FILE or --window\n");
+        return 2;
+    }
+    if (window) {
+        host::SdlHost h(options);
+        if (!h.Open(&error)) {
+            std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());
+            return 1;
+        }
+        h.SetRootViewController(std::make_shared<GalleryController>());
+        return h.Run();
+    }
+    host::HeadlessHost h(options);
+    h.SetRootViewController(std::make_shared<GalleryController>());
+    h.Advance(0.5);  // let the pressed keys' shadow transitions finish
+    if (!h.WritePng(out, &error)) {
+        std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
