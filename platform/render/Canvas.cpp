@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 #include "platform/render/Bitmap.h"
 #include "platform/render/ShadowCache.h"
 
@@ -82,9 +84,16 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
     if (density <= 0) return;
     const ShadowCache::Mask* mask = ShadowCache::Shared().Get(p, radius, density);
     if (!mask) return;
+    // Snap to whole device pixels: a blurred edge does not show a half-pixel shift, and an
+    // aligned mask composites on pixman's fast path instead of being resampled.
+    double x = mask->origin.x + offset.x, y = mask->origin.y + offset.y;
+    cairo_user_to_device(cr_, &x, &y);
+    x = std::round(x);
+    y = std::round(y);
+    cairo_device_to_user(cr_, &x, &y);
     cairo_save(cr_);
     cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
-    cairo_mask_surface(cr_, mask->surface, mask->origin.x + offset.x, mask->origin.y + offset.y);
+    cairo_mask_surface(cr_, mask->surface, x, y);
     cairo_restore(cr_);
 }
 

@@ -217,6 +217,40 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
     }
 }
 
+gfx::Rect Layer::VisualExtent() const {
+    gfx::Rect frame = frame_.Presented();
+    gfx::Rect local{0, 0, frame.Width(), frame.Height()};
+    if (masksToBounds_) return local;
+    gfx::Rect extent = local;
+    if (shadowOpacity_.Presented() > 0) {
+        gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
+        double r = shadowRadius_.Presented() * 3 + 2;
+        gfx::Point o = shadowOffset_.Presented();
+        extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
+    }
+    for (const auto& l : sublayers_) {
+        if (l->hidden_) continue;
+        gfx::Rect sub = l->VisualExtent();
+        gfx::Rect f = l->frame_.Presented();
+        gfx::Transform t = l->transform_.Presented();
+        // Map the four corners through the sublayer's transform about its centre.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (gfx::Point c :
+             {sub.origin, gfx::Point{sub.MaxX(), sub.MinY()}, gfx::Point{sub.MinX(), sub.MaxY()},
+              gfx::Point{sub.MaxX(), sub.MaxY()}}) {
+            gfx::Point p = t.Apply({c.x - f.Width() / 2, c.y - f.Height() / 2});
+            p = {p.x + f.MidX() - boundsOrigin_.x, p.y + f.MidY() - boundsOrigin_.y};
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        extent = extent.Union({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (borderWidth_ > 0) extent = extent.Union(local);
+    return extent;
+}
+
 void Layer::Render(gfx::Canvas& canvas) const {
     if (hidden_) return;
     double opacity = opacity_.Presented();
@@ -241,7 +275,13 @@ void Layer::Render(gfx::Canvas& canvas) const {
     gfx::Rect local{0, 0, frame.Width(), frame.Height()};
 
     bool group = opacity < 1 || mask_;
-    if (group) cairo_push_group(cr);
+    if (group) {
+        // A group is as big as the clip: keep it to what this layer can draw.
+        gfx::Rect e = VisualExtent().InsetBy(-1, -1);
+        cairo_save(cr);
+        canvas.ClipRect(e);
+        cairo_push_group(cr);
+    }
     RenderBody(canvas, local);
     if (group) {
         cairo_pattern_t* content = cairo_pop_group(cr);
@@ -262,6 +302,7 @@ void Layer::Render(gfx::Canvas& canvas) const {
             cairo_paint_with_alpha(cr, opacity);
         }
         cairo_pattern_destroy(content);
+        cairo_restore(cr);
     }
     canvas.Restore();
 }

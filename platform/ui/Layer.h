@@ -94,6 +94,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // frame position (the canvas is in the superlayer's coordinates).
     void Render(gfx::Canvas& canvas) const;
 
+    // Everything this layer and its sublayers may draw (shadows included), in its own
+    // coordinates (presented values).
+    gfx::Rect VisualExtent() const;
+
     // Incremented by every change that affects drawing; a host redraws when it moved.
     static uint64_t ChangeCount() { return changeCount_; }
     static void MarkChanged() { ++changeCount_; }

@@ -161,7 +161,16 @@ void Window::Render(gfx::Canvas& canvas) {
     gfx::Color bg =
         BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
     canvas.Save();
-    canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
+    // Skip the fill when an opaque subview covers the whole window anyway (the usual root view).
+    bool covered = false;
+    for (auto& v : Subviews()) {
+        const Layer& l = v->GetLayer();
+        if (!l.IsHidden() && l.PresentedOpacity() >= 1 && l.PresentedBackgroundColor().a >= 1 &&
+            l.PresentedTransform().IsIdentity() && l.CornerRadius() == 0 &&
+            l.PresentedFrame().Intersection(Bounds()) == Bounds())
+            covered = true;
+    }
+    if (!covered) canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
     // The window's own layer is drawn at the origin whatever its frame says.
     canvas.Translate(-Frame().X(), -Frame().Y());
     GetLayer().Render(canvas);
