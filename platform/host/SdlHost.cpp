@@ -47,7 +47,8 @@ SdlHost::~SdlHost() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
-    if (sdlWindow_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The host owns SDL for the process: SDL_Quit also closes SDL's D-Bus connection.
+    if (sdlWindow_) SDL_Quit();
 }
 
 bool SdlHost::Open(std::string* error) {

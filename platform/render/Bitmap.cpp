@@ -24,6 +24,12 @@ struct FileCloser {
     }
 };
 
+// libpng reports through these instead of printing; the caller gets a false/null result.
+void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
@@ -64,7 +70,7 @@ bool Bitmap::WritePng(const std::string& path, std::string* error) const {
         SetError(error, "cannot open " + tmp + ": " + std::strerror(errno));
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -126,7 +132,7 @@ std::unique_ptr<Bitmap> Bitmap::ReadPng(const std::string& path, std::string* er
         SetError(error, "cannot open " + path);
         return nullptr;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);

@@ -107,3 +107,9 @@ void Canvas::EndGroup(double alpha) {
 }
 
 }  // namespace gfx
+
+// Fontconfig (through Pango) and D-Bus (through SDL) keep caches for the life of the process;
+// LeakSanitizer would report them at exit in every program that draws.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
