@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/MainQueue.h"
 #include "platform/host/KeyMap.h"
@@ -24,6 +25,18 @@ uint32_t Modifiers(uint16_t mod) {
     if (mod & KMOD_CTRL) m |= ui::kModCommand;  // Ctrl plays the command key on Linux
     if (mod & KMOD_ALT) m |= ui::kModAlternate;
     return m;
+}
+
+// The desktop's appearance where it can be read without asking a session service: a GTK theme
+// named "<theme>:dark" means dark. Anything else is light.
+ui::InterfaceStyle DesktopStyle() {
+    const char* theme = std::getenv("GTK_THEME");
+    if (theme) {
+        std::string t(theme);
+        if (t.size() >= 5 && t.compare(t.size() - 5, 5, ":dark") == 0)
+            return ui::InterfaceStyle::kDark;
+    }
+    return ui::InterfaceStyle::kLight;
 }
 
 double Now() {
@@ -88,8 +101,8 @@ bool SdlHost::Open(std::string* error) {
 
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
-    traits.style = options_.style == ui::InterfaceStyle::kUnspecified ? ui::InterfaceStyle::kLight
-                                                                      : options_.style;
+    traits.style =
+        options_.style == ui::InterfaceStyle::kUnspecified ? DesktopStyle() : options_.style;
     window_->SetBaseTraits(traits);
     window_->SetSafeAreaInsets(options_.safeArea);
     UpdateGeometry();

@@ -40,4 +40,6 @@ gfx::Size LayoutPassRunner::FittingSize(View& view, gfx::Size target) {
 
 void LayoutPassRunner::IntrinsicContentSizeInvalidated(View&) {}
 
+void LayoutPassRunner::ViewRemoved(View&, View&) {}
+
 }  // namespace ui

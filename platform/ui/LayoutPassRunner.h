@@ -27,6 +27,9 @@ class LayoutPassRunner {
     virtual gfx::Size FittingSize(View& view, gfx::Size target);
     // A view's intrinsic size changed (its constraints should be re-solved). Default: nothing.
     virtual void IntrinsicContentSizeInvalidated(View& view);
+    // `view` was just taken out of `oldSuperview` (constraints between the two trees should go).
+    // Default: nothing.
+    virtual void ViewRemoved(View& view, View& oldSuperview);
 };
 
 }  // namespace ui

@@ -12,6 +12,10 @@ struct SymbolConfiguration {
     gfx::Font::Weight weight = gfx::Font::Weight::kRegular;
     Scale scale = Scale::kMedium;
 
+    // Sized and weighted like the text of `font`.
+    static SymbolConfiguration FromFont(const gfx::Font& font, Scale scale = Scale::kMedium) {
+        return {font.PointSize(), font.GetWeight(), scale};
+    }
     // Height of the symbol's box in points.
     double BoxHeight() const {
         double f = scale == Scale::kSmall ? 0.8 : (scale == Scale::kLarge ? 1.25 : 1.0);

@@ -1,6 +1,7 @@
 #include "platform/ui/TouchDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -10,6 +11,9 @@ namespace ui {
 using State = GestureRecognizer::State;
 
 namespace {
+
+constexpr double kRepeatInterval = 0.35;
+constexpr double kRepeatDistance = 40;
 
 bool IsActiveState(State s) {
     return s == State::kBegan || s == State::kChanged;
@@ -40,6 +44,11 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
         touch->id = id;
         touch->type = type;
         touch->location = touch->previousLocation = location;
+        // A quick touch near where the last one ended counts as a repeated tap.
+        bool repeat = timestamp - lastUpTime_ <= kRepeatInterval &&
+                      std::hypot(location.x - lastUpLocation_.x, location.y - lastUpLocation_.y) <=
+                          kRepeatDistance;
+        touch->tapCount = repeat ? lastTapCount_ + 1 : 1;
         touch->window = std::static_pointer_cast<Window>(window_->shared_from_this());
         auto hit = window_->HitTest(location);
         touch->view = hit;
@@ -118,6 +127,11 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
                     break;
             }
         }
+    }
+    if (phase == Touch::Phase::kEnded) {
+        lastUpTime_ = timestamp;
+        lastUpLocation_ = location;
+        lastTapCount_ = touch->tapCount;
     }
     if (phase == Touch::Phase::kEnded || phase == Touch::Phase::kCancelled) touches_.erase(id);
     ResetFinished();

@@ -45,6 +45,10 @@ class TouchDispatcher : public std::enable_shared_from_this<TouchDispatcher> {
     Event MakeEvent(double timestamp) const;
 
     Window* window_;
+    // Where and when the last touch ended, for tap counts.
+    gfx::Point lastUpLocation_;
+    double lastUpTime_ = -1e9;
+    int lastTapCount_ = 0;
     std::map<long, std::shared_ptr<Touch>> touches_;
     std::vector<std::shared_ptr<GestureRecognizer>> active_;
 };

@@ -176,6 +176,7 @@ void View::RemoveFromSuperview() {
     layer_->RemoveFromSuperlayer();
     superview_.reset();
     super->SetNeedsLayout();
+    Runner()->ViewRemoved(*this, *super);
     DidMoveToSuperview();
     MovedToWindow();
 }

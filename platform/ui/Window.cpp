@@ -98,6 +98,8 @@ void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, doubl
 
 namespace {
 
+constexpr int kBackspaceUsage = 42;
+
 bool Matches(const KeyCommand& c, const Press& p) {
     uint32_t mask = kModShift | kModControl | kModAlternate | kModCommand;
     if ((c.modifiers & mask) != (p.modifiers & mask)) {
@@ -115,13 +117,22 @@ bool Window::HandleKey(const Press& press) {
     if (!start) start = root_ ? std::static_pointer_cast<Responder>(root_) : nullptr;
     if (!start) start = shared_from_this();
     if (press.phase == Press::Phase::kBegan) {
+        // While a text field is editing, plain keys type text: only commands with Command, Control
+        // or Alt (or that ask for priority) run.
+        bool editing = start->AcceptsTextInput();
+        bool chord = (press.modifiers & (kModCommand | kModControl | kModAlternate)) != 0;
         // Key commands: first match along the chain whose responder can perform it now.
         for (auto r = start; r; r = r->NextResponder()) {
             for (const auto& c : r->KeyCommands()) {
+                if (editing && !chord && !c.wantsPriorityOverSystemBehavior) continue;
                 if (!Matches(c, press) || !r->CanPerformAction(c.action, r.get())) continue;
                 if (c.handler) c.handler(c);
                 return true;
             }
+        }
+        if (editing && press.keyCode == kBackspaceUsage) {
+            start->DeleteBackward();
+            return false;
         }
         start->PressesBegan({press});
     } else {

@@ -65,9 +65,19 @@ TEST_F(ControlTest, HighlightFollowsTouchWithEnlargedTrackingArea) {
     EXPECT_EQ(log, (std::vector<std::string>{"outside"}));
     EXPECT_FALSE(button->IsHighlighted());
 
+    // A second quick tap at the same place is a repeat.
+    int repeats = 0;
+    button->AddAction(ui::kTouchDownRepeat, [&](ui::Control&) { ++repeats; });
+    host.Advance(1);
+    host.Tap({130, 130});
+    host.Advance(0.2);
+    host.Tap({132, 131});
+    EXPECT_EQ(repeats, 1);
+    log.clear();
+
     button->SetEnabled(false);
     host.Tap({130, 130});
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(ControlTest, OverriddenHighlightSetterGatesRelease) {

@@ -12,6 +12,9 @@ class Field : public ui::View {
     bool CanBecomeFirstResponder() const override { return true; }
     bool AcceptsTextInput() const override { return true; }
     void InsertText(const std::string& t) override { text += t; }
+    void DeleteBackward() override {
+        if (!text.empty()) text.pop_back();
+    }
     bool ResignFirstResponder() override {
         resigned++;
         return ui::View::ResignFirstResponder();
@@ -75,6 +78,15 @@ TEST(Responder, KeyCommandsFirstResponderAndText) {
     EXPECT_FALSE(vc->IsFirstResponder());
     h.Text("12");
     EXPECT_EQ(field->text, "12");
+    // While it edits, plain keys are typing (no Return command, Backspace deletes) but chords
+    // still reach the controller's commands.
+    vc->enabled = true;
+    vc->log.clear();
+    EXPECT_FALSE(h.KeyPress(40));
+    EXPECT_FALSE(h.KeyPress(42));
+    EXPECT_EQ(field->text, "1");
+    EXPECT_TRUE(h.KeyPress(6, ui::kModCommand));
+    EXPECT_EQ(vc->log, (std::vector<std::string>{"copy"}));
     vc->GetView()->EndEditing(true);
     EXPECT_EQ(field->resigned, 1);
     EXPECT_FALSE(field->IsFirstResponder());
