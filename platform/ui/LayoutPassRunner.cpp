@@ -2,6 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -26,6 +27,10 @@ void LayoutPassRunner::LayoutPass(View& root) {
 }
 
 void LayoutPassRunner::LayoutIfNeeded(View& view) {
+    if (auto window = view.GetWindow()) {
+        window->RunLayoutPasses();
+        return;
+    }
     UpdateConstraintsPass(view);
     LayoutPass(view);
 }
@@ -33,6 +38,8 @@ void LayoutPassRunner::LayoutIfNeeded(View& view) {
 void LayoutPassRunner::ApplyLayout(View&) {}
 
 gfx::Size LayoutPassRunner::FittingSize(View& view, gfx::Size target) {
+    if (!view.constraintsReferencing().empty())
+        return view.LayoutItem::SystemLayoutSizeFitting(target.width);
     gfx::Size s = view.IntrinsicContentSize();
     if (s.width >= 0 && s.height >= 0) return s;
     return view.SizeThatFits(target);

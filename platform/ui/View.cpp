@@ -51,7 +51,10 @@ View::~View() {
 
 void View::SetFrame(const gfx::Rect& frame) {
     gfx::Size old = layer_->Frame().size;
+    bool moved = !(layer_->Frame() == frame);
     layer_->SetFrame(frame);
+    // Constraints to a frame-placed view follow it at the next pass.
+    if (moved && framePlaced_ && !applyingLayout_) FrameDidChange();
     if (!(old == frame.size)) {
         SetNeedsLayout();
         BoundsSizeDidChange();
@@ -120,6 +123,7 @@ void View::InsertSubviewAt(std::shared_ptr<View> view, size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
     if (oldSuper.get() != this) {
         view->superview_ = std::static_pointer_cast<View>(shared_from_this());
+        view->DidMoveToLayoutParent();
         DidAddSubview(view.get());
         view->DidMoveToSuperview();
         view->MovedToWindow();
@@ -171,6 +175,7 @@ void View::RemoveFromSuperview() {
         if (fr && (fr.get() == this || fr->IsDescendantOf(this))) window->ClearFirstResponder();
         window->ViewRemoved(this);
     }
+    WillMoveFromLayoutParent();
     auto& list = super->subviews_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     layer_->RemoveFromSuperlayer();
@@ -377,7 +382,18 @@ void View::LayoutSubviews() {
 
 void View::UpdateConstraints() {}
 
+void View::ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const {
+    for (const auto& s : subviews_) fn(*s);
+}
+
+void View::ApplyLayoutFrame(const gfx::Rect& frameInParent) {
+    applyingLayout_ = true;
+    SetFrame(frameInParent);
+    applyingLayout_ = false;
+}
+
 void View::InvalidateIntrinsicContentSize() {
+    LayoutItem::InvalidateIntrinsicContentSize();
     Runner()->IntrinsicContentSizeInvalidated(*this);
     if (auto s = Superview()) s->SetNeedsLayout();
     SetNeedsUpdateConstraints();

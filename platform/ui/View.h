@@ -16,6 +16,7 @@
 #include "platform/ui/LayoutPassRunner.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TraitCollection.h"
+#include "platform/ui/layout/LayoutItem.h"
 
 namespace ui {
 
@@ -25,8 +26,9 @@ class Window;
 
 // A rectangle of the interface: geometry in points, ordered subviews (back to front), a layer
 // for its looks, touch handling and layout hooks. Views are shared_ptr; a superview holds its
-// subviews, everything else refers to views weakly.
-class View : public Responder {
+// subviews, everything else refers to views weakly. As a LayoutItem a view takes part in its
+// window's constraint layout (anchors, guides, constraints come from there).
+class View : public Responder, public LayoutItem {
   public:
     static constexpr double kNoIntrinsicMetric = -1;
 
@@ -130,7 +132,7 @@ class View : public Responder {
     void SetOverrideUserInterfaceStyle(InterfaceStyle style);
     virtual void TraitCollectionDidChange(const TraitCollection& /*previous*/) {}
     // Window safe-area insets that overlap this view, in its coordinates.
-    gfx::Insets SafeAreaInsets() const;
+    gfx::Insets SafeAreaInsets() const override;
     virtual void SafeAreaInsetsDidChange() {}
 
     // ---- Layout ----
@@ -167,6 +169,13 @@ class View : public Responder {
 
     // The controller whose root view this is (next in the responder chain).
     std::shared_ptr<ViewController> OwningViewController() const { return controller_.lock(); }
+
+    // LayoutItem: what the constraint layout reads of a view.
+    LayoutItem* LayoutParent() const override { return superview_.lock().get(); }
+    void ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const override;
+    bool TranslatesFrameIntoConstraints() const override { return framePlaced_; }
+    gfx::Rect FrameInParent() const override { return Frame(); }
+    void ApplyLayoutFrame(const gfx::Rect& frameInParent) override;
 
     // Responder.
     std::shared_ptr<Responder> NextResponder() const override;
@@ -205,6 +214,7 @@ class View : public Responder {
     bool framePlaced_ = true;
     bool needsLayout_ = true;
     bool needsUpdateConstraints_ = true;
+    bool applyingLayout_ = false;
 };
 
 }  // namespace ui

@@ -10,10 +10,14 @@ Window::Window() : Window(gfx::Rect{0, 0, 0, 0}) {}
 
 Window::Window(const gfx::Rect& frame) : View(frame) {
     dispatcher_ = std::make_shared<TouchDispatcher>(this);
+    engine_ = std::make_unique<LayoutEngine>(*this);
     SetBackgroundColor(Color::SystemBackground());
 }
 
-Window::~Window() = default;
+Window::~Window() {
+    // The engine refers to this window as its root; it goes first.
+    engine_.reset();
+}
 
 std::shared_ptr<Window> Window::ResponderWindow() const {
     return std::static_pointer_cast<Window>(const_cast<Window*>(this)->shared_from_this());
@@ -62,6 +66,7 @@ void Window::SetInterfaceStyle(InterfaceStyle style) {
 void Window::SetSafeAreaInsets(const gfx::Insets& insets) {
     if (insets == safeArea_) return;
     safeArea_ = insets;
+    engine_->SetSafeAreaInsets(insets);
     PropagateSafeAreaChange();
     SetNeedsLayout();
 }
@@ -155,16 +160,22 @@ void Window::Tick() {
 }
 
 bool Window::RunLayoutPasses(int maxRounds) {
+    if (inLayout_) {
+        if (engine_->needsPass()) engine_->SolveAndApply();
+        return true;
+    }
+    inLayout_ = true;
     bool ran = false;
     auto& runner = GetLayoutPassRunner();
     for (int i = 0; i < maxRounds; ++i) {
         bool constraints = SubtreeNeedsUpdateConstraints();
-        bool layout = SubtreeNeedsLayout();
-        if (!constraints && !layout) break;
+        if (!constraints && !engine_->needsPass() && !SubtreeNeedsLayout()) break;
         ran = true;
         if (constraints) runner.UpdateConstraintsPass(*this);
+        if (engine_->needsPass()) engine_->SolveAndApply();
         runner.LayoutPass(*this);
     }
+    inLayout_ = false;
     return ran;
 }
 

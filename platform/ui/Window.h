@@ -9,6 +9,7 @@
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/TraitCollection.h"
 #include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutEngine.h"
 
 namespace ui {
 
@@ -56,9 +57,11 @@ class Window : public View {
     void Tick();
     TouchDispatcher& Dispatcher() { return *dispatcher_; }
 
-    // Runs pending constraint-update and layout passes (repeated while views keep asking, at
-    // most `maxRounds` times). Returns whether anything ran.
+    // Runs what is pending, in rounds (at most `maxRounds`) while anything is: the
+    // update-constraints pass, the constraint solver, the layout pass. Called again from inside a
+    // pass (a hook laying out at once) it only solves. Returns whether anything ran.
     bool RunLayoutPasses(int maxRounds = 8);
+    LayoutEngine& GetLayoutEngine() { return *engine_; }
     // Draws the whole window (presented values) into the canvas, filling with the background.
     void Render(gfx::Canvas& canvas);
 
@@ -71,6 +74,8 @@ class Window : public View {
   private:
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
+    std::unique_ptr<LayoutEngine> engine_;
+    bool inLayout_ = false;
     std::weak_ptr<Responder> firstResponder_;
     TraitCollection traits_;
     gfx::Insets safeArea_;

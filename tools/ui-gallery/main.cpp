@@ -2,6 +2,7 @@
 //   ui-gallery --out gallery.png [--size 780x900] [--scale 2] [--style light|dark]
 //   ui-gallery --window
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tools/ui-gallery/GalleryController.h"
 
 int main(int argc, char** argv) {
+    setenv("TALLIVO_RESOURCES", TALLIVO_SOURCE_RESOURCES, 0);  // an explicit setting wins
     std::vector<std::string> args(argv + 1, argv + argc);
     host::HostOptions options;
     options.size = {780, 900};
