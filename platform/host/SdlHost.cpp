@@ -249,12 +249,15 @@ void SdlHost::Present() {
         texH_ = ph;
         if (!texture_) return;
     }
-    gfx::Bitmap bitmap(pw, ph, scale_);
+    // One frame buffer, reused until the drawable size or density changes.
+    if (!frame_ || frame_->PixelWidth() != pw || frame_->PixelHeight() != ph ||
+        frame_->Scale() != scale_)
+        frame_ = std::make_unique<gfx::Bitmap>(pw, ph, scale_);
     {
-        gfx::Canvas canvas(bitmap);
+        gfx::Canvas canvas(*frame_);
         window_->Render(canvas);
     }
-    cairo_surface_t* s = bitmap.Surface();
+    cairo_surface_t* s = frame_->Surface();
     cairo_surface_flush(s);
     SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
                       cairo_image_surface_get_stride(s));

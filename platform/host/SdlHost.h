@@ -6,6 +6,7 @@
 
 #include "platform/host/HostOptions.h"
 #include "platform/host/MainLoop.h"
+#include "platform/render/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -58,6 +59,7 @@ class SdlHost {
     SDL_Window* sdlWindow_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<gfx::Bitmap> frame_;
     int texW_ = 0, texH_ = 0;
     double scale_ = 1;  // device pixels per point
     double zoom_ = 1;   // SDL window units per point
