@@ -103,6 +103,7 @@ gfx::Rect View::ConvertRectTo(const gfx::Rect& r, const View* to) const {
 void View::InsertSubviewAt(std::shared_ptr<View> view, size_t index) {
     if (!view || view.get() == this || IsDescendantOf(view.get())) return;
     auto oldSuper = view->Superview();
+    TraitCollection before = view->Traits();
     if (oldSuper.get() == this) {
         // Moving within this view: the index counts the list without the moved view.
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
@@ -127,6 +128,7 @@ void View::InsertSubviewAt(std::shared_ptr<View> view, size_t index) {
         DidAddSubview(view.get());
         view->DidMoveToSuperview();
         view->MovedToWindow();
+        view->PropagateTraitChange(before);
     }
     SetNeedsLayout();
 }
@@ -168,6 +170,7 @@ void View::RemoveFromSuperview() {
     if (!super) return;
     auto self = SharedFromThis();  // keeps this alive until the end of the call
     auto window = GetWindow();
+    TraitCollection before = Traits();
     super->WillRemoveSubview(this);
     WillMoveToSuperview(nullptr);
     if (window) {
@@ -184,6 +187,7 @@ void View::RemoveFromSuperview() {
     Runner()->ViewRemoved(*this, *super);
     DidMoveToSuperview();
     MovedToWindow();
+    PropagateTraitChange(before);
 }
 
 void View::BringSubviewToFront(const View* view) {
@@ -230,7 +234,6 @@ std::shared_ptr<View> View::FindByAccessibilityIdentifier(const std::string& ide
 
 void View::MovedToWindow() {
     DidMoveToWindow();
-    PropagateTraitChange(TraitCollection{});
     for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->MovedToWindow();
 }
 
