@@ -194,10 +194,7 @@ void Button::LayoutSubviews() {
     };
     auto [iy, ih] = placeY(img.height);
     imageView_->SetFrame(gfx::Rect{x, iy, img.width, ih}.Inset(imageInsets_));
-    auto [ty, th] = placeY(std::min(title.height, content.Height() > 0
-                                                      ? std::max(title.height, content.Height())
-                                                      : title.height));
-    imageView_->SetContentMode(ContentMode::kCenter);
+    auto [ty, th] = placeY(title.height);
     titleLabel_->SetFrame(gfx::Rect{x + img.width, ty, titleW, th}.Inset(titleInsets_));
 }
 
