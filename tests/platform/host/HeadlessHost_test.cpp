@@ -88,6 +88,38 @@ TEST(HeadlessHost, HiddenAndFlippedLayersDraw) {
     EXPECT_GT(bmp->PixelAt(50, 95).g, 0.9);
 }
 
+class InputView : public ui::View {
+  public:
+    using ui::View::View;
+    void TouchesBegan(const ui::TouchSet& t, const ui::Event& e) override {
+        types.push_back(t[0]->GetType());
+        touchesOnScreen = e.allTouches.size();
+    }
+    void ScrollWheel(double dx, double dy) override { scrolled += dy + dx; }
+    std::vector<ui::Touch::Type> types;
+    size_t touchesOnScreen = 0;
+    double scrolled = 0;
+};
+
+TEST(HeadlessHost, MouseIsATouchAndFingersAddUp) {
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
+    auto v = std::make_shared<InputView>(gfx::Rect{0, 0, 100, 100});
+    v->SetMultipleTouchEnabled(true);
+    h.GetWindow().AddSubview(v);
+    h.MouseDown({10, 10});
+    h.MouseUp({10, 10});
+    h.TouchDown({20, 20}, 1);
+    h.TouchDown({40, 40}, 2);  // a second finger while the first is down
+    EXPECT_EQ(v->types,
+              (std::vector<ui::Touch::Type>{ui::Touch::Type::kMouse, ui::Touch::Type::kDirect,
+                                            ui::Touch::Type::kDirect}));
+    EXPECT_EQ(v->touchesOnScreen, 2u);
+    h.TouchUp({20, 20}, 1);
+    h.TouchUp({40, 40}, 2);
+    h.Wheel({50, 50}, 0, 12);
+    EXPECT_EQ(v->scrolled, 12);
+}
+
 TEST(HostOptions, ParsesDeviceArguments) {
     host::HostOptions o;
     std::vector<std::string> args = {"--size",      "390x844",   "--idiom", "phone",
