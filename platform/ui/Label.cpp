@@ -14,6 +14,7 @@ Label::Label(const std::string& text) : Label() {
 
 void Label::Invalidate(bool intrinsic) {
     layout_.reset();
+    intrinsic_.reset();
     SetNeedsDisplay();
     if (intrinsic) InvalidateIntrinsicContentSize();
 }
@@ -193,9 +194,12 @@ gfx::Size Label::IntrinsicContentSize() const {
     if (text_.empty() && (!attributed_ || attributed_->Empty())) return {0, 0};
     double w = 0;
     if (lines_ != 1) w = preferredMax_ > 0 ? preferredMax_ : Bounds().Width();
+    if (intrinsic_ && intrinsicWidth_ == w) return *intrinsic_;
     auto layout = MakeLayout(w, 1, lines_ != 1);
     gfx::Size s = layout->GetSize();
-    return {std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)};
+    intrinsic_ = gfx::Size{std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)};
+    intrinsicWidth_ = w;
+    return *intrinsic_;
 }
 
 gfx::Size Label::SizeThatFits(gfx::Size size) const {

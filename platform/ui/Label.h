@@ -80,6 +80,9 @@ class Label : public View {
     BaselineAdjustment baseline_ = BaselineAdjustment::kAlignBaselines;
     double preferredMax_ = 0;
 
+    // Measured once per text, font and width (layout asks often).
+    mutable std::optional<gfx::Size> intrinsic_;
+    mutable double intrinsicWidth_ = -1;
     // Fit to the current bounds.
     std::unique_ptr<gfx::TextLayout> layout_;
     double scale_ = 1;
