@@ -361,14 +361,9 @@ void View::PropagateTraitChange(const TraitCollection& previous) {
 }
 
 gfx::Insets View::SafeAreaInsets() const {
-    auto window = GetWindow();
-    if (!window) return {};
-    gfx::Insets w = window->WindowSafeAreaInsets();
-    gfx::Rect wb = window->Bounds();
-    gfx::Rect r = ConvertRectTo(Bounds(), nullptr);
-    return {std::max(0.0, w.top - r.MinY()), std::max(0.0, w.left - r.MinX()),
-            std::max(0.0, r.MaxY() - (wb.Height() - w.bottom)),
-            std::max(0.0, r.MaxX() - (wb.Width() - w.right))};
+    // The window's layout engine knows the insets and where every view is, including views a
+    // running pass has solved but not yet placed. Outside a window there are none.
+    return LayoutItem::SafeAreaInsets();
 }
 
 void View::PropagateSafeAreaChange() {

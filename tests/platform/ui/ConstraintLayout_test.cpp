@@ -23,9 +23,9 @@ class ConstraintLayout : public ::testing::Test {
         box->SetTranslatesAutoresizingMaskIntoConstraints(false);
         root->AddSubview(box);
         left = box->LeftAnchor().ConstraintEqualTo(root->LeftAnchor(), 20);
+        top = box->TopAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().TopAnchor());
         LayoutConstraint::Activate(
-            {left, box->TopAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().TopAnchor()),
-             box->WidthAnchor().ConstraintEqualToConstant(100),
+            {left, top, box->WidthAnchor().ConstraintEqualToConstant(100),
              box->HeightAnchor().ConstraintEqualTo(root->HeightAnchor(), 0.5, 0)});
         host.RunTurn();
     }
@@ -37,7 +37,7 @@ class ConstraintLayout : public ::testing::Test {
     host::HeadlessHost host;
     std::shared_ptr<ui::ViewController> vc;
     std::shared_ptr<ui::View> root, box;
-    std::shared_ptr<LayoutConstraint> left;
+    std::shared_ptr<LayoutConstraint> left, top;
 };
 
 TEST_F(ConstraintLayout, WindowPassesSolveConstraintPlacedViews) {
@@ -47,6 +47,13 @@ TEST_F(ConstraintLayout, WindowPassesSolveConstraintPlacedViews) {
     left->SetConstant(50);
     box->LayoutIfNeeded();  // at once, not only at the next turn
     EXPECT_EQ(box->Frame().X(), 50);
+    // The box starts at the safe area's top: no inset of its own. Moved up 10, it has 10.
+    EXPECT_EQ(box->SafeAreaInsets().top, 0);
+    top->SetActive(false);
+    LayoutConstraint::Activate({box->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 10)});
+    box->LayoutIfNeeded();
+    EXPECT_EQ(box->Frame().Y(), 10);
+    EXPECT_EQ(box->SafeAreaInsets().top, 10);
 }
 
 TEST_F(ConstraintLayout, ConstraintChangeLaidOutInsideAnimationAnimates) {
