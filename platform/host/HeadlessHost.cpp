@@ -31,7 +31,7 @@ HeadlessHost::HeadlessHost(HostOptions options) : options_(std::move(options)) {
 HeadlessHost::~HeadlessHost() {
     clock_->SetTurn(nullptr);
     // Animations belong to this host's views; drop them before the views go.
-    ui::Animator::Shared().RemoveAll();
+    ui::Animator::Shared().DiscardAll();
     app_.reset();
     window_.reset();
     core::MainQueue::Main().UseClock(previousClock_);

@@ -54,7 +54,7 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
 SdlHost::~SdlHost() {
     core::MainQueue::Main().SetWakeup(nullptr);
     core::Pasteboard::SetGeneral(nullptr);
-    ui::Animator::Shared().RemoveAll();
+    ui::Animator::Shared().DiscardAll();
     app_.reset();
     window_.reset();
     if (texture_) SDL_DestroyTexture(texture_);

@@ -103,6 +103,15 @@ void Animator::Tick() {
     }
 }
 
+void Animator::DiscardAll() {
+    for (auto& t : tracks_) {
+        t->removed = true;
+        t->group->done = true;
+        t->group->completion = nullptr;
+    }
+    tracks_.clear();
+}
+
 void Animator::RemoveAll() {
     auto all = std::move(tracks_);
     tracks_.clear();

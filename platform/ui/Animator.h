@@ -54,8 +54,11 @@ class Animator {
     // Ends tracks whose time is over and runs due completions. The main loop calls it every turn.
     void Tick();
     bool HasRunningAnimations() const { return !tracks_.empty(); }
-    // Drops every animation (finished = false); for test teardown.
+    // Removes every animation; completions run with finished = false.
     void RemoveAll();
+    // Forgets every animation without running completions (a host going away: the objects the
+    // completions refer to may already be gone).
+    void DiscardAll();
 
   private:
     void TrackEnded(AnimationTrack& track, bool removed);

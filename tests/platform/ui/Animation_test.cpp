@@ -168,3 +168,21 @@ TEST_F(AnimationTest, DisplayLinkRunsEveryFrameWhileAlive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationTeardown, HostGoingAwayDropsRunningAnimationsWithoutCompletions) {
+    int calls = 0;
+    {
+        host::HeadlessHost h(host::HostOptions::Sized({50, 50}));
+        auto v = std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 10});
+        h.GetWindow().AddSubview(v);
+        ui::Animator::Animate(
+            1, [&] { v->SetAlpha(0); }, [&](bool) { ++calls; });
+        h.Advance(0.5);
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(ui::Animator::Shared().HasRunningAnimations());
+}
+
+}  // namespace
