@@ -51,7 +51,10 @@ void SyncFolder(const fs::path& dir) {
 bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
     if (error) error->clear();
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string leaf = ".";  // appended, not "." + …, which trips a false -Wrestrict in GCC 12
+    leaf += path.filename().string();
+    leaf += ".tmp-XXXXXX";
+    std::string tmpl = (dir / leaf).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
 
