@@ -147,7 +147,7 @@ void HeadlessHost::SetInterfaceStyle(ui::InterfaceStyle style) {
 }
 
 std::unique_ptr<gfx::Bitmap> HeadlessHost::Render() {
-    window_->RunLayoutPasses();
+    window_->LayoutIfNeeded();
     gfx::Size s = window_->Bounds().size;
     auto bitmap = std::make_unique<gfx::Bitmap>(
         static_cast<int>(std::lround(s.width * options_.scale)),

@@ -15,7 +15,7 @@ void MainLoop::Turn() {
     window_->Tick();
     queue_.RunQueued();
     queue_.RunDueTimers();
-    window_->RunLayoutPasses();
+    window_->LayoutIfNeeded();
     ui::Animator& animator = ui::Animator::Shared();
     animator.Tick();
     double now = animator.Now();
@@ -24,7 +24,7 @@ void MainLoop::Turn() {
         nextFrame_ = now + ui::DisplayLink::kFrameInterval;
         ui::DisplayLink::FireAll(now);
         // Display-link callbacks usually move views.
-        window_->RunLayoutPasses();
+        window_->LayoutIfNeeded();
     }
     if (Animating()) {
         ui::Layer::MarkChanged();  // presented values move with time

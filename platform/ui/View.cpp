@@ -11,11 +11,6 @@ namespace ui {
 
 namespace {
 
-std::shared_ptr<LayoutPassRunner>& Runner() {
-    static std::shared_ptr<LayoutPassRunner> runner = std::make_shared<LayoutPassRunner>();
-    return runner;
-}
-
 // From a view's bounds coordinates to its superview's, through its (model) transform.
 gfx::Point ToSuper(const View& v, gfx::Point p) {
     gfx::Rect f = v.Frame();
@@ -176,7 +171,6 @@ void View::RemoveFromSuperview() {
     if (window) {
         auto fr = std::dynamic_pointer_cast<View>(window->FirstResponder());
         if (fr && (fr.get() == this || fr->IsDescendantOf(this))) window->ClearFirstResponder();
-        window->ViewRemoved(this);
     }
     WillMoveFromLayoutParent();
     auto& list = super->subviews_;
@@ -184,7 +178,6 @@ void View::RemoveFromSuperview() {
     layer_->RemoveFromSuperlayer();
     superview_.reset();
     super->SetNeedsLayout();
-    Runner()->ViewRemoved(*this, *super);
     DidMoveToSuperview();
     MovedToWindow();
     PropagateTraitChange(before);
@@ -374,14 +367,25 @@ void View::PropagateSafeAreaChange() {
 
 // ---- Layout ----
 
-void View::LayoutSubviews() {
-    Runner()->ApplyLayout(*this);
-}
+void View::LayoutSubviews() {}
 
 void View::UpdateConstraints() {}
 
+void View::RunUpdateConstraintsHooks() {
+    if (auto vc = OwningViewController()) vc->UpdateViewConstraints();
+    UpdateConstraints();
+}
+
+void View::RunLayoutSubviewsHooks() {
+    auto vc = OwningViewController();
+    if (vc) vc->ViewWillLayoutSubviews();
+    LayoutSubviews();
+    if (vc) vc->ViewDidLayoutSubviews();
+}
+
 void View::ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const {
-    for (const auto& s : subviews_) fn(*s);
+    // A copy: hooks run during the walk may add or remove subviews.
+    for (const auto& s : std::vector<std::shared_ptr<View>>(subviews_)) fn(*s);
 }
 
 void View::ApplyLayoutFrame(const gfx::Rect& frameInParent) {
@@ -392,7 +396,6 @@ void View::ApplyLayoutFrame(const gfx::Rect& frameInParent) {
 
 void View::InvalidateIntrinsicContentSize() {
     LayoutItem::InvalidateIntrinsicContentSize();
-    Runner()->IntrinsicContentSizeInvalidated(*this);
     if (auto s = Superview()) s->SetNeedsLayout();
     SetNeedsUpdateConstraints();
 }
@@ -410,47 +413,20 @@ void View::SizeToFit() {
 }
 
 gfx::Size View::SystemLayoutSizeFitting(gfx::Size target) {
-    return Runner()->FittingSize(*this, target);
+    if (!constraintsReferencing().empty()) return LayoutItem::SystemLayoutSizeFitting(target.width);
+    gfx::Size s = IntrinsicContentSize();
+    if (s.width >= 0 && s.height >= 0) return s;
+    return SizeThatFits(target);
 }
 
 void View::SetNeedsLayout() {
-    if (!needsLayout_) Layer::MarkChanged();
-    needsLayout_ = true;
-}
-
-void View::LayoutIfNeeded() {
-    Runner()->LayoutIfNeeded(*this);
+    if (!needsLayout()) Layer::MarkChanged();
+    LayoutItem::SetNeedsLayout();
 }
 
 void View::SetNeedsUpdateConstraints() {
-    if (!needsUpdateConstraints_) Layer::MarkChanged();
-    needsUpdateConstraints_ = true;
-}
-
-void View::UpdateConstraintsIfNeeded() {
-    Runner()->UpdateConstraintsPass(*this);
-}
-
-bool View::SubtreeNeedsLayout() const {
-    if (needsLayout_) return true;
-    for (auto& s : subviews_)
-        if (s->SubtreeNeedsLayout()) return true;
-    return false;
-}
-
-bool View::SubtreeNeedsUpdateConstraints() const {
-    if (needsUpdateConstraints_) return true;
-    for (auto& s : subviews_)
-        if (s->SubtreeNeedsUpdateConstraints()) return true;
-    return false;
-}
-
-void View::SetLayoutPassRunner(std::shared_ptr<LayoutPassRunner> runner) {
-    Runner() = runner ? std::move(runner) : std::make_shared<LayoutPassRunner>();
-}
-
-LayoutPassRunner& View::GetLayoutPassRunner() {
-    return *Runner();
+    if (!needsUpdateConstraints()) Layer::MarkChanged();
+    LayoutItem::SetNeedsUpdateConstraints();
 }
 
 }  // namespace ui

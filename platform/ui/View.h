@@ -13,7 +13,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/ContentMode.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/LayoutPassRunner.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TraitCollection.h"
 #include "platform/ui/layout/LayoutItem.h"
@@ -150,22 +149,15 @@ class View : public Responder, public LayoutItem {
     void InvalidateIntrinsicContentSize();
     virtual gfx::Size SizeThatFits(gfx::Size size) const;
     void SizeToFit();
+    // The size the view wants when fitted to `target`: solved from its constraints at the
+    // target width when it has any, else its intrinsic size, else SizeThatFits(target).
     gfx::Size SystemLayoutSizeFitting(gfx::Size target);
+    // Deferred to the window's pass at the end of the loop turn; LayoutIfNeeded() (from
+    // LayoutItem) runs the pending passes at once.
     void SetNeedsLayout();
-    bool NeedsLayout() const { return needsLayout_; }
-    void LayoutIfNeeded();
+    bool NeedsLayout() const { return needsLayout(); }
     void SetNeedsUpdateConstraints();
-    bool NeedsUpdateConstraints() const { return needsUpdateConstraints_; }
-    void UpdateConstraintsIfNeeded();
-    // Flags used by pass runners.
-    void ClearNeedsLayout() { needsLayout_ = false; }
-    void ClearNeedsUpdateConstraints() { needsUpdateConstraints_ = false; }
-    // Whether any view of this subtree needs layout or a constraint update.
-    bool SubtreeNeedsLayout() const;
-    bool SubtreeNeedsUpdateConstraints() const;
-
-    static void SetLayoutPassRunner(std::shared_ptr<LayoutPassRunner> runner);
-    static LayoutPassRunner& GetLayoutPassRunner();
+    bool NeedsUpdateConstraints() const { return needsUpdateConstraints(); }
 
     // The controller whose root view this is (next in the responder chain).
     std::shared_ptr<ViewController> OwningViewController() const { return controller_.lock(); }
@@ -176,6 +168,10 @@ class View : public Responder, public LayoutItem {
     bool TranslatesFrameIntoConstraints() const override { return framePlaced_; }
     gfx::Rect FrameInParent() const override { return Frame(); }
     void ApplyLayoutFrame(const gfx::Rect& frameInParent) override;
+    // The controller's UpdateViewConstraints before UpdateConstraints; its will/did-layout
+    // hooks around LayoutSubviews.
+    void RunUpdateConstraintsHooks() override;
+    void RunLayoutSubviewsHooks() override;
 
     // Responder.
     std::shared_ptr<Responder> NextResponder() const override;
@@ -212,8 +208,6 @@ class View : public Responder, public LayoutItem {
     bool interaction_ = true;
     bool multipleTouch_ = false;
     bool framePlaced_ = true;
-    bool needsLayout_ = true;
-    bool needsUpdateConstraints_ = true;
     bool applyingLayout_ = false;
 };
 

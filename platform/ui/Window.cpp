@@ -37,7 +37,7 @@ void Window::MakeKeyAndVisible() {
     view->SetFrame(Bounds());
     root_->BeginAppearance(true, false);
     AddSubview(view);
-    RunLayoutPasses();
+    LayoutIfNeeded();
     root_->EndAppearance(true, false);
 }
 
@@ -93,8 +93,6 @@ bool Window::MakeFirstResponder(std::shared_ptr<Responder> responder) {
     firstResponder_ = responder;
     return true;
 }
-
-void Window::ViewRemoved(View*) {}
 
 void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
                          Touch::Type type, double force) {
@@ -157,26 +155,6 @@ void Window::HandleScroll(gfx::Point location, double dx, double dy) {
 
 void Window::Tick() {
     dispatcher_->Tick(Animator::Shared().Now());
-}
-
-bool Window::RunLayoutPasses(int maxRounds) {
-    if (inLayout_) {
-        if (engine_->needsPass()) engine_->SolveAndApply();
-        return true;
-    }
-    inLayout_ = true;
-    bool ran = false;
-    auto& runner = GetLayoutPassRunner();
-    for (int i = 0; i < maxRounds; ++i) {
-        bool constraints = SubtreeNeedsUpdateConstraints();
-        if (!constraints && !engine_->needsPass() && !SubtreeNeedsLayout()) break;
-        ran = true;
-        if (constraints) runner.UpdateConstraintsPass(*this);
-        if (engine_->needsPass()) engine_->SolveAndApply();
-        runner.LayoutPass(*this);
-    }
-    inLayout_ = false;
-    return ran;
 }
 
 void Window::Render(gfx::Canvas& canvas) {

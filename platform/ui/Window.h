@@ -57,10 +57,8 @@ class Window : public View {
     void Tick();
     TouchDispatcher& Dispatcher() { return *dispatcher_; }
 
-    // Runs what is pending, in rounds (at most `maxRounds`) while anything is: the
-    // update-constraints pass, the constraint solver, the layout pass. Called again from inside a
-    // pass (a hook laying out at once) it only solves. Returns whether anything ran.
-    bool RunLayoutPasses(int maxRounds = 8);
+    // The window's constraint layout; its LayoutIfNeeded() (also reached through the
+    // window's or any subview's LayoutIfNeeded()) is the pass the host runs every loop turn.
     LayoutEngine& GetLayoutEngine() { return *engine_; }
     // Draws the whole window (presented values) into the canvas, filling with the background.
     void Render(gfx::Canvas& canvas);
@@ -68,14 +66,12 @@ class Window : public View {
     std::shared_ptr<Responder> NextResponder() const override { return nullptr; }
     std::shared_ptr<Window> ResponderWindow() const override;
 
-    void ViewRemoved(View* view);
     void LayoutSubviews() override;
 
   private:
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
     std::unique_ptr<LayoutEngine> engine_;
-    bool inLayout_ = false;
     std::weak_ptr<Responder> firstResponder_;
     TraitCollection traits_;
     gfx::Insets safeArea_;

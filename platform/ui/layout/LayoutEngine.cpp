@@ -388,39 +388,72 @@ void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(Lay
     item.ForEachLayoutChild([&](LayoutItem& child) { ForEachTopDown(child, fn); });
 }
 
-void LayoutEngine::LayoutIfNeeded() {
-    if (!root_ || !dirty_) return;
-    if (inPass_) {
-        // Called from a hook that wants current frames: solve now, and let the running pass
-        // go round once more for the hooks of what moved.
-        SolveAndApply();
-        dirty_ = true;
-        return;
-    }
-    inPass_ = true;
+bool LayoutEngine::HooksPending(LayoutItem& item) {
+    if (item.needsUpdateConstraints_ || item.needsLayout_) return true;
+    bool pending = false;
+    item.ForEachLayoutChild([&](LayoutItem& child) { pending = pending || HooksPending(child); });
+    return pending;
+}
+
+// Hooks flagged on an item the walk has not reached yet run in the same iteration; an item that
+// asks again after its hook ran, or a changed solver input, costs another iteration.
+int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
     int iteration = 0;
     while (true) {
         ++iteration;
-        ForEachTopDown(*root_, [](LayoutItem& item) {
+        if (engine) engine->hooksPending_ = false;
+        ForEachTopDown(root, [](LayoutItem& item) {
             if (!item.needsUpdateConstraints_) return;
             item.needsUpdateConstraints_ = false;
-            item.UpdateConstraints();
+            item.RunUpdateConstraintsHooks();
         });
-        SolveAndApply();
-        ForEachTopDown(*root_, [](LayoutItem& item) {
+        if (engine) engine->SolveAndApply();
+        ForEachTopDown(root, [](LayoutItem& item) {
             if (!item.needsLayout_) return;
             item.needsLayout_ = false;
-            item.LayoutSubviews();
+            item.RunLayoutSubviewsHooks();
         });
-        if (!dirty_) break;
+        bool again = HooksPending(root);
+        if (engine) {
+            engine->hooksPending_ = again;
+            again = again || engine->dirty_;
+            if (!engine->root_) break;  // the root went away in a hook
+        }
+        if (!again) break;
         if (iteration == kMaxPassIterations) {
             core::Log::Warning("layout: still invalid after " + std::to_string(kMaxPassIterations) +
-                               " passes; a hook keeps changing constraints");
+                               " passes; a hook keeps changing constraints or asking for layout");
             break;
         }
     }
-    lastIterations_ = iteration;
+    return iteration;
+}
+
+void LayoutEngine::LayoutIfNeeded() {
+    if (!root_ || !needsPass()) return;
+    if (inPass_) {
+        // Called from a hook that wants current frames: solve now. The running pass gives
+        // whatever changed size its hooks.
+        if (dirty_) SolveAndApply();
+        return;
+    }
+    inPass_ = true;
+    LayoutItem& root = *root_;
+    lastIterations_ = RunPasses(root, this);
     inPass_ = false;
+}
+
+int LayoutEngine::LayoutDetached(LayoutItem& root) {
+    if (!HooksPending(root)) return 0;
+    return RunPasses(root, nullptr);
+}
+
+void LayoutEngine::UpdateConstraintsIfNeeded(LayoutItem& root) {
+    ForEachTopDown(root, [](LayoutItem& item) {
+        if (!item.needsUpdateConstraints_) return;
+        item.needsUpdateConstraints_ = false;
+        item.RunUpdateConstraintsHooks();
+    });
 }
 
 }  // namespace ui

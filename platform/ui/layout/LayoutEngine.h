@@ -19,12 +19,15 @@ class LayoutItem;
 // The constraint layout of one window: its solver, the active constraints between the items
 // under the root, and the passes.
 //
-// A pass: update-constraints hooks top-down for items that asked for them, solve, hand changed
-// frames to the items, layout-subviews hooks top-down for items that asked or changed size;
-// repeated while a hook invalidated the layout again (at most kMaxPassIterations times, then
-// a warning). Invalidation only marks; the host runs LayoutIfNeeded() at the end of each loop
-// turn, and LayoutItem::LayoutIfNeeded() runs it at once. Called from inside a hook it solves
-// and applies frames at once and leaves the hooks to the running pass.
+// The one pass loop of the interface. A pass: update-constraints hooks top-down for items that
+// asked for them (they may switch constraints and change constants), solve, hand changed frames
+// to the items, layout-subviews hooks top-down for items that asked or changed size; repeated
+// while a hook left the layout invalid (a changed constraint or constant, an item that asked
+// again after its hook ran), at most kMaxPassIterations times, then a warning. Invalidation only
+// marks; the host runs LayoutIfNeeded() at the end of each loop turn, and
+// LayoutItem::LayoutIfNeeded() runs it at once. Called from inside a hook it solves and applies
+// frames at once and leaves the hooks to the running pass. Frames are handed over inside
+// whatever animation block the caller is in, so a pass run in one animates them.
 class LayoutEngine {
   public:
     static constexpr int kMaxPassIterations = 8;
@@ -43,16 +46,20 @@ class LayoutEngine {
     const gfx::Insets& safeAreaInsets() const { return insets_; }
 
     // True when something was invalidated since the last pass.
-    bool needsPass() const { return dirty_; }
+    bool needsPass() const { return dirty_ || hooksPending_; }
     void SetNeedsPass() { dirty_ = true; }
     void LayoutIfNeeded();
     // Hook iterations the last pass took (1 when no hook invalidated anything).
     int lastPassIterations() const { return lastIterations_; }
 
-    // The solving step of a pass alone, for a view system that runs its own hooks: re-reads
-    // frames of frame-placed items, intrinsic sizes and safe-area insets, solves, and calls
-    // ApplyLayoutFrame top-down on the items whose solved frame changed. Returns whether any
-    // did. Clears needsPass().
+    // The same loop over a tree that is in no window: hooks only, nothing to solve.
+    static int LayoutDetached(LayoutItem& root);
+    // Update-constraints hooks of a subtree, top-down, without solving.
+    static void UpdateConstraintsIfNeeded(LayoutItem& root);
+
+    // The solving step of a pass: re-reads frames of frame-placed items, intrinsic sizes and
+    // safe-area insets, solves, and calls ApplyLayoutFrame top-down on the items whose solved
+    // frame changed. Returns whether any did.
     bool SolveAndApply();
 
     // Last solved rectangle of an item in window coordinates (from frames for items the
@@ -82,7 +89,9 @@ class LayoutEngine {
     void RetryBroken();
     bool Apply(LayoutItem& item);
     gfx::Point WindowOrigin(const LayoutItem& item) const;
-    void ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn);
+    static void ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn);
+    static bool HooksPending(LayoutItem& item);
+    static int RunPasses(LayoutItem& root, LayoutEngine* engine);
 
     LayoutItem* root_;
     Solver solver_;
@@ -90,7 +99,8 @@ class LayoutEngine {
     std::vector<std::shared_ptr<LayoutConstraint>> held_;  // active and solved or broken
     std::vector<LayoutConstraint*> broken_;
     std::vector<LayoutItem*> items_;  // with variables, in registration order
-    bool dirty_ = true;
+    bool dirty_ = true;               // the solver's input changed
+    bool hooksPending_ = true;        // an item asked for a hook
     bool removedSinceRetry_ = false;
     bool inPass_ = false;
     int lastIterations_ = 0;

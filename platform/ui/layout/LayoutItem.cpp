@@ -105,6 +105,7 @@ void LayoutItem::SetContentHuggingPriority(LayoutPriority priority, LayoutAxis a
     if (hugging_[AxisIndex(axis)] == priority) return;
     hugging_[AxisIndex(axis)] = priority;
     SetNeedsLayout();
+    if (LayoutEngine* e = Engine()) e->dirty_ = true;
 }
 
 LayoutPriority LayoutItem::ContentCompressionResistancePriority(LayoutAxis axis) const {
@@ -115,11 +116,13 @@ void LayoutItem::SetContentCompressionResistancePriority(LayoutPriority priority
     if (compression_[AxisIndex(axis)] == priority) return;
     compression_[AxisIndex(axis)] = priority;
     SetNeedsLayout();
+    if (LayoutEngine* e = Engine()) e->dirty_ = true;
 }
 
 void LayoutItem::InvalidateIntrinsicContentSize() {
     contentDirty_ = true;
     SetNeedsLayout();
+    if (LayoutEngine* e = Engine()) e->dirty_ = true;
 }
 
 // A solver of its own holding the subtree: the item at the origin with the given width, its
@@ -217,12 +220,12 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
 
 void LayoutItem::SetNeedsUpdateConstraints() {
     needsUpdateConstraints_ = true;
-    if (LayoutEngine* e = Engine()) e->dirty_ = true;
+    if (LayoutEngine* e = Engine()) e->hooksPending_ = true;
 }
 
 void LayoutItem::SetNeedsLayout() {
     needsLayout_ = true;
-    if (LayoutEngine* e = Engine()) e->dirty_ = true;
+    if (LayoutEngine* e = Engine()) e->hooksPending_ = true;
 }
 
 void LayoutItem::FrameDidChange() {
@@ -230,7 +233,15 @@ void LayoutItem::FrameDidChange() {
 }
 
 void LayoutItem::LayoutIfNeeded() {
-    if (LayoutEngine* e = Engine()) e->LayoutIfNeeded();
+    if (LayoutEngine* e = Engine()) {
+        e->LayoutIfNeeded();
+    } else {
+        LayoutEngine::LayoutDetached(*this);
+    }
+}
+
+void LayoutItem::UpdateConstraintsIfNeeded() {
+    LayoutEngine::UpdateConstraintsIfNeeded(*this);
 }
 
 // --- tree changes -------------------------------------------------------------------------------
@@ -252,6 +263,7 @@ void LayoutItem::DidMoveToLayoutParent() {
         }
     }
     engine->dirty_ = true;
+    engine->hooksPending_ = true;
 }
 
 void LayoutItem::WillMoveFromLayoutParent() {

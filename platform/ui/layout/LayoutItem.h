@@ -51,6 +51,10 @@ class LayoutItem {
     // Hooks of the passes: constraints may be switched and constants changed in both.
     virtual void UpdateConstraints() {}
     virtual void LayoutSubviews() {}
+    // What a pass calls for an item that asked for the hook; a view adds its controller's
+    // hooks around its own.
+    virtual void RunUpdateConstraintsHooks() { UpdateConstraints(); }
+    virtual void RunLayoutSubviewsHooks() { LayoutSubviews(); }
 
     // --- anchors --------------------------------------------------------------------------
 
@@ -93,8 +97,10 @@ class LayoutItem {
     // A frame-placed view calls this when code set its frame, so that items constrained to it
     // follow at the next pass.
     void FrameDidChange();
-    // Runs the window's pending passes now (nothing without an engine).
+    // Runs the window's pending passes now; outside a window, the hooks of this subtree.
     void LayoutIfNeeded();
+    // Update-constraints hooks of this subtree that are pending, top-down, without solving.
+    void UpdateConstraintsIfNeeded();
     bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
     bool needsLayout() const { return needsLayout_; }
 

@@ -212,7 +212,7 @@ TEST(ViewLayout, PassesRunHooksInOrder) {
     root->AddSubview(kid);
     CountingView::order.clear();
     root->LayoutIfNeeded();
-    EXPECT_EQ(CountingView::order, (std::vector<std::string>{"kid", "root"}));  // deepest first
+    EXPECT_EQ(CountingView::order, (std::vector<std::string>{"root", "kid"}));  // top-down
     EXPECT_EQ(root->layouts, 1);
     EXPECT_EQ(kid->Frame().Width(), 50);
     root->LayoutIfNeeded();
