@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/AnimationCurve.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -92,6 +98,167 @@ TEST_F(ConstraintLayout, IntrinsicSizeAndFramePlacedNeighbours) {
     marker->RemoveFromSuperview();
     EXPECT_TRUE(label->constraintsReferencing().empty() ||
                 !label->constraintsReferencing()[0]->isActive());
+}
+
+// A view that writes its hooks into a shared log and runs what a test gives it.
+class HookView : public ui::View {
+  public:
+    HookView(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {
+        SetTranslatesAutoresizingMaskIntoConstraints(false);
+    }
+    void UpdateConstraints() override {
+        log_.push_back("update " + name_);
+        if (onUpdate) onUpdate();
+    }
+    void LayoutSubviews() override {
+        log_.push_back("layout " + name_);
+        if (onLayout) onLayout();
+    }
+    std::function<void()> onUpdate, onLayout;
+
+  private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class HookController : public ui::ViewController {
+  public:
+    explicit HookController(std::vector<std::string>& log) : log_(log) {}
+    void LoadView() override {
+        view = std::make_shared<HookView>("root", log_);
+        view->SetTranslatesAutoresizingMaskIntoConstraints(true);
+        SetView(view);
+    }
+    void UpdateViewConstraints() override { log_.push_back("update controller"); }
+    void ViewWillLayoutSubviews() override { log_.push_back("will layout controller"); }
+    void ViewDidLayoutSubviews() override { log_.push_back("did layout controller"); }
+    std::shared_ptr<HookView> view;
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+// Root → mid → leaf in a headless window; mid's width is one of two constraints, leaf fills mid.
+class ViewTreePasses : public ::testing::Test {
+  protected:
+    ViewTreePasses() : host(host::HostOptions::Sized({400, 300})) {
+        vc = std::make_shared<HookController>(log);
+        host.SetRootViewController(vc);
+        root = vc->view;
+        mid = std::make_shared<HookView>("mid", log);
+        leaf = std::make_shared<HookView>("leaf", log);
+        root->AddSubview(mid);
+        mid->AddSubview(leaf);
+        narrow = mid->WidthAnchor().ConstraintEqualToConstant(100);
+        wide = mid->WidthAnchor().ConstraintEqualToConstant(200);
+        left = mid->LeftAnchor().ConstraintEqualTo(root->LeftAnchor());
+        LayoutConstraint::Activate({narrow, left,
+                                    mid->TopAnchor().ConstraintEqualTo(root->TopAnchor()),
+                                    mid->HeightAnchor().ConstraintEqualToConstant(50),
+                                    leaf->LeftAnchor().ConstraintEqualTo(mid->LeftAnchor()),
+                                    leaf->TopAnchor().ConstraintEqualTo(mid->TopAnchor()),
+                                    leaf->WidthAnchor().ConstraintEqualTo(mid->WidthAnchor()),
+                                    leaf->HeightAnchor().ConstraintEqualTo(mid->HeightAnchor())});
+        host.RunTurn();
+        log.clear();
+    }
+    ui::LayoutEngine& engine() { return host.GetWindow().GetLayoutEngine(); }
+
+    std::vector<std::string> log;
+    host::HeadlessHost host;
+    std::shared_ptr<HookController> vc;
+    std::shared_ptr<HookView> root, mid, leaf;
+    std::shared_ptr<LayoutConstraint> narrow, wide, left;
+};
+
+TEST_F(ViewTreePasses, HooksRunTopDownAtTheEndOfTheTurn) {
+    ASSERT_EQ(leaf->Frame(), (gfx::Rect{0, 0, 100, 50}));
+    // The root switches mid's width in its hook; the same pass solves with it.
+    root->onUpdate = [&] {
+        LayoutConstraint::Deactivate({narrow});
+        LayoutConstraint::Activate({wide});
+    };
+    for (auto* v : {leaf.get(), mid.get(), root.get()}) v->SetNeedsUpdateConstraints();
+    EXPECT_TRUE(log.empty());  // deferred
+    host.RunTurn();
+    EXPECT_EQ(log, (std::vector<std::string>{"update controller", "update root", "update mid",
+                                             "update leaf", "layout mid", "layout leaf"}));
+    EXPECT_EQ(leaf->Frame(), (gfx::Rect{0, 0, 200, 50}));
+    EXPECT_EQ(engine().lastPassIterations(), 1);
+
+    log.clear();
+    for (auto* v : {leaf.get(), mid.get(), root.get()}) v->SetNeedsLayout();
+    host.RunTurn();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"will layout controller", "layout root",
+                                        "did layout controller", "layout mid", "layout leaf"}));
+}
+
+TEST_F(ViewTreePasses, HookThatNeverSettlesIsCutOffWithAWarning) {
+    std::vector<std::string> warnings;
+    auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
+        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+    });
+    // The leaf keeps moving its parent and asking again.
+    int calls = 0;
+    leaf->onLayout = [&] {
+        ++calls;
+        left->SetConstant(left->constant() + 1);
+        leaf->SetNeedsLayout();
+    };
+    leaf->SetNeedsLayout();
+    host.RunTurn();
+    EXPECT_EQ(calls, ui::LayoutEngine::kMaxPassIterations);
+    EXPECT_EQ(engine().lastPassIterations(), ui::LayoutEngine::kMaxPassIterations);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("still invalid"), std::string::npos);
+    // What was left invalid is laid out at the next turn; a quiet hook settles it.
+    leaf->onLayout = nullptr;
+    host.RunTurn();
+    EXPECT_EQ(mid->Frame().X(), ui::LayoutEngine::kMaxPassIterations);
+    EXPECT_EQ(engine().lastPassIterations(), 1);
+    EXPECT_EQ(warnings.size(), 1u);
+    core::Log::SetSink(previous);
+}
+
+// Frames the solver changes and frames a layout hook sets in the same animated pass both
+// animate from what is shown; a second animated pass mid-flight starts from there too.
+TEST_F(ViewTreePasses, AnimatedPassMovesEveryChangedFrameFromItsPresentedFrame) {
+    auto inner = std::make_shared<ui::View>(gfx::Rect{0, 0, 50, 10});  // placed by mid's hook
+    mid->AddSubview(inner);
+    mid->onLayout = [&] { inner->SetFrame({0, 0, mid->Bounds().Width() / 2, 10}); };
+    mid->SetNeedsLayout();
+    host.RunTurn();
+    ASSERT_EQ(inner->Frame().Width(), 50);
+
+    left->SetConstant(100);
+    LayoutConstraint::Deactivate({narrow});
+    LayoutConstraint::Activate({wide});
+    ui::Animator::Animate(0.3, 0, ui::AnimationCurve::kEaseOut, [&] { root->LayoutIfNeeded(); });
+    EXPECT_EQ(mid->Frame(), (gfx::Rect{100, 0, 200, 50}));  // the model at once
+    EXPECT_EQ(inner->Frame().Width(), 100);
+    EXPECT_EQ(mid->PresentedFrame(), (gfx::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(inner->PresentedFrame().Width(), 50);
+
+    const double p = ui::ApplyCurve(ui::AnimationCurve::kEaseOut, 0.1 / 0.3);
+    host.Advance(0.1);
+    EXPECT_NEAR(mid->PresentedFrame().X(), 100 * p, 1e-6);
+    EXPECT_NEAR(mid->PresentedFrame().Width(), 100 + 100 * p, 1e-6);
+    EXPECT_NEAR(inner->PresentedFrame().Width(), 50 + 50 * p, 1e-6);
+    EXPECT_NEAR(leaf->PresentedFrame().Width(), 100 + 100 * p, 1e-6);
+
+    // Back to the left, linearly, from where mid is shown now; inner keeps its own animation.
+    left->SetConstant(0);
+    ui::Animator::Animate(0.2, 0, ui::AnimationCurve::kLinear, [&] { root->LayoutIfNeeded(); });
+    EXPECT_NEAR(mid->PresentedFrame().X(), 100 * p, 1e-6);
+    host.Advance(0.1);
+    EXPECT_NEAR(mid->PresentedFrame().X(), 50 * p, 1e-6);
+    EXPECT_NEAR(inner->PresentedFrame().Width(),
+                50 + 50 * ui::ApplyCurve(ui::AnimationCurve::kEaseOut, 0.2 / 0.3), 1e-6);
+    host.Advance(0.2);
+    host.RunTurn();
+    EXPECT_EQ(mid->PresentedFrame(), (gfx::Rect{0, 0, 200, 50}));
+    EXPECT_EQ(inner->PresentedFrame().Width(), 100);
 }
 
 }  // namespace
