@@ -388,11 +388,20 @@ void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(Lay
     item.ForEachLayoutChild([&](LayoutItem& child) { ForEachTopDown(child, fn); });
 }
 
-bool LayoutEngine::HooksPending(LayoutItem& item) {
-    if (item.needsUpdateConstraints_ || item.needsLayout_) return true;
+bool LayoutEngine::HooksPending(LayoutItem& root) {
     bool pending = false;
-    item.ForEachLayoutChild([&](LayoutItem& child) { pending = pending || HooksPending(child); });
+    ForEachTopDown(root, [&](LayoutItem& item) {
+        pending = pending || item.needsUpdateConstraints_ || item.needsLayout_;
+    });
     return pending;
+}
+
+void LayoutEngine::UpdateConstraintsIfNeeded(LayoutItem& root) {
+    ForEachTopDown(root, [](LayoutItem& item) {
+        if (!item.needsUpdateConstraints_) return;
+        item.needsUpdateConstraints_ = false;
+        item.RunUpdateConstraintsHooks();
+    });
 }
 
 // Hooks flagged on an item the walk has not reached yet run in the same iteration; an item that
@@ -402,11 +411,7 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
     while (true) {
         ++iteration;
         if (engine) engine->hooksPending_ = false;
-        ForEachTopDown(root, [](LayoutItem& item) {
-            if (!item.needsUpdateConstraints_) return;
-            item.needsUpdateConstraints_ = false;
-            item.RunUpdateConstraintsHooks();
-        });
+        UpdateConstraintsIfNeeded(root);
         if (engine) engine->SolveAndApply();
         ForEachTopDown(root, [](LayoutItem& item) {
             if (!item.needsLayout_) return;
@@ -417,7 +422,6 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
         if (engine) {
             engine->hooksPending_ = again;
             again = again || engine->dirty_;
-            if (!engine->root_) break;  // the root went away in a hook
         }
         if (!again) break;
         if (iteration == kMaxPassIterations) {
@@ -446,14 +450,6 @@ void LayoutEngine::LayoutIfNeeded() {
 int LayoutEngine::LayoutDetached(LayoutItem& root) {
     if (!HooksPending(root)) return 0;
     return RunPasses(root, nullptr);
-}
-
-void LayoutEngine::UpdateConstraintsIfNeeded(LayoutItem& root) {
-    ForEachTopDown(root, [](LayoutItem& item) {
-        if (!item.needsUpdateConstraints_) return;
-        item.needsUpdateConstraints_ = false;
-        item.RunUpdateConstraintsHooks();
-    });
 }
 
 }  // namespace ui
