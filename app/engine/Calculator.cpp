@@ -4,6 +4,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "app/engine/Utf8.h"
+
 namespace engine {
 
 namespace {
@@ -12,14 +14,6 @@ using num::BigFloat;
 
 bool IsBracketOrEquals(std::string_view op) {
     return op == "(" || op == ")" || op == "=";
-}
-
-// Length of the UTF-8 sequence that starts with lead (1 for a stray byte, so nothing loops).
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
 }
 
 }  // namespace
@@ -40,7 +34,8 @@ void Calculator::RunScript(const std::vector<std::string>& script) {
 void Calculator::TypeKeys(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
-        size_t n = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        size_t n =
+            std::min(Utf8::SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         ProcessKey(text.substr(i, n));
         i += n;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,14 @@ struct Utf8 {
             if ((c & 0xC0) != 0x80) ++n;
         }
         return n;
+    }
+
+    // Length of the sequence that starts with `lead` (1 for a stray byte, so a walk always moves).
+    static size_t SequenceLength(unsigned char lead) {
+        if (lead >= 0xF0 && lead < 0xF8) return 4;
+        if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+        if (lead >= 0xC0) return 2;
+        return 1;
     }
 };
 
