@@ -1,16 +1,16 @@
 #include "platform/ui/ColorTable.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "platform/ui/Resources.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Json.h"
 
 namespace ui {
 
 ColorTable::ColorTable() {
-    LoadFolder(Resources::Path("colors"));
+    if (auto dir = core::Bundle::ResourceDir()) LoadFolder((*dir / "colors").string());
 }
 
 ColorTable& ColorTable::Shared() {
@@ -25,10 +25,10 @@ std::optional<Color> ColorTable::Find(const std::string& name) const {
 }
 
 size_t ColorTable::LoadJson(const std::string& text) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return 0;
+    auto doc = core::Json::Parse(text);
+    if (!doc || !doc->is_object()) return 0;
     size_t n = 0;
-    for (auto& [name, value] : doc.items()) {
+    for (auto& [name, value] : doc->items()) {
         std::optional<gfx::Color> light, dark;
         if (value.is_string()) {
             light = dark = gfx::Color::FromHex(value.get<std::string>());
@@ -52,12 +52,8 @@ size_t ColorTable::LoadFolder(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());  // a stable order decides duplicate names
-    for (const auto& f : files) {
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        n += LoadJson(ss.str());
-    }
+    for (const auto& f : files)
+        if (auto text = core::AtomicFile::Read(f)) n += LoadJson(*text);
     return n;
 }
 

@@ -1,45 +1,36 @@
 #include "platform/ui/ImageCatalog.h"
 
-#include <filesystem>
-
-#include "platform/ui/Resources.h"
+#include "platform/core/Bundle.h"
 
 namespace ui {
 
 namespace {
 
+// By resource name ("symbols/xmark.svg"); misses are kept too, so a missing image costs one
+// look-up per process.
 std::map<std::string, std::shared_ptr<gfx::Image>>& Cache() {
     static std::map<std::string, std::shared_ptr<gfx::Image>> cache;
     return cache;
 }
 
-// Names come from code, but keep them inside the resources folder anyway.
-bool SafeName(const std::string& name) {
-    return !name.empty() && name.find("..") == std::string::npos && name[0] != '/';
-}
-
 }  // namespace
 
-std::shared_ptr<gfx::Image> ImageCatalog::Load(const std::string& path) {
-    auto it = Cache().find(path);
+// The bundle refuses empty, absolute and ".." names, so nothing outside the resources is read.
+std::shared_ptr<gfx::Image> ImageCatalog::Load(const std::string& name, const std::string& ext) {
+    const std::string key = name + "." + ext;
+    auto it = Cache().find(key);
     if (it != Cache().end()) return it->second;
     std::shared_ptr<gfx::Image> img;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0) {
-            img = gfx::Image::FromSvgFile(path);
-        } else {
-            img = gfx::Image::FromPngFile(path);
-        }
-    }
-    Cache()[path] = img;
+    if (auto path = core::Bundle::PathFor(name, ext))
+        img = ext == "svg" ? gfx::Image::FromSvgFile(*path) : gfx::Image::FromPngFile(*path);
+    Cache()[key] = img;
     return img;
 }
 
 std::shared_ptr<gfx::Image> ImageCatalog::SystemSymbol(const std::string& name,
                                                        std::optional<SymbolConfiguration> config) {
-    if (!SafeName(name)) return nullptr;
-    auto img = Load(Resources::Path("symbols/" + name + ".svg"));
+    if (name.empty()) return nullptr;
+    auto img = Load("symbols/" + name, "svg");
     if (!img) return nullptr;
     img = img->AsTemplate()->WithName(name, true);
     return Configured(img, config.value_or(SymbolConfiguration{}));
@@ -48,10 +39,9 @@ std::shared_ptr<gfx::Image> ImageCatalog::SystemSymbol(const std::string& name,
 std::shared_ptr<gfx::Image> ImageCatalog::Named(const std::string& name) {
     static const std::string kSymbols = "Symbols/";
     if (name.rfind(kSymbols, 0) == 0) return SystemSymbol(name.substr(kSymbols.size()));
-    if (!SafeName(name)) return nullptr;
-    for (const char* ext : {".png", ".svg"})
-        if (auto img = Load(Resources::Path("images/" + name + ext)))
-            return img->WithName(name, false);
+    if (name.empty()) return nullptr;
+    for (const char* ext : {"png", "svg"})
+        if (auto img = Load("images/" + name, ext)) return img->WithName(name, false);
     return nullptr;
 }
 

@@ -24,7 +24,8 @@ class ImageCatalog {
     static void ClearCache();
 
   private:
-    static std::shared_ptr<gfx::Image> Load(const std::string& path);
+    // "<name>.<ext>" of the resources folder; null when missing or unreadable.
+    static std::shared_ptr<gfx::Image> Load(const std::string& name, const std::string& ext);
 };
 
 }  // namespace ui

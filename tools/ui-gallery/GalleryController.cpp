@@ -1,11 +1,12 @@
 #include "tools/ui-gallery/GalleryController.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/core/Bundle.h"
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Resources.h"
 #include "tools/ui-gallery/GalleryKey.h"
 
 namespace {
@@ -105,8 +106,9 @@ void GalleryController::LoadView() {
     // Every symbol, tinted.
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(ui::Resources::Path("symbols"), ec))
-        if (e.path().extension() == ".svg") names.push_back(e.path().stem().string());
+    if (auto dir = core::Bundle::ResourceDir())
+        for (auto& e : std::filesystem::directory_iterator(*dir / "symbols", ec))
+            if (e.path().extension() == ".svg") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     double sy = ky + 3 * (ks + gap) + 10;
     for (size_t i = 0; i < names.size(); ++i) {
