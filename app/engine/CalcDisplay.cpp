@@ -8,6 +8,7 @@
 #include "app/engine/ErrorText.h"
 #include "app/engine/NumParsed.h"
 #include "app/engine/Operations.h"
+#include "app/engine/StateRecord.h"
 #include "platform/number/NumberLocale.h"
 
 namespace engine {
@@ -153,31 +154,20 @@ void CalcDisplay::Save(nlohmann::json& container, std::string_view key) const {
 }
 
 void CalcDisplay::Restore(const nlohmann::json& container, std::string_view key) {
-    if (!container.is_object()) return;
-    auto found = container.find(std::string(key));
-    if (found == container.end() || !found->is_object()) return;
-    const nlohmann::json& object = *found;
+    const nlohmann::json* object = StateRecord::Object(container, key);
+    if (object == nullptr) return;
+    StateRecord::ReadBool(*object, "cleared", Cleared);
+    StateRecord::ReadBool(*object, "clearOnAppend", ClearOnAppend);
+    StateRecord::ReadBool(*object, "isResult", isResult);
 
-    auto readBool = [&object](const char* name, bool& field) {
-        auto it = object.find(name);
-        if (it != object.end() && it->is_boolean()) field = it->get<bool>();
-    };
-    readBool("cleared", Cleared);
-    readBool("clearOnAppend", ClearOnAppend);
-    readBool("isResult", isResult);
-
-    if (auto it = object.find("currValue"); it != object.end()) {
+    if (auto it = object->find("currValue"); it != object->end()) {
         if (it->is_null()) {
             CurrValue.reset();
         } else if (it->is_string() && IsTypedEntry(it->get_ref<const std::string&>())) {
             CurrValue = it->get<std::string>();
         }
     }
-    if (auto it = object.find("lastResultNumber"); it != object.end()) {
-        if (std::optional<num::BigFloat> number = num::BigFloat::FromJson(*it)) {
-            LastResultNumber = *number;
-        }
-    }
+    StateRecord::ReadNumber(*object, "lastResultNumber", LastResultNumber);
 }
 
 }  // namespace engine

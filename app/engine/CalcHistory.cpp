@@ -8,6 +8,7 @@
 #include "app/engine/Exporter.h"
 #include "app/engine/HistoryItemVisualizer.h"
 #include "app/engine/Operations.h"
+#include "app/engine/StateRecord.h"
 #include "app/engine/Utf8.h"
 
 namespace engine {
@@ -33,28 +34,6 @@ bool IsValidPendingKey(const std::string& key) {
     return entry != nullptr && entry->type == Operations::Arity::binary;
 }
 
-template <class T>
-bool ReadBool(const nlohmann::json& obj, const char* key, T& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_boolean()) return false;
-    out = it->get<bool>();
-    return true;
-}
-
-bool ReadInt(const nlohmann::json& obj, const char* key, int64_t& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_number_integer()) return false;
-    out = it->get<int64_t>();
-    return true;
-}
-
-bool ReadString(const nlohmann::json& obj, const char* key, std::string& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
-
 // "Value" may be missing or null (no value); anything else must decode.
 bool ReadOptionalNumber(const nlohmann::json& obj, const char* key,
                         std::optional<num::BigFloat>& out) {
@@ -75,9 +54,10 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
     bool hl = false;
     int64_t len = 0;
     std::optional<num::BigFloat> value;
-    if (!ReadString(j, "Text", text) || !ReadBool(j, "isActive", active) ||
-        !ReadInt(j, "SitType", type) || !ReadBool(j, "Hl", hl) || !ReadInt(j, "Len", len) ||
-        !ReadOptionalNumber(j, "Value", value)) {
+    if (!StateRecord::ReadString(j, "Text", text) ||
+        !StateRecord::ReadBool(j, "isActive", active) ||
+        !StateRecord::ReadInt(j, "SitType", type) || !StateRecord::ReadBool(j, "Hl", hl) ||
+        !StateRecord::ReadInt(j, "Len", len) || !ReadOptionalNumber(j, "Value", value)) {
         return nullptr;
     }
     if (type < 0 || type > 4) return nullptr;
@@ -92,7 +72,7 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
 std::shared_ptr<CalcHistory::Item> DecodeLine(const nlohmann::json& j) {
     if (!j.is_object()) return nullptr;
     std::string opKey;
-    if (!ReadString(j, "opKey", opKey) || !IsValidLineKey(opKey)) return nullptr;
+    if (!StateRecord::ReadString(j, "opKey", opKey) || !IsValidLineKey(opKey)) return nullptr;
     auto subitems = j.find("subitems");
     if (subitems == j.end() || !subitems->is_array()) return nullptr;
     auto line = std::make_shared<CalcHistory::Item>(std::move(opKey));
@@ -615,14 +595,13 @@ void CalcHistory::Save(nlohmann::json& top, std::string_view key) const {
 }
 
 void CalcHistory::Restore(const nlohmann::json& top, std::string_view key) {
-    if (!top.is_object()) return;
-    auto it = top.find(std::string(key));
-    if (it == top.end() || !it->is_object()) return;
-    const nlohmann::json& in = *it;
+    const nlohmann::json* record = StateRecord::Object(top, key);
+    if (record == nullptr) return;
+    const nlohmann::json& in = *record;
 
-    ReadBool(in, "lastWasFinal", lastWasFinal);
-    ReadBool(in, "lastWasEndbracket", lastWasEndbracket);
-    ReadBool(in, "justRepeated", justRepeated);
+    StateRecord::ReadBool(in, "lastWasFinal", lastWasFinal);
+    StateRecord::ReadBool(in, "lastWasEndbracket", lastWasEndbracket);
+    StateRecord::ReadBool(in, "justRepeated", justRepeated);
 
     if (auto lines = in.find("history"); lines != in.end() && lines->is_array()) {
         std::deque<std::shared_ptr<Item>> decoded;
@@ -658,9 +637,10 @@ void CalcHistory::Restore(const nlohmann::json& top, std::string_view key) {
         std::optional<UnaryOpStack> unaries;
         if (auto u = p->find("Unaries"); u != p->end()) unaries = UnaryOpStack::FromJson(*u);
         if (ReadOptionalNumber(*p, "Value", decoded.Value) && unaries &&
-            ReadString(*p, "OpKey", decoded.OpKey) && IsValidPendingKey(decoded.OpKey) &&
-            ReadInt(*p, "Priority", decoded.Priority) &&
-            ReadBool(*p, "ResultWasCleared", decoded.ResultWasCleared)) {
+            StateRecord::ReadString(*p, "OpKey", decoded.OpKey) &&
+            IsValidPendingKey(decoded.OpKey) &&
+            StateRecord::ReadInt(*p, "Priority", decoded.Priority) &&
+            StateRecord::ReadBool(*p, "ResultWasCleared", decoded.ResultWasCleared)) {
             decoded.Unaries = std::move(*unaries);
             LastOp = std::move(decoded);
         }

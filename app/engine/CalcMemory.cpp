@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/engine/StateRecord.h"
+
 namespace engine {
 
 void CalcMemory::SetLast(const num::BigFloat& x) {
@@ -48,11 +50,10 @@ void CalcMemory::Save(nlohmann::json& top, std::string_view key) const {
 }
 
 void CalcMemory::Restore(const nlohmann::json& top, std::string_view key) {
-    if (!top.is_object()) return;
-    auto it = top.find(std::string(key));
-    if (it == top.end() || !it->is_object()) return;
-    auto data = it->find("memData");
-    if (data == it->end() || !data->is_array()) return;
+    const nlohmann::json* record = StateRecord::Object(top, key);
+    if (record == nullptr) return;
+    auto data = record->find("memData");
+    if (data == record->end() || !data->is_array()) return;
     std::vector<num::BigFloat> registers;
     registers.reserve(data->size());
     for (const nlohmann::json& j : *data) {

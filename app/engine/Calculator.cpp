@@ -4,6 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "app/engine/StateRecord.h"
 #include "app/engine/Utf8.h"
 
 namespace engine {
@@ -195,10 +196,10 @@ void Calculator::SaveMode(nlohmann::json& top, std::string_view key) const {
 }
 
 void Calculator::RestoreMode(const nlohmann::json& top, std::string_view key) {
-    if (!top.is_object()) return;
-    auto it = top.find(key);
-    if (it == top.end() || !it->is_string()) return;
-    if (auto mode = ModeFromText(it->get_ref<const std::string&>())) Mode = *mode;
+    std::string text;
+    if (StateRecord::ReadString(top, key, text)) {
+        if (auto mode = ModeFromText(text)) Mode = *mode;
+    }
 }
 
 void Calculator::Save(nlohmann::json& top) const {

@@ -1,9 +1,10 @@
 #include "app/engine/OpStack.h"
 
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+
+#include "app/engine/StateRecord.h"
 
 namespace engine {
 
@@ -27,16 +28,6 @@ BigFloat FiniteOrError(BigFloat v) {
     return v.IsInfinite() ? ErrorNumber() : std::move(v);
 }
 
-std::optional<int64_t> ReadInt(const nlohmann::json& j) {
-    if (j.is_number_unsigned()) {
-        auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return static_cast<int64_t>(u);
-    }
-    if (j.is_number_integer()) return j.get<int64_t>();
-    return std::nullopt;
-}
-
 std::optional<std::string> ReadOpKey(const nlohmann::json& j) {
     if (!j.is_string()) return std::nullopt;
     const auto& s = j.get_ref<const std::string&>();
@@ -55,7 +46,7 @@ std::optional<std::vector<OpStack::OpStackItem>> ReadStack(const nlohmann::json&
         auto prio = item.find("Priority");
         if (left == item.end() || code == item.end() || prio == item.end()) return std::nullopt;
         std::optional<BigFloat> l = BigFloat::FromJson(*left);
-        std::optional<int64_t> p = ReadInt(*prio);
+        std::optional<int64_t> p = StateRecord::Int(*prio);
         if (!l || !p || !code->is_string()) return std::nullopt;
         out.push_back(OpStack::OpStackItem{std::move(*l), code->get<std::string>(), *p});
     }
@@ -162,15 +153,14 @@ void OpStack::Save(nlohmann::json& top, std::string_view key) const {
 }
 
 void OpStack::Restore(const nlohmann::json& top, std::string_view key) {
-    if (!top.is_object()) return;
-    auto it = top.find(key);
-    if (it == top.end() || !it->is_object()) return;
-    const nlohmann::json& j = *it;
+    const nlohmann::json* record = StateRecord::Object(top, key);
+    if (record == nullptr) return;
+    const nlohmann::json& j = *record;
 
     std::optional<std::vector<OpStackItem>> stack;
     std::optional<int64_t> offset;
     if (auto s = j.find("stack"); s != j.end()) stack = ReadStack(*s);
-    if (auto o = j.find("priorityOffset"); o != j.end()) offset = ReadInt(*o);
+    if (auto o = j.find("priorityOffset"); o != j.end()) offset = StateRecord::Int(*o);
 
     // The stack and the offset are read separately but only make sense together: take the
     // restored values where they agree, falling back to the current ones.
@@ -186,15 +176,11 @@ void OpStack::Restore(const nlohmann::json& top, std::string_view key) {
     if (auto r = j.find("repeatOp"); r != j.end()) {
         if (auto v = ReadOpKey(*r)) RepeatOp = std::move(*v);
     }
-    if (auto r = j.find("repeatRightSide"); r != j.end()) {
-        if (auto v = BigFloat::FromJson(*r)) RepeatRightSide = std::move(*v);
-    }
+    StateRecord::ReadNumber(j, "repeatRightSide", RepeatRightSide);
     if (auto r = j.find("justRepeatedOp"); r != j.end()) {
         if (auto v = ReadOpKey(*r)) JustRepeatedOp = std::move(*v);
     }
-    if (auto r = j.find("justRepeatedRightSide"); r != j.end()) {
-        if (auto v = BigFloat::FromJson(*r)) JustRepeatedRightSide = std::move(*v);
-    }
+    StateRecord::ReadNumber(j, "justRepeatedRightSide", JustRepeatedRightSide);
 }
 
 bool OpStack::IsConsistent(const std::vector<OpStackItem>& stack, int64_t offset) {
