@@ -6,6 +6,31 @@ namespace ui {
 
 using Rel = LayoutConstraint::Relation;
 
+LinearExpression LayoutAnchor::Expression(Variable left, Variable top, Variable width,
+                                          Variable height) const {
+    switch (attribute_) {
+        case LayoutAttribute::kLeft:
+        case LayoutAttribute::kLeading:
+            return LinearExpression(left);
+        case LayoutAttribute::kRight:
+        case LayoutAttribute::kTrailing:
+            return LinearExpression(left) + width;
+        case LayoutAttribute::kTop:
+            return LinearExpression(top);
+        case LayoutAttribute::kBottom:
+            return LinearExpression(top) + height;
+        case LayoutAttribute::kWidth:
+            return LinearExpression(width);
+        case LayoutAttribute::kHeight:
+            return LinearExpression(height);
+        case LayoutAttribute::kCenterX:
+            return LinearExpression(left) + LinearExpression(width, 0.5);
+        case LayoutAttribute::kCenterY:
+            return LinearExpression(top) + LinearExpression(height, 0.5);
+    }
+    return LinearExpression();
+}
+
 std::shared_ptr<LayoutConstraint> LayoutAnchor::ConstraintEqualTo(const LayoutAnchor& other,
                                                                   double constant) const {
     return LayoutConstraint::Create(*this, Rel::kEqual, other, 1.0, constant);

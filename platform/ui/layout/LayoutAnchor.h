@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/ui/layout/LayoutAttribute.h"
+#include "platform/ui/layout/LinearExpression.h"
+#include "platform/ui/layout/Variable.h"
 
 namespace ui {
 
@@ -22,6 +24,8 @@ class LayoutAnchor {
 
     LayoutItem* item() const { return item_; }
     LayoutAttribute attribute() const { return attribute_; }
+    // This attribute in terms of the item's four unknowns.
+    LinearExpression Expression(Variable left, Variable top, Variable width, Variable height) const;
 
     std::shared_ptr<LayoutConstraint> ConstraintEqualTo(const LayoutAnchor& other,
                                                         double constant = 0.0) const;

@@ -85,6 +85,26 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::Create(const LayoutAnchor& f
     return c;
 }
 
+LinearExpression LayoutConstraint::SolverExpression(
+    const std::function<LinearExpression(const LayoutAnchor&)>& anchor) const {
+    LinearExpression e = anchor(first_);
+    if (second_) e = e - anchor(*second_) * multiplier_;
+    e.AddConstant(-constant_);
+    return e;
+}
+
+Solver::Relation LayoutConstraint::SolverRelation() const {
+    switch (relation_) {
+        case Relation::kLessThanOrEqual:
+            return Solver::Relation::LessOrEqual;
+        case Relation::kGreaterThanOrEqual:
+            return Solver::Relation::GreaterOrEqual;
+        case Relation::kEqual:
+            break;
+    }
+    return Solver::Relation::Equal;
+}
+
 LayoutConstraint::~LayoutConstraint() {
     // Only inactive constraints get here: active ones are held by an engine or an item.
     if (LayoutItem* a = firstItem()) Unlink(a, this, a->constraints_);

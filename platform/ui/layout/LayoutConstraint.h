@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 
     LayoutConstraint(const LayoutAnchor& first, Relation relation,
                      std::optional<LayoutAnchor> second, double multiplier, double constant);
+    // The constraint as "expression relation 0" for a solver, each anchor given by `anchor`.
+    LinearExpression SolverExpression(
+        const std::function<LinearExpression(const LayoutAnchor&)>& anchor) const;
+    Solver::Relation SolverRelation() const;
     void ForgetItem(LayoutItem* item);
 
     LayoutAnchor first_;

@@ -14,22 +14,17 @@ namespace {
 using Rel = Solver::Relation;
 constexpr LayoutPriority kReq = kLayoutPriorityRequired;
 
-Rel SolverRelation(LayoutConstraint::Relation r) {
-    switch (r) {
-        case LayoutConstraint::Relation::kLessThanOrEqual:
-            return Rel::LessOrEqual;
-        case LayoutConstraint::Relation::kGreaterThanOrEqual:
-            return Rel::GreaterOrEqual;
-        case LayoutConstraint::Relation::kEqual:
-            break;
-    }
-    return Rel::Equal;
-}
-
 template <typename T>
 void EraseValue(std::vector<T>& v, const T& value) {
     auto it = std::find(v.begin(), v.end(), value);
     if (it != v.end()) v.erase(it);
+}
+
+void RemoveAll(Solver& solver, Solver::ConstraintId (&ids)[4]) {
+    for (Solver::ConstraintId& id : ids) {
+        if (id) solver.RemoveConstraint(id);
+        id = 0;
+    }
 }
 
 }  // namespace
@@ -66,35 +61,20 @@ LinearExpression LayoutEngine::ExpressionFor(const LayoutAnchor& anchor) {
     LayoutItem& item = *anchor.item();
     Register(item);
     const LayoutItem::EngineState& s = item.state_;
-    switch (anchor.attribute()) {
-        case LayoutAttribute::kLeft:
-        case LayoutAttribute::kLeading:
-            return LinearExpression(s.left);
-        case LayoutAttribute::kRight:
-        case LayoutAttribute::kTrailing:
-            return LinearExpression(s.left) + s.width;
-        case LayoutAttribute::kTop:
-            return LinearExpression(s.top);
-        case LayoutAttribute::kBottom:
-            return LinearExpression(s.top) + s.height;
-        case LayoutAttribute::kWidth:
-            return LinearExpression(s.width);
-        case LayoutAttribute::kHeight:
-            return LinearExpression(s.height);
-        case LayoutAttribute::kCenterX:
-            return LinearExpression(s.left) + LinearExpression(s.width, 0.5);
-        case LayoutAttribute::kCenterY:
-            return LinearExpression(s.top) + LinearExpression(s.height, 0.5);
-    }
-    return LinearExpression();
+    return anchor.Expression(s.left, s.top, s.width, s.height);
 }
 
 bool LayoutEngine::AddToSolver(LayoutConstraint& c) {
-    LinearExpression e = ExpressionFor(c.first_);
-    if (c.second_) e = e - ExpressionFor(*c.second_) * c.multiplier_;
-    e.AddConstant(-c.constant_);
-    c.solverId_ = solver_.AddConstraint(e, SolverRelation(c.relation_), c.priority_);
+    LinearExpression e =
+        c.SolverExpression([this](const LayoutAnchor& a) { return ExpressionFor(a); });
+    c.solverId_ = solver_.AddConstraint(e, c.SolverRelation(), c.priority_);
     return c.solverId_ != 0;
+}
+
+void LayoutEngine::ClearBroken(LayoutConstraint& c) {
+    if (!c.broken_) return;
+    c.broken_ = false;
+    EraseValue(broken_, &c);
 }
 
 void LayoutEngine::ReportBroken(LayoutConstraint& c) {
@@ -122,10 +102,7 @@ void LayoutEngine::Uninstall(LayoutConstraint& c) {
         c.solverId_ = 0;
         removedSinceRetry_ = true;
     }
-    if (c.broken_) {
-        c.broken_ = false;
-        EraseValue(broken_, &c);
-    }
+    ClearBroken(c);
     c.engine_ = nullptr;
     dirty_ = true;
     auto it =
@@ -142,10 +119,7 @@ void LayoutEngine::ConstantChanged(LayoutConstraint& c) {
         ReportBroken(c);
         return;
     }
-    if (c.broken_ && AddToSolver(c)) {
-        c.broken_ = false;
-        EraseValue(broken_, &c);
-    }
+    if (c.broken_ && AddToSolver(c)) ClearBroken(c);
 }
 
 void LayoutEngine::PriorityChanged(LayoutConstraint& c) {
@@ -156,10 +130,7 @@ void LayoutEngine::PriorityChanged(LayoutConstraint& c) {
         removedSinceRetry_ = true;
     }
     if (AddToSolver(c)) {
-        if (c.broken_) {
-            c.broken_ = false;
-            EraseValue(broken_, &c);
-        }
+        ClearBroken(c);
     } else {
         ReportBroken(c);
     }
@@ -170,10 +141,7 @@ void LayoutEngine::RetryBroken() {
     removedSinceRetry_ = false;
     std::vector<LayoutConstraint*> waiting = broken_;
     for (LayoutConstraint* c : waiting) {
-        if (AddToSolver(*c)) {
-            c->broken_ = false;
-            EraseValue(broken_, c);
-        }
+        if (AddToSolver(*c)) ClearBroken(*c);
     }
 }
 
@@ -199,14 +167,8 @@ void LayoutEngine::Register(LayoutItem& item) {
 void LayoutEngine::Forget(LayoutItem& item) {
     LayoutItem::EngineState& s = item.state_;
     if (s.engine != this) return;
-    for (Solver::ConstraintId& id : s.pins) {
-        if (id) solver_.RemoveConstraint(id);
-        id = 0;
-    }
-    for (Solver::ConstraintId& id : s.content) {
-        if (id) solver_.RemoveConstraint(id);
-        id = 0;
-    }
+    RemoveAll(solver_, s.pins);
+    RemoveAll(solver_, s.content);
     if (s.order < items_.size() && items_[s.order] == &item) items_[s.order] = nullptr;
     s = LayoutItem::EngineState{};
     removedSinceRetry_ = true;
@@ -226,10 +188,7 @@ void LayoutEngine::SyncItem(LayoutItem& item) {
     LayoutItem* parent = item.LayoutParent();
     bool framePlaced = !guide && (&item == root_ || item.TranslatesFrameIntoConstraints());
     if (framePlaced != s.pinnedToFrame) {
-        for (Solver::ConstraintId& id : s.pins) {
-            if (id) solver_.RemoveConstraint(id);
-            id = 0;
-        }
+        RemoveAll(solver_, s.pins);
         s.pinnedToFrame = framePlaced;
         if (framePlaced) {
             LinearExpression px, py;
@@ -256,21 +215,14 @@ void LayoutEngine::SyncItem(LayoutItem& item) {
 
     bool wantsContent = !framePlaced && !guide;
     if (!wantsContent) {
-        for (Solver::ConstraintId& id : s.content) {
-            if (id) solver_.RemoveConstraint(id);
-            id = 0;
-        }
+        RemoveAll(solver_, s.content);
         return;
     }
-    if (!item.contentDirty_) {
-        const LayoutPriority p[4] = {item.hugging_[0], item.compression_[0], item.hugging_[1],
-                                     item.compression_[1]};
-        if (std::equal(p, p + 4, s.contentPriorities)) return;
-    }
-    item.contentDirty_ = false;
-    gfx::Size size = item.IntrinsicContentSize();
     const LayoutPriority p[4] = {item.hugging_[0], item.compression_[0], item.hugging_[1],
                                  item.compression_[1]};
+    if (!item.contentDirty_ && std::equal(p, p + 4, s.contentPriorities)) return;
+    item.contentDirty_ = false;
+    gfx::Size size = item.IntrinsicContentSize();
     const double dims[4] = {size.width, size.width, size.height, size.height};
     const Variable vars[4] = {s.width, s.width, s.height, s.height};
     for (int i = 0; i < 4; ++i) {
@@ -290,7 +242,6 @@ void LayoutEngine::SyncItem(LayoutItem& item) {
         }
         s.contentPriorities[i] = p[i];
     }
-    s.contentSize = size;
 }
 
 bool LayoutEngine::SyncSafeArea(LayoutItem& guideItem) {

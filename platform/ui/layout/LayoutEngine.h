@@ -77,6 +77,7 @@ class LayoutEngine {
     void Uninstall(LayoutConstraint& c);
     bool AddToSolver(LayoutConstraint& c);
     void ReportBroken(LayoutConstraint& c);
+    void ClearBroken(LayoutConstraint& c);
     void ConstantChanged(LayoutConstraint& c);
     void PriorityChanged(LayoutConstraint& c);
 

@@ -140,29 +140,9 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
         first.emplace(item, v);
     }
     auto var = [&](const LayoutItem* item, int k) { return Variable(first.at(item).id() + k); };
-    auto expr = [&](const LayoutAnchor& a) -> LinearExpression {
+    auto expr = [&](const LayoutAnchor& a) {
         const LayoutItem* i = a.item();
-        switch (a.attribute()) {
-            case LayoutAttribute::kLeft:
-            case LayoutAttribute::kLeading:
-                return LinearExpression(var(i, 0));
-            case LayoutAttribute::kRight:
-            case LayoutAttribute::kTrailing:
-                return LinearExpression(var(i, 0)) + var(i, 2);
-            case LayoutAttribute::kTop:
-                return LinearExpression(var(i, 1));
-            case LayoutAttribute::kBottom:
-                return LinearExpression(var(i, 1)) + var(i, 3);
-            case LayoutAttribute::kWidth:
-                return LinearExpression(var(i, 2));
-            case LayoutAttribute::kHeight:
-                return LinearExpression(var(i, 3));
-            case LayoutAttribute::kCenterX:
-                return LinearExpression(var(i, 0)) + LinearExpression(var(i, 2), 0.5);
-            case LayoutAttribute::kCenterY:
-                return LinearExpression(var(i, 1)) + LinearExpression(var(i, 3), 0.5);
-        }
-        return {};
+        return a.Expression(var(i, 0), var(i, 1), var(i, 2), var(i, 3));
     };
     constexpr LayoutPriority kReq = kLayoutPriorityRequired;
     s.AddConstraint(LinearExpression(var(this, 0)), Rel::Equal, kReq);
@@ -202,14 +182,8 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
             if (!c->isActive() || !added.insert(c).second) continue;
             if (!c->firstItem() || !first.count(c->firstItem())) continue;
             if (c->secondAnchor() && (!c->secondItem() || !first.count(c->secondItem()))) continue;
-            LinearExpression e = expr(c->firstAnchor());
-            if (c->secondAnchor()) e = e - expr(*c->secondAnchor()) * c->multiplier();
-            e.AddConstant(-c->constant());
-            Rel rel = c->relation() == LayoutConstraint::Relation::kEqual ? Rel::Equal
-                      : c->relation() == LayoutConstraint::Relation::kLessThanOrEqual
-                          ? Rel::LessOrEqual
-                          : Rel::GreaterOrEqual;
-            s.AddConstraint(e, rel, c->priority());  // contradictions are simply left out here
+            // Contradictions are simply left out here.
+            s.AddConstraint(c->SolverExpression(expr), c->SolverRelation(), c->priority());
         }
     }
     s.UpdateVariables();

@@ -131,7 +131,6 @@ class LayoutItem {
         Solver::ConstraintId pins[4] = {};     // frame or safe-area placement
         Solver::ConstraintId content[4] = {};  // width <=, width >=, height <=, height >=
         LayoutPriority contentPriorities[4] = {};
-        gfx::Size contentSize{kNoIntrinsicMetric, kNoIntrinsicMetric};
         bool pinnedToFrame = false;
         gfx::Rect applied;
         bool hasApplied = false;
