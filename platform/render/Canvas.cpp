@@ -38,15 +38,9 @@ void Canvas::ClipRect(const Rect& r) {
     cairo_clip(cr_);
 }
 
-static void SetFillRule(cairo_t* cr, const Path& p) {
-    cairo_set_fill_rule(cr, p.GetFillRule() == Path::FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                        : CAIRO_FILL_RULE_WINDING);
-}
-
 void Canvas::ClipPath(const Path& p) {
     cairo_new_path(cr_);
     p.Replay(cr_);
-    SetFillRule(cr_, p);
     cairo_clip(cr_);
 }
 
@@ -61,7 +55,6 @@ void Canvas::FillPath(const Path& p, const Color& c) {
     if (c.a <= 0 || p.IsEmpty()) return;
     cairo_new_path(cr_);
     p.Replay(cr_);
-    SetFillRule(cr_, p);
     cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
     cairo_fill(cr_);
 }
@@ -95,15 +88,6 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
     cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
     cairo_mask_surface(cr_, mask->surface, x, y);
     cairo_restore(cr_);
-}
-
-void Canvas::BeginGroup() {
-    cairo_push_group(cr_);
-}
-
-void Canvas::EndGroup(double alpha) {
-    cairo_pop_group_to_source(cr_);
-    cairo_paint_with_alpha(cr_, alpha);
 }
 
 }  // namespace gfx

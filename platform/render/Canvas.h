@@ -39,10 +39,6 @@ class Canvas {
     // The blurred mask is cached by shape, radius and pixel density.
     void DrawShadow(const Path& p, Point offset, double radius, const Color& color);
 
-    // Everything drawn until EndGroup is composited at once with `alpha`.
-    void BeginGroup();
-    void EndGroup(double alpha);
-
   private:
     cairo_t* cr_;
     double scale_;

@@ -170,14 +170,14 @@ bool Path::Contains(Point p) const {
     cairo_t* cr = ScratchContext();
     cairo_new_path(cr);
     Replay(cr);
-    cairo_set_fill_rule(
-        cr, fillRule_ == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     bool inside = cairo_in_fill(cr, p.x, p.y);
     cairo_new_path(cr);
     return inside;
 }
 
 void Path::Replay(cairo_t* cr) const {
+    cairo_set_fill_rule(
+        cr, fillRule_ == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     for (const auto& e : elements_) {
         switch (e.op) {
             case Op::kMove:

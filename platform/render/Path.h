@@ -46,6 +46,7 @@ class Path {
     FillRule GetFillRule() const { return fillRule_; }
     void SetFillRule(FillRule rule) { fillRule_ = rule; }
 
+    // Adds the path to the context's current path and sets the context's fill rule to its own.
     void Replay(cairo_t* cr) const;
     Path Translated(double dx, double dy) const;
 

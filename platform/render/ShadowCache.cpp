@@ -110,9 +110,6 @@ cairo_surface_t* ShadowCache::Render(const Path& path, double radius, double den
     cairo_scale(cr, density, density);
     cairo_translate(cr, -b.X(), -b.Y());
     path.Replay(cr);
-    cairo_set_fill_rule(cr, path.GetFillRule() == Path::FillRule::kEvenOdd
-                                ? CAIRO_FILL_RULE_EVEN_ODD
-                                : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
