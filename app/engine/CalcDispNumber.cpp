@@ -5,24 +5,10 @@
 #include "app/engine/ErrorText.h"
 #include "app/engine/Operations.h"
 #include "app/engine/Utf8.h"
-#include "platform/number/NumberLocale.h"
 
 namespace engine {
 
 namespace {
-
-// The grouping separator of this formatting, read once from the locale.
-struct Grouping {
-    std::string separator;
-    int chars = 0;
-
-    static Grouping Current() {
-        Grouping g;
-        g.separator = num::NumberLocale::Current().grouping;
-        g.chars = static_cast<int>(Utf8::Length(g.separator));  // U+202F is one character
-        return g;
-    }
-};
 
 // Rounds a one-leading-digit form to j decimals, moving a carry out of "9.99…" back into the
 // exponent so that one leading digit stays.
@@ -35,28 +21,31 @@ void RoundScientific(NumParsed& s, int j, RoundingRule rule) {
     s.Decimal = StripTrailingZeros(s.Decimal, 0);
 }
 
-// The most fraction digits (k, k - 1, … 0) of the scientific form s that fit the budget.
-std::string ScientificSearch(NumParsed& s, int k, int budget, RoundingRule rule,
-                             const Grouping& grouping) {
-    const int start = k - static_cast<int>(s.Sign.size());
-    if (start < 0) return ErrorText();
-    NumParsed p = NumParsed::Copy(s);
-    for (int j = start; j >= 0; --j) {
-        RoundScientific(p, j, rule);
-        if (p.FitsWithSeparatorLength(budget, grouping.chars)) {
-            RoundScientific(s, j, rule);
-            return s.Format(false, grouping.separator);
-        }
-    }
-    return ErrorText();
-}
-
 }  // namespace
 
 CalcDispNumber::CalcDispNumber(const num::BigFloat& number, int decimals, RoundingRule rule,
                                bool fixed)
-    : Rounding(decimals), RoundingType(rule), FixedDecimals(fixed) {
+    : Rounding(decimals),
+      RoundingType(rule),
+      FixedDecimals(fixed),
+      locale_(num::NumberLocale::Current()),
+      groupingChars_(static_cast<int>(Utf8::Length(locale_.grouping))) {
     SetNumber(number);
+}
+
+// The most fraction digits (k, k - 1, … 0) of the scientific form s that fit the budget.
+std::string CalcDispNumber::ScientificSearch(NumParsed& s, int k, int budget) const {
+    const int start = k - static_cast<int>(s.Sign.size());
+    if (start < 0) return ErrorText();
+    NumParsed p = NumParsed::Copy(s);
+    for (int j = start; j >= 0; --j) {
+        RoundScientific(p, j, RoundingType);
+        if (p.FitsWithSeparatorLength(budget, groupingChars_)) {
+            RoundScientific(s, j, RoundingType);
+            return s.Format(false, locale_.grouping, locale_.decimal);
+        }
+    }
+    return ErrorText();
 }
 
 void CalcDispNumber::SetNumber(const num::BigFloat& number) {
@@ -70,16 +59,15 @@ void CalcDispNumber::SetNumber(const num::BigFloat& number) {
 
 std::string CalcDispNumber::FormatFixed(int budget) const {
     if (!CoreNum) return ErrorText();
-    const Grouping grouping = Grouping::Current();
     auto minimumFor = [this](int n) { return FixedDecimals ? n : 0; };
 
     NumParsed t = NumParsed::Copy(*CoreNum);
     for (int n = Rounding; n >= 0; --n) {
         t.Round(n, RoundingType, minimumFor(n));
-        if (t.FitsWithSeparatorLength(budget, grouping.chars)) {
+        if (t.FitsWithSeparatorLength(budget, groupingChars_)) {
             NumParsed m = NumParsed::Copy(*CoreNum);
             m.Round(n, RoundingType, minimumFor(n));
-            return m.Format(true, grouping.separator);
+            return m.Format(true, locale_.grouping, locale_.decimal);
         }
     }
     if (FixedDecimals) {
@@ -87,21 +75,20 @@ std::string CalcDispNumber::FormatFixed(int budget) const {
         NumParsed u = NumParsed::Copy(*CoreNum);
         for (int n = Rounding; n >= 0; --n) {
             u.Round(n, RoundingType, 0);
-            if (u.FitsWithSeparatorLength(budget, grouping.chars)) {
+            if (u.FitsWithSeparatorLength(budget, groupingChars_)) {
                 NumParsed m = NumParsed::Copy(*CoreNum);
                 m.Round(n, RoundingType, 0);
-                return m.Format(true, grouping.separator);
+                return m.Format(true, locale_.grouping, locale_.decimal);
             }
         }
     }
     NumParsed m = NumParsed::Copy(*CoreNum);
     m.ToScientific();
-    return ScientificSearch(m, budget - 2, budget, RoundingType, grouping);
+    return ScientificSearch(m, budget - 2, budget);
 }
 
 std::string CalcDispNumber::FormatAuto(int budget) const {
     if (!CoreNum) return ErrorText();
-    const Grouping grouping = Grouping::Current();
 
     // Every returned text comes from f: never more than 70 decimals.
     NumParsed f = NumParsed::Copy(*CoreNum);
@@ -112,18 +99,18 @@ std::string CalcDispNumber::FormatAuto(int budget) const {
     const int k = belowOne ? budget - 2 : budget;
     if (belowOne && f.FirstNonZeroDecimal() >= k && static_cast<int>(f.Decimal.size()) > k) {
         f.ToScientific();
-        return ScientificSearch(f, k, budget, RoundingType, grouping);
+        return ScientificSearch(f, k, budget);
     }
     NumParsed w = NumParsed::Copy(*CoreNum);
     for (int n = k; n >= 0; --n) {
         w.Round(n, RoundingType, 0);
-        if (w.FitsWithSeparatorLength(budget, grouping.chars)) {
+        if (w.FitsWithSeparatorLength(budget, groupingChars_)) {
             f.Round(n, RoundingType, 0);
-            return f.Format(true, grouping.separator);
+            return f.Format(true, locale_.grouping, locale_.decimal);
         }
     }
     f.ToScientific();
-    return ScientificSearch(f, budget - 2, budget, RoundingType, grouping);
+    return ScientificSearch(f, budget - 2, budget);
 }
 
 std::string CalcDispNumber::Text(int budget) const {

@@ -6,11 +6,13 @@
 #include "app/engine/NumParsed.h"
 #include "app/engine/RoundingRule.h"
 #include "platform/number/BigFloat.h"
+#include "platform/number/NumberLocale.h"
 
 namespace engine {
 
 // Formats one number for a character budget (the display's 12 or 24, or the tape's 12) under the
-// display's rounding settings, with the current locale's separators. Short-lived: one per call.
+// display's rounding settings, with the locale's separators as they are when it is made.
+// Short-lived: one per call or per walk.
 class CalcDispNumber {
   public:
     std::optional<NumParsed> CoreNum;  // absent for NaN and infinite numbers
@@ -29,6 +31,12 @@ class CalcDispNumber {
     std::string FormatAuto(int budget) const;
     // ErrorText() without CoreNum, else FormatFixed or FormatAuto as FixedDecimals says.
     std::string Text(int budget) const;
+
+  private:
+    std::string ScientificSearch(NumParsed& s, int k, int budget) const;
+
+    num::NumberLocale locale_;  // read once: every text of this formatter uses the same one
+    int groupingChars_ = 0;     // characters of locale_.grouping (U+202F is one)
 };
 
 // A result rounded to the display's fixed decimals: first cut to 8 decimals (to nearest, ties away

@@ -117,10 +117,11 @@ NumParsed NumParsed::Copy(const NumParsed& other) {
     return copy;
 }
 
-std::string NumParsed::Format(bool omitExponent, std::string_view groupingSeparator) const {
+std::string NumParsed::Format(bool omitExponent, std::string_view groupingSeparator,
+                              std::string_view decimalSeparator) const {
     std::string text = Sign + GroupDigits(Main, groupingSeparator);
     if (!Decimal.empty() && Decimal != "0") {
-        text += num::NumberLocale::Current().decimal;
+        text += decimalSeparator;
         text += Decimal;
     }
     if (!omitExponent && HasExponent(Exponent)) {
@@ -128,6 +129,10 @@ std::string NumParsed::Format(bool omitExponent, std::string_view groupingSepara
         text += Exponent;
     }
     return text;
+}
+
+std::string NumParsed::Format(bool omitExponent, std::string_view groupingSeparator) const {
+    return Format(omitExponent, groupingSeparator, num::NumberLocale::Current().decimal);
 }
 
 num::BigFloat NumParsed::ToBigFloat() const {

@@ -23,8 +23,11 @@ class NumParsed {
     // A copy whose fraction has its trailing zeros stripped.
     static NumParsed Copy(const NumParsed& other);
 
-    // Sign, grouped integer digits, the locale's decimal separator and fraction (a lone "0"
-    // fraction is not shown), then "e" and the exponent unless omitted or zero.
+    // Sign, grouped integer digits, the decimal separator and fraction (a lone "0" fraction is not
+    // shown), then "e" and the exponent unless omitted or zero.
+    std::string Format(bool omitExponent, std::string_view groupingSeparator,
+                       std::string_view decimalSeparator) const;
+    // The same with the current locale's decimal separator.
     std::string Format(bool omitExponent, std::string_view groupingSeparator) const;
     // The value; ErrorNumber() when the digits cannot be read.
     num::BigFloat ToBigFloat() const;
