@@ -118,7 +118,8 @@ void Layer::InsertSublayer(std::shared_ptr<Layer> layer, size_t index) {
     MarkChanged();
 }
 
-void Layer::InsertSublayerBelow(std::shared_ptr<Layer> layer, const Layer* sibling) {
+// Without the sibling among the sublayers: at the bottom when below, on top when above.
+void Layer::InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above) {
     if (layer.get() == sibling) return;
     if (layer && layer->superlayer_.lock().get() == this) {
         sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
@@ -126,19 +127,17 @@ void Layer::InsertSublayerBelow(std::shared_ptr<Layer> layer, const Layer* sibli
     }
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
                            [&](const auto& l) { return l.get() == sibling; });
-    InsertSublayer(std::move(layer), it == sublayers_.end() ? 0 : it - sublayers_.begin());
+    size_t index = it == sublayers_.end() ? (above ? sublayers_.size() : 0)
+                                          : (it - sublayers_.begin()) + (above ? 1 : 0);
+    InsertSublayer(std::move(layer), index);
+}
+
+void Layer::InsertSublayerBelow(std::shared_ptr<Layer> layer, const Layer* sibling) {
+    InsertSublayerNextTo(std::move(layer), sibling, false);
 }
 
 void Layer::InsertSublayerAbove(std::shared_ptr<Layer> layer, const Layer* sibling) {
-    if (layer.get() == sibling) return;
-    if (layer && layer->superlayer_.lock().get() == this) {
-        sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
-        layer->superlayer_.reset();
-    }
-    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
-                           [&](const auto& l) { return l.get() == sibling; });
-    InsertSublayer(std::move(layer),
-                   it == sublayers_.end() ? sublayers_.size() : it - sublayers_.begin() + 1);
+    InsertSublayerNextTo(std::move(layer), sibling, true);
 }
 
 void Layer::RemoveFromSuperlayer() {
@@ -172,20 +171,25 @@ void Layer::DrawContent(gfx::Canvas& canvas) const {
 }
 
 void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
-    if (masksToBounds_) canvas.ClipPath(gfx::Path::FromRoundedRect(local, cornerRadius_));
+    // The outline is made at most once per frame: the clip, the shadow and the fill share it.
+    std::optional<gfx::Path> outline;
+    auto rounded = [&]() -> const gfx::Path& {
+        if (!outline) outline = gfx::Path::FromRoundedRect(local, cornerRadius_);
+        return *outline;
+    };
+    if (masksToBounds_) canvas.ClipPath(rounded());
 
     double shadowOpacity = shadowOpacity_.Presented();
     gfx::Color shadowColor = shadowColor_.Presented();
     if (shadowOpacity > 0 && shadowColor.a > 0) {
-        gfx::Path path =
-            shadowPath_ ? *shadowPath_ : gfx::Path::FromRoundedRect(local, cornerRadius_);
-        canvas.DrawShadow(path, shadowOffset_.Presented(), shadowRadius_.Presented(),
+        canvas.DrawShadow(shadowPath_ ? *shadowPath_ : rounded(), shadowOffset_.Presented(),
+                          shadowRadius_.Presented(),
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
     }
     gfx::Color bg = background_.Presented();
     if (bg.a > 0) {
         if (cornerRadius_ > 0) {
-            canvas.FillPath(gfx::Path::FromRoundedRect(local, cornerRadius_), bg);
+            canvas.FillPath(rounded(), bg);
         } else {
             canvas.FillRect(local, bg);
         }

@@ -109,6 +109,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   private:
     friend class View;
     void RenderBody(gfx::Canvas& canvas, const gfx::Rect& bounds) const;
+    void InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above);
 
     Animatable<gfx::Rect> frame_;
     gfx::Point boundsOrigin_;
