@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/AtomicFile.h"
+
 namespace gfx {
 
 namespace {
@@ -29,6 +31,10 @@ void PngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 void PngWarning(png_structp, png_const_charp) {}
+
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
 
 }  // namespace
 
@@ -64,12 +70,6 @@ void Bitmap::Clear(const Color& color) {
 }
 
 bool Bitmap::WritePng(const std::string& path, std::string* error) const {
-    std::string tmp = path + ".tmp";
-    std::unique_ptr<FILE, FileCloser> file(fopen(tmp.c_str(), "wb"));
-    if (!file) {
-        SetError(error, "cannot open " + tmp + ": " + std::strerror(errno));
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -100,12 +100,13 @@ bool Bitmap::WritePng(const std::string& path, std::string* error) const {
     std::vector<png_bytep> rows(height_);
     for (int y = 0; y < height_; ++y) rows[y] = &rgba[static_cast<size_t>(y) * width_ * 4];
     png_uint_32 ppm = static_cast<png_uint_32>(std::lround(72.0 * scale_ / kMetersPerInch));
+    std::string encoded;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         SetError(error, "libpng write failed");
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &encoded, AppendToString, nullptr);
     png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
@@ -113,14 +114,9 @@ bool Bitmap::WritePng(const std::string& path, std::string* error) const {
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (fflush(file.get()) != 0) {
-        SetError(error, "cannot write " + tmp);
-        return false;
-    }
-    file.reset();
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        SetError(error, "cannot rename to " + path + ": " + std::strerror(errno));
-        std::remove(tmp.c_str());
+    std::error_code ec;
+    if (!core::AtomicFile::Write(path, encoded, &ec)) {
+        SetError(error, "cannot write " + path + ": " + ec.message());
         return false;
     }
     return true;

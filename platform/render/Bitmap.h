@@ -29,7 +29,7 @@ class Bitmap {
     Color PixelAt(int x, int y) const;
     void Clear(const Color& color);
 
-    // Writes atomically (temporary file + rename). Returns false and fills `error` on failure.
+    // Writes atomically (see core::AtomicFile). Returns false and fills `error` on failure.
     bool WritePng(const std::string& path, std::string* error = nullptr) const;
     static std::unique_ptr<Bitmap> ReadPng(const std::string& path, std::string* error = nullptr);
 
