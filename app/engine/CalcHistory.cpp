@@ -20,18 +20,16 @@ constexpr std::string_view kEqualsKey = "=";
 // Tape numbers always get 12 characters, whatever the display's own budget.
 constexpr int kTapeBudget = 12;
 
-// A line's operator column: empty, a table key with a symbol, or the separator.
-bool IsValidLineKey(const std::string& key) {
-    if (key.empty() || key == kSeparatorKey) return true;
-    const Operations::Entry* entry = Operations::Find(key);
-    return entry != nullptr && entry->type == Operations::Arity::binary;
-}
-
 // A pending operator: none, or a binary table key (which includes "=", "(" and ")").
 bool IsValidPendingKey(const std::string& key) {
     if (key.empty()) return true;
     const Operations::Entry* entry = Operations::Find(key);
     return entry != nullptr && entry->type == Operations::Arity::binary;
+}
+
+// A line's operator column: what can be pending, or the separator.
+bool IsValidLineKey(const std::string& key) {
+    return key == kSeparatorKey || IsValidPendingKey(key);
 }
 
 // "Value" may be missing or null (no value); anything else must decode.
@@ -218,10 +216,13 @@ void CalcHistory::NotifyDisplay() {
 
 void CalcHistory::FinishIfFinal() {
     if (LastOp.OpKey != kEqualsKey) return;
-    std::optional<num::BigFloat> result = LastOp.Value;
-    CommitNumber(result);
-    LastOp.Reset();
+    CommitResult();
     NotifyDisplay();
+}
+
+void CalcHistory::CommitResult() {
+    const std::optional<num::BigFloat> result = LastOp.Value;
+    CommitNumber(result);
 }
 
 void CalcHistory::CommitNumber(const std::optional<num::BigFloat>& v) {
@@ -294,12 +295,15 @@ void CalcHistory::DropOldest(int64_t count) {
 void CalcHistory::TrimToLimit(bool newLine) {
     if (!newLine) return;
     ++ZeroLevelCount;
-    if (ZeroLevelLimit > 0 && ZeroLevelCount > ZeroLevelLimit) {
-        const int64_t excess = ZeroLevelCount - ZeroLevelLimit;
-        ZeroLevelCount = ZeroLevelLimit;
-        DropOldest(excess);
-        if (TapeRemoveVisualizer) TapeRemoveVisualizer(0, excess);
-    }
+    DropOverLimit();
+}
+
+void CalcHistory::DropOverLimit() {
+    if (ZeroLevelLimit <= 0 || ZeroLevelCount <= ZeroLevelLimit) return;
+    const int64_t excess = ZeroLevelCount - ZeroLevelLimit;
+    ZeroLevelCount = ZeroLevelLimit;
+    DropOldest(excess);
+    if (TapeRemoveVisualizer) TapeRemoveVisualizer(0, excess);
 }
 
 void CalcHistory::SetBracketResult(const num::BigFloat& v) {
@@ -331,11 +335,7 @@ void CalcHistory::AddBinaryOp(const num::BigFloat& value, const num::BigFloat& r
         AddCloseBracket(value, result);
         return;
     }
-    if (LastOp.OpKey == kEqualsKey) {
-        std::optional<num::BigFloat> previous = LastOp.Value;
-        CommitNumber(previous);
-        LastOp.Reset();
-    }
+    if (LastOp.OpKey == kEqualsKey) CommitResult();
     CommitNumber(value);
     LastOp.OpKey = std::string(op);
     LastOp.Priority = priority > 10 ? 1 : 0;
@@ -412,9 +412,7 @@ void CalcHistory::SetLastOp(std::string_view op, int64_t priority) {
 void CalcHistory::AddRepeatOp(std::string_view op, const num::BigFloat& right,
                               const num::BigFloat& value) {
     if (LastOp.OpKey == kEqualsKey) {
-        std::optional<num::BigFloat> previous = LastOp.Value;
-        CommitNumber(previous);
-        LastOp.Reset();
+        CommitResult();
     } else {
         // A value entered or transformed since the last "=" is the left side of this repeat:
         // write it (with its unary functions) before the repeat line, or the tape skips it.
@@ -499,12 +497,7 @@ void CalcHistory::ClearTape() {
 
 void CalcHistory::SetZeroLevelLimit(int64_t limit) {
     ZeroLevelLimit = limit;
-    if (limit > 0 && limit < ZeroLevelCount) {
-        const int64_t excess = ZeroLevelCount - limit;
-        ZeroLevelCount = limit;
-        DropOldest(excess);
-        if (TapeRemoveVisualizer) TapeRemoveVisualizer(0, excess);
-    }
+    DropOverLimit();
 }
 
 // ---- walks ----

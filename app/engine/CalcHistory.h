@@ -153,10 +153,16 @@ class CalcHistory {
     class TokenFormatter;
 
     void FinishIfFinal();
+    // Writes the pending entry with v as its number (unless unary functions keep their operand)
+    // and clears it.
     void CommitNumber(const std::optional<num::BigFloat>& v);
+    // After "=": the result waiting as the pending entry goes to the tape.
+    void CommitResult();
     void AppendLastOp(const LastOpItem& e);
     void AddItem(std::shared_ptr<Item> line);
     void TrimToLimit(bool newLine);
+    // Drops the oldest lines beyond ZeroLevelLimit and tells the tape.
+    void DropOverLimit();
     void SetBracketResult(const num::BigFloat& v);
     void NotifyDisplay();
     void DropOldest(int64_t count);
