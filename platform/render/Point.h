@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace gfx {
 
 // A position in points (or pixels, where a caller says so).
@@ -10,6 +12,7 @@ struct Point {
     friend Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
     friend Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
     friend Point operator*(Point a, double s) { return {a.x * s, a.y * s}; }
+    double DistanceTo(Point o) const { return std::hypot(x - o.x, y - o.y); }
     friend bool operator==(Point a, Point b) = default;
 };
 

@@ -1,16 +1,6 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 
-#include <cmath>
-
-#include "platform/ui/View.h"
-
 namespace ui {
-
-namespace {
-double Distance(gfx::Point a, gfx::Point b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-}  // namespace
 
 void LongPressGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesBegan(t, e);
@@ -26,7 +16,7 @@ void LongPressGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e)
 void LongPressGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesMoved(t, e);
     if (GetState() == State::kPossible) {
-        if (Distance(t.back()->location, downLocation_) > movement_) SetState(State::kFailed);
+        if (t.back()->location.DistanceTo(downLocation_) > movement_) SetState(State::kFailed);
     } else {
         SetState(State::kChanged);
     }

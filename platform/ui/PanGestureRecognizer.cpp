@@ -1,16 +1,8 @@
 #include "platform/ui/PanGestureRecognizer.h"
 
-#include <cmath>
-
 #include "platform/ui/View.h"
 
 namespace ui {
-
-namespace {
-double Distance(gfx::Point a, gfx::Point b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-}  // namespace
 
 gfx::Point PanGestureRecognizer::AxesIn(gfx::Point v, const View* view) const {
     if (!view) return v;
@@ -58,7 +50,7 @@ void PanGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
     current_ = LocationIn(nullptr);
     Sample(t.back()->timestamp, current_);
     if (GetState() == State::kPossible) {
-        if (Distance(current_, start_) >= kHysteresis) SetState(State::kBegan);
+        if (current_.DistanceTo(start_) >= kHysteresis) SetState(State::kBegan);
     } else {
         SetState(State::kChanged);
     }

@@ -2,15 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/View.h"
-
 namespace ui {
-
-namespace {
-double Distance(gfx::Point a, gfx::Point b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-}  // namespace
 
 void SwipeGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesBegan(t, e);
@@ -31,7 +23,7 @@ void SwipeGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
         SetState(State::kFailed);
         return;
     }
-    if (Distance(d, {0, 0}) < kDecisionDistance) return;
+    if (d.DistanceTo({0, 0}) < kDecisionDistance) return;
     bool horizontal = std::abs(d.x) >= std::abs(d.y);
     double along = horizontal ? d.x : d.y;
     double across = horizontal ? d.y : d.x;

@@ -1,16 +1,6 @@
 #include "platform/ui/TapGestureRecognizer.h"
 
-#include <cmath>
-
-#include "platform/ui/View.h"
-
 namespace ui {
-
-namespace {
-double Distance(gfx::Point a, gfx::Point b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-}  // namespace
 
 void TapGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesBegan(t, e);
@@ -20,7 +10,7 @@ void TapGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
     }
     gfx::Point p = t.back()->location;
     if (taps_ > 0 && (t.back()->timestamp - lastUp_ > kMaximumTapInterval ||
-                      Distance(p, firstLocation_) > kMaximumTapDistance)) {
+                      p.DistanceTo(firstLocation_) > kMaximumTapDistance)) {
         SetState(State::kFailed);
         return;
     }
@@ -30,7 +20,7 @@ void TapGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
 
 void TapGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesMoved(t, e);
-    if (Distance(t.back()->location, downLocation_) > kAllowableMovement) SetState(State::kFailed);
+    if (t.back()->location.DistanceTo(downLocation_) > kAllowableMovement) SetState(State::kFailed);
 }
 
 void TapGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {

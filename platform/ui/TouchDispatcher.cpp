@@ -1,8 +1,8 @@
 #include "platform/ui/TouchDispatcher.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -11,9 +11,6 @@ namespace ui {
 using State = GestureRecognizer::State;
 
 namespace {
-
-constexpr double kRepeatInterval = 0.35;
-constexpr double kRepeatDistance = 40;
 
 bool IsActiveState(State s) {
     return s == State::kBegan || s == State::kChanged;
@@ -45,9 +42,9 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
         touch->type = type;
         touch->location = touch->previousLocation = location;
         // A quick touch near where the last one ended counts as a repeated tap.
-        bool repeat = timestamp - lastUpTime_ <= kRepeatInterval &&
-                      std::hypot(location.x - lastUpLocation_.x, location.y - lastUpLocation_.y) <=
-                          kRepeatDistance;
+        bool repeat =
+            timestamp - lastUpTime_ <= TapGestureRecognizer::kMaximumTapInterval &&
+            location.DistanceTo(lastUpLocation_) <= TapGestureRecognizer::kMaximumTapDistance;
         touch->tapCount = repeat ? lastTapCount_ + 1 : 1;
         touch->window = std::static_pointer_cast<Window>(window_->shared_from_this());
         auto hit = window_->HitTest(location);
