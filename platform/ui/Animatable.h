@@ -55,7 +55,6 @@ class Animatable {
         const Animator::Context* ctx = animator.AnimatingContext();
         if (ctx) {
             T from = Presented();
-            if (track_) track_->superseded = true;
             auto t = std::make_shared<Track>();
             t->from = from;
             t->start = animator.Now() + ctx->delay;

@@ -15,7 +15,6 @@ struct AnimationTrack {
     std::shared_ptr<AnimationGroup> group;
     bool finished = false;
     bool removed = false;
-    bool superseded = false;  // a newer animation of the same property took over
 
     double End() const { return start + duration; }
     // Curve-mapped progress at `now`; 0 before the start.
