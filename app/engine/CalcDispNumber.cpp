@@ -21,6 +21,16 @@ void RoundScientific(NumParsed& s, int j, RoundingRule rule) {
     s.Decimal = StripTrailingZeros(s.Decimal, 0);
 }
 
+// The digit form of a finite number; absent for NaN and infinite numbers.
+std::optional<NumParsed> DigitForm(const num::BigFloat& number) {
+    if (number.IsNaN() || number.IsInfinite()) return std::nullopt;
+    std::string text = number.Description();
+    std::replace(text.begin(), text.end(), '.', ',');
+    NumParsed form;
+    form.Parse(text);
+    return form;
+}
+
 }  // namespace
 
 CalcDispNumber::CalcDispNumber(const num::BigFloat& number, int decimals, RoundingRule rule,
@@ -49,12 +59,7 @@ std::string CalcDispNumber::ScientificSearch(NumParsed& s, int k, int budget) co
 }
 
 void CalcDispNumber::SetNumber(const num::BigFloat& number) {
-    CoreNum.reset();
-    if (number.IsNaN() || number.IsInfinite()) return;
-    std::string text = number.Description();
-    std::replace(text.begin(), text.end(), '.', ',');
-    CoreNum.emplace();
-    CoreNum->Parse(text);
+    CoreNum = DigitForm(number);
 }
 
 std::string CalcDispNumber::FormatFixed(int budget) const {
@@ -119,11 +124,11 @@ std::string CalcDispNumber::Text(int budget) const {
 }
 
 num::BigFloat RoundForDisplay(const num::BigFloat& number, int decimals, RoundingRule rule) {
-    CalcDispNumber formatter(number, 8, RoundingRule::ToNearestOrAwayFromZero, false);
-    if (!formatter.CoreNum) return ErrorNumber();
-    formatter.CoreNum->Round(8, RoundingRule::ToNearestOrAwayFromZero, 0);
-    formatter.CoreNum->Round(decimals, rule, 0);
-    return formatter.CoreNum->ToBigFloat();
+    std::optional<NumParsed> form = DigitForm(number);
+    if (!form) return ErrorNumber();
+    form->Round(8, RoundingRule::ToNearestOrAwayFromZero, 0);
+    form->Round(decimals, rule, 0);
+    return form->ToBigFloat();
 }
 
 }  // namespace engine
