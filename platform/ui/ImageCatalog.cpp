@@ -48,10 +48,14 @@ std::shared_ptr<gfx::Image> ImageCatalog::Named(const std::string& name) {
 std::shared_ptr<gfx::Image> ImageCatalog::Configured(const std::shared_ptr<gfx::Image>& image,
                                                      const SymbolConfiguration& config) {
     if (!image || !image->IsSymbol()) return image;
-    gfx::Size natural = image->GetSize();
+    return image->WithSize(ConfiguredSize(*image, config));
+}
+
+gfx::Size ImageCatalog::ConfiguredSize(const gfx::Image& image, const SymbolConfiguration& config) {
+    gfx::Size natural = image.GetSize();
+    if (!image.IsSymbol()) return natural;
     double h = config.BoxHeight();
-    double w = natural.height > 0 ? natural.width * h / natural.height : h;
-    return image->WithSize({w, h});
+    return {natural.height > 0 ? natural.width * h / natural.height : h, h};
 }
 
 void ImageCatalog::ClearCache() {

@@ -21,6 +21,8 @@ class ImageCatalog {
     // A symbol image resized for a configuration (non-symbols are returned unchanged).
     static std::shared_ptr<gfx::Image> Configured(const std::shared_ptr<gfx::Image>& image,
                                                   const SymbolConfiguration& config);
+    // The size Configured would give the image.
+    static gfx::Size ConfiguredSize(const gfx::Image& image, const SymbolConfiguration& config);
     static void ClearCache();
 
   private:

@@ -8,7 +8,7 @@ namespace ui {
 
 ImageView::ImageView(std::shared_ptr<gfx::Image> image) : image_(std::move(image)) {
     SetUserInteractionEnabled(false);
-    if (image_) SetFrame({{0, 0}, Displayed()->GetSize()});
+    if (image_) SetFrame({{0, 0}, DisplayedSize()});
 }
 
 void ImageView::SetImage(std::shared_ptr<gfx::Image> image) {
@@ -24,22 +24,21 @@ void ImageView::SetPreferredSymbolConfiguration(std::optional<SymbolConfiguratio
     InvalidateIntrinsicContentSize();
 }
 
-std::shared_ptr<gfx::Image> ImageView::Displayed() const {
-    if (image_ && config_) return ImageCatalog::Configured(image_, *config_);
-    return image_;
+// Only the size changes with the configuration (the image is drawn stretched to its rectangle), so
+// no resized copy is made for every measure and draw.
+gfx::Size ImageView::DisplayedSize() const {
+    return config_ ? ImageCatalog::ConfiguredSize(*image_, *config_) : image_->GetSize();
 }
 
 gfx::Size ImageView::IntrinsicContentSize() const {
-    auto img = Displayed();
-    if (!img) return {kNoIntrinsicMetric, kNoIntrinsicMetric};
-    return img->GetSize();
+    if (!image_) return {kNoIntrinsicMetric, kNoIntrinsicMetric};
+    return DisplayedSize();
 }
 
 gfx::Rect ImageView::ImageRect() const {
-    auto img = Displayed();
     gfx::Rect b = Bounds();
-    if (!img) return b;
-    gfx::Size s = img->GetSize();
+    if (!image_) return b;
+    gfx::Size s = DisplayedSize();
     auto centred = [&](double w, double h) {
         return gfx::Rect{b.MidX() - w / 2, b.MidY() - h / 2, w, h};
     };
@@ -69,9 +68,8 @@ gfx::Rect ImageView::ImageRect() const {
 }
 
 void ImageView::Draw(gfx::Canvas& canvas, const gfx::Rect&) {
-    auto img = Displayed();
-    if (!img) return;
-    img->Draw(canvas, ImageRect(), EffectiveTintColor().Resolved(Traits().style));
+    if (!image_) return;
+    image_->Draw(canvas, ImageRect(), EffectiveTintColor().Resolved(Traits().style));
 }
 
 }  // namespace ui

@@ -29,7 +29,8 @@ class ImageView : public View {
     gfx::Rect ImageRect() const;
 
   private:
-    std::shared_ptr<gfx::Image> Displayed() const;
+    // The image's size as shown (symbols resized to the configuration).
+    gfx::Size DisplayedSize() const;
 
     std::shared_ptr<gfx::Image> image_;
     std::optional<SymbolConfiguration> config_;
