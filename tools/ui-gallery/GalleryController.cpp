@@ -148,8 +148,6 @@ void GalleryController::Recolor() {
         if (auto key = std::dynamic_pointer_cast<GalleryKey>(s)) key->ApplyColors();
 }
 
-void GalleryController::ViewDidLayoutSubviews() {}
-
 void GalleryController::TraitCollectionDidChange(const ui::TraitCollection&) {
     Recolor();
 }

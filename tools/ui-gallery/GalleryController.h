@@ -6,7 +6,6 @@
 class GalleryController : public ui::ViewController {
   public:
     void LoadView() override;
-    void ViewDidLayoutSubviews() override;
     void TraitCollectionDidChange(const ui::TraitCollection& previous) override;
 
   private:

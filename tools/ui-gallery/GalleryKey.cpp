@@ -18,7 +18,11 @@ GalleryKey::GalleryKey() {
     for (auto& l : {innerDark_, innerLight_, std::static_pointer_cast<ui::Layer>(face_), outerDark_,
                     outerLight_})
         GetLayer().InsertSublayer(l, 0);
-    for (auto& l : {innerLight_, innerDark_}) l->SetShadowOpacity(0);
+    // The inner shadows show only through the face.
+    for (auto& l : {innerLight_, innerDark_}) {
+        l->SetShadowOpacity(0);
+        l->SetMask(std::make_shared<ui::ShapeLayer>());
+    }
     for (auto& l : {outerLight_, outerDark_}) l->SetShadowOpacity(1);
     TitleLabel()->SetAdjustsFontSizeToFitWidth(true);
 }
@@ -60,10 +64,9 @@ void GalleryKey::LayoutSubviews() {
         l.SetShadowPath(ring);
         l.SetShadowOffset({d, d});
         l.SetShadowRadius(3);
-        auto mask = std::make_shared<ui::ShapeLayer>();
-        mask->SetFrame(b);
-        mask->SetPath(face);
-        l.SetMask(mask);
+        auto& mask = static_cast<ui::ShapeLayer&>(*l.Mask());
+        mask.SetFrame(b);
+        mask.SetPath(face);
     };
     setInner(*innerDark_, 6);
     setInner(*innerLight_, -6);
