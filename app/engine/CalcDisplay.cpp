@@ -77,7 +77,7 @@ std::string CalcDisplay::DisplayText() const {
     DisplayTextParts parts = SplitDisplayText(*CurrValue);
     std::string text = parts.sign + GroupDigits(parts.digits, locale.grouping);
     if (!parts.separator.empty()) {
-        text += locale.decimal.empty() ? std::string(",") : locale.decimal;
+        text += locale.decimal;
         text += parts.fraction;
     }
     ReplaceAll(text, "-", kMinusSign);

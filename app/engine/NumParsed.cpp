@@ -144,7 +144,7 @@ num::BigFloat NumParsed::ToBigFloat() const {
         num::BigInt power = num::BigInt::FromDecimal(Exponent).value_or(num::BigInt(0));
         value->Multiply(num::BigFloat(10).PowInt(power));
     }
-    if (Sign == "-") value->Multiply(num::BigFloat(-1));
+    if (Sign == "-") value->Negate();
     return *value;
 }
 

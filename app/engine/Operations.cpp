@@ -1,10 +1,9 @@
 #include "app/engine/Operations.h"
 
 #include <cmath>
-#include <limits>
-#include <mutex>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 namespace {

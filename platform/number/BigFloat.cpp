@@ -347,10 +347,6 @@ std::string BigFloat::Description() const {
     return out;
 }
 
-double BigFloat::ToDouble() const {
-    return mpfr_get_d(v_, MPFR_RNDN);
-}
-
 std::optional<BigInt> BigFloat::ToBigInt() const {
     if (!IsFinite() || !mpfr_integer_p(v_)) return std::nullopt;
     mpz_class z;

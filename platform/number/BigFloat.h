@@ -86,7 +86,6 @@ class BigFloat {
     // zeros dropped, "0" for zero, "nan", "inf", "-inf" for non-finite values.
     std::string Description() const;
 
-    double ToDouble() const;
     // The integer value when finite and integral.
     std::optional<BigInt> ToBigInt() const;
 
@@ -101,7 +100,7 @@ class BigFloat {
 
   private:
     explicit BigFloat(long precision, int /*tag*/);
-    void Normalize();  // -0 -> +0, range check
+    void Normalize();  // -0 -> +0
 
     mpfr_t v_;
 };

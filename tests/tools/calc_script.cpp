@@ -109,7 +109,6 @@ Options ParseOptions(int argc, char** argv) {
 
 std::unique_ptr<Calculator> MakeCalculator(const Options& o, const nlohmann::json* state) {
     auto calc = std::make_unique<Calculator>();
-    calc->Display.RoundType = engine::RoundingRule::ToNearestOrAwayFromZero;
     calc->History.DispAddVisualizer = [](const engine::CalcHistory::LastOpItem&) {};
     calc->RunScript({"_CE"});
     if (o.budget) calc->Display.DisplayLimit = *o.budget;
