@@ -10,10 +10,6 @@ namespace gfx {
 
 namespace {
 
-std::shared_ptr<RsvgHandle> Wrap(RsvgHandle* h) {
-    return std::shared_ptr<RsvgHandle>(h, [](RsvgHandle* p) { g_object_unref(p); });
-}
-
 Size SvgSize(RsvgHandle* h) {
     gdouble w = 0, hgt = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) && w > 0 && hgt > 0) return {w, hgt};
@@ -27,6 +23,17 @@ Size SvgSize(RsvgHandle* h) {
 }  // namespace
 
 Image::~Image() = default;
+
+std::shared_ptr<Image> Image::FromSvgHandle(RsvgHandle* handle, GError* error) {
+    if (!handle) {
+        if (error) g_error_free(error);
+        return nullptr;
+    }
+    std::shared_ptr<Image> img(new Image());
+    img->svg_ = std::shared_ptr<RsvgHandle>(handle, [](RsvgHandle* p) { g_object_unref(p); });
+    img->size_ = SvgSize(handle);
+    return img;
+}
 
 std::shared_ptr<Image> Image::FromPngFile(const std::string& path) {
     auto bmp = Bitmap::ReadPng(path);
@@ -45,28 +52,14 @@ std::shared_ptr<Image> Image::FromBitmap(std::shared_ptr<Bitmap> bitmap) {
 std::shared_ptr<Image> Image::FromSvgFile(const std::string& path) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);
-    if (!h) {
-        if (err) g_error_free(err);
-        return nullptr;
-    }
-    std::shared_ptr<Image> img(new Image());
-    img->svg_ = Wrap(h);
-    img->size_ = SvgSize(h);
-    return img;
+    return FromSvgHandle(h, err);
 }
 
 std::shared_ptr<Image> Image::FromSvgData(const std::string& data) {
     GError* err = nullptr;
     RsvgHandle* h =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
-    if (!h) {
-        if (err) g_error_free(err);
-        return nullptr;
-    }
-    std::shared_ptr<Image> img(new Image());
-    img->svg_ = Wrap(h);
-    img->size_ = SvgSize(h);
-    return img;
+    return FromSvgHandle(h, err);
 }
 
 std::shared_ptr<Image> Image::WithSize(Size size) const {

@@ -9,6 +9,7 @@
 #include "platform/render/Size.h"
 
 typedef struct _RsvgHandle RsvgHandle;
+typedef struct _GError GError;
 
 namespace gfx {
 
@@ -46,6 +47,8 @@ class Image {
 
   private:
     Image() = default;
+    // Takes the handle (null: frees the error and gives null).
+    static std::shared_ptr<Image> FromSvgHandle(RsvgHandle* handle, GError* error);
     void DrawRaw(Canvas& canvas, const Rect& rect) const;
 
     std::shared_ptr<Bitmap> bitmap_;
