@@ -184,14 +184,15 @@ gfx::Rect Label::TextRect() {
     return {x, y, truncated_ && lines_ == 1 ? b.Width() : s.width, s.height};
 }
 
+// text_ always holds the shown text, attributed or not.
 void Label::Draw(gfx::Canvas& canvas, const gfx::Rect&) {
-    if (text_.empty() && !attributed_) return;
+    if (text_.empty()) return;
     gfx::Rect r = TextRect();
     layout_->Draw(canvas, r.origin);
 }
 
 gfx::Size Label::IntrinsicContentSize() const {
-    if (text_.empty() && (!attributed_ || attributed_->Empty())) return {0, 0};
+    if (text_.empty()) return {0, 0};
     double w = 0;
     if (lines_ != 1) w = preferredMax_ > 0 ? preferredMax_ : Bounds().Width();
     if (intrinsic_ && intrinsicWidth_ == w) return *intrinsic_;
@@ -204,7 +205,7 @@ gfx::Size Label::IntrinsicContentSize() const {
 
 gfx::Size Label::SizeThatFits(gfx::Size size) const {
     if (lines_ == 1 || size.width <= 0) return IntrinsicContentSize();
-    if (text_.empty() && (!attributed_ || attributed_->Empty())) return {0, 0};
+    if (text_.empty()) return {0, 0};
     auto layout = MakeLayout(size.width, 1, true);
     gfx::Size s = layout->GetSize();
     return {std::ceil(s.width - 1e-9), std::ceil(s.height - 1e-9)};

@@ -353,12 +353,6 @@ void View::PropagateTraitChange(const TraitCollection& previous) {
     for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->PropagateTraitChange(previous);
 }
 
-gfx::Insets View::SafeAreaInsets() const {
-    // The window's layout engine knows the insets and where every view is, including views a
-    // running pass has solved but not yet placed. Outside a window there are none.
-    return LayoutItem::SafeAreaInsets();
-}
-
 void View::PropagateSafeAreaChange() {
     SafeAreaInsetsDidChange();
     if (auto vc = controller_.lock()) vc->ViewSafeAreaInsetsDidChange();

@@ -130,8 +130,8 @@ class View : public Responder, public LayoutItem {
     InterfaceStyle OverrideUserInterfaceStyle() const { return overrideStyle_; }
     void SetOverrideUserInterfaceStyle(InterfaceStyle style);
     virtual void TraitCollectionDidChange(const TraitCollection& /*previous*/) {}
-    // Window safe-area insets that overlap this view, in its coordinates.
-    gfx::Insets SafeAreaInsets() const override;
+    // SafeAreaInsets() (from LayoutItem): the window's insets that overlap this view, in its
+    // coordinates, from the window's layout engine; none outside a window.
     virtual void SafeAreaInsetsDidChange() {}
 
     // ---- Layout ----
