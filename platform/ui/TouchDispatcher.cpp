@@ -19,6 +19,26 @@ bool IsTerminal(State s) {
     return s == State::kEnded || s == State::kCancelled || s == State::kFailed;
 }
 
+// The touch handler of `phase` on a recognizer or a view.
+template <typename Receiver>
+void Deliver(Receiver& r, Touch::Phase phase, const TouchSet& touches, const Event& event) {
+    switch (phase) {
+        case Touch::Phase::kBegan:
+            r.TouchesBegan(touches, event);
+            break;
+        case Touch::Phase::kMoved:
+        case Touch::Phase::kStationary:
+            r.TouchesMoved(touches, event);
+            break;
+        case Touch::Phase::kEnded:
+            r.TouchesEnded(touches, event);
+            break;
+        case Touch::Phase::kCancelled:
+            r.TouchesCancelled(touches, event);
+            break;
+    }
+}
+
 }  // namespace
 
 Event TouchDispatcher::MakeEvent(double timestamp) const {
@@ -83,22 +103,8 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
 
     for (auto& g : recognizers) {
         if (!g->IsEnabled()) continue;
-        switch (phase) {
-            case Touch::Phase::kBegan:
-                g->touches_.push_back(touch);
-                if (!IsTerminal(g->GetState())) g->TouchesBegan(set, event);
-                break;
-            case Touch::Phase::kMoved:
-            case Touch::Phase::kStationary:
-                if (!IsTerminal(g->GetState())) g->TouchesMoved(set, event);
-                break;
-            case Touch::Phase::kEnded:
-                if (!IsTerminal(g->GetState())) g->TouchesEnded(set, event);
-                break;
-            case Touch::Phase::kCancelled:
-                if (!IsTerminal(g->GetState())) g->TouchesCancelled(set, event);
-                break;
-        }
+        if (phase == Touch::Phase::kBegan) g->touches_.push_back(touch);
+        if (!IsTerminal(g->GetState())) Deliver(*g, phase, set, event);
         if (phase == Touch::Phase::kEnded || phase == Touch::Phase::kCancelled) {
             g->lastLocation_ = touch->location;
             auto& ts = g->touches_;
@@ -107,23 +113,7 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
     }
 
     if (touch->deliveredToView) {
-        if (auto view = touch->GetView()) {
-            switch (phase) {
-                case Touch::Phase::kBegan:
-                    view->TouchesBegan(set, event);
-                    break;
-                case Touch::Phase::kMoved:
-                case Touch::Phase::kStationary:
-                    view->TouchesMoved(set, event);
-                    break;
-                case Touch::Phase::kEnded:
-                    view->TouchesEnded(set, event);
-                    break;
-                case Touch::Phase::kCancelled:
-                    view->TouchesCancelled(set, event);
-                    break;
-            }
-        }
+        if (auto view = touch->GetView()) Deliver(*view, phase, set, event);
     }
     if (phase == Touch::Phase::kEnded) {
         lastUpTime_ = timestamp;
