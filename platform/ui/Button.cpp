@@ -41,13 +41,18 @@ std::optional<T> Button::Lookup(const std::map<uint32_t, T>& m, uint32_t state) 
     return std::nullopt;
 }
 
-void Button::SetTitle(std::optional<std::string> title, uint32_t state) {
-    if (title) {
-        titles_[state] = *title;
+template <typename T>
+void Button::Store(std::map<uint32_t, T>& m, uint32_t state, std::optional<T> value) {
+    if (value) {
+        m[state] = std::move(*value);
     } else {
-        titles_.erase(state);
+        m.erase(state);
     }
     UpdateForState();
+}
+
+void Button::SetTitle(std::optional<std::string> title, uint32_t state) {
+    Store(titles_, state, std::move(title));
 }
 
 std::optional<std::string> Button::TitleForState(uint32_t state) const {
@@ -55,12 +60,7 @@ std::optional<std::string> Button::TitleForState(uint32_t state) const {
 }
 
 void Button::SetAttributedTitle(std::optional<gfx::AttributedString> title, uint32_t state) {
-    if (title) {
-        attributedTitles_[state] = *title;
-    } else {
-        attributedTitles_.erase(state);
-    }
-    UpdateForState();
+    Store(attributedTitles_, state, std::move(title));
 }
 
 std::optional<gfx::AttributedString> Button::AttributedTitleForState(uint32_t state) const {
@@ -68,12 +68,7 @@ std::optional<gfx::AttributedString> Button::AttributedTitleForState(uint32_t st
 }
 
 void Button::SetTitleColor(std::optional<Color> color, uint32_t state) {
-    if (color) {
-        titleColors_[state] = *color;
-    } else {
-        titleColors_.erase(state);
-    }
-    UpdateForState();
+    Store(titleColors_, state, std::move(color));
 }
 
 std::optional<Color> Button::TitleColorForState(uint32_t state) const {
@@ -81,12 +76,7 @@ std::optional<Color> Button::TitleColorForState(uint32_t state) const {
 }
 
 void Button::SetImage(std::shared_ptr<gfx::Image> image, uint32_t state) {
-    if (image) {
-        images_[state] = std::move(image);
-    } else {
-        images_.erase(state);
-    }
-    UpdateForState();
+    Store(images_, state, image ? std::optional(std::move(image)) : std::nullopt);
 }
 
 std::shared_ptr<gfx::Image> Button::ImageForState(uint32_t state) const {
@@ -160,9 +150,7 @@ void Button::LayoutSubviews() {
     Control::LayoutSubviews();
     EnsureSubviews();
     gfx::Rect content = Bounds().Inset(contentInsets_);
-    gfx::Size img = imageView_->IsHidden() ? gfx::Size{} : imageView_->IntrinsicContentSize();
-    gfx::Size title = titleLabel_->IsHidden() ? gfx::Size{} : titleLabel_->IntrinsicContentSize();
-    img = {std::max(0.0, img.width), std::max(0.0, img.height)};
+    auto [img, title] = ContentSizes();
     bool fill = hAlign_ == ContentHorizontalAlignment::kFill;
     double titleW = std::clamp(fill ? content.Width() - img.width : title.width, 0.0,
                                std::max(0.0, content.Width() - img.width));
@@ -198,10 +186,15 @@ void Button::LayoutSubviews() {
     titleLabel_->SetFrame(gfx::Rect{x + img.width, ty, titleW, th}.Inset(titleInsets_));
 }
 
-gfx::Size Button::IntrinsicContentSize() const {
+std::pair<gfx::Size, gfx::Size> Button::ContentSizes() const {
     gfx::Size img = imageView_->IsHidden() ? gfx::Size{} : imageView_->IntrinsicContentSize();
     gfx::Size title = titleLabel_->IsHidden() ? gfx::Size{} : titleLabel_->IntrinsicContentSize();
-    img = {std::max(0.0, img.width), std::max(0.0, img.height)};
+    // An image view without an image has no intrinsic metric (negative).
+    return {{std::max(0.0, img.width), std::max(0.0, img.height)}, title};
+}
+
+gfx::Size Button::IntrinsicContentSize() const {
+    auto [img, title] = ContentSizes();
     return {img.width + title.width + contentInsets_.left + contentInsets_.right,
             std::max(img.height, title.height) + contentInsets_.top + contentInsets_.bottom};
 }

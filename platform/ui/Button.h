@@ -66,6 +66,10 @@ class Button : public Control {
     void EnsureSubviews();
     template <typename T>
     static std::optional<T> Lookup(const std::map<uint32_t, T>& m, uint32_t state);
+    template <typename T>
+    void Store(std::map<uint32_t, T>& m, uint32_t state, std::optional<T> value);
+    // Sizes of the shown image and title (zero when hidden).
+    std::pair<gfx::Size, gfx::Size> ContentSizes() const;
 
     std::map<uint32_t, std::string> titles_;
     std::map<uint32_t, gfx::AttributedString> attributedTitles_;
