@@ -74,33 +74,30 @@ void AttributedString::Coalesce() {
     runs_ = std::move(out);
 }
 
-void AttributedString::SetAttributes(size_t start, size_t length, const Attributes& attributes) {
-    start = std::min(start, length_);
-    size_t end = std::min(length_, start + length);
-    if (end <= start) return;
-    SplitAt(start);
-    SplitAt(end);
-    for (auto& r : runs_) {
-        if (r.start >= start && r.start + r.length <= end) {
-            Over(r.attributes.font, attributes.font);
-            Over(r.attributes.color, attributes.color);
-            Over(r.attributes.kern, attributes.kern);
-            Over(r.attributes.underline, attributes.underline);
-            Over(r.attributes.attachment, attributes.attachment);
-        }
-    }
-    Coalesce();
-}
-
-void AttributedString::RemoveColor(size_t start, size_t length) {
+void AttributedString::EditRange(size_t start, size_t length,
+                                 const std::function<void(Attributes&)>& edit) {
     start = std::min(start, length_);
     size_t end = std::min(length_, start + length);
     if (end <= start) return;
     SplitAt(start);
     SplitAt(end);
     for (auto& r : runs_)
-        if (r.start >= start && r.start + r.length <= end) r.attributes.color.reset();
+        if (r.start >= start && r.start + r.length <= end) edit(r.attributes);
     Coalesce();
+}
+
+void AttributedString::SetAttributes(size_t start, size_t length, const Attributes& attributes) {
+    EditRange(start, length, [&](Attributes& a) {
+        Over(a.font, attributes.font);
+        Over(a.color, attributes.color);
+        Over(a.kern, attributes.kern);
+        Over(a.underline, attributes.underline);
+        Over(a.attachment, attributes.attachment);
+    });
+}
+
+void AttributedString::RemoveColor(size_t start, size_t length) {
+    EditRange(start, length, [](Attributes& a) { a.color.reset(); });
 }
 
 AttributedString::Attributes AttributedString::AttributesAt(size_t index) const {

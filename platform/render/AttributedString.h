@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class AttributedString {
     size_t length_ = 0;
     void SplitAt(size_t index);
     void Coalesce();
+    // Calls `edit` on the attributes of every run inside [start, start + length) (clamped).
+    void EditRange(size_t start, size_t length, const std::function<void(Attributes&)>& edit);
     std::vector<Run> runs_;  // contiguous, non-overlapping, covering [0, length)
 };
 
