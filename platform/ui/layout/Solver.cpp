@@ -564,6 +564,14 @@ struct Solver::Impl {
         }
     }
 
+    // Takes a constraint out of the solver and re-optimises.
+    void drop(std::map<ConstraintId, ConstraintInfo>::iterator it) {
+        ConstraintInfo info = std::move(it->second);
+        constraints.erase(it);
+        removeRow(info);
+        optimizeObjective();
+    }
+
     // A basic dummy must stay 0: otherwise two required equalities disagree.
     bool dummiesHold() const {
         for (const auto& [basic, r] : rows) {
@@ -612,10 +620,7 @@ void Solver::RemoveConstraint(ConstraintId id) {
     Impl& d = *impl_;
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return;
-    ConstraintInfo info = std::move(it->second);
-    d.constraints.erase(it);
-    d.removeRow(info);
-    d.optimizeObjective();
+    d.drop(it);
 }
 
 bool Solver::HasConstraint(ConstraintId id) const {
@@ -635,10 +640,7 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
     double delta = constant - info.expression.constant();
     if (delta == 0.0) return true;
     if (!std::isfinite(constant)) {
-        ConstraintInfo removed = std::move(info);
-        d.constraints.erase(it);
-        d.removeRow(removed);
-        d.optimizeObjective();
+        d.drop(it);
         return false;
     }
     d.infeasible.clear();
@@ -654,10 +656,7 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
         if (d.restricted(basic) && r.constant < 0.0) d.infeasible.push_back(basic);
     }
     d.dualOptimize();
-    ConstraintInfo removed = std::move(info);
-    d.constraints.erase(it);
-    d.removeRow(removed);
-    d.optimizeObjective();
+    d.drop(it);
     return false;
 }
 
