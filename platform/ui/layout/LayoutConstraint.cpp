@@ -68,20 +68,24 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::Create(const LayoutAnchor& f
                                                            Relation relation,
                                                            const LayoutAnchor& second,
                                                            double multiplier, double constant) {
-    std::shared_ptr<LayoutConstraint> c(
-        new LayoutConstraint(first, relation, second, multiplier, constant));
-    if (first.item()) first.item()->constraints_.push_back(c.get());
-    if (second.item() && second.item() != first.item()) {
-        second.item()->constraints_.push_back(c.get());
-    }
-    return c;
+    return Make(first, relation, second, multiplier, constant);
 }
 
 std::shared_ptr<LayoutConstraint> LayoutConstraint::Create(const LayoutAnchor& first,
                                                            Relation relation, double constant) {
+    return Make(first, relation, std::nullopt, 0.0, constant);
+}
+
+std::shared_ptr<LayoutConstraint> LayoutConstraint::Make(const LayoutAnchor& first,
+                                                         Relation relation,
+                                                         std::optional<LayoutAnchor> second,
+                                                         double multiplier, double constant) {
     std::shared_ptr<LayoutConstraint> c(
-        new LayoutConstraint(first, relation, std::nullopt, 0.0, constant));
-    if (first.item()) first.item()->constraints_.push_back(c.get());
+        new LayoutConstraint(first, relation, second, multiplier, constant));
+    if (LayoutItem* a = c->firstItem()) a->constraints_.push_back(c.get());
+    if (LayoutItem* b = c->secondItem(); b && b != c->firstItem()) {
+        b->constraints_.push_back(c.get());
+    }
     return c;
 }
 

@@ -70,6 +70,10 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 
     LayoutConstraint(const LayoutAnchor& first, Relation relation,
                      std::optional<LayoutAnchor> second, double multiplier, double constant);
+    // Made and listed on its items (each once).
+    static std::shared_ptr<LayoutConstraint> Make(const LayoutAnchor& first, Relation relation,
+                                                  std::optional<LayoutAnchor> second,
+                                                  double multiplier, double constant);
     // The constraint as "expression relation 0" for a solver, each anchor given by `anchor`.
     LinearExpression SolverExpression(
         const std::function<LinearExpression(const LayoutAnchor&)>& anchor) const;
