@@ -59,34 +59,33 @@ TextLayout::TextLayout(AttributedString text, Font defaultFont, Color defaultCol
     : text_(std::move(text)), font_(std::move(defaultFont)), color_(defaultColor) {}
 
 TextLayout::~TextLayout() {
-    if (layout_) g_object_unref(layout_);
+    Discard();
 }
 
-#define TEXT_SETTER(member, value) \
-    if (member == value) return;   \
-    member = value;                \
-    if (layout_) {                 \
-        g_object_unref(layout_);   \
-        layout_ = nullptr;         \
-    }
+void TextLayout::Discard() {
+    if (!layout_) return;
+    g_object_unref(layout_);
+    layout_ = nullptr;
+}
 
 void TextLayout::SetWidth(double width) {
-    TEXT_SETTER(width_, width)
+    Change(width_, width);
 }
 void TextLayout::SetMaxLines(int lines) {
-    TEXT_SETTER(maxLines_, lines)
+    Change(maxLines_, lines);
 }
 void TextLayout::SetAlignment(Alignment alignment) {
-    TEXT_SETTER(alignment_, alignment)
+    Change(alignment_, alignment);
 }
 void TextLayout::SetTruncation(Truncation truncation) {
-    TEXT_SETTER(truncation_, truncation)
+    Change(truncation_, truncation);
 }
 void TextLayout::SetWrap(Wrap wrap) {
-    TEXT_SETTER(wrap_, wrap)
+    Change(wrap_, wrap);
 }
-void TextLayout::SetFontScale(double scale){TEXT_SETTER(scale_, scale)}
-#undef TEXT_SETTER
+void TextLayout::SetFontScale(double scale) {
+    Change(scale_, scale);
+}
 
 PangoLayout* TextLayout::Pango() {
     if (!layout_) Build();

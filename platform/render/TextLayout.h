@@ -48,6 +48,14 @@ class TextLayout {
 
   private:
     void Build();
+    // A setting changed: the layout is rebuilt on next use.
+    template <typename T>
+    void Change(T& setting, T value) {
+        if (setting == value) return;
+        setting = value;
+        Discard();
+    }
+    void Discard();
 
     AttributedString text_;
     Font font_;
