@@ -60,8 +60,8 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     }
 }
 
-std::string KeyFor(const Path& path, double radius, double density) {
-    Rect b = path.Bounds();
+// `b` is the path's bounds: the key is relative to them.
+std::string KeyFor(const Path& path, const Rect& b, double radius, double density) {
     std::string key;
     key.reserve(path.Elements().size() * 28 + 24);
     auto put = [&key](double v) {
@@ -94,9 +94,8 @@ ShadowCache::~ShadowCache() {
     if (uncached_) cairo_surface_destroy(uncached_);
 }
 
-cairo_surface_t* ShadowCache::Render(const Path& path, double radius, double density,
+cairo_surface_t* ShadowCache::Render(const Path& path, const Rect& b, double radius, double density,
                                      Point* origin) {
-    Rect b = path.Bounds();
     double sigma = std::max(0.0, radius) * density;
     int margin = static_cast<int>(std::ceil(sigma * 3)) + 2;
     // Pixel grid aligned to the path's bounds origin, so the mask is reusable at any position
@@ -126,16 +125,16 @@ const ShadowCache::Mask* ShadowCache::Get(const Path& path, double radius, doubl
     if (!enabled_) {
         if (uncached_) cairo_surface_destroy(uncached_);
         Point o;
-        uncached_ = Render(path, radius, density, &o);
+        uncached_ = Render(path, b, radius, density, &o);
         if (!uncached_) return nullptr;
         scratch_ = {uncached_, {b.X() + o.x, b.Y() + o.y}};
         return &scratch_;
     }
-    std::string key = KeyFor(path, radius, density);
+    std::string key = KeyFor(path, b, radius, density);
     auto it = map_.find(key);
     if (it == map_.end()) {
         Point o;
-        cairo_surface_t* s = Render(path, radius, density, &o);
+        cairo_surface_t* s = Render(path, b, radius, density, &o);
         if (!s) return nullptr;
         lru_.push_front(key);
         it = map_.emplace(std::move(key), Entry{s, o, lru_.begin()}).first;

@@ -41,7 +41,9 @@ class ShadowCache {
         Point origin;  // relative to the path's bounds origin
         std::list<std::string>::iterator lru;
     };
-    static cairo_surface_t* Render(const Path& path, double radius, double density, Point* origin);
+    // `bounds` are the path's (measured once per shadow by the caller).
+    static cairo_surface_t* Render(const Path& path, const Rect& bounds, double radius,
+                                   double density, Point* origin);
     void Evict();
 
     std::unordered_map<std::string, Entry> map_;
