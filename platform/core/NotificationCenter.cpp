@@ -8,7 +8,6 @@ namespace core {
 
 namespace {
 struct Observer {
-    std::uint64_t id;
     std::string name;
     const void* object;
     NotificationCenter::Handler handler;
@@ -19,7 +18,6 @@ struct Observer {
 struct NotificationCenter::State {
     std::mutex mutex;
     std::vector<std::shared_ptr<Observer>> observers;
-    std::uint64_t nextId = 1;
 };
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
@@ -41,7 +39,6 @@ Subscription NotificationCenter::Subscribe(std::string name, Handler handler, co
     observer->handler = std::move(handler);
     {
         std::lock_guard lock(state_->mutex);
-        observer->id = state_->nextId++;
         state_->observers.push_back(observer);
     }
     // The token holds the centre weakly: it may outlive it.
