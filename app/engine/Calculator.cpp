@@ -9,16 +9,6 @@
 
 namespace engine {
 
-namespace {
-
-using num::BigFloat;
-
-bool IsBracketOrEquals(std::string_view op) {
-    return op == "(" || op == ")" || op == "=";
-}
-
-}  // namespace
-
 void Calculator::RunScript(const std::vector<std::string>& script) {
     for (const std::string& text : script) {
         std::string_view t = text;
@@ -83,8 +73,8 @@ void Calculator::ProcessBinaryOp(std::string_view op) {
     if (entry == nullptr || entry->type != Operations::Arity::binary) return;
 
     const std::string& pending = History.LastOp.OpKey;
-    bool replace = !IsBracketOrEquals(op) && Display.isResult && !pending.empty() &&
-                   !IsBracketOrEquals(pending);
+    bool replace = !OpStack::IsBracketOrEquals(op) && Display.isResult && !pending.empty() &&
+                   !OpStack::IsBracketOrEquals(pending);
     if (replace) {
         BigFloat r = Stack.ReplaceOp(op);
         Display.SetResult(r, true);

@@ -12,14 +12,10 @@ namespace {
 
 using num::BigFloat;
 
-bool IsBracketOrEquals(std::string_view op) {
-    return op == "(" || op == ")" || op == "=";
-}
-
 // A key that can be pending on the stack or repeated: a binary table key other than the three
 // the stack handles itself.
 const Operations::Entry* StorableOp(std::string_view op) {
-    if (IsBracketOrEquals(op)) return nullptr;
+    if (OpStack::IsBracketOrEquals(op)) return nullptr;
     const Operations::Entry* e = Operations::Find(op);
     return e != nullptr && e->type == Operations::Arity::binary ? e : nullptr;
 }

@@ -57,6 +57,11 @@ class OpStack {
     // anything else counts as malformed.
     void Restore(const nlohmann::json& top, std::string_view key = "stack");
 
+    // "(", ")" and "=": binary table keys the stack handles itself, never pending or repeated.
+    static bool IsBracketOrEquals(std::string_view op) {
+        return op == "(" || op == ")" || op == "=";
+    }
+
     // Whether stack and offset are a state that pushing could have made.
     static bool IsConsistent(const std::vector<OpStackItem>& stack, int64_t offset);
 };
