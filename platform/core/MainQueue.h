@@ -66,7 +66,7 @@ class MainQueue {
 
     // Switches to another clock; pending timers keep their remaining delay.
     void UseClock(std::shared_ptr<Clock> clock);
-    const std::shared_ptr<Clock>& clock() const { return clock_; }
+    const std::shared_ptr<Clock>& GetClock() const { return clock_; }
 
   private:
     struct Key {

@@ -164,7 +164,7 @@ bool BinaryKeysAreText(std::string_view b) {
 }
 
 plist_t ToPlist(const Value& v) {
-    switch (v.type()) {
+    switch (v.GetType()) {
         case Value::Type::Bool:
             return plist_new_bool(*v.AsBool() ? 1 : 0);
         case Value::Type::Integer:

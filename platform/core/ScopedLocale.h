@@ -2,7 +2,7 @@
 
 // Usage (tests):
 //   core::ScopedLocale de("de_DE.UTF-8");          // LC_ALL by default
-//   if (!de.ok()) GTEST_SKIP() << "locale not installed";
+//   if (!de.Ok()) GTEST_SKIP() << "locale not installed";
 //   ... core::Locale::DecimalSeparator() == "," ...
 // The previous locale comes back when the object is destroyed.
 
@@ -19,7 +19,7 @@ class ScopedLocale {
     ScopedLocale& operator=(const ScopedLocale&) = delete;
 
     // False when the named locale is not installed (the locale is then unchanged).
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
   private:
     int category_;

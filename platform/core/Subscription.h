@@ -35,7 +35,7 @@ class Subscription {
             cancel();
         }
     }
-    bool active() const { return static_cast<bool>(cancel_); }
+    bool IsActive() const { return static_cast<bool>(cancel_); }
 
   private:
     std::function<void()> cancel_;

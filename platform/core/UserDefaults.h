@@ -70,7 +70,7 @@ class UserDefaults {
     bool SetValues(const Value::Dictionary& values);
     bool Remove(const std::string& key);
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& File() const { return file_; }
 
   private:
     struct Stamp {

@@ -36,7 +36,7 @@ class Value {
 
     static Value FromBytes(std::string bytes) { return Value(Data{std::move(bytes)}); }
 
-    Type type() const { return static_cast<Type>(v_.index()); }
+    Type GetType() const { return static_cast<Type>(v_.index()); }
 
     const bool* AsBool() const { return std::get_if<bool>(&v_); }
     const std::int64_t* AsInteger() const { return std::get_if<std::int64_t>(&v_); }

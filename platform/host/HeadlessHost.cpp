@@ -13,7 +13,7 @@ namespace host {
 HeadlessHost::HeadlessHost(HostOptions options) : options_(std::move(options)) {
     clock_ = std::make_shared<core::VirtualClock>();
     core::MainQueue& queue = core::MainQueue::Main();
-    previousClock_ = queue.clock();
+    previousClock_ = queue.GetClock();
     queue.UseClock(clock_);
     ui::Application::SetDeviceIdiom(options_.idiom);
     window_ = std::make_shared<ui::Window>(gfx::Rect{{0, 0}, options_.size});

@@ -40,7 +40,7 @@ ui::InterfaceStyle DesktopStyle() {
 }
 
 double Now() {
-    return core::MainQueue::Main().clock()->Now();
+    return core::MainQueue::Main().GetClock()->Now();
 }
 
 }  // namespace

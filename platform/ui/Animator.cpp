@@ -12,7 +12,7 @@ Animator& Animator::Shared() {
 }
 
 double Animator::Now() const {
-    return core::MainQueue::Main().clock()->Now();
+    return core::MainQueue::Main().GetClock()->Now();
 }
 
 const Animator::Context* Animator::AnimatingContext() const {

@@ -407,19 +407,19 @@ void View::SizeToFit() {
 }
 
 gfx::Size View::SystemLayoutSizeFitting(gfx::Size target) {
-    if (!constraintsReferencing().empty()) return LayoutItem::SystemLayoutSizeFitting(target.width);
+    if (!ConstraintsReferencing().empty()) return LayoutItem::SystemLayoutSizeFitting(target.width);
     gfx::Size s = IntrinsicContentSize();
     if (s.width >= 0 && s.height >= 0) return s;
     return SizeThatFits(target);
 }
 
 void View::SetNeedsLayout() {
-    if (!needsLayout()) Layer::MarkChanged();
+    if (!NeedsLayout()) Layer::MarkChanged();
     LayoutItem::SetNeedsLayout();
 }
 
 void View::SetNeedsUpdateConstraints() {
-    if (!needsUpdateConstraints()) Layer::MarkChanged();
+    if (!NeedsUpdateConstraints()) Layer::MarkChanged();
     LayoutItem::SetNeedsUpdateConstraints();
 }
 

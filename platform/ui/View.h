@@ -155,9 +155,7 @@ class View : public Responder, public LayoutItem {
     // Deferred to the window's pass at the end of the loop turn; LayoutIfNeeded() (from
     // LayoutItem) runs the pending passes at once.
     void SetNeedsLayout();
-    bool NeedsLayout() const { return needsLayout(); }
     void SetNeedsUpdateConstraints();
-    bool NeedsUpdateConstraints() const { return needsUpdateConstraints(); }
 
     // The controller whose root view this is (next in the responder chain).
     std::shared_ptr<ViewController> OwningViewController() const { return controller_.lock(); }

@@ -22,8 +22,8 @@ class LayoutAnchor {
     LayoutAnchor(LayoutItem* item, LayoutAttribute attribute)
         : item_(item), attribute_(attribute) {}
 
-    LayoutItem* item() const { return item_; }
-    LayoutAttribute attribute() const { return attribute_; }
+    LayoutItem* Item() const { return item_; }
+    LayoutAttribute Attribute() const { return attribute_; }
     // This attribute in terms of the item's four unknowns.
     LinearExpression Expression(Variable left, Variable top, Variable width, Variable height) const;
 

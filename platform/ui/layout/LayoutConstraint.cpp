@@ -39,8 +39,8 @@ const char* AttributeName(LayoutAttribute a) {
 
 std::string ItemName(const LayoutItem* item) {
     if (!item) return "(gone)";
-    if (auto* g = dynamic_cast<const LayoutGuide*>(item); g && !g->identifier().empty()) {
-        return "guide '" + g->identifier() + "'";
+    if (auto* g = dynamic_cast<const LayoutGuide*>(item); g && !g->Identifier().empty()) {
+        return "guide '" + g->Identifier() + "'";
     }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(item));
@@ -82,8 +82,8 @@ std::shared_ptr<LayoutConstraint> LayoutConstraint::Make(const LayoutAnchor& fir
                                                          double multiplier, double constant) {
     std::shared_ptr<LayoutConstraint> c(
         new LayoutConstraint(first, relation, second, multiplier, constant));
-    if (LayoutItem* a = c->firstItem()) a->constraints_.push_back(c.get());
-    if (LayoutItem* b = c->secondItem(); b && b != c->firstItem()) {
+    if (LayoutItem* a = c->FirstItem()) a->constraints_.push_back(c.get());
+    if (LayoutItem* b = c->SecondItem(); b && b != c->FirstItem()) {
         b->constraints_.push_back(c.get());
     }
     return c;
@@ -111,8 +111,8 @@ Solver::Relation LayoutConstraint::SolverRelation() const {
 
 LayoutConstraint::~LayoutConstraint() {
     // Only inactive constraints get here: active ones are held by an engine or an item.
-    if (LayoutItem* a = firstItem()) Unlink(a, this, a->constraints_);
-    if (LayoutItem* b = secondItem(); b && b != firstItem()) Unlink(b, this, b->constraints_);
+    if (LayoutItem* a = FirstItem()) Unlink(a, this, a->constraints_);
+    if (LayoutItem* b = SecondItem(); b && b != FirstItem()) Unlink(b, this, b->constraints_);
 }
 
 void LayoutConstraint::Activate(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
@@ -144,8 +144,8 @@ void LayoutConstraint::SetActive(bool active) {
         }
         return;
     }
-    LayoutItem* a = firstItem();
-    LayoutItem* b = second_ ? secondItem() : a;
+    LayoutItem* a = FirstItem();
+    LayoutItem* b = second_ ? SecondItem() : a;
     if (!a || !b) return;  // an item is gone: nothing left to constrain
     LayoutEngine* ea = a->Engine();
     LayoutEngine* eb = b->Engine();
@@ -178,18 +178,18 @@ void LayoutConstraint::SetPriority(LayoutPriority priority) {
 // The item is being destroyed: the constraint can no longer be solved.
 void LayoutConstraint::ForgetItem(LayoutItem* item) {
     std::shared_ptr<LayoutConstraint> keep = weak_from_this().lock();
-    if (first_.item() == item) first_ = LayoutAnchor(nullptr, first_.attribute());
-    if (second_ && second_->item() == item) second_ = LayoutAnchor(nullptr, second_->attribute());
+    if (first_.Item() == item) first_ = LayoutAnchor(nullptr, first_.Attribute());
+    if (second_ && second_->Item() == item) second_ = LayoutAnchor(nullptr, second_->Attribute());
     SetActive(false);
 }
 
 std::string LayoutConstraint::Description() const {
     static const char* rel[] = {"<=", "=", ">="};
     std::string s = identifier_.empty() ? "" : "'" + identifier_ + "': ";
-    s += ItemName(firstItem()) + "." + AttributeName(first_.attribute()) + " " +
+    s += ItemName(FirstItem()) + "." + AttributeName(first_.Attribute()) + " " +
          rel[static_cast<int>(relation_)] + " ";
     if (second_) {
-        s += ItemName(secondItem()) + "." + AttributeName(second_->attribute());
+        s += ItemName(SecondItem()) + "." + AttributeName(second_->Attribute());
         if (multiplier_ != 1.0) s += " * " + std::to_string(multiplier_);
         s += " + ";
     }

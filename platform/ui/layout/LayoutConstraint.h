@@ -39,27 +39,27 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
     static void Activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     static void Deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
 
-    bool isActive() const { return active_; }
+    bool IsActive() const { return active_; }
     void SetActive(bool active);
 
-    double constant() const { return constant_; }
+    double Constant() const { return constant_; }
     void SetConstant(double constant);
 
-    LayoutPriority priority() const { return priority_; }
+    LayoutPriority Priority() const { return priority_; }
     void SetPriority(LayoutPriority priority);
 
-    const std::string& identifier() const { return identifier_; }
+    const std::string& Identifier() const { return identifier_; }
     void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
-    const LayoutAnchor& firstAnchor() const { return first_; }
-    const std::optional<LayoutAnchor>& secondAnchor() const { return second_; }
-    LayoutItem* firstItem() const { return first_.item(); }
-    LayoutItem* secondItem() const { return second_ ? second_->item() : nullptr; }
-    Relation relation() const { return relation_; }
+    const LayoutAnchor& FirstAnchor() const { return first_; }
+    const std::optional<LayoutAnchor>& SecondAnchor() const { return second_; }
+    LayoutItem* FirstItem() const { return first_.Item(); }
+    LayoutItem* SecondItem() const { return second_ ? second_->Item() : nullptr; }
+    Relation GetRelation() const { return relation_; }
     double multiplier() const { return multiplier_; }
 
     // True while active but left out of the solution because it contradicts required ones.
-    bool isBroken() const { return broken_; }
+    bool IsBroken() const { return broken_; }
 
     // "identifier: first.attr = second.attr * m + c @priority", for logs.
     std::string Description() const;

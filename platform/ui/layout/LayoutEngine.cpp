@@ -58,7 +58,7 @@ void LayoutEngine::SetSafeAreaInsets(const gfx::Insets& insets) {
 // --- constraints ------------------------------------------------------------------------------
 
 LinearExpression LayoutEngine::ExpressionFor(const LayoutAnchor& anchor) {
-    LayoutItem& item = *anchor.item();
+    LayoutItem& item = *anchor.Item();
     Register(item);
     const LayoutItem::EngineState& s = item.state_;
     return anchor.Expression(s.left, s.top, s.width, s.height);
@@ -181,7 +181,7 @@ void LayoutEngine::Forget(LayoutItem& item) {
 void LayoutEngine::SyncItem(LayoutItem& item) {
     LayoutItem::EngineState& s = item.state_;
     auto* guide = dynamic_cast<LayoutGuide*>(&item);
-    if (guide && guide->isSafeAreaGuide()) {
+    if (guide && guide->IsSafeAreaGuide()) {
         SyncSafeArea(item);
         return;
     }
@@ -246,7 +246,7 @@ void LayoutEngine::SyncItem(LayoutItem& item) {
 
 bool LayoutEngine::SyncSafeArea(LayoutItem& guideItem) {
     auto& guide = static_cast<LayoutGuide&>(guideItem);
-    LayoutItem* owner = guide.owningItem();
+    LayoutItem* owner = guide.OwningItem();
     if (!owner) return false;
     Register(*owner);
     LayoutItem::EngineState& s = guide.state_;
@@ -303,7 +303,7 @@ bool LayoutEngine::SolveAndApply() {
         bool changed = false;
         for (size_t i = 0; i < items_.size(); ++i) {
             auto* g = dynamic_cast<LayoutGuide*>(items_[i]);
-            if (g && g->isSafeAreaGuide()) changed |= SyncSafeArea(*g);
+            if (g && g->IsSafeAreaGuide()) changed |= SyncSafeArea(*g);
         }
         if (!changed) break;
         solver_.UpdateVariables();
@@ -385,7 +385,7 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
 }
 
 void LayoutEngine::LayoutIfNeeded() {
-    if (!root_ || !needsPass()) return;
+    if (!root_ || !NeedsPass()) return;
     if (inPass_) {
         // Called from a hook that wants current frames: solve now. The running pass gives
         // whatever changed size its hooks.

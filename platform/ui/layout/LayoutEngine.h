@@ -39,18 +39,18 @@ class LayoutEngine {
     LayoutEngine(const LayoutEngine&) = delete;
     LayoutEngine& operator=(const LayoutEngine&) = delete;
 
-    LayoutItem* root() const { return root_; }
+    LayoutItem* Root() const { return root_; }
 
     // Insets of the window's unsafe edges (0 on a desktop window unless emulated).
     void SetSafeAreaInsets(const gfx::Insets& insets);
-    const gfx::Insets& safeAreaInsets() const { return insets_; }
+    const gfx::Insets& SafeAreaInsets() const { return insets_; }
 
     // True when something was invalidated since the last pass.
-    bool needsPass() const { return dirty_ || hooksPending_; }
+    bool NeedsPass() const { return dirty_ || hooksPending_; }
     void SetNeedsPass() { dirty_ = true; }
     void LayoutIfNeeded();
     // Hook iterations the last pass took (1 when no hook invalidated anything).
-    int lastPassIterations() const { return lastIterations_; }
+    int LastPassIterations() const { return lastIterations_; }
 
     // The same loop over a tree that is in no window: hooks only, nothing to solve.
     static int LayoutDetached(LayoutItem& root);
@@ -66,8 +66,8 @@ class LayoutEngine {
     // solver does not know).
     gfx::Rect WindowFrame(const LayoutItem& item) const;
 
-    size_t activeConstraintCount() const { return held_.size(); }
-    const Solver& solver() const { return solver_; }
+    size_t ActiveConstraintCount() const { return held_.size(); }
+    const Solver& GetSolver() const { return solver_; }
 
   private:
     friend class LayoutConstraint;

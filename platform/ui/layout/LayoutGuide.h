@@ -13,11 +13,11 @@ class LayoutGuide : public LayoutItem {
     LayoutGuide() = default;
     ~LayoutGuide() override;
 
-    LayoutItem* owningItem() const { return owner_; }
-    const gfx::Rect& layoutFrame() const { return frame_; }
-    const std::string& identifier() const { return identifier_; }
+    LayoutItem* OwningItem() const { return owner_; }
+    const gfx::Rect& LayoutFrame() const { return frame_; }
+    const std::string& Identifier() const { return identifier_; }
     void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
-    bool isSafeAreaGuide() const { return safeArea_; }
+    bool IsSafeAreaGuide() const { return safeArea_; }
 
     LayoutItem* LayoutParent() const override { return owner_; }
     gfx::Rect FrameInParent() const override { return frame_; }

@@ -18,7 +18,7 @@ int AxisIndex(LayoutAxis axis) {
 // Items of a subtree: the item, its guides, then its children's subtrees.
 void CollectSubtree(LayoutItem& item, std::vector<LayoutItem*>& out) {
     out.push_back(&item);
-    for (const auto& g : item.layoutGuides()) out.push_back(g.get());
+    for (const auto& g : item.LayoutGuides()) out.push_back(g.get());
     item.ForEachLayoutChild([&](LayoutItem& child) { CollectSubtree(child, out); });
 }
 
@@ -48,9 +48,9 @@ gfx::Size LayoutItem::IntrinsicContentSize() const {
 gfx::Insets LayoutItem::SafeAreaInsets() const {
     LayoutEngine* engine = Engine();
     if (!engine) return {};
-    if (engine->root() == this) return engine->safeAreaInsets();
-    if (!engine->root()) return {};
-    gfx::Rect safe = engine->WindowFrame(*engine->root()).Inset(engine->safeAreaInsets());
+    if (engine->Root() == this) return engine->SafeAreaInsets();
+    if (!engine->Root()) return {};
+    gfx::Rect safe = engine->WindowFrame(*engine->Root()).Inset(engine->SafeAreaInsets());
     gfx::Rect r = engine->WindowFrame(*this);
     auto clampTo = [](double v, double limit) { return std::clamp(v, 0.0, std::max(limit, 0.0)); };
     return {clampTo(safe.MinY() - r.MinY(), r.Height()), clampTo(safe.MinX() - r.MinX(), r.Width()),
@@ -139,9 +139,9 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
         for (int i = 0; i < 3; ++i) s.AddVariable();
         first.emplace(item, v);
     }
-    auto var = [&](const LayoutItem* item, int k) { return Variable(first.at(item).id() + k); };
+    auto var = [&](const LayoutItem* item, int k) { return Variable(first.at(item).Id() + k); };
     auto expr = [&](const LayoutAnchor& a) {
-        const LayoutItem* i = a.item();
+        const LayoutItem* i = a.Item();
         return a.Expression(var(i, 0), var(i, 1), var(i, 2), var(i, 3));
     };
     constexpr LayoutPriority kReq = kLayoutPriorityRequired;
@@ -154,7 +154,7 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
     for (LayoutItem* item : items) {
         auto* guide = dynamic_cast<LayoutGuide*>(item);
         LayoutItem* parent = item->LayoutParent();
-        if (item != this && guide && guide->isSafeAreaGuide()) {
+        if (item != this && guide && guide->IsSafeAreaGuide()) {
             for (int k = 0; k < 4; ++k) {
                 s.AddConstraint(LinearExpression(var(item, k)) - var(parent, k), Rel::Equal, kReq);
             }
@@ -179,11 +179,11 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
             }
         }
         for (const LayoutConstraint* c : item->constraints_) {
-            if (!c->isActive() || !added.insert(c).second) continue;
-            if (!c->firstItem() || !first.count(c->firstItem())) continue;
-            if (c->secondAnchor() && (!c->secondItem() || !first.count(c->secondItem()))) continue;
+            if (!c->IsActive() || !added.insert(c).second) continue;
+            if (!c->FirstItem() || !first.count(c->FirstItem())) continue;
+            if (c->SecondAnchor() && (!c->SecondItem() || !first.count(c->SecondItem()))) continue;
             // Contradictions are simply left out here.
-            s.AddConstraint(c->SolverExpression(expr), c->SolverRelation(), c->priority());
+            s.AddConstraint(c->SolverExpression(expr), c->SolverRelation(), c->Priority());
         }
     }
     s.UpdateVariables();
@@ -250,16 +250,16 @@ void LayoutItem::WillMoveFromLayoutParent() {
     for (LayoutItem* item : items) {
         std::vector<LayoutConstraint*> cs = item->constraints_;
         for (LayoutConstraint* c : cs) {
-            if (!c->isActive() || c->engine_ != engine) continue;
-            bool within = inside.count(c->firstItem()) &&
-                          (!c->secondAnchor() || inside.count(c->secondItem()));
+            if (!c->IsActive() || c->engine_ != engine) continue;
+            bool within = inside.count(c->FirstItem()) &&
+                          (!c->SecondAnchor() || inside.count(c->SecondItem()));
             if (!within) {
                 c->SetActive(false);
                 continue;
             }
             std::shared_ptr<LayoutConstraint> keep = c->shared_from_this();
             engine->Uninstall(*c);
-            c->parkedOn_ = c->firstItem();
+            c->parkedOn_ = c->FirstItem();
             c->parkedOn_->parked_.push_back(keep);
         }
     }

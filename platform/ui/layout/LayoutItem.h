@@ -73,7 +73,7 @@ class LayoutItem {
 
     void AddLayoutGuide(std::shared_ptr<LayoutGuide> guide);
     void RemoveLayoutGuide(const LayoutGuide& guide);
-    const std::vector<std::shared_ptr<LayoutGuide>>& layoutGuides() const { return guides_; }
+    const std::vector<std::shared_ptr<LayoutGuide>>& LayoutGuides() const { return guides_; }
     // This item's rectangle inset by SafeAreaInsets(); made on first use.
     LayoutGuide& SafeAreaLayoutGuide();
 
@@ -101,8 +101,8 @@ class LayoutItem {
     void LayoutIfNeeded();
     // Update-constraints hooks of this subtree that are pending, top-down, without solving.
     void UpdateConstraintsIfNeeded();
-    bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
-    bool needsLayout() const { return needsLayout_; }
+    bool NeedsUpdateConstraints() const { return needsUpdateConstraints_; }
+    bool NeedsLayout() const { return needsLayout_; }
 
     // --- tree changes; the view hierarchy calls these -------------------------------------
 
@@ -117,7 +117,7 @@ class LayoutItem {
     LayoutEngine* Engine() const;
 
     // Constraints naming this item, active or not, in the order they were made.
-    const std::vector<LayoutConstraint*>& constraintsReferencing() const { return constraints_; }
+    const std::vector<LayoutConstraint*>& ConstraintsReferencing() const { return constraints_; }
 
   private:
     friend class LayoutConstraint;

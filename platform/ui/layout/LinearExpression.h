@@ -25,8 +25,8 @@ class LinearExpression {
         return *this;
     }
 
-    const std::vector<Term>& terms() const { return terms_; }
-    double constant() const { return constant_; }
+    const std::vector<Term>& Terms() const { return terms_; }
+    double Constant() const { return constant_; }
     void SetConstant(double c) { constant_ = c; }
 
     friend LinearExpression operator+(LinearExpression a, const LinearExpression& b) {

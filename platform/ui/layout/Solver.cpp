@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kEpsilon = 1.0e-8;
 
-bool nearZero(double v) {
+bool NearZero(double v) {
     return std::fabs(v) < kEpsilon;
 }
 
@@ -34,17 +34,17 @@ class Row {
     double constant = 0.0;
     std::vector<Cell> cells;
 
-    double coefficientFor(Symbol s) const {
+    double CoefficientFor(Symbol s) const {
         auto it = find(s);
         return it != cells.end() && it->symbol == s ? it->coefficient : 0.0;
     }
 
     void insert(Symbol s, double c) {
-        auto it = findMutable(s);
+        auto it = FindMutable(s);
         if (it != cells.end() && it->symbol == s) {
             it->coefficient += c;
-            if (nearZero(it->coefficient)) cells.erase(it);
-        } else if (!nearZero(c)) {
+            if (NearZero(it->coefficient)) cells.erase(it);
+        } else if (!NearZero(c)) {
             cells.insert(it, {s, c});
         }
     }
@@ -60,11 +60,11 @@ class Row {
                 merged.push_back(*a++);
             } else if (a == cells.end() || b->symbol < a->symbol) {
                 double v = b->coefficient * c;
-                if (!nearZero(v)) merged.push_back({b->symbol, v});
+                if (!NearZero(v)) merged.push_back({b->symbol, v});
                 ++b;
             } else {
                 double v = a->coefficient + b->coefficient * c;
-                if (!nearZero(v)) merged.push_back({a->symbol, v});
+                if (!NearZero(v)) merged.push_back({a->symbol, v});
                 ++a;
                 ++b;
             }
@@ -73,32 +73,32 @@ class Row {
     }
 
     void remove(Symbol s) {
-        auto it = findMutable(s);
+        auto it = FindMutable(s);
         if (it != cells.end() && it->symbol == s) cells.erase(it);
     }
 
-    void reverseSign() {
+    void ReverseSign() {
         constant = -constant;
         for (Cell& c : cells) c.coefficient = -c.coefficient;
     }
 
     // Rewrites "0 = constant + ... + a*s + ..." as "s = ...".
-    void solveFor(Symbol s) {
-        double f = -1.0 / coefficientFor(s);
+    void SolveFor(Symbol s) {
+        double f = -1.0 / CoefficientFor(s);
         remove(s);
         constant *= f;
         for (Cell& c : cells) c.coefficient *= f;
     }
 
     // Rewrites "lhs = ... + a*rhs + ..." as "rhs = ...".
-    void solveFor(Symbol lhs, Symbol rhs) {
+    void SolveFor(Symbol lhs, Symbol rhs) {
         insert(lhs, -1.0);
-        solveFor(rhs);
+        SolveFor(rhs);
     }
 
     // Replaces s by the right-hand side of row; returns whether s occurred.
-    bool substitute(Symbol s, const Row& row) {
-        auto it = findMutable(s);
+    bool Substitute(Symbol s, const Row& row) {
+        auto it = FindMutable(s);
         if (it == cells.end() || it->symbol != s) return false;
         double c = it->coefficient;
         cells.erase(it);
@@ -111,7 +111,7 @@ class Row {
         return std::lower_bound(cells.begin(), cells.end(), s,
                                 [](const Cell& c, Symbol v) { return c.symbol < v; });
     }
-    std::vector<Cell>::iterator findMutable(Symbol s) {
+    std::vector<Cell>::iterator FindMutable(Symbol s) {
         return std::lower_bound(cells.begin(), cells.end(), s,
                                 [](const Cell& c, Symbol v) { return c.symbol < v; });
     }
@@ -199,28 +199,28 @@ struct Solver::Impl {
     ConstraintId nextId = 1;
     uint64_t pivots = 0;
 
-    Kind kind(Symbol s) const { return symbols[s].kind; }
-    bool restricted(Symbol s) const { return kind(s) != Kind::External; }
+    Kind KindOf(Symbol s) const { return symbols[s].kind; }
+    bool Restricted(Symbol s) const { return KindOf(s) != Kind::External; }
 
-    Symbol newSymbol(Kind k, uint32_t variable = 0) {
+    Symbol NewSymbol(Kind k, uint32_t variable = 0) {
         symbols.push_back({k, variable});
         return static_cast<Symbol>(symbols.size() - 1);
     }
 
-    Symbol symbolFor(Variable v) {
-        Symbol& s = varSymbols[v.id()];
-        if (s == 0) s = newSymbol(Kind::External, v.id());
+    Symbol SymbolFor(Variable v) {
+        Symbol& s = varSymbols[v.Id()];
+        if (s == 0) s = NewSymbol(Kind::External, v.Id());
         return s;
     }
 
     // --- building rows -------------------------------------------------------------------
 
-    Row createRow(const LinearExpression& expr, Relation rel, LayoutPriority priority, Tag& tag) {
+    Row CreateRow(const LinearExpression& expr, Relation rel, LayoutPriority priority, Tag& tag) {
         Row row;
-        row.constant = expr.constant();
-        for (const LinearExpression::Term& t : expr.terms()) {
-            if (nearZero(t.coefficient) || !t.variable.valid()) continue;
-            Symbol s = symbolFor(t.variable);
+        row.constant = expr.Constant();
+        for (const LinearExpression::Term& t : expr.Terms()) {
+            if (NearZero(t.coefficient) || !t.variable.IsValid()) continue;
+            Symbol s = SymbolFor(t.variable);
             auto it = rows.find(s);
             if (it != rows.end()) {
                 row.insert(it->second, t.coefficient);
@@ -231,19 +231,19 @@ struct Solver::Impl {
         bool required = priority >= kLayoutPriorityRequired;
         if (rel != Relation::Equal) {
             double coeff = rel == Relation::LessOrEqual ? 1.0 : -1.0;
-            Symbol slack = newSymbol(Kind::Slack);
+            Symbol slack = NewSymbol(Kind::Slack);
             tag.marker = slack;
             tag.markerCoefficient = coeff;
             row.insert(slack, coeff);
             if (!required) {
-                Symbol error = newSymbol(Kind::Error);
+                Symbol error = NewSymbol(Kind::Error);
                 tag.other = error;
                 row.insert(error, -coeff);
                 objective[priority].insert(error, 1.0);
             }
         } else if (!required) {
-            Symbol plus = newSymbol(Kind::Error);
-            Symbol minus = newSymbol(Kind::Error);
+            Symbol plus = NewSymbol(Kind::Error);
+            Symbol minus = NewSymbol(Kind::Error);
             tag.marker = plus;
             tag.markerCoefficient = -1.0;
             tag.other = minus;
@@ -253,64 +253,64 @@ struct Solver::Impl {
             obj.insert(plus, 1.0);
             obj.insert(minus, 1.0);
         } else {
-            Symbol dummy = newSymbol(Kind::Dummy);
+            Symbol dummy = NewSymbol(Kind::Dummy);
             tag.marker = dummy;
             tag.markerCoefficient = 1.0;
             row.insert(dummy, 1.0);
         }
-        if (row.constant < 0.0) row.reverseSign();
+        if (row.constant < 0.0) row.ReverseSign();
         return row;
     }
 
-    Symbol chooseSubject(const Row& row, const Tag& tag) const {
+    Symbol ChooseSubject(const Row& row, const Tag& tag) const {
         for (const Row::Cell& c : row.cells) {
-            if (kind(c.symbol) == Kind::External) return c.symbol;
+            if (KindOf(c.symbol) == Kind::External) return c.symbol;
         }
         for (Symbol s : {tag.marker, tag.other}) {
-            if (s != 0 && (kind(s) == Kind::Slack || kind(s) == Kind::Error) &&
-                row.coefficientFor(s) < 0.0) {
+            if (s != 0 && (KindOf(s) == Kind::Slack || KindOf(s) == Kind::Error) &&
+                row.CoefficientFor(s) < 0.0) {
                 return s;
             }
         }
         return 0;
     }
 
-    bool allDummies(const Row& row) const {
+    bool AllDummies(const Row& row) const {
         for (const Row::Cell& c : row.cells) {
-            if (kind(c.symbol) != Kind::Dummy) return false;
+            if (KindOf(c.symbol) != Kind::Dummy) return false;
         }
         return true;
     }
 
     // Replaces s everywhere by row (s has just become basic with that row).
-    void substitute(Symbol s, const Row& row) {
+    void Substitute(Symbol s, const Row& row) {
         for (auto& [basic, r] : rows) {
-            if (r.substitute(s, row) && restricted(basic) && r.constant < 0.0) {
+            if (r.Substitute(s, row) && Restricted(basic) && r.constant < 0.0) {
                 infeasible.push_back(basic);
             }
         }
-        for (auto& [level, r] : objective) r.substitute(s, row);
-        if (artificial) artificial->substitute(s, row);
+        for (auto& [level, r] : objective) r.Substitute(s, row);
+        if (artificial) artificial->Substitute(s, row);
     }
 
-    void pivot(RowSet::iterator it, Symbol entering) {
+    void Pivot(RowSet::iterator it, Symbol entering) {
         Symbol leaving = it->first;
         Row row = std::move(it->second);
         rows.erase(it);
-        row.solveFor(leaving, entering);
-        substitute(entering, row);
+        row.SolveFor(leaving, entering);
+        Substitute(entering, row);
         rows.emplace(entering, std::move(row));
         ++pivots;
     }
 
     // --- primal simplex ------------------------------------------------------------------
 
-    RowSet::iterator leavingRow(Symbol entering) {
+    RowSet::iterator LeavingRow(Symbol entering) {
         double ratio = std::numeric_limits<double>::max();
         auto found = rows.end();
         for (auto it = rows.begin(); it != rows.end(); ++it) {
-            if (!restricted(it->first)) continue;
-            double c = it->second.coefficientFor(entering);
+            if (!Restricted(it->first)) continue;
+            double c = it->second.CoefficientFor(entering);
             if (c < 0.0) {
                 double r = -it->second.constant / c;
                 if (r < ratio || (found != rows.end() && r == ratio && it->first < found->first)) {
@@ -326,13 +326,13 @@ struct Solver::Impl {
     // at some level and zero at every higher one. The highest such level is improved first,
     // and within it the lowest symbol is taken, so the choice never depends on anything but
     // the tableau.
-    Symbol lexEntering() const {
+    Symbol LexEntering() const {
         for (auto level = objective.begin(); level != objective.end(); ++level) {
             for (const Row::Cell& c : level->second.cells) {
-                if (c.coefficient >= 0.0 || kind(c.symbol) == Kind::Dummy) continue;
+                if (c.coefficient >= 0.0 || KindOf(c.symbol) == Kind::Dummy) continue;
                 bool higherZero = true;
                 for (auto h = objective.begin(); h != level; ++h) {
-                    if (!nearZero(h->second.coefficientFor(c.symbol))) {
+                    if (!NearZero(h->second.CoefficientFor(c.symbol))) {
                         higherZero = false;
                         break;
                     }
@@ -343,49 +343,49 @@ struct Solver::Impl {
         return 0;
     }
 
-    Symbol artificialEntering() const {
+    Symbol ArtificialEntering() const {
         for (const Row::Cell& c : artificial->cells) {
-            if (kind(c.symbol) != Kind::Dummy && c.coefficient < 0.0) return c.symbol;
+            if (KindOf(c.symbol) != Kind::Dummy && c.coefficient < 0.0) return c.symbol;
         }
         return 0;
     }
 
     // The objectives are bounded below (sums of non-negative errors), so the leaving row can
     // only be missing through rounding; stop rather than loop.
-    void optimizeObjective() {
+    void OptimizeObjective() {
         for (;;) {
-            Symbol entering = lexEntering();
+            Symbol entering = LexEntering();
             if (entering == 0) return;
-            auto it = leavingRow(entering);
+            auto it = LeavingRow(entering);
             if (it == rows.end()) return;
-            pivot(it, entering);
+            Pivot(it, entering);
         }
     }
 
-    void optimizeArtificial() {
+    void OptimizeArtificial() {
         for (;;) {
-            Symbol entering = artificialEntering();
+            Symbol entering = ArtificialEntering();
             if (entering == 0) return;
-            auto it = leavingRow(entering);
+            auto it = LeavingRow(entering);
             if (it == rows.end()) return;
-            pivot(it, entering);
+            Pivot(it, entering);
         }
     }
 
     // --- dual simplex (after constant edits) ---------------------------------------------
 
     // Lexicographic comparison of reduced-cost vectors divided by their row coefficients.
-    Symbol dualEntering(const Row& row) const {
+    Symbol DualEntering(const Row& row) const {
         Symbol entering = 0;
         std::vector<double> best;
         std::vector<double> ratio;
         for (const Row::Cell& c : row.cells) {
-            if (c.coefficient <= 0.0 || kind(c.symbol) == Kind::Dummy) continue;
+            if (c.coefficient <= 0.0 || KindOf(c.symbol) == Kind::Dummy) continue;
             ratio.clear();
             for (const auto& [level, r] : objective) {
-                ratio.push_back(r.coefficientFor(c.symbol) / c.coefficient);
+                ratio.push_back(r.CoefficientFor(c.symbol) / c.coefficient);
             }
-            if (entering == 0 || lexLess(ratio, best)) {
+            if (entering == 0 || LexLess(ratio, best)) {
                 entering = c.symbol;
                 best = ratio;
             }
@@ -393,7 +393,7 @@ struct Solver::Impl {
         return entering;
     }
 
-    static bool lexLess(const std::vector<double>& a, const std::vector<double>& b) {
+    static bool LexLess(const std::vector<double>& a, const std::vector<double>& b) {
         for (size_t i = 0; i < a.size(); ++i) {
             if (a[i] < b[i] - kEpsilon) return true;
             if (a[i] > b[i] + kEpsilon) return false;
@@ -401,20 +401,20 @@ struct Solver::Impl {
         return false;
     }
 
-    bool dualOptimize() {
+    bool DualOptimize() {
         while (!infeasible.empty()) {
             Symbol leaving = infeasible.back();
             infeasible.pop_back();
             auto it = rows.find(leaving);
-            if (it == rows.end() || nearZero(it->second.constant) || it->second.constant >= 0.0) {
+            if (it == rows.end() || NearZero(it->second.constant) || it->second.constant >= 0.0) {
                 continue;
             }
-            Symbol entering = dualEntering(it->second);
+            Symbol entering = DualEntering(it->second);
             if (entering == 0) {
                 infeasible.clear();
                 return false;
             }
-            pivot(it, entering);
+            Pivot(it, entering);
         }
         return true;
     }
@@ -424,12 +424,12 @@ struct Solver::Impl {
     // Phase one for a row with no obvious subject: minimise an artificial variable equal to the
     // row. Failure means the row cannot be satisfied; the tableau is then put back to a form
     // of the previous system.
-    bool addWithArtificialVariable(const Row& row, const Tag& tag) {
-        Symbol art = newSymbol(Kind::Slack);
+    bool AddWithArtificialVariable(const Row& row, const Tag& tag) {
+        Symbol art = NewSymbol(Kind::Slack);
         rows.emplace(art, row);
         artificial = row;
-        optimizeArtificial();
-        bool success = nearZero(artificial->constant);
+        OptimizeArtificial();
+        bool success = NearZero(artificial->constant);
         artificial.reset();
 
         auto it = rows.find(art);
@@ -450,15 +450,15 @@ struct Solver::Impl {
             if (r.cells.empty()) return true;
             Symbol entering = 0;
             for (const Row::Cell& c : r.cells) {
-                if (kind(c.symbol) == Kind::Slack || kind(c.symbol) == Kind::Error) {
+                if (KindOf(c.symbol) == Kind::Slack || KindOf(c.symbol) == Kind::Error) {
                     entering = c.symbol;
                     break;
                 }
             }
             // Only dummies left: art = 0 holds for every admissible value, nothing to keep.
             if (entering == 0) return true;
-            r.solveFor(art, entering);
-            substitute(entering, r);
+            r.SolveFor(art, entering);
+            Substitute(entering, r);
             rows.emplace(entering, std::move(r));
             ++pivots;
         }
@@ -467,24 +467,24 @@ struct Solver::Impl {
         return success;
     }
 
-    bool insertRow(const ConstraintInfo& info, Tag& tag) {
-        Row row = createRow(info.expression, info.relation, info.priority, tag);
-        Symbol subject = chooseSubject(row, tag);
-        if (subject == 0 && allDummies(row)) {
-            if (!nearZero(row.constant)) return false;
+    bool InsertRow(const ConstraintInfo& info, Tag& tag) {
+        Row row = CreateRow(info.expression, info.relation, info.priority, tag);
+        Symbol subject = ChooseSubject(row, tag);
+        if (subject == 0 && AllDummies(row)) {
+            if (!NearZero(row.constant)) return false;
             subject = tag.marker;  // redundant but consistent
         }
         if (subject == 0) {
-            if (!addWithArtificialVariable(row, tag)) return false;
+            if (!AddWithArtificialVariable(row, tag)) return false;
         } else {
-            row.solveFor(subject);
-            substitute(subject, row);
+            row.SolveFor(subject);
+            Substitute(subject, row);
             rows.emplace(subject, std::move(row));
         }
         return true;
     }
 
-    void removeMarkerEffects(Symbol marker, LayoutPriority priority) {
+    void RemoveMarkerEffects(Symbol marker, LayoutPriority priority) {
         Row& level = objective[priority];
         auto it = rows.find(marker);
         if (it != rows.end()) {
@@ -494,15 +494,15 @@ struct Solver::Impl {
         }
     }
 
-    RowSet::iterator markerLeavingRow(Symbol marker) {
+    RowSet::iterator MarkerLeavingRow(Symbol marker) {
         double r1 = std::numeric_limits<double>::max();
         double r2 = r1;
         auto end = rows.end();
         auto first = end, second = end, third = end;
         for (auto it = rows.begin(); it != end; ++it) {
-            double c = it->second.coefficientFor(marker);
+            double c = it->second.CoefficientFor(marker);
             if (c == 0.0) continue;
-            if (!restricted(it->first)) {
+            if (!Restricted(it->first)) {
                 if (third == end || it->first < third->first) third = it;
             } else if (c < 0.0) {
                 double r = -it->second.constant / c;
@@ -523,32 +523,32 @@ struct Solver::Impl {
         return third;
     }
 
-    void removeRow(const ConstraintInfo& info) {
+    void RemoveRow(const ConstraintInfo& info) {
         const Tag& tag = info.tag;
         if (info.priority < kLayoutPriorityRequired) {
             for (Symbol s : {tag.marker, tag.other}) {
-                if (s != 0 && kind(s) == Kind::Error) removeMarkerEffects(s, info.priority);
+                if (s != 0 && KindOf(s) == Kind::Error) RemoveMarkerEffects(s, info.priority);
             }
         }
         auto it = rows.find(tag.marker);
         if (it != rows.end()) {
             rows.erase(it);
         } else {
-            it = markerLeavingRow(tag.marker);
+            it = MarkerLeavingRow(tag.marker);
             // A marker that occurs nowhere has no effect left to undo.
             if (it != rows.end()) {
                 Symbol leaving = it->first;
                 Row row = std::move(it->second);
                 rows.erase(it);
-                row.solveFor(leaving, tag.marker);
-                substitute(tag.marker, row);
+                row.SolveFor(leaving, tag.marker);
+                Substitute(tag.marker, row);
                 ++pivots;
             }
         }
     }
 
     // Moves the constant of a constraint's row by delta (see Tag).
-    void shiftConstant(const Tag& tag, double delta) {
+    void ShiftConstant(const Tag& tag, double delta) {
         double shift = delta / tag.markerCoefficient;
         auto it = rows.find(tag.marker);
         if (it != rows.end()) {
@@ -557,25 +557,25 @@ struct Solver::Impl {
             return;
         }
         for (auto& [basic, r] : rows) {
-            double c = r.coefficientFor(tag.marker);
+            double c = r.CoefficientFor(tag.marker);
             if (c == 0.0) continue;
             r.constant += c * shift;
-            if (restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
+            if (Restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
         }
     }
 
     // Takes a constraint out of the solver and re-optimises.
-    void drop(std::map<ConstraintId, ConstraintInfo>::iterator it) {
+    void Drop(std::map<ConstraintId, ConstraintInfo>::iterator it) {
         ConstraintInfo info = std::move(it->second);
         constraints.erase(it);
-        removeRow(info);
-        optimizeObjective();
+        RemoveRow(info);
+        OptimizeObjective();
     }
 
     // A basic dummy must stay 0: otherwise two required equalities disagree.
-    bool dummiesHold() const {
+    bool DummiesHold() const {
         for (const auto& [basic, r] : rows) {
-            if (kind(basic) == Kind::Dummy && !nearZero(r.constant)) return false;
+            if (KindOf(basic) == Kind::Dummy && !NearZero(r.constant)) return false;
         }
         return true;
     }
@@ -593,26 +593,26 @@ Variable Solver::AddVariable(double initialValue) {
 }
 
 double Solver::Value(Variable v) const {
-    return v.valid() && v.id() < impl_->values.size() ? impl_->values[v.id()] : 0.0;
+    return v.IsValid() && v.Id() < impl_->values.size() ? impl_->values[v.Id()] : 0.0;
 }
 
 Solver::ConstraintId Solver::AddConstraint(const LinearExpression& expression, Relation relation,
                                            LayoutPriority priority) {
     Impl& d = *impl_;
     // A NaN or infinity would spread through every row it touches and never leave.
-    if (!std::isfinite(expression.constant()) || std::isnan(priority)) return 0;
-    for (const LinearExpression::Term& t : expression.terms()) {
-        if (t.variable.id() >= d.values.size() || !std::isfinite(t.coefficient)) return 0;
+    if (!std::isfinite(expression.Constant()) || std::isnan(priority)) return 0;
+    for (const LinearExpression::Term& t : expression.Terms()) {
+        if (t.variable.Id() >= d.values.size() || !std::isfinite(t.coefficient)) return 0;
     }
     ConstraintInfo info{expression, relation, std::clamp(priority, 1.0f, kLayoutPriorityRequired),
                         Tag{}};
-    if (!d.insertRow(info, info.tag)) {
-        d.optimizeObjective();
+    if (!d.InsertRow(info, info.tag)) {
+        d.OptimizeObjective();
         return 0;
     }
     ConstraintId id = d.nextId++;
     d.constraints.emplace(id, std::move(info));
-    d.optimizeObjective();
+    d.OptimizeObjective();
     return id;
 }
 
@@ -620,7 +620,7 @@ void Solver::RemoveConstraint(ConstraintId id) {
     Impl& d = *impl_;
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return;
-    d.drop(it);
+    d.Drop(it);
 }
 
 bool Solver::HasConstraint(ConstraintId id) const {
@@ -629,7 +629,7 @@ bool Solver::HasConstraint(ConstraintId id) const {
 
 double Solver::Constant(ConstraintId id) const {
     auto it = impl_->constraints.find(id);
-    return it == impl_->constraints.end() ? 0.0 : it->second.expression.constant();
+    return it == impl_->constraints.end() ? 0.0 : it->second.expression.Constant();
 }
 
 bool Solver::SetConstant(ConstraintId id, double constant) {
@@ -637,26 +637,26 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return false;
     ConstraintInfo& info = it->second;
-    double delta = constant - info.expression.constant();
+    double delta = constant - info.expression.Constant();
     if (delta == 0.0) return true;
     if (!std::isfinite(constant)) {
-        d.drop(it);
+        d.Drop(it);
         return false;
     }
     d.infeasible.clear();
-    d.shiftConstant(info.tag, delta);
+    d.ShiftConstant(info.tag, delta);
     info.expression.SetConstant(constant);
-    if (d.dummiesHold() && d.dualOptimize()) return true;
+    if (d.DummiesHold() && d.DualOptimize()) return true;
 
     // The new constant contradicts a required constraint. Go back to the old constant (which
     // was feasible), then drop this constraint; the rest keeps its solution.
     d.infeasible.clear();
-    d.shiftConstant(info.tag, -delta);
+    d.ShiftConstant(info.tag, -delta);
     for (const auto& [basic, r] : d.rows) {
-        if (d.restricted(basic) && r.constant < 0.0) d.infeasible.push_back(basic);
+        if (d.Restricted(basic) && r.constant < 0.0) d.infeasible.push_back(basic);
     }
-    d.dualOptimize();
-    d.drop(it);
+    d.DualOptimize();
+    d.Drop(it);
     return false;
 }
 
@@ -669,7 +669,7 @@ void Solver::UpdateVariables() {
         if (it == d.rows.end()) continue;  // free: keeps its previous value
         double value = it->second.constant;
         for (const Row::Cell& c : it->second.cells) {
-            if (d.kind(c.symbol) == Kind::External) {
+            if (d.KindOf(c.symbol) == Kind::External) {
                 value += c.coefficient * d.values[d.symbols[c.symbol].variable];
             }
         }

@@ -10,8 +10,8 @@ class Variable {
     Variable() = default;
     explicit Variable(uint32_t id) : id_(id) {}
 
-    uint32_t id() const { return id_; }
-    bool valid() const { return id_ != 0; }
+    uint32_t Id() const { return id_; }
+    bool IsValid() const { return id_ != 0; }
 
     friend bool operator==(Variable a, Variable b) { return a.id_ == b.id_; }
     friend bool operator<(Variable a, Variable b) { return a.id_ < b.id_; }

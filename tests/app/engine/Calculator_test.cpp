@@ -18,7 +18,7 @@ class LocaleGuard {
   public:
     explicit LocaleGuard(const char* name) { ok_ = std::setlocale(LC_ALL, name) != nullptr; }
     ~LocaleGuard() { std::setlocale(LC_ALL, "C"); }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
   private:
     bool ok_ = false;
@@ -63,7 +63,7 @@ class CalculatorScript : public ::testing::TestWithParam<KeyScript> {};
 TEST_P(CalculatorScript, DisplayAfterEachKey) {
     const KeyScript& script = GetParam();
     LocaleGuard locale(script.setup.locale);
-    ASSERT_TRUE(locale.ok()) << script.setup.locale;
+    ASSERT_TRUE(locale.Ok()) << script.setup.locale;
     Calculator calc;
     Prepare(calc, script.setup);
     std::string sofar;

@@ -20,7 +20,7 @@ TEST(LocaleTest, SeparatorsFollowTheProcessLocaleOnEveryCall) {
     };
     for (const auto& c : cases) {
         ScopedLocale scoped(c.locale);
-        if (!scoped.ok()) {
+        if (!scoped.Ok()) {
             ADD_FAILURE() << c.locale << " is not installed (tools/install-deps makes it)";
             continue;
         }
@@ -35,11 +35,11 @@ TEST(LocaleTest, ScopedLocaleRestoresAndRefusesUnknownNames) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     {
         ScopedLocale de("de_DE.UTF-8", LC_NUMERIC);
-        ASSERT_TRUE(de.ok());
+        ASSERT_TRUE(de.Ok());
         EXPECT_EQ(Locale::DecimalSeparator(), ",");
         {
             ScopedLocale bogus("xx_NOPE.UTF-8", LC_NUMERIC);
-            EXPECT_FALSE(bogus.ok());
+            EXPECT_FALSE(bogus.Ok());
             EXPECT_EQ(Locale::DecimalSeparator(), ",");
         }
         EXPECT_EQ(Locale::DecimalSeparator(), ",");

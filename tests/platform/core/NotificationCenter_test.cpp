@@ -52,7 +52,7 @@ TEST_F(NotificationCenterTest, DestroyedTokenIsNeverCalled) {
     center.Post("N");
     EXPECT_EQ(log, (std::vector<std::string>{"kept"}));
     moved.Reset();
-    EXPECT_FALSE(moved.active());
+    EXPECT_FALSE(moved.IsActive());
     center.Post("N");
     EXPECT_EQ(log.size(), 1u);
 }

@@ -167,7 +167,7 @@ TEST_F(UserDefaultsTest, TwoProcessesWritingOneSuiteLoseNoKey) {
     }
     auto suite = UserDefaults::Suite("group.com.brimloft.calculator");
     ASSERT_TRUE(suite);
-    EXPECT_EQ(suite->file(), tmp.path() / "data/group.com.brimloft.calculator/defaults.plist");
+    EXPECT_EQ(suite->File(), tmp.path() / "data/group.com.brimloft.calculator/defaults.plist");
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kKeys; ++i) {
             const std::string key = "p" + std::to_string(c) + "_" + std::to_string(i);
@@ -182,7 +182,7 @@ TEST_F(UserDefaultsTest, SuiteNameIsNoPathAndStandardFollowsTallivoHome) {
     EXPECT_EQ(UserDefaults::Suite("../../etc"), nullptr);
     UserDefaults::ReloadStandard();
     auto& standard = UserDefaults::Standard();
-    EXPECT_EQ(standard.file(), tmp.path() / "config/tallivo/defaults.plist");
+    EXPECT_EQ(standard.File(), tmp.path() / "config/tallivo/defaults.plist");
     ASSERT_TRUE(standard.Set("AlreadyRun", true));
     EXPECT_TRUE(fs::exists(tmp.path() / "config/tallivo/defaults.plist"));
     UserDefaults::ReloadStandard();

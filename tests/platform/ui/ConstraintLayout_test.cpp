@@ -96,8 +96,8 @@ TEST_F(ConstraintLayout, IntrinsicSizeAndFramePlacedNeighbours) {
     EXPECT_GT(label->Frame().Width(), f.Width());
     // Removing the marker drops the constraints that tie the label to it.
     marker->RemoveFromSuperview();
-    EXPECT_TRUE(label->constraintsReferencing().empty() ||
-                !label->constraintsReferencing()[0]->isActive());
+    EXPECT_TRUE(label->ConstraintsReferencing().empty() ||
+                !label->ConstraintsReferencing()[0]->IsActive());
 }
 
 // A view that writes its hooks into a shared log and runs what a test gives it.
@@ -184,7 +184,7 @@ TEST_F(ViewTreePasses, HooksRunTopDownAtTheEndOfTheTurn) {
     EXPECT_EQ(log, (std::vector<std::string>{"update controller", "update root", "update mid",
                                              "update leaf", "layout mid", "layout leaf"}));
     EXPECT_EQ(leaf->Frame(), (gfx::Rect{0, 0, 200, 50}));
-    EXPECT_EQ(engine().lastPassIterations(), 1);
+    EXPECT_EQ(engine().LastPassIterations(), 1);
 
     log.clear();
     for (auto* v : {leaf.get(), mid.get(), root.get()}) v->SetNeedsLayout();
@@ -203,20 +203,20 @@ TEST_F(ViewTreePasses, HookThatNeverSettlesIsCutOffWithAWarning) {
     int calls = 0;
     leaf->onLayout = [&] {
         ++calls;
-        left->SetConstant(left->constant() + 1);
+        left->SetConstant(left->Constant() + 1);
         leaf->SetNeedsLayout();
     };
     leaf->SetNeedsLayout();
     host.RunTurn();
     EXPECT_EQ(calls, ui::LayoutEngine::kMaxPassIterations);
-    EXPECT_EQ(engine().lastPassIterations(), ui::LayoutEngine::kMaxPassIterations);
+    EXPECT_EQ(engine().LastPassIterations(), ui::LayoutEngine::kMaxPassIterations);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("still invalid"), std::string::npos);
     // What was left invalid is laid out at the next turn; a quiet hook settles it.
     leaf->onLayout = nullptr;
     host.RunTurn();
     EXPECT_EQ(mid->Frame().X(), ui::LayoutEngine::kMaxPassIterations);
-    EXPECT_EQ(engine().lastPassIterations(), 1);
+    EXPECT_EQ(engine().LastPassIterations(), 1);
     EXPECT_EQ(warnings.size(), 1u);
     core::Log::SetSink(previous);
 }

@@ -104,7 +104,7 @@ void BM_FullPassAfterResize(benchmark::State& state) {
         w.root->SetNeedsLayout();
         w.engine->LayoutIfNeeded();
     }
-    state.counters["constraints"] = static_cast<double>(w.engine->activeConstraintCount());
+    state.counters["constraints"] = static_cast<double>(w.engine->ActiveConstraintCount());
 }
 BENCHMARK(BM_FullPassAfterResize)->Unit(benchmark::kMicrosecond);
 

@@ -160,13 +160,13 @@ TEST_F(LayoutTest, KeypadGridBetweenSeparatorGuides) {
     EXPECT_TRUE(log.empty());
     ExpectRect(keypad->frame, 10, 10, 380, 280, "keypad");
     for (int i = 0; i < kColumns; ++i) {
-        ExpectRect(cols[i]->layoutFrame(), i * 95.0, 0, 95, 280, "guide");
+        ExpectRect(cols[i]->LayoutFrame(), i * 95.0, 0, 95, 280, "guide");
         ExpectRect(keys[i]->frame, i * 95.0 + 2, 140 - 22.75, 91, 45.5, "key");
     }
 
     Resize(810, 300);
     for (int i = 0; i < kColumns; ++i) {
-        ExpectRect(cols[i]->layoutFrame(), i * 197.5, 0, 197.5, 280, "guide after resize");
+        ExpectRect(cols[i]->LayoutFrame(), i * 197.5, 0, 197.5, 280, "guide after resize");
         EXPECT_NEAR(keys[i]->frame.Width(), 193.5, 1e-6);
     }
 }
@@ -269,14 +269,14 @@ TEST_F(LayoutTest, HookChangingAConstantConvergesInOneMoreIteration) {
         offset->SetConstant(button->frame.Width() / 4);  // the same value on the second call
     };
     engine->LayoutIfNeeded();
-    EXPECT_EQ(engine->lastPassIterations(), 2);
+    EXPECT_EQ(engine->LastPassIterations(), 2);
     EXPECT_EQ(calls, 1);
     EXPECT_NEAR(label->frame.X(), 75, 1e-9);
-    EXPECT_FALSE(engine->needsPass());
+    EXPECT_FALSE(engine->NeedsPass());
 
     // Writing the value a constant already has invalidates nothing.
     offset->SetConstant(75);
-    EXPECT_FALSE(engine->needsPass());
+    EXPECT_FALSE(engine->NeedsPass());
 
     // A hook that lays out at once sees the new frames.
     double seen = 0;
@@ -291,12 +291,12 @@ TEST_F(LayoutTest, HookChangingAConstantConvergesInOneMoreIteration) {
 
     // A hook that never settles is cut off with a warning.
     button->onLayoutSubviews = [&] {
-        offset->SetConstant(offset->constant() + 1);
+        offset->SetConstant(offset->Constant() + 1);
         button->SetNeedsLayout();
     };
     button->SetNeedsLayout();
     engine->LayoutIfNeeded();
-    EXPECT_EQ(engine->lastPassIterations(), LayoutEngine::kMaxPassIterations);
+    EXPECT_EQ(engine->LastPassIterations(), LayoutEngine::kMaxPassIterations);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("still invalid"), std::string::npos);
 }
@@ -323,7 +323,7 @@ TEST_F(LayoutTest, UpdateConstraintsRunsTopDownBeforeSolving) {
     engine->LayoutIfNeeded();
     EXPECT_EQ(order, (std::vector<std::string>{"root", "child"}));
     EXPECT_NEAR(child->frame.Width(), 300, 1e-9);
-    EXPECT_EQ(engine->lastPassIterations(), 1);
+    EXPECT_EQ(engine->LastPassIterations(), 1);
 }
 
 TEST_F(LayoutTest, BatchActivationIsIdempotentAndConstantsLiveOnWhileInactive) {
@@ -331,13 +331,13 @@ TEST_F(LayoutTest, BatchActivationIsIdempotentAndConstantsLiveOnWhileInactive) {
     std::vector<C> group = Pin(*v, *root, 10);
     LayoutConstraint::Activate(group);
     LayoutConstraint::Activate(group);
-    EXPECT_EQ(engine->activeConstraintCount(), 4u);
+    EXPECT_EQ(engine->ActiveConstraintCount(), 4u);
     LayoutConstraint::Deactivate(group);
     LayoutConstraint::Deactivate(group);
-    EXPECT_EQ(engine->activeConstraintCount(), 0u);
+    EXPECT_EQ(engine->ActiveConstraintCount(), 0u);
 
     group[0]->SetConstant(30);  // inactive: kept for later
-    EXPECT_DOUBLE_EQ(group[0]->constant(), 30);
+    EXPECT_DOUBLE_EQ(group[0]->Constant(), 30);
     LayoutConstraint::Activate(group);
     engine->LayoutIfNeeded();
     ExpectRect(v->frame, 30, 10, 360, 280, "after re-activation");
@@ -353,8 +353,8 @@ TEST_F(LayoutTest, ConflictIsReportedOnceWithItsIdentifierAndRetriedLater) {
     engine->LayoutIfNeeded();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("nonex leading"), std::string::npos);
-    EXPECT_TRUE(bad->isActive());
-    EXPECT_TRUE(bad->isBroken());
+    EXPECT_TRUE(bad->IsActive());
+    EXPECT_TRUE(bad->IsBroken());
     ExpectRect(v->frame, 0, 0, 400, 300, "others still hold");
 
     bad->SetConstant(60);  // still contradicts: no second report
@@ -364,7 +364,7 @@ TEST_F(LayoutTest, ConflictIsReportedOnceWithItsIdentifierAndRetriedLater) {
     // Once the constraint it fought is gone, it takes effect.
     base[1]->SetActive(false);
     engine->LayoutIfNeeded();
-    EXPECT_FALSE(bad->isBroken());
+    EXPECT_FALSE(bad->IsBroken());
     ExpectRect(v->frame, 0, 0, 60, 300, "retried");
 }
 
@@ -375,7 +375,7 @@ TEST_F(LayoutTest, SafeAreaGuideFollowsTheWindowInsets) {
     auto inner = AddView(*content);
     LayoutConstraint::Activate(Pin(*inner, *root));  // overlaps every unsafe edge
     engine->LayoutIfNeeded();
-    ExpectRect(root->SafeAreaLayoutGuide().layoutFrame(), 0, 20, 395, 270, "root guide");
+    ExpectRect(root->SafeAreaLayoutGuide().LayoutFrame(), 0, 20, 395, 270, "root guide");
     ExpectRect(content->frame, 0, 20, 395, 270, "content");
     gfx::Insets in = inner->SafeAreaInsets();
     EXPECT_DOUBLE_EQ(in.top, 20);
@@ -431,7 +431,7 @@ TEST_F(LayoutTest, SubtreesBuiltOutsideTheWindowJoinAndLeaveIt) {
     auto child = std::make_shared<TestView>();
     panel->Add(child);
     LayoutConstraint::Activate(Pin(*child, *panel, 5));  // waits: no window yet
-    EXPECT_EQ(engine->activeConstraintCount(), 0u);
+    EXPECT_EQ(engine->ActiveConstraintCount(), 0u);
 
     root->Add(panel);
     auto toRoot = Pin(*panel, *root, 10);
@@ -440,8 +440,8 @@ TEST_F(LayoutTest, SubtreesBuiltOutsideTheWindowJoinAndLeaveIt) {
     ExpectRect(child->frame, 5, 5, 370, 270, "child after joining");
 
     panel->RemoveFromParent();
-    EXPECT_FALSE(toRoot[0]->isActive());  // crossed the boundary
-    EXPECT_EQ(engine->activeConstraintCount(), 0u);
+    EXPECT_FALSE(toRoot[0]->IsActive());  // crossed the boundary
+    EXPECT_EQ(engine->ActiveConstraintCount(), 0u);
     root->Add(panel);
     LayoutConstraint::Activate(Pin(*panel, *root, 20));
     engine->LayoutIfNeeded();
@@ -513,7 +513,7 @@ TEST_F(LayoutTest, RandomChangesKeepRequiredConstraintsMet) {
         int o = op(rng);
         if (o < 5) {
             auto& c = pool[pick(rng)];
-            c->SetActive(!c->isActive());
+            c->SetActive(!c->IsActive());
         } else if (o < 8) {
             pool[pick(rng)]->SetConstant(constant(rng));
         } else if (o == 8) {
@@ -525,19 +525,19 @@ TEST_F(LayoutTest, RandomChangesKeepRequiredConstraintsMet) {
         }
         engine->LayoutIfNeeded();
         for (const auto& c : pool) {
-            if (!c->isActive() || c->isBroken() || c->priority() < kLayoutPriorityRequired) {
+            if (!c->IsActive() || c->IsBroken() || c->Priority() < kLayoutPriorityRequired) {
                 continue;
             }
             double lhs =
-                AnchorValue(engine->WindowFrame(*c->firstItem()), c->firstAnchor().attribute());
-            double rhs = c->constant();
-            if (c->secondAnchor()) {
-                rhs += c->multiplier() * AnchorValue(engine->WindowFrame(*c->secondItem()),
-                                                     c->secondAnchor()->attribute());
+                AnchorValue(engine->WindowFrame(*c->FirstItem()), c->FirstAnchor().Attribute());
+            double rhs = c->Constant();
+            if (c->SecondAnchor()) {
+                rhs += c->multiplier() * AnchorValue(engine->WindowFrame(*c->SecondItem()),
+                                                     c->SecondAnchor()->Attribute());
             }
             double tol = 1e-6 * (1 + std::fabs(rhs));
             ++checked;
-            switch (c->relation()) {
+            switch (c->GetRelation()) {
                 case LayoutConstraint::Relation::kEqual:
                     ASSERT_NEAR(lhs, rhs, tol) << "round " << round << ": " << c->Description();
                     break;
@@ -564,9 +564,9 @@ TEST_F(LayoutTest, DestroyingViewsWithActiveConstraintsIsSafe) {
     a->RemoveFromParent();
     a.reset();
     b.reset();
-    EXPECT_FALSE(keep->isActive());
+    EXPECT_FALSE(keep->IsActive());
     keep->SetActive(true);  // its items are gone: stays inactive
-    EXPECT_FALSE(keep->isActive());
+    EXPECT_FALSE(keep->IsActive());
     root->SetNeedsLayout();
     engine->LayoutIfNeeded();
     engine.reset();  // engine before root

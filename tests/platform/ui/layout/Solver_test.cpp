@@ -239,8 +239,8 @@ std::map<LayoutPriority, double, std::greater<>> levelErrors(
     const Solver& s, const std::vector<RandomConstraint>& cs) {
     std::map<LayoutPriority, double, std::greater<>> errors;
     for (const RandomConstraint& c : cs) {
-        double v = c.expression.constant();
-        for (const auto& t : c.expression.terms()) v += t.coefficient * s.Value(t.variable);
+        double v = c.expression.Constant();
+        for (const auto& t : c.expression.Terms()) v += t.coefficient * s.Value(t.variable);
         double e = c.relation == R::Equal         ? std::fabs(v)
                    : c.relation == R::LessOrEqual ? std::max(0.0, v)
                                                   : std::max(0.0, -v);
@@ -332,7 +332,7 @@ TEST(SolverTest, RequiredEditsEitherHoldOrDropTheEditedConstraint) {
         // contradicts it.
         if (round == 0) {
             for (size_t b : bounds) {
-                cs.push_back({LinearExpression(cs[b].expression.terms()[0].variable),
+                cs.push_back({LinearExpression(cs[b].expression.Terms()[0].variable),
                               R::GreaterOrEqual, kReq});
                 ids.push_back(s.AddConstraint(cs.back().expression, R::GreaterOrEqual, kReq));
             }
