@@ -46,9 +46,29 @@ void SyncFolder(const fs::path& dir) {
     ::close(fd);
 }
 
+// Moves the finished temporary file to `path` without ever replacing what is there. Where the
+// filesystem has no RENAME_NOREPLACE, a hard link (which fails on an existing name) does it.
+int RenameNoReplace(const std::string& tmp, const fs::path& path) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(tmp.c_str(), path.c_str()) != 0) return errno;
+    ::unlink(tmp.c_str());
+    return 0;
+}
+
 }  // namespace
 
 bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
+    return WriteFile(path, bytes, error, true);
+}
+
+bool AtomicFile::WriteNew(const fs::path& path, std::string_view bytes, std::error_code* error) {
+    return WriteFile(path, bytes, error, false);
+}
+
+bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::error_code* error,
+                           bool replace) {
     if (error) error->clear();
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string leaf = ".";  // appended, not "." + …, which trips a false -Wrestrict in GCC 12
@@ -81,8 +101,15 @@ bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_
         ::unlink(tmp.c_str());
         return Fail(error, err);
     }
-    if (Injected(Step::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = Injected(Step::Rename) ? EXDEV : errno;
+    int err = 0;
+    if (Injected(Step::Rename)) {
+        err = EXDEV;
+    } else if (replace) {
+        err = ::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    } else {
+        err = RenameNoReplace(tmp, path);
+    }
+    if (err != 0) {
         ::unlink(tmp.c_str());
         return Fail(error, err);
     }

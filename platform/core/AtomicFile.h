@@ -3,6 +3,7 @@
 // Usage:
 //   if (!core::AtomicFile::Write(dir / "calc_state", json)) ...;  // old file intact on failure
 //   auto bytes = core::AtomicFile::Read(dir / "calc_state");       // nullopt: missing/unreadable
+//   core::AtomicFile::WriteNew(dir / "Tape.txt", text);  // fails with file_exists, never replaces
 //   core::AtomicFile::KeepAside(path);   // a file that failed to load, moved out of the way
 // Tests make a step fail with: core::AtomicFile::ScopedFailure
 // fail(core::AtomicFile::Step::Rename);
@@ -26,6 +27,11 @@ class AtomicFile {
     static bool Write(const std::filesystem::path& path, std::string_view bytes,
                       std::error_code* error = nullptr);
 
+    // As Write, but never replaces: when `path` exists (or appears meanwhile) nothing is written
+    // and `error` is std::errc::file_exists.
+    static bool WriteNew(const std::filesystem::path& path, std::string_view bytes,
+                         std::error_code* error = nullptr);
+
     static std::optional<std::string> Read(const std::filesystem::path& path,
                                            std::error_code* error = nullptr);
 
@@ -44,6 +50,10 @@ class AtomicFile {
       private:
         Step previous_;
     };
+
+  private:
+    static bool WriteFile(const std::filesystem::path& path, std::string_view bytes,
+                          std::error_code* error, bool replace);
 };
 
 }  // namespace core

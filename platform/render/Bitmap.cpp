@@ -36,6 +36,13 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
 
+// A density given in dots per inch becomes whole pixels per metre, the fraction cut (300 dpi:
+// 11811); without one it is 72 dpi × scale.
+png_uint_32 PixelsPerMetre(std::optional<double> dpi, double scale) {
+    if (dpi) return static_cast<png_uint_32>(*dpi * 100 / 2.54);
+    return static_cast<png_uint_32>(std::lround(72.0 * scale / kMetersPerInch));
+}
+
 }  // namespace
 
 Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
@@ -49,7 +56,7 @@ Bitmap::~Bitmap() {
 }
 
 Color Bitmap::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || !IsValid()) return Color::Clear();
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
@@ -62,6 +69,7 @@ Color Bitmap::PixelAt(int x, int y) const {
 }
 
 void Bitmap::Clear(const Color& color) {
+    if (!IsValid()) return;
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
@@ -69,57 +77,96 @@ void Bitmap::Clear(const Color& color) {
     cairo_destroy(cr);
 }
 
-bool Bitmap::WritePng(const std::string& path, std::string* error) const {
+bool Bitmap::IsValid() const {
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && width_ > 0 && height_ > 0;
+}
+
+std::optional<std::string> Bitmap::EncodePng(const PngOptions& options) const {
+    if (!IsValid()) return std::nullopt;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        SetError(error, "libpng init failed");
-        return false;
+        return std::nullopt;
     }
-    // Unpremultiplied RGBA rows, built before setjmp so no C++ object lives across longjmp.
+    // Unpremultiplied rows, built before setjmp so no C++ object is made across longjmp.
+    const int channels = options.opaque ? 3 : 4;
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
-    std::vector<unsigned char> rgba(static_cast<size_t>(width_) * height_ * 4);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const size_t rowBytes = static_cast<size_t>(width_) * channels;
+    std::vector<unsigned char> pixels(rowBytes * height_);
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+        const unsigned char* in = data + static_cast<size_t>(y) * stride;
+        unsigned char* out = &pixels[static_cast<size_t>(y) * rowBytes];
+        for (int x = 0; x < width_; ++x, in += 4, out += channels) {
             uint32_t px;
-            std::memcpy(&px, data + static_cast<size_t>(y) * stride + x * 4, 4);
-            unsigned a = px >> 24;
-            unsigned char* out = &rgba[(static_cast<size_t>(y) * width_ + x) * 4];
+            std::memcpy(&px, in, 4);
+            const unsigned a = px >> 24;
             auto un = [a](unsigned c) {
-                return a ? static_cast<unsigned char>((c * 255 + a / 2) / a) : 0;
+                return a == 255 ? static_cast<unsigned char>(c)
+                       : a      ? static_cast<unsigned char>((c * 255 + a / 2) / a)
+                                : 0;
             };
             out[0] = un((px >> 16) & 0xff);
             out[1] = un((px >> 8) & 0xff);
             out[2] = un(px & 0xff);
-            out[3] = static_cast<unsigned char>(a);
+            if (channels == 4) out[3] = static_cast<unsigned char>(a);
         }
     }
     std::vector<png_bytep> rows(height_);
-    for (int y = 0; y < height_; ++y) rows[y] = &rgba[static_cast<size_t>(y) * width_ * 4];
-    png_uint_32 ppm = static_cast<png_uint_32>(std::lround(72.0 * scale_ / kMetersPerInch));
+    for (int y = 0; y < height_; ++y) rows[y] = &pixels[static_cast<size_t>(y) * rowBytes];
     std::string encoded;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        SetError(error, "libpng write failed");
-        return false;
+        return std::nullopt;
     }
     png_set_write_fn(png, &encoded, AppendToString, nullptr);
-    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_set_IHDR(png, info, width_, height_, 8,
+                 options.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, PixelsPerMetre(options.dpiX, scale_),
+                 PixelsPerMetre(options.dpiY ? options.dpiY : options.dpiX, scale_),
+                 PNG_RESOLUTION_METER);
+    if (options.gamma) png_set_gAMA(png, info, *options.gamma);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return encoded;
+}
+
+bool Bitmap::WritePng(const std::string& path, std::string* error,
+                      const PngOptions& options) const {
+    std::optional<std::string> encoded = EncodePng(options);
+    if (!encoded) {
+        SetError(error, IsValid() ? "libpng write failed" : "the bitmap has no pixels");
+        return false;
+    }
     std::error_code ec;
-    if (!core::AtomicFile::Write(path, encoded, &ec)) {
+    if (!core::AtomicFile::Write(path, *encoded, &ec)) {
         SetError(error, "cannot write " + path + ": " + ec.message());
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Bitmap> Bitmap::WithBackground(const Color& color, bool opaque) const {
+    auto out = std::make_unique<Bitmap>(width_, height_, scale_);
+    if (!out->IsValid()) return out;
+    cairo_t* cr = cairo_create(out->surface_);
+    if (opaque) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+    cairo_paint(cr);
+    if (IsValid()) {
+        cairo_set_source_surface(cr, surface_, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    return out;
 }
 
 std::unique_ptr<Bitmap> Bitmap::ReadPng(const std::string& path, std::string* error) {

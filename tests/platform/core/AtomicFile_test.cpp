@@ -76,5 +76,19 @@ TEST_F(AtomicFileTest, KeepAsideMovesTheFileWithoutOverwritingEarlierOnes) {
     EXPECT_FALSE(AtomicFile::KeepAside(file).has_value());  // nothing left to move
 }
 
+TEST_F(AtomicFileTest, WriteNewNeverReplacesAndFailsCleanly) {
+    ASSERT_TRUE(AtomicFile::WriteNew(file, "first"));
+    std::error_code ec;
+    EXPECT_FALSE(AtomicFile::WriteNew(file, "second", &ec));
+    EXPECT_EQ(ec, std::errc::file_exists);
+    EXPECT_EQ(AtomicFile::Read(file), "first");
+    {
+        AtomicFile::ScopedFailure fail(AtomicFile::Step::Sync);
+        EXPECT_FALSE(AtomicFile::WriteNew(tmp.path() / "other", "x", &ec));
+    }
+    EXPECT_FALSE(fs::exists(tmp.path() / "other"));
+    EXPECT_EQ(EntryCount(), 1u);  // no temporary file left behind either time
+}
+
 }  // namespace
 }  // namespace core

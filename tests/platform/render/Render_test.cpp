@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "platform/render/AttributedString.h"
 #include "platform/render/Bitmap.h"
@@ -65,6 +66,90 @@ TEST(Bitmap, PngKeepsPixelsAndDensity) {
     EXPECT_NEAR(c.b * 255, 30, 2);
     EXPECT_NEAR(c.a, 0.5, 0.01);
     std::remove(path.c_str());
+}
+
+// The chunks of a PNG stream by type; the value is the chunk's data.
+std::map<std::string, std::string> PngChunks(const std::string& png) {
+    std::map<std::string, std::string> chunks;
+    size_t at = 8;
+    while (at + 8 <= png.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
+        chunks[png.substr(at + 4, 4)] += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST(Bitmap, EncodeTakesDensityGammaAndOpaqueFromTheOptions) {
+    gfx::Bitmap bmp(30, 12, 2.0);
+    bmp.Clear(gfx::Color::Rgb(200, 100, 50));
+    struct Case {
+        gfx::PngOptions options;
+        uint32_t ppmX, ppmY;
+        uint8_t colourType;
+        bool gamma;
+    } cases[] = {
+        {{}, 5669, 5669, 6, false},  // 144 dpi from the scale, RGBA, no gamma
+        {{300.0, std::nullopt, 0.888, true}, 11811, 11811, 2, true},
+        {{72.0, 150.0, std::nullopt, false}, 2834, 5905, 6, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> png = bmp.EncodePng(c.options);
+        ASSERT_TRUE(png);
+        auto chunks = PngChunks(*png);
+        EXPECT_EQ(BigEndian(chunks["IHDR"], 0), 30u);
+        EXPECT_EQ(static_cast<uint8_t>(chunks["IHDR"][9]), c.colourType);
+        EXPECT_EQ(BigEndian(chunks["pHYs"], 0), c.ppmX);
+        EXPECT_EQ(BigEndian(chunks["pHYs"], 4), c.ppmY);
+        EXPECT_EQ(chunks["pHYs"][8], 1);  // unit: metre
+        EXPECT_EQ(chunks.count("gAMA"), c.gamma ? 1u : 0u);
+        if (c.gamma) {
+            EXPECT_EQ(BigEndian(chunks["gAMA"], 0), 88800u);
+        }
+    }
+    // The opaque form reads back with the same colours.
+    std::string path = TempPath("opaque.png");
+    ASSERT_TRUE(bmp.WritePng(path, nullptr, {300.0, std::nullopt, 0.888, true}));
+    auto back = gfx::Bitmap::ReadPng(path);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->PixelAt(5, 5).g * 255, 100, 1);
+    EXPECT_EQ(back->PixelAt(5, 5).a, 1.0);
+    std::remove(path.c_str());
+}
+
+TEST(Bitmap, TooLargeIsInvalidAndEncodesToNothing) {
+    gfx::Bitmap huge(856, 40000);
+    EXPECT_FALSE(huge.IsValid());
+    EXPECT_FALSE(huge.EncodePng());
+    huge.Clear(gfx::Color::White(1));  // no crash
+    { gfx::Canvas canvas(huge); canvas.FillRect({0, 0, 10, 10}, gfx::Color::Black()); }
+    EXPECT_EQ(huge.PixelAt(1, 1), gfx::Color::Clear());
+    std::string error;
+    EXPECT_FALSE(huge.WritePng(TempPath("huge.png"), &error));
+    EXPECT_FALSE(std::filesystem::exists(TempPath("huge.png")));
+    EXPECT_TRUE(gfx::Bitmap(856, 32767).IsValid());
+}
+
+TEST(Bitmap, WithBackgroundLaysThePictureOnTheColour) {
+    gfx::Bitmap picture(8, 8, 2.0);  // transparent, one opaque red square
+    { gfx::Canvas canvas(picture); canvas.FillRect({0, 0, 2, 2}, gfx::Color::Rgb(255, 0, 0)); }
+    auto white = picture.WithBackground(gfx::Color::White(1), true);
+    EXPECT_EQ(white->PixelWidth(), 8);
+    EXPECT_EQ(white->Scale(), 2.0);
+    EXPECT_EQ(white->PixelAt(1, 1), gfx::Color::Rgb(255, 0, 0));
+    EXPECT_EQ(white->PixelAt(6, 6), gfx::Color::White(1));
+    // A see-through colour on an opaque picture lies on black.
+    auto dim = picture.WithBackground(gfx::Color::White(1, 0.5), true);
+    EXPECT_EQ(dim->PixelAt(6, 6).a, 1.0);
+    EXPECT_NEAR(dim->PixelAt(6, 6).r, 0.5, 0.01);
+    EXPECT_NEAR(picture.WithBackground(gfx::Color::White(1, 0.5), false)->PixelAt(6, 6).a, 0.5,
+                0.01);
 }
 
 TEST(Bitmap, ReadRejectsGarbageAndMissingFiles) {
