@@ -12,16 +12,10 @@ Button::Button() {
     UpdateForState();
 }
 
-void Button::EnsureSubviews() {
-    // Subviews need a shared owner, which the constructor does not have yet.
-    if (titleLabel_->Superview().get() == this || weak_from_this().expired()) return;
+void Button::DidMake() {
+    Control::DidMake();
     InsertSubview(imageView_, 0);
     InsertSubview(titleLabel_, 1);
-}
-
-void Button::DidMoveToSuperview() {
-    Control::DidMoveToSuperview();
-    EnsureSubviews();
 }
 
 template <typename T>
@@ -100,7 +94,6 @@ std::shared_ptr<gfx::Image> Button::CurrentImage() const {
 
 void Button::UpdateForState() {
     if (!titleLabel_) return;
-    EnsureSubviews();
     titleLabel_->SetTextColor(CurrentTitleColor());
     if (auto a = AttributedTitleForState(State())) {
         titleLabel_->SetAttributedText(*a);
@@ -148,7 +141,6 @@ void Button::SendActions(uint32_t events) {
 
 void Button::LayoutSubviews() {
     Control::LayoutSubviews();
-    EnsureSubviews();
     gfx::Rect content = Bounds().Inset(contentInsets_);
     auto [img, title] = ContentSizes();
     bool fill = hAlign_ == ContentHorizontalAlignment::kFill;

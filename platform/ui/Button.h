@@ -18,6 +18,7 @@ namespace ui {
 // A control with a title and/or an image per state, laid out side by side (image first) inside
 // the content insets. Missing values for a state fall back to the normal state's. A tap (and a
 // programmatic touch-up-inside) also sends the primary action.
+// Create with View::Make<Button>(), which adds the title and image subviews.
 class Button : public Control {
   public:
     Button();
@@ -54,16 +55,15 @@ class Button : public Control {
     void LayoutSubviews() override;
     gfx::Size IntrinsicContentSize() const override;
     void TintColorDidChange() override { UpdateForState(); }
-    void DidMoveToSuperview() override;
 
   protected:
+    void DidMake() override;
     void StateDidChange() override { UpdateForState(); }
     void TraitCollectionDidChange(const TraitCollection&) override { UpdateForState(); }
     // Shows the title, colour and image of the current state.
     void UpdateForState();
 
   private:
-    void EnsureSubviews();
     template <typename T>
     static std::optional<T> Lookup(const std::map<uint32_t, T>& m, uint32_t state);
     template <typename T>

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Canvas.h"
@@ -34,6 +36,17 @@ class View : public Responder, public LayoutItem {
     View();
     explicit View(const gfx::Rect& frame);
     ~View() override;
+
+    // The one way to create a view of a class that builds subviews, recognizers or callbacks in
+    // DidMake(): those need the view's shared owner, which its constructor does not have yet.
+    //   auto key = ui::View::Make<ui::Button>();
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> Make(Args&&... args) {
+        static_assert(std::is_base_of_v<View, T>, "View::Make makes views");
+        auto view = std::make_shared<T>(std::forward<Args>(args)...);
+        static_cast<View&>(*view).DidMake();
+        return view;
+    }
 
     std::shared_ptr<View> SharedFromThis() {
         return std::static_pointer_cast<View>(shared_from_this());
@@ -182,6 +195,10 @@ class View : public Responder, public LayoutItem {
     void PropagateSafeAreaChange();
 
   protected:
+    // Runs once, from Make, as soon as the view has its shared owner. Composite views add their
+    // subviews here; overrides call their base class's first.
+    virtual void DidMake() {}
+
     // Called when the bounds size changed.
     virtual void BoundsSizeDidChange() {}
 

@@ -88,7 +88,7 @@ void GalleryController::LoadView() {
     double kx = 400, ky = 20, ks = 80, gap = 24;
     const char* titles[] = {"7", "8", "9", "÷", "AC", "="};
     for (int i = 0; i < 6; ++i) {
-        auto key = std::make_shared<GalleryKey>();
+        auto key = ui::View::Make<GalleryKey>();
         key->SetTitle(std::string(titles[i]));
         key->SetFrame({kx + (i % 3) * (ks + gap), ky + (i / 3) * (ks + gap), ks, ks});
         key->SetAccessibilityIdentifier(std::string("key ") + titles[i]);
@@ -97,7 +97,7 @@ void GalleryController::LoadView() {
     }
     const char* symbolKeys[] = {"delete.left", "plus.slash.minus", "x.squareroot"};
     for (int i = 0; i < 3; ++i) {
-        auto key = std::make_shared<GalleryKey>();
+        auto key = ui::View::Make<GalleryKey>();
         key->SetImage(ui::ImageCatalog::SystemSymbol(symbolKeys[i], ui::SymbolConfiguration{32}));
         key->SetFrame({kx + i * (ks + gap), ky + 2 * (ks + gap), ks, ks});
         v.AddSubview(key);

@@ -12,7 +12,7 @@
 namespace {
 
 std::shared_ptr<ui::Button> MakeKey(gfx::Rect frame, const std::string& title) {
-    auto key = std::make_shared<ui::Button>();
+    auto key = ui::View::Make<ui::Button>();
     key->SetFrame(frame);
     double w = frame.Width();
     gfx::Rect b{0, 0, w, frame.Height()};

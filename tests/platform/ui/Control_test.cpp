@@ -22,7 +22,7 @@ class GatedButton : public ui::Button {
 class ControlTest : public ::testing::Test {
   protected:
     ControlTest() : host(host::HostOptions::Sized({400, 400})) {
-        button = std::make_shared<ui::Button>();
+        button = ui::View::Make<ui::Button>();
         button->SetFrame({100, 100, 60, 60});
         host.GetWindow().AddSubview(button);
     }
@@ -81,7 +81,7 @@ TEST_F(ControlTest, HighlightFollowsTouchWithEnlargedTrackingArea) {
 }
 
 TEST_F(ControlTest, OverriddenHighlightSetterGatesRelease) {
-    auto gated = std::make_shared<GatedButton>();
+    auto gated = ui::View::Make<GatedButton>();
     gated->SetFrame({0, 0, 50, 50});
     host.GetWindow().AddSubview(gated);
     host.TouchDown({25, 25});
