@@ -134,4 +134,26 @@ std::optional<fs::path> Paths::UserPictures(std::error_code* error) {
     return Create(UserDir("XDG_PICTURES_DIR", "Pictures"), error);
 }
 
+std::optional<fs::path> Paths::Runtime(std::error_code* error) {
+    if (auto h = TallivoHome()) {
+        auto dir = Create(*h / "run", error);
+        std::error_code ec;
+        if (dir) fs::permissions(*dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (ec) {
+            if (error) *error = ec;
+            return std::nullopt;
+        }
+        return dir;
+    }
+    // The session manager makes this folder, owner-only; it is never made here.
+    auto dir = AbsoluteEnv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!dir || !fs::is_directory(*dir, ec)) {
+        if (error) *error = ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+        return std::nullopt;
+    }
+    if (error) error->clear();
+    return dir;
+}
+
 }  // namespace core

@@ -9,6 +9,7 @@
 //   Group(id)       $XDG_DATA_HOME/<id>               H/data/<id>
 //   UserDocuments() $XDG_DOCUMENTS_DIR (~/Documents)  H/Documents
 //   UserPictures()  $XDG_PICTURES_DIR (~/Pictures)    H/Pictures
+//   Runtime()       $XDG_RUNTIME_DIR (must exist)     H/run (made owner-only)
 
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,8 @@ class Paths {
     // The user's documents and pictures folders (exports, saved images).
     static std::optional<std::filesystem::path> UserDocuments(std::error_code* error = nullptr);
     static std::optional<std::filesystem::path> UserPictures(std::error_code* error = nullptr);
+    // The user's private folder for sockets and other files that live as long as the session.
+    static std::optional<std::filesystem::path> Runtime(std::error_code* error = nullptr);
 };
 
 }  // namespace core

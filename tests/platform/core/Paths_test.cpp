@@ -28,6 +28,7 @@ TEST(PathsTest, EverythingLivesUnderTallivoHomeAndIsCreated) {
          tmp.path() / "data/group.com.brimloft.calculator"},
         {Paths::UserDocuments(), tmp.path() / "Documents"},
         {Paths::UserPictures(), tmp.path() / "Pictures"},
+        {Paths::Runtime(), tmp.path() / "run"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.got.has_value()) << c.want;
@@ -52,6 +53,27 @@ TEST(PathsTest, FollowsXdgAndIgnoresRelativeValues) {
     EXPECT_EQ(Paths::Config(), tmp.path() / ".config/tallivo");
     EXPECT_EQ(Paths::UserPictures(), tmp.path() / "Bilder");
     EXPECT_EQ(Paths::UserDocuments(), tmp.path() / "Documents");  // fallback
+}
+
+TEST(PathsTest, RuntimeFolderIsPrivateAndNeverInvented) {
+    TempDir tmp;
+    {
+        ScopedEnv home("TALLIVO_HOME", tmp.path().string());
+        ASSERT_TRUE(Paths::Runtime());
+        EXPECT_EQ(fs::status(tmp.path() / "run").permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+    }
+    ScopedEnv noHome("TALLIVO_HOME", std::nullopt);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().string());
+        EXPECT_EQ(Paths::Runtime(), tmp.path());
+    }
+    for (const char* bad : {"relative/run", "/no/such/folder"}) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::string(bad));
+        std::error_code ec;
+        EXPECT_FALSE(Paths::Runtime(&ec)) << bad;
+        EXPECT_TRUE(ec) << bad;
+    }
 }
 
 TEST(PathsTest, GroupIdNeverBecomesAPathOfItsOwn) {
