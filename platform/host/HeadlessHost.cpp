@@ -5,6 +5,9 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/VirtualClock.h"
 #include "platform/host/KeyMap.h"
+#include "platform/media/RecordingAudioOutput.h"
+#include "platform/media/RecordingHapticSink.h"
+#include "platform/media/SoundPlayer.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
 
@@ -26,6 +29,10 @@ HeadlessHost::HeadlessHost(HostOptions options) : options_(std::move(options)) {
     window_->SetSafeAreaInsets(options_.safeArea);
     loop_ = std::make_unique<MainLoop>(window_, queue);
     clock_->SetTurn([this] { loop_->Turn(); });
+    sounds_ = std::make_shared<media::RecordingAudioOutput>();
+    media::SoundPlayer::Shared().SetOutput(sounds_);
+    haptics_ = std::make_shared<media::RecordingHapticSink>();
+    media::HapticSink::SetShared(haptics_);
 }
 
 HeadlessHost::~HeadlessHost() {
@@ -35,6 +42,8 @@ HeadlessHost::~HeadlessHost() {
     app_.reset();
     window_.reset();
     core::MainQueue::Main().UseClock(previousClock_);
+    media::SoundPlayer::Shared().SetOutput(nullptr);
+    media::HapticSink::SetShared(nullptr);
 }
 
 double HeadlessHost::Now() const {

@@ -17,10 +17,16 @@ class Clock;
 class VirtualClock;
 }  // namespace core
 
+namespace media {
+class RecordingAudioOutput;
+class RecordingHapticSink;
+}  // namespace media
+
 namespace host {
 
 // Runs a window without a screen: a virtual clock drives the main queue, input is injected, and
-// the window renders to a bitmap or PNG. For tests and screenshots.
+// the window renders to a bitmap or PNG; sounds and haptic impacts are recorded. For tests and
+// screenshots.
 //
 //   host::HeadlessHost h(host::HostOptions::Sized({390, 844}, 3));
 //   h.SetRootViewController(vc);
@@ -39,6 +45,9 @@ class HeadlessHost {
     core::VirtualClock& Clock() { return *clock_; }
     double Now() const;
     const HostOptions& Options() const { return options_; }
+    // What the sound player played and the impacts generators fired while this host lived.
+    media::RecordingAudioOutput& Sounds() { return *sounds_; }
+    media::RecordingHapticSink& Haptics() { return *haptics_; }
 
     // Shows a controller (without the application life cycle).
     void SetRootViewController(std::shared_ptr<ui::ViewController> controller);
@@ -88,6 +97,8 @@ class HeadlessHost {
     std::unique_ptr<MainLoop> loop_;
     std::unique_ptr<ui::Application> app_;
     std::map<long, ui::Touch::Type> touchTypes_;
+    std::shared_ptr<media::RecordingAudioOutput> sounds_;
+    std::shared_ptr<media::RecordingHapticSink> haptics_;
 };
 
 }  // namespace host

@@ -10,6 +10,8 @@
 #include "platform/core/MainQueue.h"
 #include "platform/host/KeyMap.h"
 #include "platform/host/SdlPasteboard.h"
+#include "platform/media/SdlAudioOutput.h"
+#include "platform/media/SoundPlayer.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
@@ -54,6 +56,7 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
 SdlHost::~SdlHost() {
     core::MainQueue::Main().SetWakeup(nullptr);
     core::Pasteboard::SetGeneral(nullptr);
+    media::SoundPlayer::Shared().SetOutput(nullptr);  // closes the audio device before SDL_Quit
     ui::Animator::Shared().DiscardAll();
     app_.reset();
     window_.reset();
@@ -97,6 +100,7 @@ bool SdlHost::Open(std::string* error) {
         SDL_PushEvent(&e);
     });
     core::Pasteboard::SetGeneral(std::make_shared<SdlPasteboard>());
+    media::SoundPlayer::Shared().SetOutput(std::make_shared<media::SdlAudioOutput>());
     SDL_StartTextInput();
 
     ui::TraitCollection traits;
@@ -131,6 +135,12 @@ ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delega
     app_ = std::make_unique<ui::Application>(std::move(delegate), window_);
     app_->Launch(urls);
     return *app_;
+}
+
+void SdlHost::Raise() {
+    if (!sdlWindow_) return;
+    if (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdlWindow_);
+    SDL_RaiseWindow(sdlWindow_);
 }
 
 void SdlHost::SetRootViewController(std::shared_ptr<ui::ViewController> controller) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include "platform/core/Bundle.h"
 #include "platform/core/Pasteboard.h"
 
 #include "platform/host/SdlHost.h"
+#include "platform/media/SdlAudioOutput.h"
+#include "platform/media/SoundPlayer.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ViewController.h"
 
@@ -52,6 +55,26 @@ TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
     h.RunFor(0.2);
     EXPECT_TRUE(h.QuitRequested());
     EXPECT_TRUE(d->terminated);
+}
+
+// The test runs with SDL_AUDIODRIVER=dummy: a device that takes samples at the real rate.
+TEST(SdlHost, PlaysAClickThroughTheAudioDevice) {
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    media::SoundPlayer& player = media::SoundPlayer::Shared();
+    auto output = std::dynamic_pointer_cast<media::SdlAudioOutput>(player.Output());
+    ASSERT_TRUE(output);
+    auto click = core::Bundle::PathFor("sounds/classic_click", "wav");
+    ASSERT_TRUE(click);
+    const uint32_t id = player.Create(*click);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(output->IsOpen());  // opened when the first sound was made
+    player.Play(id);
+    player.Play(id);
+    player.Dispose(id);  // the plays finish anyway
+    h.RunFor(0.3);
+    EXPECT_GE(output->SoundingFrames(), 0.025 * 48000);
 }
 
 }  // namespace

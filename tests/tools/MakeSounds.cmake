@@ -1,0 +1,18 @@
+# Runs make-sounds into a fresh folder and checks that it writes the committed files byte for byte.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${TOOL} ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "make-sounds failed (${rc})")
+endif()
+file(GLOB committed RELATIVE ${SOURCE} ${SOURCE}/*.wav)
+file(GLOB made RELATIVE ${WORK} ${WORK}/*.wav)
+if(NOT committed STREQUAL made)
+  message(FATAL_ERROR "make-sounds wrote ${made}, committed are ${committed}")
+endif()
+foreach(f ${committed})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/${f} ${WORK}/${f}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${f} differs from the committed file")
+  endif()
+endforeach()
