@@ -21,7 +21,8 @@ namespace host {
 // something changed; the mouse acts as a one-finger touch, touch screens give real fingers;
 // keys, text input, wheel; focus changes make the application resign or become active,
 // minimising sends it to the background, closing the window (or SIGTERM/SIGINT) terminates it
-// after its save hooks. Runs on the real clock; the system clipboard backs the pasteboard.
+// after its save hooks. Runs on the real clock; the system clipboard backs the pasteboard and
+// SDL's audio device plays the sounds.
 class SdlHost {
   public:
     explicit SdlHost(HostOptions options = {});
@@ -41,6 +42,8 @@ class SdlHost {
     // Runs for about `seconds` of real time, or until quit.
     void RunFor(double seconds);
     void RequestQuit() { quit_ = true; }
+    // Brings the window to the front (restoring it when minimised), as for a second start.
+    void Raise();
     bool QuitRequested() const { return quit_; }
     int FramesPresented() const { return frames_; }
     double Scale() const { return scale_; }
