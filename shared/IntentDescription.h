@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shared/IntentParameter.h"
+
+namespace shared {
+
+// What an intent tells the system about itself: its title, its parameters and the sentence that
+// summarises a configured run ("${name}" stands for a parameter's value). Intents return a text.
+struct IntentDescription {
+    std::string title;
+    std::vector<IntentParameter> parameters;
+    std::string summary;
+};
+
+}  // namespace shared
