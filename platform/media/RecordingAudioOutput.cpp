@@ -5,7 +5,7 @@
 namespace media {
 
 void RecordingAudioOutput::Play(std::uint32_t id, std::shared_ptr<const PcmBuffer> pcm) {
-    plays_.push_back({core::MainQueue::Main().clock()->Now(), id, pcm ? pcm->name : ""});
+    plays_.push_back({core::MainQueue::Main().GetClock()->Now(), id, pcm ? pcm->name : ""});
 }
 
 }  // namespace media

@@ -5,7 +5,7 @@
 namespace media {
 
 void RecordingHapticSink::Impact(ImpactStyle style, double intensity) {
-    impacts_.push_back({core::MainQueue::Main().clock()->Now(), style, intensity});
+    impacts_.push_back({core::MainQueue::Main().GetClock()->Now(), style, intensity});
 }
 
 }  // namespace media
