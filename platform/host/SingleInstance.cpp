@@ -302,12 +302,10 @@ void SingleInstance::Answer(int fd) {
                                                               : "message incomplete";
     std::optional<std::vector<std::string>> urls;
     if (complete) urls = Decode(in, &why);
+    if (!urls) Warn("dropped a message: " + why);
     const unsigned char answer = urls ? 1 : 0;
     (void)::send(fd, &answer, 1, MSG_NOSIGNAL);
-    if (!urls) {
-        Warn("dropped a message: " + why);
-        return;
-    }
+    if (!urls) return;
     core::MainQueue::Main().Async([hooks = std::weak_ptr<Hooks>(hooks_), urls = std::move(*urls)] {
         auto h = hooks.lock();
         if (!h) return;
