@@ -1,10 +1,13 @@
 #include "platform/host/SingleInstance.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -135,7 +138,7 @@ SingleInstance::~SingleInstance() {
         ::close(listenFd_);
         // Remove the socket file only while it is still ours (a later first instance may have
         // replaced a file it found dead).
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == socketInode_) ::unlink(path_.c_str());
     }
 }
@@ -151,36 +154,46 @@ void SingleInstance::SetRaiseWindow(std::function<void()> raise) {
 }
 
 SingleInstance::Role SingleInstance::Start(const std::vector<std::string>& urls) {
+    if (IsListening()) return Role::kFirst;
     sockaddr_un addr;
     if (!FillAddress(path_, &addr)) {
-        Warn("no usable socket path \"" + path_.string() + "\"; URLs of later starts open new windows");
+        Warn("no usable socket path \"" + path_.string() + "\"");
         return Role::kAlone;
     }
-    const std::string message = Encode(urls);
-    // Twice at most: when another first instance binds between our connect and our bind, the
-    // second round forwards to it.
-    for (int round = 0; round < 2; ++round) {
-        int error = 0;
-        if (auto role = Forward(message, &error)) return *role;
-        if (error == ECONNREFUSED) {
-            // A socket file with nobody listening: left by a process that died.
-            struct stat st{};
-            if (::lstat(path_.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
-                Warn(path_.string() + " is in the way and not a socket");
-                return Role::kAlone;
-            }
-            ::unlink(path_.c_str());
-        } else if (error != ENOENT) {
-            Warn("cannot connect to " + path_.string() + ": " + ErrnoText(error));
-            return Role::kAlone;
-        }
-        if (Listen(&error)) return Role::kFirst;
-        if (error != EADDRINUSE) {
-            Warn("cannot listen on " + path_.string() + ": " + ErrnoText(error));
-            return Role::kAlone;
-        }
+    // Starts that race (a double click) take turns: otherwise two could both find the old
+    // socket dead, and the second would remove the first one's new socket.
+    const std::string lockPath = path_.native() + ".lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        Warn("cannot lock " + lockPath + ": " + ErrnoText(errno));
+        if (lock >= 0) ::close(lock);
+        return Role::kAlone;
     }
-    return Role::kAlone;
+    const Role role = Claim(urls);
+    ::close(lock);
+    return role;
+}
+
+SingleInstance::Role SingleInstance::Claim(const std::vector<std::string>& urls) {
+    int error = 0;
+    if (auto role = Forward(Encode(urls), &error)) return *role;
+    if (error == ECONNREFUSED) {
+        // A socket file with nobody listening: left by a process that died.
+        struct stat st {};
+        if (::lstat(path_.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+            Warn(path_.string() + " is in the way and not a socket");
+            return Role::kAlone;
+        }
+        ::unlink(path_.c_str());
+    } else if (error != ENOENT) {
+        Warn("cannot connect to " + path_.string() + ": " + ErrnoText(error));
+        return Role::kAlone;
+    }
+    if (!Listen(&error)) {
+        Warn("cannot listen on " + path_.string() + ": " + ErrnoText(error));
+        return Role::kAlone;
+    }
+    return Role::kFirst;
 }
 
 std::optional<SingleInstance::Role> SingleInstance::Forward(const std::string& message,
@@ -192,17 +205,26 @@ std::optional<SingleInstance::Role> SingleInstance::Forward(const std::string& m
         *connectError = errno;
         return std::nullopt;
     }
+    // A listener that stops accepting must not hang this start: connecting gives up after the
+    // same 2 s (the send timeout bounds a Unix-socket connect).
+    const timeval timeout{kTimeoutMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
-        *connectError = errno;
+        const int e = errno;
         ::close(fd);
+        if (e == EAGAIN || e == ETIMEDOUT) {
+            Warn("the running instance does not answer");
+            return Role::kNotDelivered;
+        }
+        *connectError = e;
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
     std::size_t sent = 0;
     bool ok = true;
     while (ok && sent < message.size()) {
-        const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -238,7 +260,7 @@ bool SingleInstance::Listen(int* error) {
         ::close(fd);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     const int stop = ::eventfd(0, EFD_CLOEXEC);
     if (::chmod(path_.c_str(), 0600) != 0 || ::lstat(path_.c_str(), &st) != 0 ||
         ::listen(fd, 8) != 0 || stop < 0) {
@@ -298,8 +320,9 @@ void SingleInstance::Answer(int fd) {
             break;
         }
     }
-    std::string why = complete ? "" : in.size() > kMaxMessage ? "message too long"
-                                                              : "message incomplete";
+    std::string why = complete                  ? ""
+                      : in.size() > kMaxMessage ? "message too long"
+                                                : "message incomplete";
     std::optional<std::vector<std::string>> urls;
     if (complete) urls = Decode(in, &why);
     if (!urls) Warn("dropped a message: " + why);

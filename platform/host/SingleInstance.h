@@ -50,7 +50,7 @@ class SingleInstance {
     static std::optional<std::filesystem::path> DefaultPath();
 
     // Forwards `urls` to the listening instance, or becomes it. A socket file nobody listens on
-    // is replaced. Call once.
+    // is replaced. Concurrent starts take turns through "<socket>.lock".
     Role Start(const std::vector<std::string>& urls);
     bool IsListening() const { return listenFd_ >= 0; }
 
@@ -63,6 +63,7 @@ class SingleInstance {
         std::function<void()> raise;
     };
 
+    Role Claim(const std::vector<std::string>& urls);
     std::optional<Role> Forward(const std::string& message, int* connectError);
     bool Listen(int* error);
     void Serve();

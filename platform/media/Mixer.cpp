@@ -41,8 +41,8 @@ bool Mixer::Mix(float* out, std::size_t frames) {
 }
 
 int Mixer::PlayingVoices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
-                                          [](const Voice& v) { return v.Playing(); }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.Playing(); }));
 }
 
 }  // namespace media

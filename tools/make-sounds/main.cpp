@@ -132,11 +132,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Resources are for everyone to read (a new file would otherwise be owner-only).
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_write |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::others_read,
-                                     ec);
+        std::filesystem::permissions(
+            path,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+            ec);
     }
     return 0;
 }

@@ -26,9 +26,6 @@ void BM_Mix16VoicesInto10ms(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["share_of_buffer"] = benchmark::Counter(
-        0.010 * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix16VoicesInto10ms)->Unit(benchmark::kMicrosecond);
 

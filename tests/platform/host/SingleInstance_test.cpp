@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -100,7 +101,7 @@ std::string U32(std::uint32_t v) {
 }
 
 TEST_F(SingleInstanceTest, ALaterStartForwardsItsUrlsInOrderAndRaisesTheWindow) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -113,8 +114,8 @@ TEST_F(SingleInstanceTest, ALaterStartForwardsItsUrlsInOrderAndRaisesTheWindow) 
     EXPECT_EQ(third.Start({}), Role::kForwarded);  // no URLs: only brings the window up
     WaitForRaises(2);
     EXPECT_EQ(raised_, 2);
-    EXPECT_EQ(delegate_->urls, (std::vector<std::string>{"sumvio://command.typed?type=C",
-                                                         "sumvio://ui.openmem"}));
+    EXPECT_EQ(delegate_->urls,
+              (std::vector<std::string>{"sumvio://command.typed?type=C", "sumvio://ui.openmem"}));
 }
 
 TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedWholeWithAWarning) {
@@ -137,8 +138,7 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedWholeWithAWarning) {
 
     // The API refuses the same limits from the sending side.
     SingleInstance many(path_);
-    EXPECT_EQ(many.Start(std::vector<std::string>(17, "sumvio://ui.openmem")),
-              Role::kNotDelivered);
+    EXPECT_EQ(many.Start(std::vector<std::string>(17, "sumvio://ui.openmem")), Role::kNotDelivered);
     SingleInstance huge(path_);
     EXPECT_EQ(huge.Start({std::string(64 * 1024 + 1, 'x')}), Role::kNotDelivered);
 
@@ -171,6 +171,30 @@ TEST(SingleInstance, AStaleSocketFileIsReplacedAndOwnSocketRemovedAtExit) {
         EXPECT_EQ(second.Start({}), Role::kForwarded);
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SingleInstance, StartsThatRaceOverADeadSocketGiveExactlyOneFirst) {
+    for (int round = 0; round < 10; ++round) {
+        TempDir tmp;
+        const fs::path path = tmp.path() / "tallivo.sock";
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ::close(fd);
+
+        std::vector<std::unique_ptr<SingleInstance>> starts;
+        for (int i = 0; i < 8; ++i) starts.push_back(std::make_unique<SingleInstance>(path));
+        std::vector<Role> roles(starts.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            threads.emplace_back([&, i] { roles[i] = starts[i]->Start({}); });
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(std::count(roles.begin(), roles.end(), Role::kFirst), 1);
+        EXPECT_EQ(std::count(roles.begin(), roles.end(), Role::kForwarded), 7);
+    }
 }
 
 TEST(SingleInstance, WhatCannotBeASocketIsLeftAloneAndTheProgramRunsOn) {

@@ -22,9 +22,9 @@ TEST(HapticsTest, ImpactsReachTheRecordingSinkWithTimeStyleAndIntensity) {
     light.ImpactOccurred();
     host.Advance(0.15);
     heavy.ImpactOccurred(0.4);
-    heavy.ImpactOccurred(3);        // clamped
-    light.ImpactOccurred(-1);       // clamped
-    light.ImpactOccurred(NAN);      // treated as full strength
+    heavy.ImpactOccurred(3);    // clamped
+    light.ImpactOccurred(-1);   // clamped
+    light.ImpactOccurred(NAN);  // treated as full strength
 
     const auto& got = host.Haptics().Impacts();
     ASSERT_EQ(got.size(), 5u);

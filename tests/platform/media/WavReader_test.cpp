@@ -92,7 +92,8 @@ TEST(WavReaderTest, TheClassicSoundsLoadWithTheirLengths) {
     struct Case {
         const char* name;
         double seconds;
-    } cases[] = {{"sounds/classic_click", 0.025}, {"sounds/classic_ac", 0.060},
+    } cases[] = {{"sounds/classic_click", 0.025},
+                 {"sounds/classic_ac", 0.060},
                  {"sounds/classic_equals", 0.080}};
     for (const Case& c : cases) {
         auto path = core::Bundle::PathFor(c.name, "wav");
