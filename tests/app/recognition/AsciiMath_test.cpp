@@ -103,7 +103,7 @@ TEST(AsciiMathTest, NumbersFollowTheLocaleRules) {
 
 TEST(AsciiMathTest, DefaultSeparatorsComeFromTheProcessLocale) {
     core::ScopedLocale german("de_DE.UTF-8");
-    if (!german.ok()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!german.Ok()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     AsciiMath m = AsciiMath::Read("1,5+1.000");
     EXPECT_EQ(Tree(m.ExpressionRoot), "[1.5 + 1000]");
     EXPECT_EQ(m.ExpressionText(), "1,5+1000");
