@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/Utf8.h"
+
 namespace recognition {
 
 namespace {
@@ -155,37 +157,11 @@ std::u32string AsciiMath::Decode(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     size_t i = 0;
+    char32_t c = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        char32_t c = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            out += lead;
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, smallest = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF do not decode either.
-        valid = valid && c >= smallest && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (valid) {
-            out += c;
-            i += length;
-        } else {
-            out += kReplacement;
-            ++i;
-        }
+        const size_t length = core::Utf8::DecodeAt(text, i, c);
+        out += length > 0 ? c : kReplacement;
+        i += length > 0 ? length : 1;
     }
     return out;
 }

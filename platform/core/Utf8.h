@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace core {
@@ -10,6 +11,10 @@ class Utf8 {
     // Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
     // values past U+10FFFF.
     static bool IsValid(std::string_view text);
+
+    // The length of the well-formed sequence at text[at], with its code point; 0 when the bytes
+    // there do not decode (by the same rules) or at is at the end.
+    static std::size_t DecodeAt(std::string_view text, std::size_t at, char32_t& codePoint);
 };
 
 }  // namespace core
