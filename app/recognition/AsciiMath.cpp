@@ -63,6 +63,12 @@ bool IsNumberOrFunction(const AsciiMath::Element& e) {
     return e.Class == CharClass::number || e.Class == CharClass::function;
 }
 
+size_t CountElements(const AsciiMath::Element& e) {
+    size_t count = 1;
+    for (const AsciiMath::ElementPtr& child : e.BracketedElements) count += CountElements(*child);
+    return count;
+}
+
 }  // namespace
 
 // ---- Element ----
@@ -287,7 +293,11 @@ void AsciiMath::Note(std::string text) { Notes.push_back(std::move(text)); }
 std::vector<std::string> AsciiMath::MakeKeyScript() {
     Notes.resize(parseNotes_);
     std::vector<std::string> script;
-    if (ExpressionRoot) EmitList(ExpressionRoot->BracketedElements, script);
+    if (!ExpressionRoot) return script;
+    // At most three items an element (a group's brackets and the product before it), reserved
+    // at once: a long script otherwise grows through several fresh copies.
+    script.reserve(3 * CountElements(*ExpressionRoot));
+    EmitList(ExpressionRoot->BracketedElements, script);
     return script;
 }
 
