@@ -80,6 +80,7 @@ class HeadlessHost {
     void KeyUp(int hidUsage, uint32_t modifiers = 0);
     bool KeyPress(int hidUsage, uint32_t modifiers = 0);
     void Text(const std::string& text);
+    // Wheel notches over `p` (see ui::Window::HandleScroll).
     void Wheel(gfx::Point p, double dx, double dy);
 
     void Resize(gfx::Size size);

@@ -219,7 +219,7 @@ void SdlHost::Handle(const SDL_Event& e) {
         case SDL_MOUSEWHEEL: {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);
-            window_->HandleScroll(ToPoints(mx, my), e.wheel.preciseX * 20, -e.wheel.preciseY * 20);
+            window_->HandleScroll(ToPoints(mx, my), e.wheel.preciseX, -e.wheel.preciseY);
             break;
         }
         case SDL_KEYDOWN:

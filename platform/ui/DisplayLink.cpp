@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/MainQueue.h"
+
 namespace ui {
 
 namespace {
@@ -14,6 +16,17 @@ std::vector<DisplayLink*>& Links() {
 
 DisplayLink::DisplayLink(Callback callback) : callback_(std::move(callback)) {
     Links().push_back(this);
+    WakeLoop();
+}
+
+void DisplayLink::SetPaused(bool paused) {
+    if (paused_ && !paused) WakeLoop();
+    paused_ = paused;
+}
+
+// A loop with nothing queued may sleep (or a virtual clock jump) past the first frames.
+void DisplayLink::WakeLoop() {
+    core::MainQueue::Main().AsyncAfter(0, [] {});
 }
 
 DisplayLink::~DisplayLink() {

@@ -15,7 +15,8 @@ class DisplayLink {
     DisplayLink(const DisplayLink&) = delete;
     DisplayLink& operator=(const DisplayLink&) = delete;
 
-    void SetPaused(bool paused) { paused_ = paused; }
+    // Resuming wakes the main loop, which then makes frames while any link runs.
+    void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
 
     static constexpr double kFrameInterval = 1.0 / 60;
@@ -24,6 +25,7 @@ class DisplayLink {
     static bool AnyRunning();
 
   private:
+    static void WakeLoop();
     Callback callback_;
     bool paused_ = false;
 };

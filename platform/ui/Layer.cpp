@@ -19,9 +19,7 @@ void Layer::SetFrame(const gfx::Rect& frame) {
 }
 
 void Layer::SetBoundsOrigin(gfx::Point origin) {
-    if (origin == boundsOrigin_) return;
-    boundsOrigin_ = origin;
-    MarkChanged();
+    if (boundsOrigin_.Set(origin)) MarkChanged();
 }
 
 void Layer::SetHidden(bool hidden) {
@@ -156,6 +154,7 @@ void Layer::SetNeedsDisplay() {
 
 void Layer::RemoveAllAnimations() {
     frame_.RemoveAnimation();
+    boundsOrigin_.RemoveAnimation();
     opacity_.RemoveAnimation();
     background_.RemoveAnimation();
     shadowOffset_.RemoveAnimation();
@@ -196,7 +195,8 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
     }
 
     canvas.Save();
-    canvas.Translate(-boundsOrigin_.x, -boundsOrigin_.y);
+    gfx::Point origin = boundsOrigin_.Presented();
+    canvas.Translate(-origin.x, -origin.y);
     DrawContent(canvas);
     bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
                             [](const auto& l) { return l->zPosition_ != 0; });
@@ -226,6 +226,7 @@ gfx::Rect Layer::VisualExtent() const {
     gfx::Rect local{0, 0, frame.Width(), frame.Height()};
     if (masksToBounds_) return local;
     gfx::Rect extent = local;
+    gfx::Point origin = boundsOrigin_.Presented();
     if (shadowOpacity_.Presented() > 0) {
         gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
         double r = shadowRadius_.Presented() * 3 + 2;
@@ -243,7 +244,7 @@ gfx::Rect Layer::VisualExtent() const {
              {sub.origin, gfx::Point{sub.MaxX(), sub.MinY()}, gfx::Point{sub.MinX(), sub.MaxY()},
               gfx::Point{sub.MaxX(), sub.MaxY()}}) {
             gfx::Point p = t.Apply({c.x - f.Width() / 2, c.y - f.Height() / 2});
-            p = {p.x + f.MidX() - boundsOrigin_.x, p.y + f.MidY() - boundsOrigin_.y};
+            p = {p.x + f.MidX() - origin.x, p.y + f.MidY() - origin.y};
             x0 = std::min(x0, p.x);
             y0 = std::min(y0, p.y);
             x1 = std::max(x1, p.x);

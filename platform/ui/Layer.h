@@ -30,8 +30,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     gfx::Rect Frame() const { return frame_.Model(); }
     gfx::Rect PresentedFrame() const { return frame_.Presented(); }
     void SetFrame(const gfx::Rect& frame);
-    // Bounds: origin is the scroll offset of the content, size the frame's size.
-    gfx::Rect Bounds() const { return {boundsOrigin_, frame_.Model().size}; }
+    // Bounds: origin is the scroll offset of the content, size the frame's size (animatable:
+    // origin, so a scroll offset set inside an animate block moves gradually).
+    gfx::Rect Bounds() const { return {boundsOrigin_.Model(), frame_.Model().size}; }
+    gfx::Point PresentedBoundsOrigin() const { return boundsOrigin_.Presented(); }
     void SetBoundsOrigin(gfx::Point origin);
 
     bool IsHidden() const { return hidden_; }
@@ -112,7 +114,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above);
 
     Animatable<gfx::Rect> frame_;
-    gfx::Point boundsOrigin_;
+    Animatable<gfx::Point> boundsOrigin_;
     bool hidden_ = false;
     Animatable<double> opacity_{1.0};
     Animatable<gfx::Color> background_{gfx::Color::Clear()};

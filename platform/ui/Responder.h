@@ -37,7 +37,8 @@ class Responder : public std::enable_shared_from_this<Responder> {
 
     virtual void PressesBegan(const std::vector<Press>& presses);
     virtual void PressesEnded(const std::vector<Press>& presses);
-    // Mouse wheel or two-finger scroll over this responder, in points.
+    // Mouse wheel or two-finger scroll over this responder: points in window axes (positive y
+    // shows what lies lower on the screen). The default passes it to the next responder.
     virtual void ScrollWheel(double dx, double dy);
 
     virtual std::vector<KeyCommand> KeyCommands() const { return {}; }

@@ -150,7 +150,7 @@ void Window::HandleText(const std::string& text) {
 }
 
 void Window::HandleScroll(gfx::Point location, double dx, double dy) {
-    if (auto v = HitTest(location)) v->ScrollWheel(dx, dy);
+    if (auto v = HitTest(location)) v->ScrollWheel(dx * kWheelStep, dy * kWheelStep);
 }
 
 void Window::Tick() {

@@ -52,7 +52,12 @@ class Window : public View {
     bool HandleKey(const Press& press);
     // Typed text for the first responder, if it takes text.
     void HandleText(const std::string& text);
+    // Wheel or touchpad scrolling over `location`, in notches (touchpads give fractions):
+    // positive dy shows what lies lower on the screen, positive dx what lies to the right. Each
+    // notch is kWheelStep points in window axes, handed to ScrollWheel of the view under the
+    // pointer, which passes it up the responder chain to the first scroll view that can move.
     void HandleScroll(gfx::Point location, double dx, double dy);
+    static constexpr double kWheelStep = 40;
     // Gesture timers; the main loop calls it every turn.
     void Tick();
     TouchDispatcher& Dispatcher() { return *dispatcher_; }

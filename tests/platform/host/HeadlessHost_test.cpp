@@ -116,8 +116,8 @@ TEST(HeadlessHost, MouseIsATouchAndFingersAddUp) {
     EXPECT_EQ(v->touchesOnScreen, 2u);
     h.TouchUp({20, 20}, 1);
     h.TouchUp({40, 40}, 2);
-    h.Wheel({50, 50}, 0, 12);
-    EXPECT_EQ(v->scrolled, 12);
+    h.Wheel({50, 50}, 0, 0.5);  // notches: 40 points each
+    EXPECT_EQ(v->scrolled, 20);
 }
 
 TEST(HostOptions, ParsesDeviceArguments) {
