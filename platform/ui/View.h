@@ -164,7 +164,8 @@ class View : public Responder, public LayoutItem {
     void SizeToFit();
     // The size the view wants when fitted to `target`: solved from its constraints at the
     // target width when it has any, else its intrinsic size, else SizeThatFits(target).
-    gfx::Size SystemLayoutSizeFitting(gfx::Size target);
+    // Virtual: a view that must lay itself out before it is measured (a table row) overrides it.
+    virtual gfx::Size SystemLayoutSizeFitting(gfx::Size target);
     // Deferred to the window's pass at the end of the loop turn; LayoutIfNeeded() (from
     // LayoutItem) runs the pending passes at once.
     void SetNeedsLayout();

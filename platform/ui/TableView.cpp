@@ -1,0 +1,483 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+
+#include "platform/core/BindWeak.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringFormat.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+namespace ui {
+
+TableView::TableView() = default;
+
+TableView::TableView(const gfx::Rect& frame) : ScrollView(frame) {}
+
+TableView::~TableView() = default;
+
+void TableView::SetDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+    loaded_ = false;
+    SetNeedsLayout();
+}
+
+void TableView::SetDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
+    delegate_ = delegate;
+    ScrollView::SetDelegate(delegate);
+}
+
+// ---- Cells ----
+
+void TableView::Register(const std::string& identifier, CellFactory factory) {
+    factories_[identifier] = std::move(factory);
+}
+
+std::shared_ptr<TableViewCell> TableView::DequeueReusableCell(const std::string& identifier) {
+    auto& queue = queues_[identifier];
+    if (!queue.empty()) {
+        Cell cell = std::move(queue.back());
+        queue.pop_back();
+        cell->PrepareForReuse();
+        return cell;
+    }
+    auto f = factories_.find(identifier);
+    if (f == factories_.end() || !f->second) {
+        core::Log::Warning(core::StringFormat::Apply(
+            "table view: no cell class registered for \"%@\"", {identifier}));
+        return nullptr;
+    }
+    Cell cell = f->second();
+    if (cell) cell->reuseIdentifier_ = identifier;
+    return cell;
+}
+
+TableView::Cell TableView::MakeCell(int row) {
+    auto ds = DataSource();
+    if (!ds) return nullptr;
+    Cell cell = ds->CellForRow(*this, IndexPath::ForRow(row));
+    if (!cell) return nullptr;
+    // A reused cell may still be in the middle of a row animation: it must not fly in.
+    cell->GetLayer().RemoveAllAnimations();
+    cell->SetAlpha(1);
+    cell->SetHidden(false);
+    cell->SetFrame(RowRect(row));
+    if (cell->Superview().get() != this) AddSubview(cell);
+    return cell;
+}
+
+void TableView::EndDisplaying(int row, const Cell& cell, bool tellDelegate) {
+    if (tellDelegate)
+        if (auto d = delegate_.lock()) d->DidEndDisplayingCell(*this, *cell, IndexPath::ForRow(row));
+    Enqueue(cell);
+}
+
+void TableView::Enqueue(const Cell& cell) {
+    if (cell->reuseIdentifier_.empty()) {
+        // Not made for reuse: nothing would ever take it out of a queue.
+        cell->RemoveFromSuperview();
+        return;
+    }
+    cell->GetLayer().RemoveAllAnimations();
+    cell->SetHidden(true);
+    queues_[cell->reuseIdentifier_].push_back(cell);
+}
+
+// ---- Rows and heights ----
+
+std::pair<double, TableView::RowState> TableView::InitialHeight(int row) {
+    IndexPath path = IndexPath::ForRow(row);
+    auto d = delegate_.lock();
+    double h = d ? d->HeightForRow(*this, path) : rowHeight_;
+    if (h >= 0) return {h, RowState::kFixed};
+    double e = d ? d->EstimatedHeightForRow(*this, path) : estimatedRowHeight_;
+    return {std::max(0.0, e), RowState::kEstimated};
+}
+
+const std::vector<double>& TableView::Tops() {
+    if (tops_.size() != heights_.size() + 1) {
+        tops_.assign(heights_.size() + 1, 0);
+        topsValidUpTo_ = 0;
+    }
+    for (size_t i = topsValidUpTo_; i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
+    topsValidUpTo_ = heights_.size();
+    return tops_;
+}
+
+void TableView::HeightsChanged(int fromRow) {
+    topsValidUpTo_ = std::min(topsValidUpTo_, static_cast<size_t>(std::max(0, fromRow)));
+}
+
+int TableView::RowAtY(double y) {
+    const auto& tops = Tops();
+    int row = static_cast<int>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
+    return std::clamp(row, 0, std::max(0, rowCount_ - 1));
+}
+
+gfx::Rect TableView::RowRect(int row) {
+    return {0, Tops()[row], Bounds().Width(), heights_[row]};
+}
+
+bool TableView::Measure(int row, TableViewCell& cell) {
+    double h = std::max(0.0, cell.SystemLayoutSizeFitting({Bounds().Width(), 0}).height);
+    states_[row] = RowState::kMeasured;
+    if (h == heights_[row]) return false;
+    heights_[row] = h;
+    HeightsChanged(row);
+    return true;
+}
+
+void TableView::UpdateContentSize() {
+    SetContentSize({Bounds().Width(), Tops().back()});
+}
+
+void TableView::ClampOffset() {
+    gfx::Point o = ContentOffset();
+    double max = MaxContentOffset().y;
+    if (o.y <= max || IsDragging() || IsDecelerating()) return;
+    Animator::PerformWithoutAnimation([&] { SetContentOffset({o.x, max}); });
+}
+
+bool TableView::IsValidRow(const IndexPath& path, const char* what) const {
+    if (path.section == 0 && path.row >= 0 && path.row < rowCount_) return true;
+    core::Log::Warning(core::StringFormat::Apply(
+        "table view: %@ for row %d of section %d, the table has %d rows",
+        {what, path.row, path.section, rowCount_}));
+    return false;
+}
+
+// ---- Loading and tiling ----
+
+void TableView::LoadIfNeeded() {
+    if (!loaded_) ReloadData();
+}
+
+void TableView::ReloadData() {
+    inserts_.clear();
+    deletes_.clear();
+    auto shown = std::move(visible_);
+    visible_.clear();
+    for (auto& [row, cell] : shown) EndDisplaying(row, cell, true);
+    loaded_ = true;
+    auto ds = DataSource();
+    rowCount_ = ds ? std::max(0, ds->NumberOfRows(*this, 0)) : 0;
+    heights_.resize(rowCount_);
+    states_.resize(rowCount_);
+    for (int row = 0; row < rowCount_; ++row)
+        std::tie(heights_[row], states_[row]) = InitialHeight(row);
+    topsValidUpTo_ = 0;
+    measuredWidth_ = Bounds().Width();
+    UpdateContentSize();
+    ClampOffset();
+    Tile();
+}
+
+int TableView::NumberOfRows(int section) {
+    LoadIfNeeded();
+    return section == 0 ? rowCount_ : 0;
+}
+
+void TableView::Tile() {
+    if (tiling_ || !loaded_) return;
+    tiling_ = true;
+    // Tiling never animates: a row coming into view appears at its place.
+    Animator::PerformWithoutAnimation([&] {
+        std::vector<int> fresh;  // rows that got a cell in this call
+        for (int pass = 0; pass < 8; ++pass) {
+            // While an offset animates, cover both where it shows and where it goes.
+            double model = ContentOffset().y, shown = GetLayer().PresentedBoundsOrigin().y;
+            double lo = std::min(model, shown), hi = std::max(model, shown) + Bounds().Height();
+            int first = 0, last = -1;
+            if (rowCount_ > 0) {
+                first = std::max(0, RowAtY(lo) - 1);
+                // A row that starts exactly at the bottom edge is not in view.
+                last = std::min(rowCount_ - 1, RowAtY(std::max(lo, hi - 1e-6)) + 1);
+            }
+            for (auto it = visible_.begin(); it != visible_.end();) {
+                if (it->first >= first && it->first <= last) {
+                    ++it;
+                    continue;
+                }
+                auto f = std::find(fresh.begin(), fresh.end(), it->first);
+                bool shownBefore = f == fresh.end();
+                if (!shownBefore) fresh.erase(f);
+                EndDisplaying(it->first, it->second, shownBefore);
+                it = visible_.erase(it);
+            }
+            bool changed = false;
+            for (int row = first; row <= last; ++row) {
+                auto it = visible_.find(row);
+                if (it == visible_.end()) {
+                    Cell cell = MakeCell(row);
+                    if (!cell) continue;
+                    it = visible_.emplace(row, std::move(cell)).first;
+                    fresh.push_back(row);
+                }
+                if (states_[row] == RowState::kEstimated) changed |= Measure(row, *it->second);
+            }
+            if (!changed) break;
+        }
+        UpdateContentSize();
+        for (auto& [row, cell] : visible_) cell->SetFrame(RowRect(row));
+        if (auto d = delegate_.lock())
+            for (int row : fresh)
+                if (auto it = visible_.find(row); it != visible_.end())
+                    d->WillDisplayCell(*this, *it->second, IndexPath::ForRow(row));
+    });
+    tiling_ = false;
+}
+
+void TableView::LayoutSubviews() {
+    ScrollView::LayoutSubviews();
+    if (!loaded_) {
+        ReloadData();
+        return;
+    }
+    if (Bounds().Width() != measuredWidth_) {
+        // Automatic rows measured at another width are estimates again.
+        measuredWidth_ = Bounds().Width();
+        for (auto& s : states_)
+            if (s == RowState::kMeasured) s = RowState::kEstimated;
+    }
+    Tile();
+}
+
+void TableView::ContentOffsetDidChange() {
+    Tile();
+}
+
+void TableView::BoundsSizeDidChange() {
+    ScrollView::BoundsSizeDidChange();
+    SetNeedsLayout();
+}
+
+// ---- Queries ----
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::VisibleCells() const {
+    std::vector<Cell> cells;
+    cells.reserve(visible_.size());
+    for (const auto& [row, cell] : visible_) cells.push_back(cell);
+    return cells;
+}
+
+std::shared_ptr<TableViewCell> TableView::CellForRow(const IndexPath& path) const {
+    if (!IsValidRow(path, "cell query")) return nullptr;
+    auto it = visible_.find(path.row);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> TableView::IndexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [row, c] : visible_)
+        if (c.get() == &cell) return IndexPath::ForRow(row);
+    return std::nullopt;
+}
+
+gfx::Rect TableView::RectForRow(const IndexPath& path) {
+    LoadIfNeeded();
+    if (!IsValidRow(path, "row rectangle")) return {};
+    return RowRect(path.row);
+}
+
+void TableView::ScrollToRow(const IndexPath& path, ScrollPosition position, bool animated) {
+    LoadIfNeeded();
+    if (!IsValidRow(path, "scroll")) return;
+    gfx::Rect r = RowRect(path.row);
+    double h = Bounds().Height();
+    double y = ContentOffset().y;
+    switch (position) {
+        case ScrollPosition::kTop:
+            y = r.MinY();
+            break;
+        case ScrollPosition::kMiddle:
+            y = r.MidY() - h / 2;
+            break;
+        case ScrollPosition::kBottom:
+            y = r.MaxY() - h;
+            break;
+        case ScrollPosition::kNone:
+            if (r.MinY() < y) {
+                y = r.MinY();
+            } else if (r.MaxY() > y + h) {
+                y = r.MaxY() - h;
+            }
+            break;
+    }
+    y = std::clamp(y, 0.0, MaxContentOffset().y);
+    SetContentOffset({ContentOffset().x, y}, animated);
+}
+
+// ---- Batch updates ----
+
+void TableView::InsertRows(const std::vector<IndexPath>& paths, RowAnimation animation) {
+    BeginUpdates();
+    for (const auto& p : paths) inserts_.push_back({p.section == 0 ? p.row : -1, animation});
+    EndUpdates();
+}
+
+void TableView::DeleteRows(const std::vector<IndexPath>& paths, RowAnimation animation) {
+    BeginUpdates();
+    for (const auto& p : paths) deletes_.push_back({p.section == 0 ? p.row : -1, animation});
+    EndUpdates();
+}
+
+void TableView::BeginUpdates() {
+    ++updateDepth_;
+}
+
+void TableView::EndUpdates() {
+    if (updateDepth_ == 0 || --updateDepth_ > 0) return;
+    ApplyBatch();
+}
+
+void TableView::ApplyBatch() {
+    auto inserts = std::move(inserts_);
+    auto deletes = std::move(deletes_);
+    inserts_.clear();
+    deletes_.clear();
+    if (!loaded_) {
+        ReloadData();  // the first load reads the data source as it is now
+        return;
+    }
+    auto byRow = [](const Change& a, const Change& b) { return a.row < b.row; };
+    auto sameRow = [](const Change& a, const Change& b) { return a.row == b.row; };
+    for (auto* list : {&inserts, &deletes}) {
+        std::stable_sort(list->begin(), list->end(), byRow);
+        list->erase(std::unique(list->begin(), list->end(), sameRow), list->end());
+    }
+    auto ds = DataSource();
+    int newCount = ds ? ds->NumberOfRows(*this, 0) : 0;
+    bool consistent =
+        newCount == rowCount_ - static_cast<int>(deletes.size()) + static_cast<int>(inserts.size());
+    for (const auto& d : deletes) consistent = consistent && d.row >= 0 && d.row < rowCount_;
+    for (const auto& i : inserts) consistent = consistent && i.row >= 0 && i.row < newCount;
+    if (!consistent) {
+        core::Log::Warning(core::StringFormat::Apply(
+            "table view: %zu deleted and %zu inserted rows do not take %d rows to the data "
+            "source's %d; reloading",
+            {deletes.size(), inserts.size(), rowCount_, newCount}));
+        ReloadData();
+        return;
+    }
+    if (inserts.empty() && deletes.empty() && visible_.empty()) return;
+
+    // Where every old row goes (-1: deleted), and the heights in the new order.
+    std::vector<int> newIndex(rowCount_, -1);
+    {
+        size_t di = 0, ii = 0;
+        int next = 0;
+        for (int old = 0; old < rowCount_; ++old) {
+            if (di < deletes.size() && deletes[di].row == old) {
+                ++di;
+                continue;
+            }
+            while (ii < inserts.size() && inserts[ii].row == next) {
+                ++ii;
+                ++next;
+            }
+            newIndex[old] = next++;
+        }
+    }
+    std::vector<double> heights(newCount);
+    std::vector<RowState> states(newCount);
+    std::vector<bool> filled(newCount, false);
+    for (int old = 0; old < rowCount_; ++old) {
+        int n = newIndex[old];
+        if (n < 0) continue;
+        heights[n] = heights_[old];
+        states[n] = states_[old];
+        filled[n] = true;
+    }
+    for (int n = 0; n < newCount; ++n)
+        if (!filled[n]) std::tie(heights[n], states[n]) = InitialHeight(n);
+    int firstChange = std::min(inserts.empty() ? rowCount_ : inserts.front().row,
+                               deletes.empty() ? rowCount_ : deletes.front().row);
+
+    struct Leaving {
+        int oldRow;
+        Cell cell;
+        RowAnimation animation;
+    };
+    std::vector<Leaving> leaving;
+    std::map<int, Cell> kept;
+    for (auto& [row, cell] : visible_) {
+        int n = newIndex[row];
+        if (n >= 0) {
+            kept.emplace(n, cell);
+            continue;
+        }
+        auto d = std::lower_bound(deletes.begin(), deletes.end(), Change{row, {}}, byRow);
+        leaving.push_back({row, cell, d->animation});
+    }
+    visible_ = std::move(kept);
+    heights_ = std::move(heights);
+    states_ = std::move(states);
+    rowCount_ = newCount;
+    HeightsChanged(firstChange);
+    for (auto& [row, cell] : visible_)
+        if (states_[row] != RowState::kFixed) Measure(row, *cell);
+
+    // Rows already on screen move with the enclosing animation's timing, or the table's own.
+    double duration = kDefaultUpdateDuration, delay = 0;
+    AnimationCurve curve = AnimationCurve::kEaseInOut;
+    if (const auto* ctx = Animator::Shared().AnimatingContext()) {
+        duration = ctx->duration;
+        delay = ctx->delay;
+        curve = ctx->curve;
+    }
+    std::vector<Leaving> sliding;
+    for (auto& l : leaving) {
+        if (l.animation == RowAnimation::kNone) {
+            EndDisplaying(l.oldRow, l.cell, true);
+        } else {
+            sliding.push_back(std::move(l));
+        }
+    }
+    double width = Bounds().Width();
+    Animator::Animate(
+        duration, delay, curve,
+        [&] {
+            for (auto& [row, cell] : visible_) cell->SetFrame(RowRect(row));
+            for (auto& l : sliding) {
+                if (l.animation == RowAnimation::kFade) {
+                    l.cell->SetAlpha(0);
+                } else {
+                    double dx = l.animation == RowAnimation::kRight ? width : -width;
+                    l.cell->SetFrame(l.cell->Frame().Offset(dx, 0));
+                }
+            }
+        },
+        core::BindWeak(*this, [sliding](TableView& t, bool) {
+            for (const auto& l : sliding) t.EndDisplaying(l.oldRow, l.cell, true);
+        }));
+    ClampOffset();
+    Tile();
+
+    // Inserted rows that show come in with their animation.
+    std::vector<std::pair<Cell, RowAnimation>> arriving;
+    for (const auto& i : inserts) {
+        auto it = visible_.find(i.row);
+        if (it != visible_.end() && i.animation != RowAnimation::kNone)
+            arriving.emplace_back(it->second, i.animation);
+    }
+    if (arriving.empty()) return;
+    Animator::PerformWithoutAnimation([&] {
+        for (auto& [cell, animation] : arriving) {
+            if (animation == RowAnimation::kFade) {
+                cell->SetAlpha(0);
+            } else {
+                double dx = animation == RowAnimation::kRight ? width : -width;
+                cell->SetFrame(cell->Frame().Offset(dx, 0));
+            }
+        }
+    });
+    Animator::Animate(duration, delay, curve, [&] {
+        for (auto& [cell, animation] : arriving) {
+            cell->SetAlpha(1);
+            if (auto path = IndexPathForCell(*cell)) cell->SetFrame(RowRect(path->row));
+        }
+    });
+}
+
+}  // namespace ui

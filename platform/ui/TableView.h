@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+
+// A vertically scrolling list of rows in one section. Only the rows in view, plus at most one
+// beyond each edge, have cells; a row that leaves the view hands its cell back to the queue of
+// its reuse identifier. Cells are placed by frame; their content is laid out by constraints.
+// Rows are fixed-height or automatic: an automatic row counts with its estimated height until
+// it is about to show, then its cell is measured at the table's width.
+//
+// The table's own tiling never animates. Inserts, deletes and end-updates move the rows that
+// were already on screen with the enclosing animate block's timing (0.3 s ease-in-out outside
+// one, nothing gradual inside PerformWithoutAnimation). A batch whose counts disagree with the
+// data source is logged and answered with a full reload; a row index out of range in a scroll
+// or cell query is a logged no-op.
+// Create with View::Make<TableView>().
+class TableView : public ScrollView {
+  public:
+    enum class ScrollPosition { kNone, kTop, kMiddle, kBottom };  // kNone: nearest
+    enum class RowAnimation { kNone, kFade, kRight, kLeft };
+    using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
+
+    static constexpr double kAutomaticDimension = -1;
+    static constexpr double kDefaultUpdateDuration = 0.3;
+
+    TableView();
+    explicit TableView(const gfx::Rect& frame);
+    ~TableView() override;
+
+    void SetDataSource(std::weak_ptr<TableViewDataSource> dataSource);
+    // Also the scroll view's delegate.
+    void SetDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
+
+    // Used when the delegate does not answer: fixed by default at kAutomaticDimension.
+    double RowHeight() const { return rowHeight_; }
+    void SetRowHeight(double height) { rowHeight_ = height; }
+    double EstimatedRowHeight() const { return estimatedRowHeight_; }
+    void SetEstimatedRowHeight(double height) { estimatedRowHeight_ = height; }
+
+    // Cells for `identifier` come from `factory` when none waits in the queue.
+    void Register(const std::string& identifier, CellFactory factory);
+    // A waiting cell (after its PrepareForReuse) or a new one; null for an unknown identifier.
+    std::shared_ptr<TableViewCell> DequeueReusableCell(const std::string& identifier);
+
+    // Forgets every row: heights go back to estimates, every cell showing afterwards gets
+    // will-display again.
+    void ReloadData();
+    int NumberOfRows(int section = 0);
+    // Cells of the rows that have them, in row order.
+    std::vector<std::shared_ptr<TableViewCell>> VisibleCells() const;
+    std::shared_ptr<TableViewCell> CellForRow(const IndexPath& path) const;
+    std::optional<IndexPath> IndexPathForCell(const TableViewCell& cell) const;
+    // The row's rectangle in the table's bounds coordinates (measured or estimated height).
+    gfx::Rect RectForRow(const IndexPath& path);
+    void ScrollToRow(const IndexPath& path, ScrollPosition position, bool animated);
+
+    void InsertRows(const std::vector<IndexPath>& paths, RowAnimation animation);
+    void DeleteRows(const std::vector<IndexPath>& paths, RowAnimation animation);
+    // Changes between these two apply together; EndUpdates also re-measures the rows in view.
+    void BeginUpdates();
+    void EndUpdates();
+
+    void LayoutSubviews() override;
+
+  protected:
+    void ContentOffsetDidChange() override;
+    void BoundsSizeDidChange() override;
+
+  private:
+    struct Change {
+        int row;
+        RowAnimation animation;
+    };
+    using Cell = std::shared_ptr<TableViewCell>;
+    // Per row: a fixed height, an estimate not measured yet, or a measured automatic height.
+    enum class RowState : uint8_t { kFixed, kEstimated, kMeasured };
+
+    std::shared_ptr<TableViewDataSource> DataSource() const { return dataSource_.lock(); }
+    // Loads the rows on first use (layout or a query).
+    void LoadIfNeeded();
+    // The delegate's height for a new row, or its estimate for an automatic one.
+    std::pair<double, RowState> InitialHeight(int row);
+    bool IsValidRow(const IndexPath& path, const char* what) const;
+    gfx::Rect RowRect(int row);
+    // Brings an offset left past the end by a shrinking content back into the range.
+    void ClampOffset();
+    // Row tops, recomputed from the first changed height on.
+    const std::vector<double>& Tops();
+    void HeightsChanged(int fromRow);
+    int RowAtY(double y);
+    // Creates, measures and places the cells of the rows in view; removes the others.
+    void Tile();
+    // Measures an automatic row's cell; whether its height changed.
+    bool Measure(int row, TableViewCell& cell);
+    Cell MakeCell(int row);
+    void EndDisplaying(int row, const Cell& cell, bool tellDelegate);
+    void Enqueue(const Cell& cell);
+    void ApplyBatch();
+    void UpdateContentSize();
+
+    std::weak_ptr<TableViewDataSource> dataSource_;
+    std::weak_ptr<TableViewDelegate> delegate_;
+    double rowHeight_ = kAutomaticDimension;
+    double estimatedRowHeight_ = 44;
+    std::map<std::string, CellFactory> factories_;
+    std::map<std::string, std::vector<Cell>> queues_;
+
+    int rowCount_ = 0;
+    bool loaded_ = false;
+    std::vector<double> heights_;
+    std::vector<RowState> states_;
+    std::vector<double> tops_;  // rowCount_ + 1 entries
+    size_t topsValidUpTo_ = 0;  // tops_[0 … topsValidUpTo_] are right
+    std::map<int, Cell> visible_;
+    bool tiling_ = false;
+    double measuredWidth_ = -1;  // the width automatic rows were measured at
+
+    int updateDepth_ = 0;
+    std::vector<Change> inserts_, deletes_;
+};
+
+}  // namespace ui
