@@ -1,0 +1,285 @@
+#include "platform/ui/DynamicAnimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/CollisionBehavior.h"
+#include "platform/ui/CollisionBehaviorDelegate.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/DynamicAnimatorDelegate.h"
+#include "platform/ui/DynamicItemBehavior.h"
+#include "platform/ui/GravityBehavior.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+namespace {
+
+double& Axis(gfx::Point& p, int axis) {
+    return axis == 0 ? p.x : p.y;
+}
+
+// Whole sub-steps due by a frame; the tolerance makes a 1/60 s frame always give four.
+constexpr double kStepTolerance = 1e-6;
+// How close to a boundary's edge still counts as touching it.
+constexpr double kTouchDistance = 1e-9;
+
+}  // namespace
+
+struct DynamicAnimator::Contact {
+    bool began;
+    std::weak_ptr<View> item;
+    std::shared_ptr<DynamicBehavior> behavior;  // the collision behaviour
+    std::string boundary;
+    gfx::Point point;
+    std::vector<std::pair<int, double>> axes;  // axis, normal pointing back into the boundary
+};
+
+DynamicAnimator::DynamicAnimator(const std::shared_ptr<View>& referenceView)
+    : reference_(referenceView) {
+    // The link dies with the animator, so it may call back into it directly.
+    link_ = std::make_unique<DisplayLink>([this](double now) { Frame(now); });
+    link_->SetPaused(true);
+}
+
+DynamicAnimator::~DynamicAnimator() {
+    link_.reset();
+    for (auto& b : behaviors_) b->animator_ = nullptr;
+}
+
+void DynamicAnimator::AddBehavior(std::shared_ptr<DynamicBehavior> behavior) {
+    if (!behavior || behavior->animator_ == this) return;
+    if (behavior->animator_) behavior->animator_->RemoveBehavior(behavior.get());
+    behavior->animator_ = this;
+    behaviors_.push_back(behavior);
+    SyncItems(false);
+    if (auto* item = dynamic_cast<DynamicItemBehavior*>(behavior.get())) {
+        for (const auto& [view, dv] : item->pending_)
+            if (ItemState* s = Find(*view)) s->velocity = s->velocity + dv;
+        item->pending_.clear();
+    }
+    atRest_ = false;
+    if (running_) return;
+    running_ = true;
+    start_ = Animator::Shared().Now();
+    steps_ = 0;
+    link_->SetPaused(false);
+    if (auto d = delegate_.lock()) d->DynamicAnimatorWillResume(*this);
+}
+
+void DynamicAnimator::RemoveBehavior(const DynamicBehavior* behavior) {
+    auto it = std::find_if(behaviors_.begin(), behaviors_.end(),
+                           [&](const auto& b) { return b.get() == behavior; });
+    if (it == behaviors_.end()) return;
+    (*it)->animator_ = nullptr;
+    behaviors_.erase(it);
+    SyncItems(false);
+}
+
+void DynamicAnimator::RemoveAllBehaviors() {
+    for (auto& b : behaviors_) b->animator_ = nullptr;
+    behaviors_.clear();
+    items_.clear();
+}
+
+gfx::Point DynamicAnimator::LinearVelocity(const View& item) const {
+    for (const auto& s : items_)
+        if (s.view.lock().get() == &item) return s.velocity;
+    return {};
+}
+
+void DynamicAnimator::AddLinearVelocity(gfx::Point velocity, const View& item) {
+    if (ItemState* s = Find(item)) {
+        s->velocity = s->velocity + velocity;
+        atRest_ = false;
+    }
+}
+
+DynamicAnimator::ItemState* DynamicAnimator::Find(const View& item) {
+    for (auto& s : items_)
+        if (s.view.lock().get() == &item) return &s;
+    return nullptr;
+}
+
+void DynamicAnimator::SyncItems(bool readFrames) {
+    auto ref = reference_.lock();
+    std::vector<ItemState> next;
+    for (const auto& b : behaviors_) {
+        for (const auto& w : b->items_) {
+            auto view = w.lock();
+            if (!view || std::any_of(next.begin(), next.end(), [&](const ItemState& s) {
+                    return s.view.lock() == view;
+                }))
+                continue;
+            ItemState* old = Find(*view);
+            ItemState s = old ? std::move(*old) : ItemState{};
+            if (readFrames || !old) {
+                s.view = view;
+                gfx::Rect f = view->Frame();
+                auto super = view->Superview();
+                s.position = super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get())
+                                                          : f.origin;
+                s.size = f.size;
+            }
+            next.push_back(std::move(s));
+        }
+    }
+    items_ = std::move(next);
+}
+
+void DynamicAnimator::WriteFrames() {
+    auto ref = reference_.lock();
+    for (const auto& s : items_) {
+        auto view = s.view.lock();
+        if (!view) continue;
+        auto super = view->Superview();
+        gfx::Point origin = super && ref && super != ref
+                                ? super->ConvertPointFrom(s.position, ref.get())
+                                : s.position;
+        gfx::Rect f = view->Frame();
+        if (!(origin == f.origin)) view->SetFrame({origin, f.size});
+    }
+}
+
+void DynamicAnimator::Pause(bool tellDelegate) {
+    running_ = false;
+    link_->SetPaused(true);
+    if (tellDelegate)
+        if (auto d = delegate_.lock()) d->DynamicAnimatorDidPause(*this);
+}
+
+void DynamicAnimator::Frame(double now) {
+    if (!running_) return;
+    if (!reference_.lock()) {
+        Pause(false);  // nothing left to move things in
+        return;
+    }
+    if (behaviors_.empty() || atRest_) {
+        Pause(true);
+        return;
+    }
+    SyncItems(true);  // frames moved by anything else since the last frame count
+    long due = static_cast<long>(std::floor((now - start_) / kStep + kStepTolerance));
+    bool stepped = false;
+    while (steps_ < due && !behaviors_.empty()) {
+        std::vector<Contact> contacts;
+        SubStep(contacts);
+        ++steps_;
+        stepped = true;
+        if (contacts.empty()) continue;
+        WriteFrames();
+        for (const auto& c : contacts) ApplyContact(c);
+        SyncItems(false);  // a callback may have removed behaviours
+    }
+    WriteFrames();
+    if (!stepped) return;  // a frame too early for a whole sub-step decides nothing
+    auto snapshot = behaviors_;
+    for (const auto& b : snapshot) {
+        if (b->animator_ != this || !b->action_) continue;
+        auto action = b->action_;
+        action();
+    }
+    atRest_ = std::all_of(items_.begin(), items_.end(), [](const ItemState& s) {
+        return s.velocity.x == 0 && s.velocity.y == 0;
+    });
+}
+
+void DynamicAnimator::SubStep(std::vector<Contact>& contacts) {
+    for (auto& s : items_) {
+        auto view = s.view.lock();
+        if (!view) continue;
+        gfx::Point a;
+        for (const auto& b : behaviors_)
+            if (auto* g = dynamic_cast<GravityBehavior*>(b.get()); g && g->HasItem(*view))
+                a = a + g->Acceleration();
+        s.velocity = s.velocity + a * kStep;
+        s.position = s.position + s.velocity * kStep;
+    }
+    for (const auto& b : behaviors_) {
+        auto* collision = dynamic_cast<CollisionBehavior*>(b.get());
+        if (!collision) continue;
+        for (auto& s : items_) {
+            auto view = s.view.lock();
+            if (!view || !collision->HasItem(*view)) continue;
+            for (const auto& boundary : collision->Boundaries()) {
+                const gfx::Rect& r = boundary.rect;
+                bool& touching = s.touching[boundary.identifier];
+                bool atEdge = false;
+                Contact c{true, view, b, boundary.identifier, {}, {}};
+                for (int axis = 0; axis < 2; ++axis) {
+                    double& p = Axis(s.position, axis);
+                    double& v = Axis(s.velocity, axis);
+                    double len = axis == 0 ? s.size.width : s.size.height;
+                    double lo = axis == 0 ? r.MinX() : r.MinY();
+                    double hi = axis == 0 ? r.MaxX() : r.MaxY();
+                    if (len > hi - lo) continue;  // too big to be held along this axis
+                    double normal = 0;
+                    if (p < lo) {
+                        p = lo;
+                        normal = 1;
+                    } else if (p + len > hi) {
+                        p = hi - len;
+                        normal = -1;
+                    } else {
+                        if (p - lo < kTouchDistance || hi - (p + len) < kTouchDistance)
+                            atEdge = true;
+                        continue;
+                    }
+                    atEdge = true;
+                    if (touching) {
+                        if (v * normal < 0) v = 0;  // resting against it
+                        continue;
+                    }
+                    c.axes.emplace_back(axis, normal);
+                    double across = axis == 0 ? s.position.y + s.size.height / 2
+                                              : s.position.x + s.size.width / 2;
+                    double edge = normal > 0 ? lo : hi;
+                    c.point = axis == 0 ? gfx::Point{edge, across} : gfx::Point{across, edge};
+                }
+                if (!c.axes.empty()) {
+                    touching = true;
+                    contacts.push_back(std::move(c));
+                } else if (touching && !atEdge) {
+                    touching = false;
+                    c.began = false;
+                    contacts.push_back(std::move(c));
+                }
+            }
+        }
+    }
+}
+
+void DynamicAnimator::ApplyContact(const Contact& c) {
+    auto view = c.item.lock();
+    if (!view) return;
+    auto* collision = static_cast<CollisionBehavior*>(c.behavior.get());
+    if (auto d = collision->CollisionDelegate()) {
+        if (c.began) {
+            d->BeganContact(*collision, *view, c.boundary, c.point);
+        } else {
+            d->EndedContact(*collision, *view, c.boundary);
+        }
+    }
+    // The bounce comes after the report, and not at all once the callback removed the behaviour.
+    if (!c.began || collision->animator_ != this) return;
+    ItemState* s = Find(*view);
+    if (!s) return;
+    double elasticity = 0;
+    gfx::Point gravity;
+    for (const auto& b : behaviors_) {
+        if (!b->HasItem(*view)) continue;
+        if (auto* item = dynamic_cast<DynamicItemBehavior*>(b.get())) elasticity = item->Elasticity();
+        if (auto* g = dynamic_cast<GravityBehavior*>(b.get())) gravity = gravity + g->Acceleration();
+    }
+    for (auto [axis, normal] : c.axes) {
+        double& v = Axis(s->velocity, axis);
+        if (v * normal >= 0) continue;  // already moving away
+        v = -elasticity * v;
+        // Too slow to leave within one sub-step against the pull: it rests on the boundary.
+        double pull = -Axis(gravity, axis) * normal;
+        if (pull > 0 && std::abs(v) < pull * kStep) v = 0;
+    }
+}
+
+}  // namespace ui

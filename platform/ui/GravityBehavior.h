@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/render/Point.h"
+#include "platform/ui/DynamicBehavior.h"
+
+namespace ui {
+
+// A constant acceleration of its items: magnitude 1 is 1000 points/s² along the (normalised)
+// direction; the default pulls down.
+class GravityBehavior : public DynamicBehavior {
+  public:
+    using DynamicBehavior::DynamicBehavior;
+    static constexpr double kPointsPerSecondSquared = 1000;
+
+    gfx::Point Direction() const { return direction_; }
+    void SetDirection(gfx::Point direction) { direction_ = direction; }
+    double Magnitude() const { return magnitude_; }
+    void SetMagnitude(double magnitude) { magnitude_ = magnitude; }
+    // Points per second squared.
+    gfx::Point Acceleration() const;
+
+  private:
+    gfx::Point direction_{0, 1};
+    double magnitude_ = 1;
+};
+
+}  // namespace ui
