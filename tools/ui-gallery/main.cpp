@@ -1,6 +1,7 @@
-// ui-gallery: renders the UI sample screen to PNG, or shows it in a window.
-//   ui-gallery --out gallery.png [--size 780x900] [--scale 2] [--style light|dark]
-//   ui-gallery --window
+// ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
+//   ui-gallery [--page controls|table] --out gallery.png [--size 780x900] [--scale 2]
+//              [--style light|dark]
+//   ui-gallery [--page NAME] --window
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,18 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
 #include "tools/ui-gallery/GalleryController.h"
+#include "tools/ui-gallery/TablePageController.h"
+
+namespace {
+
+// The page's controller; null for an unknown name.
+std::shared_ptr<ui::ViewController> MakePage(const std::string& name) {
+    if (name == "controls") return std::make_shared<GalleryController>();
+    if (name == "table") return std::make_shared<TablePageController>();
+    return nullptr;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setenv("TALLIVO_RESOURCES", TALLIVO_SOURCE_RESOURCES, 0);  // an explicit setting wins
@@ -22,21 +35,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string out;
+    std::string page = "controls";
     bool window = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" && i + 1 < args.size()) {
             out = args[++i];
+        } else if (args[i] == "--page" && i + 1 < args.size()) {
+            page = args[++i];
         } else if (args[i] == "--window") {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery (--out FILE | --window) [--size WxH] [--scale S] "
-                         "[--style light|dark]\n");
+                         "usage: ui-gallery [--page controls|table] (--out FILE | --window) "
+                         "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
     }
     if (out.empty() && !window) {
         std::fprintf(stderr, "ui-gallery: give --out FILE or --window\n");
+        return 2;
+    }
+    auto controller = MakePage(page);
+    if (!controller) {
+        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, table)\n", page.c_str());
         return 2;
     }
     if (window) {
@@ -45,11 +66,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());
             return 1;
         }
-        h.SetRootViewController(std::make_shared<GalleryController>());
+        h.SetRootViewController(controller);
         return h.Run();
     }
     host::HeadlessHost h(options);
-    h.SetRootViewController(std::make_shared<GalleryController>());
+    h.SetRootViewController(controller);
     h.Advance(0.5);  // let the pressed keys' shadow transitions finish
     if (!h.WritePng(out, &error)) {
         std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());

@@ -1,0 +1,113 @@
+// A 1,000-row table of tape-like self-sizing rows filling a 1024×1366 window at scale 2.
+#include <benchmark/benchmark.h>
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+
+namespace {
+
+// An operator and a number, pinned by constraints; every fifth row is a larger total.
+class TapeCell : public ui::TableViewCell {
+  public:
+    void DidMake() override {
+        TableViewCell::DidMake();
+        const auto& c = ContentView();
+        op = std::make_shared<ui::Label>("+");
+        number = std::make_shared<ui::Label>();
+        for (auto& l : {op, number}) {
+            l->SetTranslatesAutoresizingMaskIntoConstraints(false);
+            c->AddSubview(l);
+        }
+        number->SetAlignment(ui::TextAlignment::kRight);
+        ui::LayoutConstraint::Activate(
+            {op->LeftAnchor().ConstraintEqualTo(c->LeftAnchor(), 20),
+             op->CenterYAnchor().ConstraintEqualTo(number->CenterYAnchor()),
+             number->RightAnchor().ConstraintEqualTo(c->RightAnchor(), -20),
+             number->LeftAnchor().ConstraintEqualTo(op->RightAnchor(), 12),
+             number->TopAnchor().ConstraintEqualTo(c->TopAnchor(), 6),
+             number->BottomAnchor().ConstraintEqualTo(c->BottomAnchor(), -6)});
+    }
+    std::shared_ptr<ui::Label> op, number;
+};
+
+class Tape : public ui::TableViewDataSource {
+  public:
+    int NumberOfRows(ui::TableView&, int) override { return rows; }
+    std::shared_ptr<ui::TableViewCell> CellForRow(ui::TableView& t,
+                                                  const ui::IndexPath& p) override {
+        auto cell = std::static_pointer_cast<TapeCell>(t.DequeueReusableCell("TapeItem"));
+        bool total = p.row % 5 == 4;
+        cell->number->SetText(std::to_string(p.row * 7919 % 100000) + ".25");
+        cell->number->SetFont(gfx::Font::MonospacedDigitSystem(total ? 34 : 24));
+        cell->op->SetText(total ? "=" : "+");
+        return cell;
+    }
+    int rows = 1000;
+};
+
+struct TapeWindow {
+    TapeWindow() : host(host::HostOptions::Sized({1024, 1366}, 2)) {
+        table = ui::View::Make<ui::TableView>(gfx::Rect{0, 0, 1024, 1366});
+        table->SetEstimatedRowHeight(50);
+        table->Register("TapeItem", [] { return ui::View::Make<TapeCell>(); });
+        table->SetDataSource(tape);
+        table->SetBackgroundColor(ui::Color::WhiteColor());
+        host.GetWindow().AddSubview(table);
+        table->ScrollToRow(ui::IndexPath::ForRow(500), ui::TableView::ScrollPosition::kMiddle,
+                           false);
+        host.RunTurn();
+        bitmap = std::make_unique<gfx::Bitmap>(2048, 2732, 2.0);
+    }
+    void Draw() {
+        gfx::Canvas canvas(*bitmap);
+        host.GetWindow().Render(canvas);
+    }
+    host::HeadlessHost host;
+    std::shared_ptr<Tape> tape = std::make_shared<Tape>();
+    std::shared_ptr<ui::TableView> table;
+    std::unique_ptr<gfx::Bitmap> bitmap;
+};
+
+// One frame of a 2,000 pt/s flick: the offset moves, rows are tiled (a new row is made, bound,
+// measured and laid out now and then) and the window is drawn. The whole window is drawn until
+// the host can draw only what changed.
+void BM_TableScrollFrame(benchmark::State& state) {
+    TapeWindow w;
+    w.Draw();
+    double step = 2000.0 / 60, y = w.table->ContentOffset().y;
+    for (auto _ : state) {
+        double max = w.table->MaxContentOffset().y;
+        if (y + step > max || y + step < 0) step = -step;
+        y += step;
+        w.table->SetContentOffset({0, y});
+        w.host.GetWindow().LayoutIfNeeded();
+        w.Draw();
+    }
+    state.counters["cells"] = static_cast<double>(w.table->Subviews().size());
+    state.counters["rows in view"] = static_cast<double>(w.table->VisibleCells().size());
+}
+BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMillisecond);
+
+// The tape's new line: a row inserted at 0 without animation, then the batch re-measure.
+void BM_TableInsertRowZero(benchmark::State& state) {
+    TapeWindow w;
+    for (auto _ : state) {
+        ++w.tape->rows;
+        ui::Animator::PerformWithoutAnimation([&] {
+            w.table->InsertRows({ui::IndexPath::ForRow(0)}, ui::TableView::RowAnimation::kNone);
+            w.table->BeginUpdates();
+            w.table->EndUpdates();
+        });
+        w.host.GetWindow().LayoutIfNeeded();
+    }
+    state.counters["rows"] = w.tape->rows;
+}
+BENCHMARK(BM_TableInsertRowZero)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
