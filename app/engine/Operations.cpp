@@ -16,6 +16,11 @@ std::optional<Operations::Context> g_current;
 BigFloat DegToRad(const BigFloat& x) {
     return x / BigFloat(180) * BigFloat::Pi();
 }
+// An angle for sin/cos/tan: reduced modulo 360 first, which is exact, since the radian form of a
+// huge degree value keeps nothing of where on the circle it lies.
+BigFloat AngleToRad(const BigFloat& x) {
+    return DegToRad(x.Fmod(BigFloat(360)));
+}
 BigFloat RadToDeg(const BigFloat& y) {
     return y / BigFloat::Pi() * BigFloat(180);
 }
@@ -107,9 +112,10 @@ std::unordered_map<std::string, Entry> BuildTable() {
         Unary("log2", "log\u2082(", ")", [](const BigFloat& x) { return x.Log2(); }),
         Unary("epowx", "e^x", "", [](const BigFloat& x) { return x.Exp(); }),
         Unary("2powx", "2^x", "", [](const BigFloat& x) { return BigFloat::Pow(BigFloat(2), x); }),
-        Unary("sin_d", "sin(", ")", [](const BigFloat& x) { return DegToRad(x).SinCos().first; }),
-        Unary("cos_d", "cos(", ")", [](const BigFloat& x) { return DegToRad(x).SinCos().second; }),
-        Unary("tan_d", "tan(", ")", [](const BigFloat& x) { return DegToRad(x).Tan(); }),
+        Unary("sin_d", "sin(", ")", [](const BigFloat& x) { return AngleToRad(x).SinCos().first; }),
+        Unary("cos_d", "cos(", ")",
+              [](const BigFloat& x) { return AngleToRad(x).SinCos().second; }),
+        Unary("tan_d", "tan(", ")", [](const BigFloat& x) { return AngleToRad(x).Tan(); }),
         Unary("arcsin_d", "asin(", ")", [](const BigFloat& x) { return RadToDeg(x.Asin()); }),
         Unary("arccos_d", "acos(", ")", [](const BigFloat& x) { return RadToDeg(x.Acos()); }),
         Unary("arctan_d", "atan(", ")", [](const BigFloat& x) { return RadToDeg(x.Atan()); }),

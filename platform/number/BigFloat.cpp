@@ -218,6 +218,12 @@ BigFloat BigFloat::Log10() const {
 BigFloat BigFloat::Tan() const {
     TALLIVO_UNARY(mpfr_tan);
 }
+BigFloat BigFloat::Fmod(const BigFloat& divisor) const {
+    BigFloat r(g_precision.load(), 0);
+    mpfr_fmod(r.v_, v_, divisor.v_, MPFR_RNDN);
+    r.Normalize();
+    return r;
+}
 BigFloat BigFloat::Asin() const {
     TALLIVO_UNARY(mpfr_asin);
 }

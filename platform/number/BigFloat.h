@@ -67,6 +67,9 @@ class BigFloat {
     BigFloat Log10() const;
     std::pair<BigFloat, BigFloat> SinCos() const;  // {sine, cosine}
     BigFloat Tan() const;
+    // this − n·divisor with n the quotient truncated toward zero (the sign of this), exact
+    // whenever the remainder fits the global precision; NaN for an infinite this or a zero divisor.
+    BigFloat Fmod(const BigFloat& divisor) const;
     BigFloat Asin() const;
     BigFloat Acos() const;
     BigFloat Atan() const;

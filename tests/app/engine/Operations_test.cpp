@@ -150,6 +150,53 @@ TEST(OperationsTest, UnaryComputations) {
     }
 }
 
+TEST(OperationsTest, DegreeTrigonometryReducesHugeAnglesExactly) {
+    // A degree value is reduced modulo 360 before it becomes radians: converting 1e80 degrees
+    // first keeps no trace of where on the circle the angle lies. Expected values: the input as
+    // the engine holds it (1e111 and 1e1000 are rounded to 256 bits), reduced exactly, then
+    // evaluated at high precision.
+    struct Case {
+        const char* x;
+        const char* sin;
+        const char* cos;
+        const char* tan;
+    } cases[] = {
+        {"1e3", "-0.98480775301220805936674302459", "0.173648177666930348851716626769",
+         "-5.67128181961770953099441843986"},
+        {"1e70", "-0.98480775301220805936674302459", "0.173648177666930348851716626769",
+         "-5.67128181961770953099441843986"},
+        {"1e80", "-0.98480775301220805936674302459", "0.173648177666930348851716626769",
+         "-5.67128181961770953099441843986"},
+        {"1e110", "-0.98480775301220805936674302459", "0.173648177666930348851716626769",
+         "-5.67128181961770953099441843986"},
+        {"-1e100", "0.98480775301220805936674302459", "0.173648177666930348851716626769",
+         "5.67128181961770953099441843986"},
+        {"1e111", "-0.999390827019095730006243440044", "0.0348994967025009716459951816253",
+         "-28.6362532829156035507565093209"},
+        {"1e1000", "-0.970295726275996472306377874034", "-0.2419218955996677225604423741",
+         "4.01078093353584471634571512946"},
+        {"100000000000000000000.5", "-0.983254907563954584554632056431",
+         "0.182235525492147456602573371437", "-5.39551717431913744676272672693"},
+    };
+    auto near = [](const BigFloat& got, const char* want) {
+        BigFloat diff = got - N(want);
+        if (diff.Sign() < 0) diff = -diff;
+        return *diff.Compare(N("1e-25")) < 0;
+    };
+    for (const Case& c : cases) {
+        EXPECT_PRED2(near, Unary("sin_d", N(c.x)), c.sin) << "sin " << c.x;
+        EXPECT_PRED2(near, Unary("cos_d", N(c.x)), c.cos) << "cos " << c.x;
+        EXPECT_PRED2(near, Unary("tan_d", N(c.x)), c.tan) << "tan " << c.x;
+    }
+    // Angles that land on the axes stay as close to exact as for their small forms.
+    EXPECT_EQ(Approx(Unary("sin_d", N("123456789012345678901234567890"))), "1");
+    EXPECT_EQ(Approx(Unary("sin_d", N("3.6e103"))), "0");  // 360 × 10^101, exact
+    EXPECT_EQ(Approx(Unary("cos_d", N("3.6e103"))), "1");
+    for (bool negative : {false, true}) {
+        EXPECT_TRUE(Unary("sin_d", BigFloat::Infinity(negative)).IsNaN());
+    }
+}
+
 TEST(OperationsTest, FactorialKeepsAllDigits) {
     BigFloat f = Unary("factorial", N("30"));
     EXPECT_EQ(f.ToBigInt()->ToString(), "265252859812191058636308480000000");

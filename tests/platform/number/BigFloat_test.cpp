@@ -113,6 +113,15 @@ TEST(BigFloatTest, FunctionsAndConstants) {
     EXPECT_EQ(c.Description(), "1");
 }
 
+TEST(BigFloatTest, FmodIsExactAndKeepsTheSign) {
+    EXPECT_EQ(P("1e80").Fmod(BigFloat(360)).Description(), "280");  // 10^80 is held exactly
+    EXPECT_EQ(P("-1e80").Fmod(BigFloat(360)).Description(), "-280");
+    EXPECT_EQ(P("100000000000000000000.5").Fmod(BigFloat(360)).Description(), "280.5");
+    EXPECT_EQ(P("720").Fmod(BigFloat(360)).Description(), "0");
+    EXPECT_TRUE(BigFloat::Infinity().Fmod(BigFloat(360)).IsNaN());
+    EXPECT_TRUE(BigFloat(5).Fmod(BigFloat(0)).IsNaN());
+}
+
 TEST(BigFloatTest, JsonRoundTripIsLossless) {
     BigFloat values[] = {BigFloat(1) / BigFloat(3),
                          BigFloat(BigInt::Factorial(100)),
