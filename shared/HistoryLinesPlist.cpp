@@ -5,6 +5,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "platform/core/PropertyListGuard.h"
 
 namespace shared {
 
@@ -134,6 +137,10 @@ std::vector<uint8_t> HistoryLinesPlist::Encode(const std::vector<CalcHistoryLine
 std::optional<std::vector<CalcHistoryLine>> HistoryLinesPlist::Decode(const uint8_t* data,
                                                                       size_t size) {
     if (data == nullptr || size == 0 || size > std::numeric_limits<uint32_t>::max()) {
+        return std::nullopt;
+    }
+    if (!core::PropertyListGuard::Admits(
+            std::string_view(reinterpret_cast<const char*>(data), size))) {
         return std::nullopt;
     }
     plist_t parsed = nullptr;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/core/PropertyListGuard.h"
+
 namespace core {
 
 namespace {
@@ -73,7 +75,7 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
                 }
                 plist_t keyNode = plist_dict_item_get_key(item);
                 if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY) break;
-                // Safe only because BinaryKeysAreText() ran first: libplist also asserts when a
+                // Safe only because PropertyListGuard ran first: libplist also asserts when a
                 // key holds a NUL character.
                 char* key = nullptr;
                 plist_get_key_val(keyNode, &key);
@@ -91,74 +93,17 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
     }
 }
 
-std::uint64_t ReadBigEndian(std::string_view b, std::size_t at, std::size_t size) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < size; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
-// The count that follows a marker whose low nibble is 0xF: an integer object 0x1n of 2^n bytes.
-// Returns false when it runs past the end.
-bool ReadCount(std::string_view b, std::size_t& at, std::uint64_t& count) {
-    const auto marker = static_cast<unsigned char>(b[at++]);
-    count = marker & 0x0F;
-    if (count != 0x0F) return true;
-    if (at >= b.size()) return false;
-    const auto intMarker = static_cast<unsigned char>(b[at++]);
-    if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3) return false;
-    const std::size_t size = std::size_t{1} << (intMarker & 0x0F);
-    if (at + size > b.size()) return false;
-    count = ReadBigEndian(b, at, size);
-    at += size;
-    return true;
-}
-
-// libplist asserts (aborts the process) on a dictionary key that is not a string or that holds
-// a NUL character; damaged binary lists with such keys are refused before they reach it.
-bool BinaryKeysAreText(std::string_view b) {
-    constexpr std::size_t kHeader = 8, kTrailer = 32;
-    if (b.size() < kHeader + kTrailer) return false;
-    const std::size_t t = b.size() - kTrailer;
-    const std::size_t offsetSize = static_cast<unsigned char>(b[t + 6]);
-    const std::size_t refSize = static_cast<unsigned char>(b[t + 7]);
-    const std::uint64_t objects = ReadBigEndian(b, t + 8, 8);
-    const std::uint64_t tableAt = ReadBigEndian(b, t + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
-    if (objects > b.size() || tableAt > t || objects * offsetSize > t - tableAt) return false;
-
-    auto offsetOf = [&](std::uint64_t index, std::size_t& at) {
-        if (index >= objects) return false;
-        const std::uint64_t off = ReadBigEndian(b, tableAt + index * offsetSize, offsetSize);
-        if (off < kHeader || off >= t) return false;
-        at = static_cast<std::size_t>(off);
-        return true;
-    };
-    auto keyIsText = [&](std::uint64_t index) {
-        std::size_t at = 0;
-        if (!offsetOf(index, at)) return false;
-        const auto type = static_cast<unsigned char>(b[at]) >> 4;
-        if (type != 0x5 && type != 0x6) return false;
-        std::uint64_t length = 0;
-        if (!ReadCount(b, at, length) || at > t) return false;
-        const std::uint64_t unit = type == 0x6 ? 2 : 1;
-        if (length > (t - at) / unit) return false;
-        for (std::uint64_t i = 0; i < length; ++i) {
-            if (unit == 1 && b[at + i] == '\0') return false;
-            if (unit == 2 && b[at + 2 * i] == '\0' && b[at + 2 * i + 1] == '\0') return false;
-        }
-        return true;
-    };
-
-    for (std::uint64_t i = 0; i < objects; ++i) {
-        std::size_t at = 0;
-        if (!offsetOf(i, at)) return false;
-        if ((static_cast<unsigned char>(b[at]) >> 4) != 0xD) continue;
-        std::uint64_t count = 0;
-        if (!ReadCount(b, at, count) || at > t) return false;
-        if (count > (t - at) / refSize / 2) return false;
-        for (std::uint64_t k = 0; k < count; ++k) {
-            if (!keyIsText(ReadBigEndian(b, at + k * refSize, refSize))) return false;
-        }
+bool EncodableAt(const Value& v, int depth) {
+    if (depth > PropertyList::kMaxDepth) return false;
+    auto isText = [](const std::string& s) { return s.find('\0') == std::string::npos; };
+    if (const auto* s = v.AsString()) return isText(*s);
+    if (const auto* a = v.AsArray()) {
+        for (const Value& item : *a)
+            if (!EncodableAt(item, depth + 1)) return false;
+    }
+    if (const auto* d = v.AsDictionary()) {
+        for (const auto& [key, item] : *d)
+            if (!isText(key) || !EncodableAt(item, depth + 1)) return false;
     }
     return true;
 }
@@ -197,14 +142,19 @@ plist_t ToPlist(const Value& v) {
 std::optional<Value> PropertyList::Decode(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
-    if (bytes.substr(0, 6) == "bplist" && !BinaryKeysAreText(bytes)) return std::nullopt;
+    if (!PropertyListGuard::Admits(bytes)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);
     return FromPlist(root, 0);
 }
 
+bool PropertyList::Encodable(const Value& value) {
+    return EncodableAt(value, 0);
+}
+
 std::string PropertyList::EncodeBinary(const Value& value) {
+    if (!Encodable(value)) return {};
     PlistPtr root(ToPlist(value));
     char* out = nullptr;
     std::uint32_t len = 0;
@@ -215,6 +165,7 @@ std::string PropertyList::EncodeBinary(const Value& value) {
 }
 
 std::string PropertyList::EncodeXml(const Value& value) {
+    if (!Encodable(value)) return {};
     PlistPtr root(ToPlist(value));
     char* out = nullptr;
     std::uint32_t len = 0;

@@ -23,6 +23,12 @@ class PropertyList {
     // than kMaxDepth and for input larger than 4 GiB.
     static std::optional<Value> Decode(std::string_view bytes);
 
+    // True when `value` encodes to a list that decodes back to it: nesting within kMaxDepth and
+    // no NUL in any text or key (libplist 2.2 takes texts as C strings, and XML cannot carry a
+    // NUL at all).
+    static bool Encodable(const Value& value);
+
+    // Empty when the value is not Encodable, never a list that reads back as something else.
     static std::string EncodeBinary(const Value& value);
     static std::string EncodeXml(const Value& value);
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/core/HostilePlists.h"
+
 namespace shared {
 namespace {
 
@@ -74,6 +76,16 @@ TEST(HistoryLinesPlist, IncompleteListsAreUnreadable) {
             << body;
     }
     EXPECT_TRUE(HistoryLinesPlist::Decode(Bytes(head + "<array>" + good + "</array></plist>")));
+}
+
+// Blobs that would overflow the stack or expand to gigabytes in libplist read as no lines.
+TEST(HistoryLinesPlist, DeepOrSharedListsAreUnreadable) {
+    const std::string cases[] = {
+        core::testing::NestedXmlArrays(200000),
+        core::testing::NestedBinaryArrays(100000),
+        core::testing::SharedBinaryArrays(12),
+    };
+    for (const std::string& c : cases) EXPECT_FALSE(HistoryLinesPlist::Decode(Bytes(c)));
 }
 
 TEST(HistoryLinesPlist, GarbageIsUnreadable) {

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "tests/platform/core/HostilePlists.h"
+
 namespace core {
 namespace {
 
@@ -79,15 +81,80 @@ TEST(PropertyListTest, DamagedBinaryDictionaryKeysAreRefusedNotFatal) {
     EXPECT_FALSE(PropertyList::Decode(numberAsKey));
 }
 
+Value Nested(int depth) {
+    Value v = Value::Array{};
+    for (int i = 0; i < depth; ++i) v = Value::Array{v};
+    return v;
+}
+
 TEST(PropertyListTest, NestingDepthIsLimited) {
-    auto nested = [](int depth) {
-        Value v = Value::Array{};
-        for (int i = 0; i < depth; ++i) v = Value::Array{v};
-        return v;
+    for (auto encode : {PropertyList::EncodeXml, PropertyList::EncodeBinary}) {
+        EXPECT_TRUE(PropertyList::Decode(encode(Nested(PropertyList::kMaxDepth))));
+    }
+    EXPECT_FALSE(PropertyList::Decode(testing::NestedXmlArrays(PropertyList::kMaxDepth + 1)));
+    EXPECT_FALSE(PropertyList::Decode(testing::NestedBinaryArrays(PropertyList::kMaxDepth + 1)));
+}
+
+TEST(PropertyListTest, DeepNestingIsRefusedBeforeLibplistRecursesIntoIt) {
+    // Deep enough to overflow the stack of a reader that recursed into it.
+    EXPECT_FALSE(PropertyList::Decode(testing::NestedXmlArrays(200000)));
+    EXPECT_FALSE(PropertyList::Decode(testing::NestedBinaryArrays(100000)));
+}
+
+TEST(PropertyListTest, XmlCommentsAndCdataDoNotCountAsNesting) {
+    std::string opens;
+    for (int i = 0; i < 2 * PropertyList::kMaxDepth; ++i) opens += "<array>";
+    const std::string xml = "<?xml version=\"1.0\"?><!-- " + opens + " --><plist version=\"1.0\">" +
+                            "<array><string><![CDATA[" + opens + "]]></string><true/></array>" +
+                            "</plist>";
+    EXPECT_EQ(PropertyList::Decode(xml), Value(Value::Array{Value(opens), Value(true)}));
+}
+
+TEST(PropertyListTest, SharedCollectionsAndStrayReferencesAreRefused) {
+    using testing::ArrayObject;
+    using testing::BinaryPlist;
+    // A reader that copies shared references builds 2^levels leaves from these few bytes.
+    EXPECT_FALSE(PropertyList::Decode(testing::SharedBinaryArrays(12)));
+    const std::string cases[] = {
+        BinaryPlist({ArrayObject({1, 1}, 1), ArrayObject({}, 1)}, 1),  // one array twice
+        BinaryPlist({ArrayObject({0}, 1)}, 1),                         // contains itself
+        BinaryPlist({ArrayObject({1, 2}, 1), ArrayObject({2}, 1), ArrayObject({}, 1)}, 1),
+        BinaryPlist({ArrayObject({5}, 1), "\x09"}, 1),          // reference past the table
+        BinaryPlist({ArrayObject({1}, 1), "\x5Fx"}, 1),         // length marker cut short
+        BinaryPlist({ArrayObject({1}, 1), "\x4F\x10\xFF"}, 1),  // data longer than the list
+        BinaryPlist({"\xAF\x12\x7F\xFF\xFF\xFF\x00"}, 1),       // array longer than the list
     };
-    EXPECT_TRUE(PropertyList::Decode(PropertyList::EncodeXml(nested(PropertyList::kMaxDepth))));
+    for (const std::string& c : cases) EXPECT_FALSE(PropertyList::Decode(c));
+    // Shared leaves are what writers make (libplist stores equal texts once).
+    EXPECT_EQ(PropertyList::Decode(BinaryPlist({ArrayObject({1, 1}, 1), "\x51x"}, 1)),
+              Value(Value::Array{Value("x"), Value("x")}));
+}
+
+TEST(PropertyListTest, LeafCopiesMayNotDwarfTheInput) {
+    // One 8 KiB text referenced 4,000 times: 32 MB of copies from 16 KB.
+    std::vector<std::uint64_t> refs(4000, 1);
+    const std::string text = std::string("\x5F\x11\x20\x00", 4) + std::string(0x2000, 'a');
     EXPECT_FALSE(
-        PropertyList::Decode(PropertyList::EncodeXml(nested(PropertyList::kMaxDepth + 1))));
+        PropertyList::Decode(testing::BinaryPlist({testing::ArrayObject(refs, 2), text}, 2)));
+    refs.resize(100);
+    EXPECT_TRUE(
+        PropertyList::Decode(testing::BinaryPlist({testing::ArrayObject(refs, 2), text}, 2)));
+}
+
+TEST(PropertyListTest, WhatCannotReadBackIsNotEncoded) {
+    const Value cases[] = {
+        Nested(PropertyList::kMaxDepth + 1),
+        Value(std::string("a\0b", 3)),
+        Value(Value::Dictionary{{std::string("k\0x", 3), 1}}),
+        Value(Value::Array{Value::Dictionary{{"k", Value(std::string("\0", 1))}}}),
+    };
+    for (const Value& v : cases) {
+        EXPECT_FALSE(PropertyList::Encodable(v));
+        EXPECT_EQ(PropertyList::EncodeXml(v), "");
+        EXPECT_EQ(PropertyList::EncodeBinary(v), "");
+    }
+    EXPECT_TRUE(PropertyList::Encodable(Nested(PropertyList::kMaxDepth)));
+    EXPECT_TRUE(PropertyList::Encodable(Value::FromBytes(std::string("a\0b", 3))));
 }
 
 }  // namespace
