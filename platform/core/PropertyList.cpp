@@ -40,7 +40,10 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
         case PLIST_STRING: {
             std::uint64_t len = 0;
             const char* p = plist_get_string_ptr(node, &len);
-            return Value(p ? std::string(p, len) : std::string());
+            std::string text = p ? std::string(p, len) : std::string();
+            // Only a damaged or foreign binary list holds one; it could not be written back.
+            if (text.find('\0') != std::string::npos) return std::nullopt;
+            return Value(std::move(text));
         }
         case PLIST_DATA: {
             std::uint64_t len = 0;

@@ -240,6 +240,14 @@ bool UserDefaults::Remove(const std::string& key) {
 }
 
 bool UserDefaults::Mutate(const std::map<std::string, std::optional<Value>>& changes) {
+    // What the reader would turn down is never taken: one such value would make the whole file
+    // unreadable, and the next write would then start an empty store.
+    Value::Dictionary added;
+    for (const auto& [key, value] : changes) {
+        if (value) added.emplace(key, *value);
+    }
+    if (!PropertyList::Encodable(Value(std::move(added)))) return false;
+
     std::lock_guard lock(mutex_);
     for (const auto& [key, value] : changes) pending_[key] = value;
     if (file_.empty()) {

@@ -64,7 +64,9 @@ class UserDefaults {
     std::optional<std::string> Data(const std::string& key) const;
 
     // Stores a value and writes the file. The value is kept in memory even when the write fails
-    // (false), and goes to disk with the next write that succeeds.
+    // (false), and goes to disk with the next write that succeeds. A value the file could not
+    // give back (see PropertyList::Encodable: too deep, a NUL in a text or key) is refused:
+    // false, nothing stored.
     bool Set(const std::string& key, Value value);
     // Several keys in one write (one lock, one file replacement).
     bool SetValues(const Value::Dictionary& values);

@@ -153,6 +153,10 @@ TEST(PropertyListTest, WhatCannotReadBackIsNotEncoded) {
         EXPECT_EQ(PropertyList::EncodeXml(v), "");
         EXPECT_EQ(PropertyList::EncodeBinary(v), "");
     }
+    // What decodes can always be written again.
+    const std::string rawNul =
+        std::string("<plist version=\"1.0\"><string>x\0y", 32) + "</string></plist>";
+    EXPECT_FALSE(PropertyList::Decode(rawNul));
     EXPECT_TRUE(PropertyList::Encodable(Nested(PropertyList::kMaxDepth)));
     EXPECT_TRUE(PropertyList::Encodable(Value::FromBytes(std::string("a\0b", 3))));
 }

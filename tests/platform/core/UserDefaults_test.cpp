@@ -9,6 +9,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PropertyList.h"
+#include "tests/platform/core/HostilePlists.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace core {
@@ -27,6 +28,14 @@ struct UserDefaultsTest : ::testing::Test {
         auto v = PropertyList::Decode(*bytes);
         if (!v || !v->AsDictionary()) return std::nullopt;
         return *v->AsDictionary();
+    }
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(tmp.path())) {
+            if (e.path().filename().string().starts_with("defaults.plist.broken-"))
+                found.push_back(e.path());
+        }
+        return found;
     }
 };
 
@@ -137,6 +146,57 @@ TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideNotReplaced) {
         }
     }
     EXPECT_TRUE(asideFound);
+}
+
+TEST_F(UserDefaultsTest, TooDeepFileIsKeptAsideAndTheStoreStartsEmpty) {
+    // Deep enough to overflow the stack of a reader that recursed into it.
+    for (const std::string& deep :
+         {testing::NestedXmlArrays(200000), testing::NestedBinaryArrays(100000)}) {
+        ASSERT_TRUE(AtomicFile::Write(file, deep));
+        UserDefaults d(file);
+        EXPECT_FALSE(d.Object("x"));
+        ASSERT_TRUE(d.Set("x", "y"));
+        EXPECT_EQ(OnDisk(), (Value::Dictionary{{"x", "y"}}));
+        const auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(AtomicFile::Read(aside[0]), deep);
+        fs::remove(aside[0]);
+    }
+}
+
+TEST_F(UserDefaultsTest, ValueTheReaderWouldRefuseIsNotWritten) {
+    Value tooDeep = Value::Array{};
+    for (int i = 0; i < PropertyList::kMaxDepth + 1; ++i) tooDeep = Value::Array{tooDeep};
+    UserDefaults d(file);
+    ASSERT_TRUE(d.Set("precious", "keep"));
+    EXPECT_FALSE(d.Set("deep", tooDeep));
+    EXPECT_FALSE(d.SetValues({{"other", 1}, {"deep", tooDeep}}));
+    EXPECT_FALSE(d.Object("deep"));
+    EXPECT_FALSE(d.Object("other"));
+    // A fresh reader sees every key, and its next write keeps them.
+    UserDefaults fresh(file);
+    EXPECT_EQ(fresh.String("precious"), "keep");
+    ASSERT_TRUE(fresh.Set("later", 2));
+    EXPECT_EQ(OnDisk(), (Value::Dictionary{{"precious", "keep"}, {"later", 2}}));
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(UserDefaultsTest, TextsWithNulAreRefusedAndNoOtherKeyChanges) {
+    UserDefaults d(file);
+    ASSERT_TRUE(d.Set("precious", "keep"));
+    ASSERT_TRUE(d.Set("k", "old"));
+    const std::string nul("a\0b", 3);
+    EXPECT_FALSE(d.Set("k", nul));
+    EXPECT_FALSE(d.Set(std::string("precious\0x", 10), "lost"));
+    EXPECT_FALSE(d.Set("list", Value::Array{Value(nul)}));
+    EXPECT_FALSE(d.Set("dict", Value::Dictionary{{nul, 1}}));
+    const Value::Dictionary expected{{"precious", "keep"}, {"k", "old"}};
+    EXPECT_EQ(OnDisk(), expected);
+    EXPECT_EQ(d.String("k"), "old");
+    EXPECT_EQ(d.String("precious"), "keep");
+    // Bytes with NUL are data, which the file carries whole.
+    ASSERT_TRUE(d.Set("bytes", Value::FromBytes(nul)));
+    EXPECT_EQ(UserDefaults(file).Data("bytes"), nul);
 }
 
 TEST_F(UserDefaultsTest, MemoryOnlyStoreReadsBackButReportsUnsaved) {
