@@ -1,11 +1,13 @@
 #include "platform/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -57,6 +59,25 @@ int RenameNoReplace(const std::string& tmp, const fs::path& path) {
     return 0;
 }
 
+// Temporaries are named "<prefix><writer's process id>-XXXXXX". One whose writer is gone (killed
+// during a write) is removed; one of a live process, this one included, is left alone. A process
+// id taken over by a new process only delays the removal.
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string leaf = it->path().filename().string();
+        if (!leaf.starts_with(prefix)) continue;
+        const std::string_view rest = std::string_view(leaf).substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || rest.size() != dash + 7) continue;
+        pid_t pid = 0;
+        const auto [stop, err] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (err != std::errc() || stop != rest.data() + dash || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
 }  // namespace
 
 bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
@@ -71,10 +92,11 @@ bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::er
                            bool replace) {
     if (error) error->clear();
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string leaf = ".";  // appended, not "." + …, which trips a false -Wrestrict in GCC 12
-    leaf += path.filename().string();
-    leaf += ".tmp-XXXXXX";
-    std::string tmpl = (dir / leaf).string();
+    std::string prefix = ".";  // appended, not "." + …, which trips a false -Wrestrict in GCC 12
+    prefix += path.filename().string();
+    prefix += ".tmp-";
+    RemoveStaleTemporaries(dir, prefix);
+    std::string tmpl = (dir / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
 

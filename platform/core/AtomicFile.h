@@ -23,7 +23,9 @@ class AtomicFile {
     // Writes to a temporary file in the same folder, flushes it to disk, renames it over `path`
     // and flushes the folder. A reader sees the old or the new content, never a mix. On failure
     // the old file is untouched and the temporary file removed. A new file gets the old file's
-    // permission bits, or owner read/write only when there was none.
+    // permission bits, or owner read/write only when there was none. Temporaries of `path` that
+    // writers killed mid-write left behind (".<name>.tmp-<process id>-XXXXXX" of a process that
+    // no longer exists) are removed first.
     static bool Write(const std::filesystem::path& path, std::string_view bytes,
                       std::error_code* error = nullptr);
 

@@ -1,9 +1,14 @@
 #include "platform/core/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <set>
 
 #include "tests/platform/core/TempDir.h"
 
@@ -19,7 +24,56 @@ struct AtomicFileTest : ::testing::Test {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()));
     }
+    std::set<std::string> Temporaries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(".calc_state.tmp-")) names.insert(name);
+        }
+        return names;
+    }
+    // A writer process that the file size limit stops in the middle of writing `file`: killed
+    // (the default action) or, with `stay`, stopped alive. Returns its process id.
+    pid_t WriterCutShort(bool stay) const {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (stay) std::signal(SIGXFSZ, [](int) { ::raise(SIGSTOP); });
+            const rlimit noCore{0, 0}, limit{1024, 1024};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            AtomicFile::Write(file, std::string(4096, 'x'));
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, WUNTRACED);
+        EXPECT_TRUE(stay ? WIFSTOPPED(status) : WIFSIGNALED(status));
+        return pid;
+    }
 };
+
+TEST_F(AtomicFileTest, WritesRemoveTemporariesOfDeadWritersOnly) {
+    ASSERT_TRUE(AtomicFile::Write(file, "old"));
+    const pid_t live = WriterCutShort(true);
+    {
+        struct Reap {
+            pid_t pid;
+            ~Reap() {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        } reap{live};
+        const std::set<std::string> liveOnes = Temporaries();
+        ASSERT_EQ(liveOnes.size(), 1u);
+        WriterCutShort(false);  // its own write already leaves the live writer's temporary alone
+        ASSERT_EQ(Temporaries().size(), 2u);
+
+        ASSERT_TRUE(AtomicFile::Write(file, "new"));
+        EXPECT_EQ(Temporaries(), liveOnes);
+    }
+    ASSERT_TRUE(AtomicFile::Write(file, "newer"));
+    EXPECT_TRUE(Temporaries().empty());
+    EXPECT_EQ(AtomicFile::Read(file), "newer");
+}
 
 TEST_F(AtomicFileTest, WritesAndReplacesWholeContent) {
     ASSERT_TRUE(AtomicFile::Write(file, "first, longer content"));
