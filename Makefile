@@ -31,15 +31,22 @@ bench: BUILD = build-bench
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done
 
-# Short bounded fuzzing runs of every libFuzzer target (clang).
+# Short bounded fuzzing runs of every libFuzzer target (clang), each started from its seeds in
+# fuzz/seeds/<target>. An input slower than FUZZ_TIMEOUT seconds is reported as a failure; the
+# length limit leaves room for the deep-nesting regression seeds.
 FUZZ_SECONDS ?= 20
+FUZZ_TIMEOUT ?= 5
+FUZZ_MAX_LEN ?= 2097152
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTALLIVO_FUZZ=ON -DTALLIVO_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target tallivo_fuzzers
 	@mkdir -p build-fuzz/corpus
 	@for f in build-fuzz/fuzz/*_fuzz; do n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$n || exit 1; done
+	  if [ ! -d fuzz/seeds/$$n ]; then echo "fuzz: no seeds in fuzz/seeds/$$n" >&2; exit 1; fi; \
+	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
+	  -max_len=$(FUZZ_MAX_LEN) -rss_limit_mb=2048 build-fuzz/corpus/$$n fuzz/seeds/$$n || exit 1; \
+	done
 
 clean:
 	@rm -rf build build-asan build-bench build-fuzz

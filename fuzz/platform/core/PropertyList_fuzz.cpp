@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto value = core::PropertyList::Decode(bytes);
     if (value) {
         // What we decoded must encode again and decode without trouble.
-        (void)core::PropertyList::Decode(core::PropertyList::EncodeBinary(*value));
-        (void)core::PropertyList::Decode(core::PropertyList::EncodeXml(*value));
+        if (!core::PropertyList::Encodable(*value)) __builtin_trap();
+        if (!core::PropertyList::Decode(core::PropertyList::EncodeBinary(*value)) ||
+            !core::PropertyList::Decode(core::PropertyList::EncodeXml(*value))) {
+            __builtin_trap();
+        }
     }
     return 0;
 }
