@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 
@@ -17,13 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Folder() {
-    static const fs::path folder = [] {
-        std::string tmpl = (fs::temp_directory_path() / "tallivo-defaults-fuzz-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        return fs::path(tmpl);
-    }();
-    return folder;
+// One folder for the whole run, in memory where possible: every write flushes to disk.
+const fs::path& Folder() {
+    static const struct Made {
+        fs::path path;
+        Made() {
+            const fs::path base =
+                fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+            std::string tmpl = (base / "tallivo-defaults-fuzz-XXXXXX").string();
+            if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+            path = tmpl;
+            core::Log::SetSink([](core::Log::Level, std::string_view) {});  // "kept aside" lines
+        }
+        ~Made() { fs::remove_all(path); }
+    } made;
+    return made.path;
 }
 
 // The XML text stands for the values: it compares NaN with NaN, and -0 with 0 as the file does.
@@ -35,7 +44,7 @@ std::string Text(core::Value::Dictionary values) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path folder = Folder();
+    const fs::path& folder = Folder();
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
     const fs::path file = folder / "defaults.plist";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
