@@ -41,7 +41,7 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
             std::uint64_t len = 0;
             const char* p = plist_get_string_ptr(node, &len);
             std::string text = p ? std::string(p, len) : std::string();
-            // Only a damaged or foreign binary list holds one; it could not be written back.
+            // Only a damaged or foreign list holds one; it could not be written back.
             if (text.find('\0') != std::string::npos) return std::nullopt;
             return Value(std::move(text));
         }
