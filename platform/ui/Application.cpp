@@ -45,6 +45,10 @@ void Application::OpenUrl(const std::string& url) {
     delegate_->OpenUrl(url);
 }
 
+bool Application::SendAction(const std::string& action, Responder* sender) {
+    return window_->SendAction(action, sender);
+}
+
 void Application::Activate() {
     if (state_ == State::kBackground) {
         delegate_->WillEnterForeground();

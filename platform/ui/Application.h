@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class Responder;
 class Window;
 
 // The running program's life cycle. Hosts report launch, focus, minimise, URLs and the end;
@@ -29,6 +30,8 @@ class Application {
     // will-finish, did-finish, scene connect, window shown, URLs opened, then active.
     void Launch(const std::vector<std::string>& urls = {});
     void OpenUrl(const std::string& url);
+    // Performs `action` on the first responder of the chain that can (Window::SendAction).
+    bool SendAction(const std::string& action, Responder* sender = nullptr);
     void Activate();         // focus gained / restored
     void Deactivate();       // focus lost
     void EnterBackground();  // minimised

@@ -1,5 +1,7 @@
 #include "platform/ui/Responder.h"
 
+#include <algorithm>
+
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -51,6 +53,26 @@ bool Responder::CanPerformAction(const std::string& action, const Responder*) co
     for (const auto& c : KeyCommands())
         if (c.action == action) return true;
     return false;
+}
+
+bool Responder::PerformAction(const std::string& action, Responder*) {
+    for (const auto& c : KeyCommands()) {
+        if (c.action != action || !c.handler) continue;
+        c.handler(c);
+        return true;
+    }
+    return false;
+}
+
+void Responder::AddKeyCommand(KeyCommand command) {
+    keyCommands_.push_back(std::move(command));
+}
+
+void Responder::RemoveKeyCommand(const KeyCommand& command) {
+    std::erase_if(keyCommands_, [&](const KeyCommand& c) {
+        return c.input == command.input && c.modifiers == command.modifiers &&
+               c.action == command.action;
+    });
 }
 
 void Responder::InsertText(const std::string&) {}

@@ -41,14 +41,24 @@ class Responder : public std::enable_shared_from_this<Responder> {
     // shows what lies lower on the screen). The default passes it to the next responder.
     virtual void ScrollWheel(double dx, double dy);
 
-    virtual std::vector<KeyCommand> KeyCommands() const { return {}; }
+    // The commands added with AddKeyCommand, unless a subclass offers others.
+    virtual std::vector<KeyCommand> KeyCommands() const { return keyCommands_; }
+    void AddKeyCommand(KeyCommand command);
+    // Removes the added commands with the same input, modifiers and action.
+    void RemoveKeyCommand(const KeyCommand& command);
     // Whether this responder handles `action` now (key commands and edit menus ask).
     virtual bool CanPerformAction(const std::string& action, const Responder* sender) const;
+    // Performs `action`; returns whether it did. Default: runs the handler of a key command with
+    // that action.
+    virtual bool PerformAction(const std::string& action, Responder* sender);
 
     // Text input for a first responder that takes text.
     virtual bool AcceptsTextInput() const { return false; }
     virtual void InsertText(const std::string& text);
     virtual void DeleteBackward() {}
+
+  private:
+    std::vector<KeyCommand> keyCommands_;
 };
 
 }  // namespace ui

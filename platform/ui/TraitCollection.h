@@ -2,6 +2,7 @@
 
 #include "platform/ui/Idiom.h"
 #include "platform/ui/InterfaceStyle.h"
+#include "platform/ui/SizeClass.h"
 
 namespace ui {
 
@@ -10,6 +11,8 @@ struct TraitCollection {
     Idiom idiom = Idiom::kTablet;
     InterfaceStyle style = InterfaceStyle::kLight;
     double displayScale = 1.0;
+    SizeClass horizontalSizeClass = SizeClass::kRegular;
+    SizeClass verticalSizeClass = SizeClass::kRegular;
 
     friend bool operator==(const TraitCollection&, const TraitCollection&) = default;
 };

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
+#include "platform/ui/AlertPresentationController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/SheetPresentationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -82,6 +86,73 @@ void ViewController::EndAppearance(bool appearing, bool animated) {
     }
     for (auto& c : std::vector<std::shared_ptr<ViewController>>(children_))
         c->EndAppearance(appearing, animated);
+}
+
+void ViewController::Present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion) {
+    if (!controller || controller.get() == this || controller->presentation_) return;
+    auto window = ResponderWindow();
+    if (!window) {
+        core::Log::Warning("present: the presenting controller is not in a window");
+        return;
+    }
+    // A presentation is never dropped: a popover above gives way, an alert or sheet carries the
+    // new one on top.
+    auto host = std::static_pointer_cast<ViewController>(shared_from_this());
+    while (auto above = host->presented_) {
+        auto p = above->presentation_;
+        if (!p) break;
+        if (p->IsDismissing()) {
+            p->CompleteDismissalNow();
+        } else if (p->YieldsToNewerPresentation()) {
+            p->Finish(false, {});
+        } else {
+            host = above;
+        }
+    }
+    auto presentation = controller->MakePresentationController(window->Traits(), host);
+    presentation->Start(*window, host, animated, std::move(completion));
+}
+
+void ViewController::Dismiss(bool animated, std::function<void()> completion) {
+    if (auto above = presented_) {
+        if (auto p = above->presentation_) p->Finish(animated, std::move(completion));
+        return;
+    }
+    if (auto p = presentation_) p->Finish(animated, std::move(completion));
+}
+
+std::shared_ptr<PopoverPresentationController> ViewController::GetPopoverPresentationController() {
+    if (style_ != ModalPresentationStyle::kPopover) return nullptr;
+    if (!popover_)
+        popover_ = std::make_shared<PopoverPresentationController>(
+            std::static_pointer_cast<ViewController>(shared_from_this()));
+    return popover_;
+}
+
+void ViewController::SetPreferredContentSize(gfx::Size size) {
+    if (size == preferredSize_) return;
+    preferredSize_ = size;
+    PreferredContentSizeDidChange();
+    if (presentation_ && presentation_->ContainerView()) presentation_->ContainerView()->SetNeedsLayout();
+}
+
+std::shared_ptr<PresentationController> ViewController::MakePresentationController(
+    const TraitCollection& traits, const std::shared_ptr<ViewController>&) {
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
+    switch (style_) {
+        case ModalPresentationStyle::kPopover: {
+            auto popover = GetPopoverPresentationController();
+            if (!popover->ShouldAdaptToSheet(traits)) return popover;
+            return std::make_shared<SheetPresentationController>(self);
+        }
+        case ModalPresentationStyle::kAlert:
+            return std::make_shared<AlertPresentationController>(self);
+        case ModalPresentationStyle::kSheet:
+        case ModalPresentationStyle::kNone:
+            break;
+    }
+    return std::make_shared<SheetPresentationController>(self);
 }
 
 std::shared_ptr<Responder> ViewController::NextResponder() const {

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/render/Insets.h"
 #include "platform/render/Size.h"
+#include "platform/ui/ModalPresentationStyle.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TraitCollection.h"
 
 namespace ui {
 
+class PopoverPresentationController;
+class PresentationController;
 class View;
 
 // Owns a view and hears about its life: load, appearance, layout, size, trait and safe-area
@@ -34,6 +38,8 @@ class ViewController : public Responder {
     virtual void ViewDidLayoutSubviews() {}
     virtual void UpdateViewConstraints() {}
     virtual void ViewWillTransitionToSize(gfx::Size /*size*/) {}
+    // Before a resize changes a size class (the desktop's counterpart of a rotation).
+    virtual void WillTransitionToTraitCollection(const TraitCollection& /*next*/) {}
     virtual void TraitCollectionDidChange(const TraitCollection& /*previous*/) {}
     virtual void ViewSafeAreaInsetsDidChange() {}
 
@@ -48,6 +54,31 @@ class ViewController : public Responder {
     std::shared_ptr<ViewController> Parent() const { return parent_.lock(); }
     const std::vector<std::shared_ptr<ViewController>>& Children() const { return children_; }
 
+    // ---- Presentation ----
+    // Shows `controller` above this one (its view loads now). A controller that already presents
+    // a popover dismisses it first; one that presents an alert or a sheet has the new one
+    // stacked on top. The completion runs after the appearing animation.
+    void Present(std::shared_ptr<ViewController> controller, bool animated,
+                 std::function<void()> completion = {});
+    // Dismisses what this controller presents (everything above it), or this controller when it
+    // presents nothing. A controller already being dismissed is left alone.
+    void Dismiss(bool animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> PresentedViewController() const { return presented_; }
+    std::shared_ptr<ViewController> PresentingViewController() const { return presenting_.lock(); }
+    ModalPresentationStyle GetModalPresentationStyle() const { return style_; }
+    void SetModalPresentationStyle(ModalPresentationStyle style) { style_ = style; }
+    // The popover settings (source, arrows, delegate) of a controller whose style is popover;
+    // made on first use, null for other styles.
+    std::shared_ptr<PopoverPresentationController> GetPopoverPresentationController();
+    // The presentation showing this controller now (null when it is not presented).
+    std::shared_ptr<PresentationController> GetPresentationController() const {
+        return presentation_;
+    }
+    // The size the content wants in a popover (zero: the presentation's default).
+    gfx::Size PreferredContentSize() const { return preferredSize_; }
+    void SetPreferredContentSize(gfx::Size size);
+    virtual void PreferredContentSizeDidChange() {}
+
     // Appearance callbacks in order; used by the window and by containers.
     void BeginAppearance(bool appearing, bool animated);
     void EndAppearance(bool appearing, bool animated);
@@ -55,11 +86,28 @@ class ViewController : public Responder {
     std::shared_ptr<Responder> NextResponder() const override;
     std::shared_ptr<Window> ResponderWindow() const override;
 
+  protected:
+    // The presentation that shows this controller in a window with `traits`; by default from
+    // the modal style (a popover adapts to a sheet on a compact width unless its delegate says
+    // kNone, or when it has no source view).
+    virtual std::shared_ptr<PresentationController> MakePresentationController(
+        const TraitCollection& traits, const std::shared_ptr<ViewController>& presenting);
+    // The user closed the presentation (a tap outside, Escape, a drag), after the disappear hooks.
+    virtual void PresentationDidDismissByUser() {}
+
   private:
+    friend class PresentationController;
+
     std::shared_ptr<View> view_;
     std::weak_ptr<ViewController> parent_;
     std::vector<std::shared_ptr<ViewController>> children_;
     InterfaceStyle overrideStyle_ = InterfaceStyle::kUnspecified;
+    std::shared_ptr<ViewController> presented_;
+    std::weak_ptr<ViewController> presenting_;
+    std::shared_ptr<PresentationController> presentation_;
+    std::shared_ptr<PopoverPresentationController> popover_;
+    ModalPresentationStyle style_ = ModalPresentationStyle::kSheet;
+    gfx::Size preferredSize_;
 };
 
 }  // namespace ui

@@ -2,15 +2,38 @@
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/PresentationController.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
 
 Window::Window() : Window(gfx::Rect{0, 0, 0, 0}) {}
 
+namespace {
+
+// A layer of the window above the root view: touches on it go to what lies below.
+class PassThroughView : public View {
+  public:
+    explicit PassThroughView(int rank) : rank_(rank) {}
+    int Rank() const { return rank_; }
+    std::shared_ptr<View> HitTest(gfx::Point p, const Event* e) override {
+        auto hit = View::HitTest(p, e);
+        return hit.get() == this ? nullptr : hit;
+    }
+
+  private:
+    int rank_;
+};
+
+constexpr int kEscapeUsage = 41;
+
+}  // namespace
+
 Window::Window(const gfx::Rect& frame) : View(frame) {
     dispatcher_ = std::make_shared<TouchDispatcher>(this);
     engine_ = std::make_unique<LayoutEngine>(*this);
+    // The engine belongs to this window and goes first in its destructor.
+    engine_->SetPassHook([this] { LayoutPresentations(); });
     SetBackgroundColor(Color::SystemBackground());
 }
 
@@ -36,7 +59,7 @@ void Window::MakeKeyAndVisible() {
     if (view->Superview().get() == this) return;
     view->SetFrame(Bounds());
     root_->BeginAppearance(true, false);
-    AddSubview(view);
+    InsertSubview(view, 0);
     LayoutIfNeeded();
     root_->EndAppearance(true, false);
 }
@@ -50,10 +73,24 @@ void Window::LayoutSubviews() {
     }
 }
 
+TraitCollection Window::WithSizeClasses(TraitCollection t, gfx::Size size) {
+    if (t.idiom == Idiom::kTablet) {
+        t.verticalSizeClass = SizeClass::kRegular;
+        t.horizontalSizeClass = size.width < 507 ? SizeClass::kCompact : SizeClass::kRegular;
+    } else {
+        bool landscape = size.width > size.height;
+        t.horizontalSizeClass =
+            landscape && size.width >= 736 ? SizeClass::kRegular : SizeClass::kCompact;
+        t.verticalSizeClass = landscape ? SizeClass::kCompact : SizeClass::kRegular;
+    }
+    return t;
+}
+
 void Window::SetBaseTraits(const TraitCollection& traits) {
-    if (traits == traits_) return;
+    TraitCollection next = WithSizeClasses(traits, Bounds().size);
+    if (next == traits_) return;
     TraitCollection before = Traits();
-    traits_ = traits;
+    traits_ = next;
     PropagateTraitChange(before);
 }
 
@@ -73,13 +110,82 @@ void Window::SetSafeAreaInsets(const gfx::Insets& insets) {
 
 void Window::Resize(gfx::Size size) {
     if (size == Frame().size) return;
-    if (root_ && root_->IsViewLoaded()) root_->ViewWillTransitionToSize(size);
+    auto controllers = ShownControllers();
+    for (auto& c : controllers) c->ViewWillTransitionToSize(size);
+    TraitCollection next = WithSizeClasses(traits_, size);
+    bool classesChange = !(next == traits_);
+    if (classesChange)
+        for (auto& c : controllers) c->WillTransitionToTraitCollection(next);
+    TraitCollection before = Traits();
+    traits_ = next;
     SetFrame({Frame().origin, size});
     if (root_ && root_->IsViewLoaded()) {
         auto v = root_->GetView();
         if (v->Superview().get() == this) v->SetFrame(Bounds());
     }
+    if (classesChange) PropagateTraitChange(before);
     PropagateSafeAreaChange();
+}
+
+std::vector<std::shared_ptr<ViewController>> Window::ShownControllers() const {
+    std::vector<std::shared_ptr<ViewController>> out;
+    if (root_ && root_->IsViewLoaded()) out.push_back(root_);
+    for (auto& p : presentations_)
+        if (auto vc = p->PresentedViewController()) out.push_back(vc);
+    return out;
+}
+
+View& Window::OverlayLayer(std::shared_ptr<View>& slot, int rank) {
+    if (slot) return *slot;
+    auto layer = View::Make<PassThroughView>(rank);
+    layer->SetFrame(Bounds());
+    // Layers keep their rank order above the root view, whatever order they are made in.
+    size_t index = Subviews().size();
+    for (size_t i = 0; i < Subviews().size(); ++i) {
+        auto* other = dynamic_cast<PassThroughView*>(Subviews()[i].get());
+        if (other && other->Rank() > rank) {
+            index = i;
+            break;
+        }
+    }
+    InsertSubview(layer, index);
+    slot = layer;
+    return *slot;
+}
+
+void Window::AddPresentation(std::shared_ptr<PresentationController> presentation) {
+    if (!presentation || !presentation->ContainerView()) return;
+    OverlayLayer(presentationLayer_, 0).AddSubview(presentation->ContainerView());
+    presentations_.push_back(std::move(presentation));
+}
+
+void Window::RemovePresentation(const PresentationController* presentation) {
+    std::erase_if(presentations_, [&](auto& p) { return p.get() == presentation; });
+}
+
+void Window::LayoutPresentations() {
+    if (presentationLayer_) presentationLayer_->SetFrame(Bounds());
+    for (auto& p : std::vector<std::shared_ptr<PresentationController>>(presentations_)) {
+        if (!p->ContainerView()) continue;
+        p->ContainerView()->SetFrame(Bounds());
+        p->LayoutContainer(Bounds());
+    }
+}
+
+void Window::TakeFocus(std::shared_ptr<Responder> responder) {
+    firstResponder_ = responder;
+}
+
+void Window::ReturnFocus(const Responder* holder, std::shared_ptr<Responder> previous) {
+    auto current = firstResponder_.lock();
+    if (current && current.get() != holder) return;  // someone else took it meanwhile
+    firstResponder_.reset();
+    if (previous && previous->ResponderWindow().get() == this &&
+        previous->CanBecomeFirstResponder()) {
+        firstResponder_ = previous;
+        return;
+    }
+    if (root_ && root_->CanBecomeFirstResponder()) firstResponder_ = root_;
 }
 
 bool Window::MakeFirstResponder(std::shared_ptr<Responder> responder) {
@@ -87,11 +193,36 @@ bool Window::MakeFirstResponder(std::shared_ptr<Responder> responder) {
     if (old == responder) return true;
     if (old) {
         if (!old->CanResignFirstResponder()) return false;
-        // Resigning clears the slot only while `old` still holds it.
+        // Resigning clears the slot only while `old` still holds it; the new responder takes
+        // over, so no fallback to the root.
+        switchingFocus_ = true;
         old->ResignFirstResponder();
+        switchingFocus_ = false;
     }
     firstResponder_ = responder;
     return true;
+}
+
+void Window::ClearFirstResponder() {
+    auto old = firstResponder_.lock();
+    firstResponder_.reset();
+    if (switchingFocus_ || !root_ || old == root_) return;
+    if (root_->CanBecomeFirstResponder() && root_->ResponderWindow().get() == this)
+        firstResponder_ = root_;
+}
+
+std::shared_ptr<Responder> Window::TargetForAction(const std::string& action,
+                                                   const Responder* sender) const {
+    std::shared_ptr<Responder> start = FirstResponder();
+    if (!start) start = root_;
+    for (auto r = start; r; r = r->NextResponder())
+        if (r->CanPerformAction(action, sender)) return r;
+    return nullptr;
+}
+
+bool Window::SendAction(const std::string& action, Responder* sender) {
+    auto target = TargetForAction(action, sender);
+    return target && target->PerformAction(action, sender);
 }
 
 void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
@@ -115,7 +246,20 @@ bool Matches(const KeyCommand& c, const Press& p) {
 
 }  // namespace
 
+bool Window::HandlePresentationKey(const Press& press) {
+    auto top = TopPresentation();
+    if (!top) return false;
+    if (top->TakesKeyboardFocus()) {
+        // A modal dialog answers its own keys; nothing reaches the chain behind it.
+        if (press.phase == Press::Phase::kBegan)
+            if (auto vc = top->PresentedViewController()) vc->PressesBegan({press});
+        return true;
+    }
+    return false;
+}
+
 bool Window::HandleKey(const Press& press) {
+    if (HandlePresentationKey(press)) return false;
     std::shared_ptr<Responder> start = FirstResponder();
     if (!start) start = root_ ? std::static_pointer_cast<Responder>(root_) : nullptr;
     if (!start) start = shared_from_this();
@@ -136,6 +280,14 @@ bool Window::HandleKey(const Press& press) {
         if (editing && press.keyCode == kBackspaceUsage) {
             start->DeleteBackward();
             return false;
+        }
+        // Escape nothing else used closes the topmost popover or sheet.
+        if (press.keyCode == kEscapeUsage) {
+            auto top = TopPresentation();
+            if (top && top->DismissesOnEscape()) {
+                top->DismissByUser(true);
+                return false;
+            }
         }
         start->PressesBegan({press});
     } else {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Insets.h"
@@ -13,6 +14,7 @@
 
 namespace ui {
 
+class PresentationController;
 class ViewController;
 
 // The root of a view tree: shows one root view controller's view filling it, keeps the first
@@ -35,14 +37,43 @@ class Window : public View {
     void SetInterfaceStyle(InterfaceStyle style);
     gfx::Insets WindowSafeAreaInsets() const { return safeArea_; }
     void SetSafeAreaInsets(const gfx::Insets& insets);
-    // A new window size: the root controller hears ViewWillTransitionToSize first.
+    // A new window size: the root controller hears ViewWillTransitionToSize first; when a size
+    // class changes, WillTransitionToTraitCollection before and TraitCollectionDidChange after.
     void Resize(gfx::Size size);
+    // The size classes of a window of `size` with `idiom`.
+    static TraitCollection WithSizeClasses(TraitCollection traits, gfx::Size size);
 
     // First responder.
     std::shared_ptr<Responder> FirstResponder() const { return firstResponder_.lock(); }
     // The old first responder resigns first; false when it refuses.
     bool MakeFirstResponder(std::shared_ptr<Responder> responder);
-    void ClearFirstResponder() { firstResponder_.reset(); }
+    // Focus is never lost: without a successor it goes back to the root view controller when
+    // that accepts it.
+    void ClearFirstResponder();
+
+    // The first responder along the chain from the first responder (the root view controller
+    // when there is none) whose CanPerformAction accepts `action`; null when none does.
+    std::shared_ptr<Responder> TargetForAction(const std::string& action,
+                                               const Responder* sender) const;
+    // Performs `action` on that target; false when there is none.
+    bool SendAction(const std::string& action, Responder* sender);
+
+    // ---- Presentations (driven by PresentationController) ----
+    // Shown presentations, bottom to top; their containers live in the presentation layer, a
+    // view above the root view that only takes touches on its subviews.
+    const std::vector<std::shared_ptr<PresentationController>>& Presentations() const {
+        return presentations_;
+    }
+    std::shared_ptr<PresentationController> TopPresentation() const {
+        return presentations_.empty() ? nullptr : presentations_.back();
+    }
+    void AddPresentation(std::shared_ptr<PresentationController> presentation);
+    void RemovePresentation(const PresentationController* presentation);
+    // Gives `responder` keyboard focus without asking the current first responder (an alert).
+    void TakeFocus(std::shared_ptr<Responder> responder);
+    // `holder` lets go of focus: back to `previous` when it is still in this window and accepts,
+    // else to the root view controller.
+    void ReturnFocus(const Responder* holder, std::shared_ptr<Responder> previous);
 
     // ---- Input from the host (window coordinates, clock seconds) ----
     void HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
@@ -74,6 +105,14 @@ class Window : public View {
     void LayoutSubviews() override;
 
   private:
+    // The root controller and the presented ones, bottom to top.
+    std::vector<std::shared_ptr<ViewController>> ShownControllers() const;
+    // A view of the window above the root view that passes through touches nothing in it takes.
+    View& OverlayLayer(std::shared_ptr<View>& slot, int rank);
+    // The window's pass hook: containers fill the window and presentations re-place their content.
+    void LayoutPresentations();
+    bool HandlePresentationKey(const Press& press);
+
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
     std::unique_ptr<LayoutEngine> engine_;
@@ -81,6 +120,9 @@ class Window : public View {
     TraitCollection traits_;
     gfx::Insets safeArea_;
     bool visible_ = false;
+    bool switchingFocus_ = false;
+    std::shared_ptr<View> presentationLayer_;
+    std::vector<std::shared_ptr<PresentationController>> presentations_;
 };
 
 }  // namespace ui

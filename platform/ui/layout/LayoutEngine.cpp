@@ -369,6 +369,7 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
             item.needsLayout_ = false;
             item.RunLayoutSubviewsHooks();
         });
+        if (engine && engine->passHook_) engine->passHook_();
         bool again = HooksPending(root);
         if (engine) {
             engine->hooksPending_ = again;

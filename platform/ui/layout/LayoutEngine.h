@@ -49,6 +49,9 @@ class LayoutEngine {
     bool NeedsPass() const { return dirty_ || hooksPending_; }
     void SetNeedsPass() { dirty_ = true; }
     void LayoutIfNeeded();
+    // Runs after the layout hooks of every pass iteration (the window re-places what it
+    // presents: popovers follow their sources).
+    void SetPassHook(std::function<void()> hook) { passHook_ = std::move(hook); }
     // Hook iterations the last pass took (1 when no hook invalidated anything).
     int LastPassIterations() const { return lastIterations_; }
 
@@ -104,6 +107,7 @@ class LayoutEngine {
     bool hooksPending_ = true;        // an item asked for a hook
     bool removedSinceRetry_ = false;
     bool inPass_ = false;
+    std::function<void()> passHook_;
     int lastIterations_ = 0;
 };
 
