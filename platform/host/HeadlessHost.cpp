@@ -115,6 +115,26 @@ void HeadlessHost::Drag(gfx::Point from, gfx::Point to, double seconds, int step
     TouchUp(to, id);
 }
 
+void HeadlessHost::SecondaryDown(gfx::Point p) {
+    window_->HandleSecondaryClick(ui::Touch::Phase::kBegan, p, Now());
+    RunTurn();
+}
+
+void HeadlessHost::SecondaryUp(gfx::Point p) {
+    window_->HandleSecondaryClick(ui::Touch::Phase::kEnded, p, Now());
+    RunTurn();
+}
+
+void HeadlessHost::SecondaryClick(gfx::Point p) {
+    SecondaryDown(p);
+    SecondaryUp(p);
+}
+
+void HeadlessHost::Hover(gfx::Point p) {
+    window_->HandleHover(p);
+    RunTurn();
+}
+
 bool HeadlessHost::KeyDown(int hidUsage, uint32_t modifiers) {
     bool handled =
         window_->HandleKey(KeyMap::PressFor(hidUsage, modifiers, ui::Press::Phase::kBegan, Now()));

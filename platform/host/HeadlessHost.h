@@ -74,6 +74,12 @@ class HeadlessHost {
     void MouseMove(gfx::Point p) { TouchMove(p, kMouseId); }
     void MouseUp(gfx::Point p) { TouchUp(p, kMouseId); }
     static constexpr long kMouseId = -1;
+    // A right click (down and up at one point): a long press decided at once.
+    void SecondaryClick(gfx::Point p);
+    void SecondaryDown(gfx::Point p);
+    void SecondaryUp(gfx::Point p);
+    // The mouse moved with no button down.
+    void Hover(gfx::Point p);
 
     // Keys by HID usage; modifiers are ui::KeyModifiers. Returns whether a key command ran.
     bool KeyDown(int hidUsage, uint32_t modifiers = 0);

@@ -45,6 +45,10 @@ std::string KeyMap::CharactersFor(int u, bool shift) {
             return shift ? ">" : ".";
         case 56:
             return shift ? "?" : "/";
+        case 67:
+            return ui::KeyCommand::kF10;
+        case 68:
+            return ui::KeyCommand::kF11;
         case 76:
             return ui::KeyCommand::kDelete;
         case 79:

@@ -16,6 +16,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/MenuSystem.h"
 
 namespace host {
 
@@ -56,6 +57,7 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
 SdlHost::~SdlHost() {
     core::MainQueue::Main().SetWakeup(nullptr);
     core::Pasteboard::SetGeneral(nullptr);
+    ui::MenuSystem::Shared().SetFullScreenToggle(nullptr);
     media::SoundPlayer::Shared().SetOutput(nullptr);  // closes the audio device before SDL_Quit
     ui::Animator::Shared().DiscardAll();
     app_.reset();
@@ -102,6 +104,11 @@ bool SdlHost::Open(std::string* error) {
     core::Pasteboard::SetGeneral(std::make_shared<SdlPasteboard>());
     media::SoundPlayer::Shared().SetOutput(std::make_shared<media::SdlAudioOutput>());
     SDL_StartTextInput();
+    SDL_Window* sdlWindow = sdlWindow_;
+    ui::MenuSystem::Shared().SetFullScreenToggle([sdlWindow] {
+        bool full = (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(sdlWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    });
 
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
@@ -184,17 +191,32 @@ void SdlHost::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button == SDL_BUTTON_RIGHT) {
+                window_->HandleSecondaryClick(ui::Touch::Phase::kBegan,
+                                              ToPoints(e.button.x, e.button.y), t);
+                break;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
             window_->HandleTouch(-1, ui::Touch::Phase::kBegan, ToPoints(e.button.x, e.button.y), t,
                                  ui::Touch::Type::kMouse);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (!mouseDown_) {
+                if (e.motion.state == 0) window_->HandleHover(ToPoints(e.motion.x, e.motion.y));
+                break;
+            }
             window_->HandleTouch(-1, ui::Touch::Phase::kMoved, ToPoints(e.motion.x, e.motion.y), t,
                                  ui::Touch::Type::kMouse);
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT) {
+                window_->HandleSecondaryClick(ui::Touch::Phase::kEnded,
+                                              ToPoints(e.button.x, e.button.y), t);
+                break;
+            }
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 break;
@@ -290,6 +312,11 @@ void SdlHost::Pump(double maxWait) {
     }
     if (quit_) return;
     loop_->Turn();
+    // The main menu's Quit terminates the application as a window close does.
+    if (app_ && app_->GetState() == ui::Application::State::kTerminated) {
+        quit_ = true;
+        return;
+    }
     if (loop_->NeedsRender()) Present();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/MenuSystem.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -36,6 +37,8 @@ void Application::Launch(const std::vector<std::string>& urls) {
     delegate_->DidFinishLaunching();
     delegate_->SceneWillConnect(*window_);
     window_->MakeKeyAndVisible();
+    MenuSystem::Shared().Attach(delegate_);
+    MenuSystem::Shared().MainMenu();
     for (const auto& u : urls) delegate_->OpenUrl(u);
     Activate();
 }

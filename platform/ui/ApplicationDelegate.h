@@ -4,6 +4,7 @@
 
 namespace ui {
 
+class MenuBuilder;
 class Window;
 
 // What the program does at each step of its life. One object serves as application and scene
@@ -15,6 +16,9 @@ class ApplicationDelegate {
     virtual bool DidFinishLaunching() { return true; }
     // The window exists; give it a root view controller here.
     virtual void SceneWillConnect(Window& /*window*/) {}
+    // Edits the main menu; called once the window is shown and after
+    // MenuSystem::SetNeedsRebuild().
+    virtual void BuildMenu(MenuBuilder& /*builder*/) {}
     virtual void OpenUrl(const std::string& /*url*/) {}
     virtual void DidBecomeActive() {}
     virtual void WillResignActive() {}

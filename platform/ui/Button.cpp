@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/core/BindWeak.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PopupMenuView.h"
+#include "platform/ui/Window.h"
+
 namespace ui {
 
 Button::Button() {
@@ -135,8 +141,50 @@ void Button::SetVerticalAlignment(ContentVerticalAlignment a) {
 }
 
 void Button::SendActions(uint32_t events) {
+    if ((events & kTouchUpInside) && menu_ && menuPrimary_) {
+        // The menu is the primary action: the tap opens it instead.
+        events &= ~static_cast<uint32_t>(kTouchUpInside);
+        if (events) Control::SendActions(events);
+        OpenMenu();
+        return;
+    }
     if (events & kTouchUpInside) events |= kPrimaryActionTriggered;
     Control::SendActions(events);
+}
+
+void Button::SetMenu(std::shared_ptr<Menu> menu) {
+    menu_ = std::move(menu);
+    UpdateMenuRecognizer();
+}
+
+void Button::SetShowsMenuAsPrimaryAction(bool primary) {
+    menuPrimary_ = primary;
+    UpdateMenuRecognizer();
+}
+
+void Button::UpdateMenuRecognizer() {
+    bool wanted = menu_ && !menuPrimary_;
+    if (wanted && !menuPress_) {
+        menuPress_ = std::make_shared<LongPressGestureRecognizer>();
+        menuPress_->AddTarget(core::BindWeak(*this, [](Button& b, GestureRecognizer& g) {
+            if (g.GetState() == GestureRecognizer::State::kBegan) b.OpenMenu();
+        }));
+        AddGestureRecognizer(menuPress_);
+    } else if (!wanted && menuPress_) {
+        RemoveGestureRecognizer(menuPress_.get());
+        menuPress_.reset();
+    }
+}
+
+void Button::OpenMenu() {
+    auto window = GetWindow();
+    if (!menu_ || !window) return;
+    gfx::Point p = MenuAttachmentPoint();
+    bool below = p.y >= Bounds().Height() / 2;
+    gfx::Point anchor = ConvertPointTo(p, nullptr);
+    SetHighlighted(false);
+    Control::SendActions(kMenuActionTriggered);
+    PopupMenuView::Show(*window, *menu_, anchor, below);
 }
 
 void Button::LayoutSubviews() {

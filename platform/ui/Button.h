@@ -15,6 +15,9 @@
 
 namespace ui {
 
+class LongPressGestureRecognizer;
+class Menu;
+
 // A control with a title and/or an image per state, laid out side by side (image first) inside
 // the content insets. Missing values for a state fall back to the normal state's. A tap (and a
 // programmatic touch-up-inside) also sends the primary action.
@@ -51,6 +54,17 @@ class Button : public Control {
     ContentVerticalAlignment VerticalAlignment() const { return vAlign_; }
     void SetVerticalAlignment(ContentVerticalAlignment a);
 
+    // A menu: opened by a tap when it is the primary action, else by a long press (or at once by
+    // a right click). Opening sends kMenuActionTriggered once; a pick runs after it closed.
+    const std::shared_ptr<Menu>& GetMenu() const { return menu_; }
+    void SetMenu(std::shared_ptr<Menu> menu);
+    bool ShowsMenuAsPrimaryAction() const { return menuPrimary_; }
+    void SetShowsMenuAsPrimaryAction(bool primary);
+    // Where the menu attaches, in this button's coordinates: its leading edge at the point's x,
+    // below the point when it lies at or below the button's middle, else above it.
+    virtual gfx::Point MenuAttachmentPoint() const { return {0, Bounds().Height()}; }
+    void OpenMenu();
+
     void SendActions(uint32_t events) override;
     void LayoutSubviews() override;
     gfx::Size IntrinsicContentSize() const override;
@@ -64,6 +78,11 @@ class Button : public Control {
     void UpdateForState();
 
   private:
+    void UpdateMenuRecognizer();
+
+    std::shared_ptr<Menu> menu_;
+    bool menuPrimary_ = false;
+    std::shared_ptr<LongPressGestureRecognizer> menuPress_;
     template <typename T>
     static std::optional<T> Lookup(const std::map<uint32_t, T>& m, uint32_t state);
     template <typename T>

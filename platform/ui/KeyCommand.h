@@ -15,11 +15,14 @@ struct KeyCommand {
     static constexpr const char* kRightArrow = "RightArrow";
     static constexpr const char* kEscape = "\x1b";
     static constexpr const char* kDelete = "Delete";
+    static constexpr const char* kF10 = "F10";
+    static constexpr const char* kF11 = "F11";
+    using Handler = std::function<void(const KeyCommand&)>;
 
     std::string input;
     uint32_t modifiers = 0;  // KeyModifiers; kModNumericPad only matches keypad keys
     std::string action;
-    std::function<void(const KeyCommand&)> handler;
+    Handler handler;
     std::string title;
     std::string discoverabilityTitle;
     bool hidden = false;  // not listed in menus or the shortcut overview

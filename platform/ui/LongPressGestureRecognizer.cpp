@@ -10,6 +10,10 @@ void LongPressGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e)
     }
     downTime_ = t.back()->timestamp;
     downLocation_ = t.back()->location;
+    if (t.back()->secondary) {
+        SetState(State::kBegan);  // a right click does not wait
+        return;
+    }
     WakeAfter(duration_);
 }
 

@@ -47,6 +47,7 @@ class Touch {
     std::weak_ptr<Window> window;
     std::vector<std::weak_ptr<GestureRecognizer>> recognizers;
     bool deliveredToView = true;  // false once a recognizer cancelled the view's touches
+    bool secondary = false;       // the right mouse button: a long press at once
 };
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -50,7 +51,7 @@ Event TouchDispatcher::MakeEvent(double timestamp) const {
 
 void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point location,
                                   double timestamp, Touch::Type type, double force, double altitude,
-                                  double azimuth) {
+                                  double azimuth, bool secondary) {
     std::shared_ptr<Touch> touch;
     if (phase == Touch::Phase::kBegan) {
         if (touches_.count(id)) {
@@ -67,6 +68,8 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
             location.DistanceTo(lastUpLocation_) <= TapGestureRecognizer::kMaximumTapDistance;
         touch->tapCount = repeat ? lastTapCount_ + 1 : 1;
         touch->window = std::static_pointer_cast<Window>(window_->shared_from_this());
+        touch->secondary = secondary;
+        touch->deliveredToView = !secondary;
         auto hit = window_->HitTest(location);
         touch->view = hit;
         // Recognizers of the hit view and of every ancestor take part.
@@ -74,6 +77,7 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
             for (auto& g : v->GestureRecognizers()) {
                 if (!g->IsEnabled()) continue;
                 if (IsTerminal(g->GetState())) continue;
+                if (secondary && !dynamic_cast<LongPressGestureRecognizer*>(g.get())) continue;
                 if (auto d = g->Delegate(); d && !d->ShouldReceiveTouch(*g, *touch)) continue;
                 touch->recognizers.push_back(g);
                 g->dispatcher_ = weak_from_this();

@@ -16,13 +16,16 @@ class Window;
 // wins: a recognizer waits for those it requires to fail; once one recognizes, the others on the
 // same touches fail (or are cancelled) unless a delegate allows simultaneous recognition; a
 // recognizer that cancels touches in view makes the view see TouchesCancelled.
+//
+// A secondary touch (right click) is a long press decided at once: only the long-press
+// recognizers of the hit view and its ancestors take part, and views see none of it.
 class TouchDispatcher : public std::enable_shared_from_this<TouchDispatcher> {
   public:
     explicit TouchDispatcher(Window* window) : window_(window) {}
 
     void HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
                      Touch::Type type, double force = 1.0, double altitude = 1.5707963267948966,
-                     double azimuth = 0);
+                     double azimuth = 0, bool secondary = false);
     // Runs recognizer timers; called every loop turn.
     void Tick(double now);
     // Cancels every touch in progress (focus lost, window closed).

@@ -96,8 +96,9 @@ void ViewController::Present(std::shared_ptr<ViewController> controller, bool an
         core::Log::Warning("present: the presenting controller is not in a window");
         return;
     }
-    // A presentation is never dropped: a popover above gives way, an alert or sheet carries the
-    // new one on top.
+    // A presentation is never dropped: an open menu or a popover above gives way, an alert or
+    // sheet carries the new one on top.
+    window->CloseMenus();
     auto host = std::static_pointer_cast<ViewController>(shared_from_this());
     while (auto above = host->presented_) {
         auto p = above->presentation_;

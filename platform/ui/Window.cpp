@@ -1,7 +1,10 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/EditMenu.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/MenuBarView.h"
+#include "platform/ui/MenuSystem.h"
 #include "platform/ui/PresentationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -26,6 +29,10 @@ class PassThroughView : public View {
 };
 
 constexpr int kEscapeUsage = 41;
+constexpr int kF10Usage = 67;
+constexpr int kLeftAltUsage = 226;
+constexpr int kRightAltUsage = 230;
+constexpr long kSecondaryTouchId = -2;
 
 }  // namespace
 
@@ -165,11 +172,42 @@ void Window::RemovePresentation(const PresentationController* presentation) {
 
 void Window::LayoutPresentations() {
     if (presentationLayer_) presentationLayer_->SetFrame(Bounds());
+    if (menuLayer_) {
+        menuLayer_->SetFrame(Bounds());
+        for (auto& v : std::vector<std::shared_ptr<View>>(menuLayer_->Subviews()))
+            if (dynamic_cast<MenuOverlayView*>(v.get())) v->SetFrame(Bounds());
+    }
     for (auto& p : std::vector<std::shared_ptr<PresentationController>>(presentations_)) {
         if (!p->ContainerView()) continue;
         p->ContainerView()->SetFrame(Bounds());
         p->LayoutContainer(Bounds());
     }
+}
+
+void Window::ShowMenu(std::shared_ptr<MenuOverlayView> menu) {
+    if (auto old = openMenu_.lock(); old && old != menu) old->Close(false);
+    EditMenu::Shared().Hide();
+    openMenu_ = menu;
+    menu->SetFrame(Bounds());
+    MenuLayer().AddSubview(menu);
+}
+
+void Window::MenuClosed(const MenuOverlayView* menu) {
+    if (openMenu_.lock().get() == menu) openMenu_.reset();
+}
+
+void Window::CloseMenus() {
+    if (auto m = openMenu_.lock()) m->Close(false);
+    if (EditMenu::Shared().IsVisibleIn(*this)) EditMenu::Shared().Hide();
+}
+
+void Window::ToggleMenuBar() {
+    if (auto open = std::dynamic_pointer_cast<MenuBarView>(openMenu_.lock())) {
+        open->Close(true);
+        return;
+    }
+    auto menus = MenuSystem::Shared().TopLevelMenus();
+    if (!menus.empty()) MenuBarView::Show(*this, std::move(menus));
 }
 
 void Window::TakeFocus(std::shared_ptr<Responder> responder) {
@@ -227,7 +265,19 @@ bool Window::SendAction(const std::string& action, Responder* sender) {
 
 void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
                          Touch::Type type, double force) {
+    // A touch anywhere outside the edit menu hides it and then goes on as usual.
+    if (phase == Touch::Phase::kBegan) EditMenu::Shared().TouchBeganInWindow(*this, location);
     dispatcher_->HandleTouch(id, phase, location, timestamp, type, force);
+}
+
+void Window::HandleSecondaryClick(Touch::Phase phase, gfx::Point location, double timestamp) {
+    if (phase == Touch::Phase::kBegan) EditMenu::Shared().TouchBeganInWindow(*this, location);
+    dispatcher_->HandleTouch(kSecondaryTouchId, phase, location, timestamp, Touch::Type::kMouse,
+                             1.0, 1.5707963267948966, 0, true);
+}
+
+void Window::HandleHover(gfx::Point location) {
+    if (auto m = openMenu_.lock()) m->HoverAt(location);
 }
 
 namespace {
@@ -258,7 +308,31 @@ bool Window::HandlePresentationKey(const Press& press) {
     return false;
 }
 
+bool Window::HandleMenuKeys(const Press& press) {
+    bool alt = press.keyCode == kLeftAltUsage || press.keyCode == kRightAltUsage;
+    if (press.phase != Press::Phase::kBegan) {
+        // Alt pressed and released with nothing between shows the menu bar.
+        bool lone = alt && altAlone_;
+        if (alt) altAlone_ = false;
+        if (lone) ToggleMenuBar();
+        return lone;
+    }
+    altAlone_ = alt;
+    if (alt) return true;
+    if (press.keyCode == kF10Usage) {
+        ToggleMenuBar();
+        return true;
+    }
+    if (auto m = openMenu_.lock(); m && m->HandleMenuKey(press)) return true;
+    if (press.keyCode == kEscapeUsage && EditMenu::Shared().IsVisibleIn(*this)) {
+        EditMenu::Shared().Hide();
+        return true;
+    }
+    return false;
+}
+
 bool Window::HandleKey(const Press& press) {
+    if (HandleMenuKeys(press)) return false;
     if (HandlePresentationKey(press)) return false;
     std::shared_ptr<Responder> start = FirstResponder();
     if (!start) start = root_ ? std::static_pointer_cast<Responder>(root_) : nullptr;
@@ -276,6 +350,16 @@ bool Window::HandleKey(const Press& press) {
                 if (c.handler) c.handler(c);
                 return true;
             }
+        }
+        // Then the main menu's commands, in menu order; one no responder can perform is inert.
+        for (const auto& c : MenuSystem::Shared().KeyCommands()) {
+            if (editing && !chord && !c.wantsPriorityOverSystemBehavior) continue;
+            if (!Matches(c, press)) continue;
+            if (c.handler) {
+                c.handler(c);
+                return true;
+            }
+            if (SendAction(c.action, nullptr)) return true;
         }
         if (editing && press.keyCode == kBackspaceUsage) {
             start->DeleteBackward();

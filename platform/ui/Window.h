@@ -14,6 +14,7 @@
 
 namespace ui {
 
+class MenuOverlayView;
 class PresentationController;
 class ViewController;
 
@@ -75,9 +76,25 @@ class Window : public View {
     // else to the root view controller.
     void ReturnFocus(const Responder* holder, std::shared_ptr<Responder> previous);
 
+    // ---- Menus ----
+    // The layer above the presentations that holds open menus and the edit menu.
+    View& MenuLayer() { return OverlayLayer(menuLayer_, 1); }
+    // The open popup menu or menu bar (one at a time); null when none.
+    std::shared_ptr<MenuOverlayView> OpenMenu() const { return openMenu_.lock(); }
+    void ShowMenu(std::shared_ptr<MenuOverlayView> menu);
+    void MenuClosed(const MenuOverlayView* menu);
+    // Closes the open menu and the edit menu.
+    void CloseMenus();
+    // Shows the main menu's bar over the top of the window (F10, a lone Alt), or hides it.
+    void ToggleMenuBar();
+
     // ---- Input from the host (window coordinates, clock seconds) ----
     void HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
                      Touch::Type type = Touch::Type::kDirect, double force = 1.0);
+    // The secondary (right) mouse button: a long press decided at once at that point.
+    void HandleSecondaryClick(Touch::Phase phase, gfx::Point location, double timestamp);
+    // The mouse moved with no button down; open menus highlight the row under it.
+    void HandleHover(gfx::Point location);
     // A key went down or up. Key commands of the responder chain are tried first (on key down),
     // then the press goes to the first responder. Returns whether a key command ran.
     bool HandleKey(const Press& press);
@@ -112,6 +129,7 @@ class Window : public View {
     // The window's pass hook: containers fill the window and presentations re-place their content.
     void LayoutPresentations();
     bool HandlePresentationKey(const Press& press);
+    bool HandleMenuKeys(const Press& press);
 
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
@@ -122,6 +140,9 @@ class Window : public View {
     bool visible_ = false;
     bool switchingFocus_ = false;
     std::shared_ptr<View> presentationLayer_;
+    std::shared_ptr<View> menuLayer_;
+    std::weak_ptr<MenuOverlayView> openMenu_;
+    bool altAlone_ = false;  // Alt is down and no other key came since
     std::vector<std::shared_ptr<PresentationController>> presentations_;
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/render/Image.h"
+#include "platform/ui/KeyCommand.h"
+#include "platform/ui/MenuAction.h"
+
+namespace ui {
+
+// A titled list of actions, key commands and menus. A key command with an action and no handler
+// is sent through the responder chain. Menus are values once made: edits make copies.
+class Menu {
+  public:
+    using Child = std::variant<std::shared_ptr<MenuAction>, KeyCommand, std::shared_ptr<Menu>>;
+
+    Menu(std::string title, std::string identifier, std::vector<Child> children,
+         std::shared_ptr<gfx::Image> image = nullptr)
+        : title_(std::move(title)),
+          identifier_(std::move(identifier)),
+          children_(std::move(children)),
+          image_(std::move(image)) {}
+
+    const std::string& Title() const { return title_; }
+    const std::string& Identifier() const { return identifier_; }
+    const std::shared_ptr<gfx::Image>& Image() const { return image_; }
+    const std::vector<Child>& Children() const { return children_; }
+    // A copy with other children (same title, identifier and image).
+    std::shared_ptr<Menu> ByReplacingChildren(std::vector<Child> children) const {
+        return std::make_shared<Menu>(title_, identifier_, std::move(children), image_);
+    }
+    // Every key command in this menu and its submenus, in menu order.
+    std::vector<KeyCommand> AllKeyCommands() const;
+
+  private:
+    std::string title_;
+    std::string identifier_;
+    std::vector<Child> children_;
+    std::shared_ptr<gfx::Image> image_;
+};
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+#include "platform/ui/MenuRow.h"
+
+#include <cctype>
+
+#include "platform/ui/KeyModifiers.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+std::string MenuRow::KeyEquivalent(const KeyCommand& c) {
+    std::string out;
+    if (c.modifiers & (kModCommand | kModControl)) out += "Ctrl+";
+    if (c.modifiers & kModAlternate) out += "Alt+";
+    if (c.modifiers & kModShift) out += "Shift+";
+    if (c.modifiers & kModNumericPad) out += "Num ";
+    const std::string& in = c.input;
+    if (in == "\r") {
+        out += "Return";
+    } else if (in == "\b") {
+        out += "Backspace";
+    } else if (in == KeyCommand::kEscape) {
+        out += "Esc";
+    } else if (in == " ") {
+        out += "Space";
+    } else if (in == KeyCommand::kUpArrow) {
+        out += "Up";
+    } else if (in == KeyCommand::kDownArrow) {
+        out += "Down";
+    } else if (in == KeyCommand::kLeftArrow) {
+        out += "Left";
+    } else if (in == KeyCommand::kRightArrow) {
+        out += "Right";
+    } else if (in.size() == 1) {
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(in[0])));
+    } else {
+        out += in;
+    }
+    return out;
+}
+
+static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
+                    std::vector<MenuRow>& rows, bool group) {
+    bool first = true;
+    for (const auto& child : menu.Children()) {
+        MenuRow row;
+        if (const auto* a = std::get_if<std::shared_ptr<MenuAction>>(&child)) {
+            if (!*a || (*a)->Has(MenuAction::kHidden)) continue;
+            auto action = *a;
+            row.title = action->Title();
+            row.image = action->Image();
+            row.disabled = action->Has(MenuAction::kDisabled);
+            row.destructive = action->Has(MenuAction::kDestructive);
+            row.run = [action] { action->Run(); };
+        } else if (const auto* c = std::get_if<KeyCommand>(&child)) {
+            if (c->hidden) continue;
+            row.title = c->title.empty() ? c->discoverabilityTitle : c->title;
+            row.keyEquivalent = MenuRow::KeyEquivalent(*c);
+            KeyCommand command = *c;
+            std::weak_ptr<Window> weak = window;
+            if (!command.handler && window)
+                row.disabled = !window->TargetForAction(command.action, nullptr);
+            row.run = [command, weak] {
+                if (command.handler) {
+                    command.handler(command);
+                } else if (auto w = weak.lock()) {
+                    w->SendAction(command.action, nullptr);
+                }
+            };
+        } else if (const auto* m = std::get_if<std::shared_ptr<Menu>>(&child); m && *m) {
+            size_t before = rows.size();
+            AddRows(**m, window, rows, true);
+            if (rows.size() > before && before > 0) rows[before].separatorBefore = true;
+            continue;
+        } else {
+            continue;
+        }
+        row.separatorBefore = group && first && !rows.empty();
+        first = false;
+        rows.push_back(std::move(row));
+    }
+}
+
+std::vector<MenuRow> MenuRow::From(const Menu& menu, const std::shared_ptr<Window>& window) {
+    std::vector<MenuRow> rows;
+    AddRows(menu, window, rows, false);
+    return rows;
+}
+
+}  // namespace ui
