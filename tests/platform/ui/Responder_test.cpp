@@ -90,10 +90,10 @@ TEST(Responder, KeyCommandsFirstResponderAndText) {
     vc->GetView()->EndEditing(true);
     EXPECT_EQ(field->resigned, 1);
     EXPECT_FALSE(field->IsFirstResponder());
-    // A removed view stops being first responder.
+    // A removed view stops being first responder; focus goes back to the root controller.
     field->BecomeFirstResponder();
     field->RemoveFromSuperview();
-    EXPECT_EQ(h.GetWindow().FirstResponder(), nullptr);
+    EXPECT_EQ(h.GetWindow().FirstResponder(), vc);
 }
 
 class RecordingDelegate : public ui::ApplicationDelegate {

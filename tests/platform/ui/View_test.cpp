@@ -240,21 +240,22 @@ class RecordingController : public ui::ViewController {
 };
 
 TEST(ViewController, LifecycleOrderAtStartAndResize) {
-    auto opts = host::HostOptions::Sized({300, 200});
+    // Wide enough for a regular width, so joining the window changes no trait.
+    auto opts = host::HostOptions::Sized({600, 200});
     opts.safeArea = {20, 0, 34, 0};
     host::HeadlessHost h(opts);
     auto vc = std::make_shared<RecordingController>();
     h.SetRootViewController(vc);
     EXPECT_EQ(vc->log, (std::vector<std::string>{"didLoad", "willAppear", "willLayout", "didLayout",
                                                  "didAppear"}));
-    EXPECT_EQ(vc->GetView()->Frame(), (gfx::Rect{0, 0, 300, 200}));
+    EXPECT_EQ(vc->GetView()->Frame(), (gfx::Rect{0, 0, 600, 200}));
     EXPECT_EQ(vc->SafeAreaInsets().bottom, 34);
     vc->log.clear();
-    h.Resize({500, 200});
+    h.Resize({800, 200});
     ASSERT_GE(vc->log.size(), 3u);
-    EXPECT_EQ(vc->log[0], "transition 500");
+    EXPECT_EQ(vc->log[0], "transition 800");
     EXPECT_EQ(vc->log[1], "safeArea");
-    EXPECT_EQ(vc->GetView()->Frame().Width(), 500);
+    EXPECT_EQ(vc->GetView()->Frame().Width(), 800);
     vc->log.clear();
     h.SetInterfaceStyle(ui::InterfaceStyle::kDark);
     EXPECT_EQ(vc->log, (std::vector<std::string>{"traits"}));
