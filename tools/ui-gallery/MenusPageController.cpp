@@ -1,0 +1,38 @@
+#include "tools/ui-gallery/MenusPageController.h"
+
+#include "platform/ui/ImageCatalog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarView.h"
+#include "platform/ui/MenuSystem.h"
+#include "platform/ui/Window.h"
+#include "tools/ui-gallery/GalleryPage.h"
+
+using gallery::Page;
+using gallery::PageButton;
+
+void MenusPageController::LoadView() {
+    auto page = Page();
+    SetView(page);
+    layout_ = PageButton(*page, "Layout", {80, 200, 180, 50});
+    std::vector<ui::Menu::Child> items;
+    for (auto [title, symbol] : {std::pair{"Calculator", "tape.calculator"},
+                                 std::pair{"Side Tape", "tape.sidetape"},
+                                 std::pair{"Scribble Pad", "tape.scribblepad"}})
+        items.emplace_back(std::make_shared<ui::MenuAction>(
+            title, ui::ImageCatalog::SystemSymbol(symbol), [](ui::MenuAction&) {}));
+    layout_->SetMenu(std::make_shared<ui::Menu>("Layout", "gallery.layout", items));
+    layout_->SetShowsMenuAsPrimaryAction(true);
+}
+
+void MenusPageController::ViewDidAppear(bool) {
+    auto window = GetView()->GetWindow();
+    if (!window) return;
+    layout_->OpenMenu();
+    if (!snapshot_) return;
+    // A snapshot shows the bar as well; in a window F10 or a lone Alt opens it (and closes the
+    // button's menu: one menu is open at a time).
+    auto bar = ui::View::Make<ui::MenuBarView>(ui::MenuSystem::Shared().TopLevelMenus());
+    window->MenuLayer().AddSubview(bar);
+    bar->SetFrame(window->Bounds());
+    bar->OpenMenuAt(0);
+}
