@@ -16,8 +16,7 @@ using Edit = EditMenu;
 // The callout: items in a row with thin separators, an arrow on top or at the bottom.
 class CalloutView : public View {
   public:
-    CalloutView(std::vector<Edit::Item> items, bool arrowOnTop, double arrowX)
-        : items_(std::move(items)), arrowOnTop_(arrowOnTop), arrowX_(arrowX) {}
+    explicit CalloutView(std::vector<Edit::Item> items) : items_(std::move(items)) {}
 
     void DidMake() override {
         View::DidMake();
@@ -36,8 +35,10 @@ class CalloutView : public View {
         for (auto& l : labels_) w += std::ceil(l->IntrinsicContentSize().width) + 2 * Edit::kItemPadding;
         return {w, Edit::kHeight + Edit::kArrowDepth};
     }
-    void SetArrowX(double x) {
+    void SetArrow(bool onTop, double x) {
+        arrowOnTop_ = onTop;
         arrowX_ = x;
+        SetNeedsLayout();
         SetNeedsDisplay();
     }
     double BodyY() const { return arrowOnTop_ ? Edit::kArrowDepth : 0; }
@@ -86,8 +87,8 @@ class CalloutView : public View {
   private:
     std::vector<Edit::Item> items_;
     std::vector<std::shared_ptr<Label>> labels_;
-    bool arrowOnTop_;
-    double arrowX_;
+    bool arrowOnTop_ = false;
+    double arrowX_ = 0;
 };
 
 }  // namespace
@@ -123,16 +124,15 @@ void EditMenu::ShowFrom(View& view, const gfx::Rect& rect) {
     std::vector<Item> shown;
     for (const auto& item : items_)
         if (window->TargetForAction(item.action, nullptr)) shown.push_back(item);
-    bool wasVisible = IsVisible();
     if (shown.empty()) {
-        if (wasVisible) Hide();
+        Hide();
         return;
     }
     gfx::Rect target = view.ConvertRectTo(rect, nullptr);
     gfx::Rect area = window->Bounds().Inset(window->WindowSafeAreaInsets());
     // Above the rectangle, arrow at the bottom; below it when there is no room above.
-    auto probe = View::Make<CalloutView>(shown, false, 0);
-    gfx::Size s = probe->PreferredSize();
+    auto callout = View::Make<CalloutView>(shown);
+    gfx::Size s = callout->PreferredSize();
     bool onTop = target.MinY() - kGap - s.height < area.MinY();
     double x = std::clamp(target.MidX() - s.width / 2, area.MinX() + 4,
                           std::max(area.MinX() + 4, area.MaxX() - 4 - s.width));
@@ -140,7 +140,7 @@ void EditMenu::ShowFrom(View& view, const gfx::Rect& rect) {
     tip_ = {target.MidX(), onTop ? target.MaxY() + kGap : target.MinY() - kGap};
     double arrowX = std::clamp(tip_.x - x, kCornerRadius + kArrowDepth,
                                std::max(kCornerRadius + kArrowDepth, s.width - kCornerRadius - kArrowDepth));
-    auto callout = View::Make<CalloutView>(shown, onTop, arrowX);
+    callout->SetArrow(onTop, arrowX);
     callout->SetAccessibilityIdentifier("EditMenu");
     callout->SetFrame({x, y, s.width, s.height});
     // Showing again while visible moves it: no hide is reported.

@@ -64,9 +64,12 @@ void PresentationController::Start(Window& window,
         window.TakeFocus(vc);
     }
     state_ = State::kAppearing;
+    ++showing_;
     vc->BeginAppearance(true, animated);
-    auto done = [weak = weak_from_this(), animated, completion = std::move(completion)] {
-        if (auto p = weak.lock()) p->Appeared(animated);
+    auto done = [weak = weak_from_this(), showing = showing_, animated,
+                 completion = std::move(completion)] {
+        // A completion of an earlier showing of the same popover does nothing now.
+        if (auto p = weak.lock(); p && p->showing_ == showing) p->Appeared(animated);
         if (completion) completion();
     };
     if (animated) {
@@ -98,8 +101,9 @@ void PresentationController::Finish(bool animated, std::function<void()> complet
     if (state_ == State::kAppearing) Appeared(false);
     state_ = State::kDisappearing;
     vc->BeginAppearance(false, animated);
-    auto done = [weak = weak_from_this(), animated, completion = std::move(completion)] {
-        if (auto p = weak.lock()) p->Ended(animated);
+    auto done = [weak = weak_from_this(), showing = showing_, animated,
+                 completion = std::move(completion)] {
+        if (auto p = weak.lock(); p && p->showing_ == showing) p->Ended(animated);
         if (completion) completion();
     };
     if (animated) {
@@ -125,16 +129,16 @@ void PresentationController::Ended(bool animated) {
         window->RemovePresentation(this);
         if (TakesKeyboardFocus() && vc) window->ReturnFocus(vc.get(), focusBefore_.lock());
     }
-    if (!vc) return;
-    if (auto presenting = presenting_.lock(); presenting && presenting->presented_ == vc)
-        presenting->presented_.reset();
-    vc->presenting_.reset();
-    vc->presentation_.reset();
     bool byUser = byUser_;
     // Ready to be shown again (a popover's settings object outlives one showing).
     state_ = State::kIdle;
     byUser_ = false;
     container_.reset();
+    if (!vc) return;
+    if (auto presenting = presenting_.lock(); presenting && presenting->presented_ == vc)
+        presenting->presented_.reset();
+    vc->presenting_.reset();
+    vc->presentation_.reset();
     vc->EndAppearance(false, animated);
     if (byUser) {
         DidDismissByUser();

@@ -76,6 +76,7 @@ class PresentationController : public std::enable_shared_from_this<PresentationC
     std::shared_ptr<View> container_;
     std::weak_ptr<Responder> focusBefore_;
     State state_ = State::kIdle;
+    int showing_ = 0;  // counts Start calls
     bool byUser_ = false;
 };
 
