@@ -47,10 +47,11 @@ class Root : public ui::ViewController {
         return {c};
     }
     bool CanPerformAction(const std::string& a, const ui::Responder* s) const override {
-        return a == "memorize:" || a == "appCopy:" || ui::ViewController::CanPerformAction(a, s);
+        return a == "memorize:" || a == "appCopy:" || (a == "copy:" && copies) ||
+               ui::ViewController::CanPerformAction(a, s);
     }
     bool PerformAction(const std::string& a, ui::Responder* s) override {
-        if (a == "memorize:" || a == "appCopy:") {
+        if (CanPerformAction(a, s) && a.back() == ':') {
             performed.push_back(a);
             return true;
         }
@@ -59,6 +60,7 @@ class Root : public ui::ViewController {
     std::shared_ptr<ui::Button> key;
     std::vector<std::string> performed;
     int keyTaps = 0;
+    bool copies = false;
     mutable int equals = 0;
 };
 
@@ -371,8 +373,12 @@ TEST(MainMenu, BuilderCommandsAndTheMenuBar) {
     root->BecomeFirstResponder();
     EXPECT_EQ(delegate->builds, 1);
 
-    // Before the filter Ctrl+C sends "copy:", which nobody here performs: inert.
+    // Before the filter Ctrl+C sends "copy:": inert while nobody performs it.
     EXPECT_FALSE(h.KeyPress(kC, ui::kModCommand));
+    root->copies = true;
+    EXPECT_TRUE(h.KeyPress(kC, ui::kModCommand));
+    EXPECT_EQ(root->performed, (std::vector<std::string>{"copy:"}));
+    root->performed.clear();
     delegate->filter = true;
     ui::MenuSystem::SetNeedsRebuild();
     std::vector<std::string> titles;
