@@ -311,15 +311,14 @@ void TableView::ScrollToRow(const IndexPath& path, ScrollPosition position, bool
 // ---- Batch updates ----
 
 void TableView::InsertRows(const std::vector<IndexPath>& paths, RowAnimation animation) {
-    BeginUpdates();
     for (const auto& p : paths) inserts_.push_back({p.section == 0 ? p.row : -1, animation});
-    EndUpdates();
+    // Outside an update block the change applies at once; only EndUpdates re-measures.
+    if (updateDepth_ == 0) ApplyBatch(false);
 }
 
 void TableView::DeleteRows(const std::vector<IndexPath>& paths, RowAnimation animation) {
-    BeginUpdates();
     for (const auto& p : paths) deletes_.push_back({p.section == 0 ? p.row : -1, animation});
-    EndUpdates();
+    if (updateDepth_ == 0) ApplyBatch(false);
 }
 
 void TableView::BeginUpdates() {
@@ -328,10 +327,10 @@ void TableView::BeginUpdates() {
 
 void TableView::EndUpdates() {
     if (updateDepth_ == 0 || --updateDepth_ > 0) return;
-    ApplyBatch();
+    ApplyBatch(true);
 }
 
-void TableView::ApplyBatch() {
+void TableView::ApplyBatch(bool remeasure) {
     auto inserts = std::move(inserts_);
     auto deletes = std::move(deletes_);
     inserts_.clear();
@@ -360,7 +359,7 @@ void TableView::ApplyBatch() {
         ReloadData();
         return;
     }
-    if (inserts.empty() && deletes.empty() && visible_.empty()) return;
+    if (inserts.empty() && deletes.empty() && (!remeasure || visible_.empty())) return;
 
     // Where every old row goes (-1: deleted), and the heights in the new order.
     std::vector<int> newIndex(rowCount_, -1);
@@ -415,8 +414,9 @@ void TableView::ApplyBatch() {
     states_ = std::move(states);
     rowCount_ = newCount;
     HeightsChanged(firstChange);
-    for (auto& [row, cell] : visible_)
-        if (states_[row] != RowState::kFixed) Measure(row, *cell);
+    if (remeasure)
+        for (auto& [row, cell] : visible_)
+            if (states_[row] != RowState::kFixed) Measure(row, *cell);
 
     // Rows already on screen move with the enclosing animation's timing, or the table's own.
     double duration = kDefaultUpdateDuration, delay = 0;

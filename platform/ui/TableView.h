@@ -111,7 +111,9 @@ class TableView : public ScrollView {
     Cell MakeCell(int row);
     void EndDisplaying(int row, const Cell& cell, bool tellDelegate);
     void Enqueue(const Cell& cell);
-    void ApplyBatch();
+    // Applies the pending inserts and deletes; `remeasure` (end-updates) measures the rows in
+    // view again.
+    void ApplyBatch(bool remeasure);
     void UpdateContentSize();
 
     std::weak_ptr<TableViewDataSource> dataSource_;
