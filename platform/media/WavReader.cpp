@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,21 @@ void StrictLoading() {
     SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "ignore", SDL_HINT_OVERRIDE);
 }
 
+// SDL allocates a chunk's declared size before it reads the chunk, so a few bytes claiming
+// gigabytes would make it try; every chunk must lie inside the data first.
+bool ChunksInside(std::string_view bytes) {
+    std::size_t at = 12;
+    while (bytes.size() - at >= 8) {
+        std::uint32_t len = 0;
+        for (int i = 3; i >= 0; --i)
+            len = (len << 8) | static_cast<unsigned char>(bytes[at + 4 + i]);
+        if (len > bytes.size() - at - 8) return false;
+        at += 8 + len + (len & 1);  // chunks are padded to an even size
+        if (at > bytes.size()) break;
+    }
+    return true;
+}
+
 struct WavData {
     ~WavData() { SDL_FreeWAV(bytes); }
     SDL_AudioSpec spec{};
@@ -41,6 +57,10 @@ std::shared_ptr<PcmBuffer> WavReader::Decode(std::string_view bytes, std::string
     }
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
         Fail(error, "not a WAV file");
+        return nullptr;
+    }
+    if (!ChunksInside(bytes)) {
+        Fail(error, "a chunk is larger than the file");
         return nullptr;
     }
     StrictLoading();
