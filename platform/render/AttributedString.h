@@ -7,6 +7,7 @@
 
 #include "platform/render/Color.h"
 #include "platform/render/Font.h"
+#include "platform/render/ParagraphStyle.h"
 #include "platform/render/TextAttachment.h"
 
 namespace gfx {
@@ -21,6 +22,8 @@ class AttributedString {
         std::optional<double> kern;  // extra space after each character, points
         std::optional<bool> underline;
         std::optional<TextAttachment> attachment;
+        std::optional<Color> background;  // behind the characters
+        std::optional<ParagraphStyle> paragraph;
     };
     struct Run {
         size_t start;   // characters
@@ -43,6 +46,10 @@ class AttributedString {
     // Adds (overriding) the set fields of `attributes` over [start, start + length).
     void SetAttributes(size_t start, size_t length, const Attributes& attributes);
     void RemoveColor(size_t start, size_t length);
+    void RemoveBackground(size_t start, size_t length);
+    // The lines between line feeds, which are dropped; a final line feed ends the last line
+    // instead of starting an empty one. Linear in the length and the number of runs.
+    std::vector<AttributedString> SplitLines() const;
     // The merged attributes at one character.
     Attributes AttributesAt(size_t index) const;
 
@@ -54,6 +61,7 @@ class AttributedString {
     size_t length_ = 0;
     void SplitAt(size_t index);
     void Coalesce();
+    static bool Mergeable(const Attributes& a, const Attributes& b);
     // Calls `edit` on the attributes of every run inside [start, start + length) (clamped).
     void EditRange(size_t start, size_t length, const std::function<void(Attributes&)>& edit);
     std::vector<Run> runs_;  // contiguous, non-overlapping, covering [0, length)
