@@ -20,6 +20,8 @@ namespace {
 
 std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::None};
 
+constexpr std::size_t kMaxNameBytes = 255;
+
 bool Injected(AtomicFile::Step step) {
     return g_failAt.load() == step;
 }
@@ -92,18 +94,28 @@ bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::er
                            bool replace) {
     if (error) error->clear();
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // The temporary name is "." name ".tmp-" pid "-XXXXXX"; a long name is cut (on a character
+    // boundary) so that the extra bytes never push it past the 255-byte name limit.
+    const std::string pid = std::to_string(::getpid());
+    const std::size_t room = kMaxNameBytes - (1 + 5 + pid.size() + 7);
+    std::string name = path.filename().string();
+    if (name.size() > room) {
+        std::size_t end = room;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
     std::string prefix = ".";  // appended, not "." + …, which trips a false -Wrestrict in GCC 12
-    prefix += path.filename().string();
+    prefix += name;
     prefix += ".tmp-";
     RemoveStaleTemporaries(dir, prefix);
-    std::string tmpl = (dir / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
+    std::string tmpl = (dir / (prefix + pid + "-XXXXXX")).string();
+    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+    tmpName.push_back('\0');
 
     if (Injected(Step::CreateTemp)) return Fail(error, EACCES);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
     if (fd < 0) return Fail(error, errno);
-    const std::string tmp(name.data());
+    const std::string tmp(tmpName.data());
 
     auto abandon = [&](int err) {
         ::close(fd);

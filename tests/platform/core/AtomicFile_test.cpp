@@ -130,6 +130,15 @@ TEST_F(AtomicFileTest, KeepAsideMovesTheFileWithoutOverwritingEarlierOnes) {
     EXPECT_FALSE(AtomicFile::KeepAside(file).has_value());  // nothing left to move
 }
 
+TEST_F(AtomicFileTest, NamesUpToTheLimitCanBeWritten) {
+    // The temporary file's longer name must not hit the 255-byte limit first.
+    for (const fs::path name : {std::string(255, 'x'), std::string(253, 'y') + "\u00e4"}) {
+        EXPECT_TRUE(AtomicFile::Write(tmp.path() / name, "content")) << name;
+        EXPECT_EQ(AtomicFile::Read(tmp.path() / name), "content");
+    }
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
 TEST_F(AtomicFileTest, WriteNewNeverReplacesAndFailsCleanly) {
     ASSERT_TRUE(AtomicFile::WriteNew(file, "first"));
     std::error_code ec;

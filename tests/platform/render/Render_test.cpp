@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 #include "platform/render/AttributedString.h"
 #include "platform/render/Bitmap.h"
@@ -12,6 +11,7 @@
 #include "platform/render/Path.h"
 #include "platform/render/ShadowCache.h"
 #include "platform/render/TextLayout.h"
+#include "tests/platform/render/PngChunks.h"
 
 namespace {
 
@@ -68,23 +68,8 @@ TEST(Bitmap, PngKeepsPixelsAndDensity) {
     std::remove(path.c_str());
 }
 
-// The chunks of a PNG stream by type; the value is the chunk's data.
-std::map<std::string, std::string> PngChunks(const std::string& png) {
-    std::map<std::string, std::string> chunks;
-    size_t at = 8;
-    while (at + 8 <= png.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
-        chunks[png.substr(at + 4, 4)] += png.substr(at + 8, length);
-        at += 12 + length;
-    }
-    return chunks;
-}
-
-uint32_t BigEndian(const std::string& bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+using gfx::testing::BigEndian;
+using gfx::testing::PngChunks;
 
 TEST(Bitmap, EncodeTakesDensityGammaAndOpaqueFromTheOptions) {
     gfx::Bitmap bmp(30, 12, 2.0);
