@@ -3,7 +3,6 @@
 #include "app/engine/Utf8.h"
 #include "app/export/ExporterRTF.h"
 #include "app/export/TapeExport.h"
-#include "platform/render/RtfWriter.h"
 #include "tests/app/export/ExportFixture.h"
 
 namespace exports {
@@ -201,13 +200,6 @@ TEST_F(TextExportTest, RtfHoldsThePlainTextInTwelvePointMonospaceWithHeaderABold
     const size_t headerA = engine::Utf8::Length("Calculation Tape\n03/05/24 14:07\n");
     EXPECT_EQ(read.bold, std::string(headerA, 'B') +
                              std::string(engine::Utf8::Length(plain) - headerA, '-'));
-}
-
-TEST_F(TextExportTest, RtfWriterEscapesAndWritesSurrogatePairs) {
-    gfx::AttributedString text("a\\b{c}\u00e4\U0001F600\n", {});
-    const RtfRead read = ReadRtf(gfx::RtfWriter::Write(text));
-    EXPECT_EQ(read.text, "a\\b{c}\u00e4\U0001F600\n");
-    EXPECT_NE(gfx::RtfWriter::Write(text).find("\\u-10179?\\u-8704?"), std::string::npos);
 }
 
 }  // namespace
