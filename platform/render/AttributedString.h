@@ -23,6 +23,8 @@ class AttributedString {
         std::optional<bool> underline;
         std::optional<TextAttachment> attachment;
         std::optional<Color> background;  // behind the characters
+        // Line stacking; PageRenderer reads it from a paragraph's first character (TextLayout
+        // keeps Pango's own line height).
         std::optional<ParagraphStyle> paragraph;
     };
     struct Run {

@@ -125,6 +125,8 @@ std::optional<std::string> Bitmap::EncodePng(const PngOptions& options) const {
     png_set_IHDR(png, info, width_, height_, 8,
                  options.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // One fixed filter: trying all five on every row costs more than it saves on drawn pictures.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_pHYs(png, info, PixelsPerMetre(options.dpiX, scale_),
                  PixelsPerMetre(options.dpiY ? options.dpiY : options.dpiX, scale_),
                  PNG_RESOLUTION_METER);

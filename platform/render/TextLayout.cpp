@@ -112,7 +112,9 @@ void TextLayout::Build() {
             Insert(attrs, pango_attr_font_desc_new(d), b0, b1);
             pango_font_description_free(d);
             // A run font replaces the default font's features with its own.
-            Insert(attrs, pango_attr_font_features_new(a.font->FeatureString().c_str()), b0, b1);
+            if (!a.font->Features().empty() || !font_.Features().empty())
+                Insert(attrs, pango_attr_font_features_new(a.font->FeatureString().c_str()), b0,
+                       b1);
         }
         if (a.color) {
             Insert(attrs,
@@ -126,6 +128,12 @@ void TextLayout::Build() {
                    pango_attr_letter_spacing_new(
                        static_cast<int>(std::lround(*a.kern * scale_ * PANGO_SCALE))),
                    b0, b1);
+        if (a.background) {
+            const Color& c = *a.background;
+            Insert(attrs, pango_attr_background_new(Channel(c.r), Channel(c.g), Channel(c.b)), b0,
+                   b1);
+            Insert(attrs, pango_attr_background_alpha_new(Channel(c.a)), b0, b1);
+        }
         if (a.underline)
             Insert(attrs,
                    pango_attr_underline_new(*a.underline ? PANGO_UNDERLINE_SINGLE
