@@ -183,8 +183,23 @@ std::unique_ptr<gfx::Bitmap> HeadlessHost::Render() {
         static_cast<int>(std::lround(s.height * options_.scale)), options_.scale);
     gfx::Canvas canvas(*bitmap);
     window_->Render(canvas);
-    loop_->MarkRendered();
     return bitmap;
+}
+
+std::vector<gfx::Rect> HeadlessHost::RenderFrame() {
+    window_->LayoutIfNeeded();
+    gfx::Size s = window_->Bounds().size;
+    int w = static_cast<int>(std::lround(s.width * options_.scale));
+    int h = static_cast<int>(std::lround(s.height * options_.scale));
+    if (!frame_ || frame_->PixelWidth() != w || frame_->PixelHeight() != h ||
+        frame_->Scale() != options_.scale) {
+        frame_ = std::make_unique<gfx::Bitmap>(w, h, options_.scale);
+        window_->Damage().AddAll();
+    }
+    gfx::Canvas canvas(*frame_);
+    lastDamage_ = window_->RenderDamage(canvas).Rects();
+    if (!lastDamage_.empty()) ++framesRendered_;
+    return lastDamage_;
 }
 
 bool HeadlessHost::WritePng(const std::string& path, std::string* error) {

@@ -92,9 +92,20 @@ class HeadlessHost {
     void Resize(gfx::Size size);
     void SetInterfaceStyle(ui::InterfaceStyle style);
 
-    // Renders the window (after pending layout) at the host's scale.
+    // Renders the whole window (after pending layout) at the host's scale into a new bitmap.
     std::unique_ptr<gfx::Bitmap> Render();
     bool WritePng(const std::string& path, std::string* error = nullptr);
+
+    // A frame as a windowed host draws it: after pending layout, only the damaged region is
+    // redrawn into the host's persistent frame bitmap. Returns the rectangles repainted (window
+    // coordinates, pixel-aligned); empty when nothing had to be drawn.
+    std::vector<gfx::Rect> RenderFrame();
+    // What the last RenderFrame() repainted.
+    const std::vector<gfx::Rect>& LastDamage() const { return lastDamage_; }
+    // The persistent frame bitmap (null before the first RenderFrame()).
+    const gfx::Bitmap* Frame() const { return frame_.get(); }
+    // Frames RenderFrame() drew something in.
+    int FramesRendered() const { return framesRendered_; }
 
   private:
     HostOptions options_;
@@ -106,6 +117,9 @@ class HeadlessHost {
     std::map<long, ui::Touch::Type> touchTypes_;
     std::shared_ptr<media::RecordingAudioOutput> sounds_;
     std::shared_ptr<media::RecordingHapticSink> haptics_;
+    std::unique_ptr<gfx::Bitmap> frame_;
+    std::vector<gfx::Rect> lastDamage_;
+    int framesRendered_ = 0;
 };
 
 }  // namespace host

@@ -26,10 +26,9 @@ void MainLoop::Turn() {
         // Display-link callbacks usually move views.
         window_->LayoutIfNeeded();
     }
-    if (Animating()) {
-        ui::Layer::MarkChanged();  // presented values move with time
-        ScheduleFrame();
-    }
+    // Presented values move with time: come back next frame (whether that draws anything is
+    // the damage's business).
+    if (Animating()) ScheduleFrame();
 }
 
 bool MainLoop::Animating() const {
@@ -45,12 +44,8 @@ void MainLoop::ScheduleFrame() {
     });
 }
 
-bool MainLoop::NeedsRender() const {
-    return ui::Layer::ChangeCount() != renderedChange_;
-}
-
-void MainLoop::MarkRendered() {
-    renderedChange_ = ui::Layer::ChangeCount();
+bool MainLoop::NeedsRender() {
+    return window_->Damage().HasDamage();
 }
 
 }  // namespace host

@@ -184,7 +184,8 @@ void SdlHost::Handle(const SDL_Event& e) {
                     quit_ = true;
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    ui::Layer::MarkChanged();
+                    // The texture still holds the whole frame: show it again.
+                    exposed_ = true;
                     break;
                 default:
                     break;
@@ -280,23 +281,39 @@ void SdlHost::Present() {
         texW_ = pw;
         texH_ = ph;
         if (!texture_) return;
+        window_->Damage().AddAll();
     }
-    // One frame buffer, reused until the drawable size or density changes.
+    // One frame buffer, reused until the drawable size or density changes; each frame redraws
+    // and uploads only what was damaged.
     if (!frame_ || frame_->PixelWidth() != pw || frame_->PixelHeight() != ph ||
-        frame_->Scale() != scale_)
+        frame_->Scale() != scale_) {
         frame_ = std::make_unique<gfx::Bitmap>(pw, ph, scale_);
+        window_->Damage().AddAll();
+    }
+    ui::DamageRegion region;
     {
         gfx::Canvas canvas(*frame_);
-        window_->Render(canvas);
+        region = window_->RenderDamage(canvas);
     }
     cairo_surface_t* s = frame_->Surface();
     cairo_surface_flush(s);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s),
-                      cairo_image_surface_get_stride(s));
+    const unsigned char* pixels = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (const gfx::Rect& r : region.Rects()) {
+        int x0 = std::clamp(static_cast<int>(std::lround(r.MinX() * scale_)), 0, pw);
+        int y0 = std::clamp(static_cast<int>(std::lround(r.MinY() * scale_)), 0, ph);
+        int x1 = std::clamp(static_cast<int>(std::lround(r.MaxX() * scale_)), 0, pw);
+        int y1 = std::clamp(static_cast<int>(std::lround(r.MaxY() * scale_)), 0, ph);
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(y0) * stride + x0 * 4,
+                          stride);
+    }
+    if (region.IsEmpty() && !exposed_) return;
+    exposed_ = false;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    loop_->MarkRendered();
     ++frames_;
 }
 
@@ -304,7 +321,7 @@ void SdlHost::Pump(double maxWait) {
     core::MainQueue& q = core::MainQueue::Main();
     double wait = maxWait;
     if (auto next = q.TimeUntilNextTimer()) wait = std::min(wait, *next);
-    if (q.HasQueued() || loop_->NeedsRender()) wait = 0;
+    if (q.HasQueued() || exposed_ || loop_->NeedsRender()) wait = 0;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait) * 1000)))) {
         Handle(e);
@@ -317,7 +334,7 @@ void SdlHost::Pump(double maxWait) {
         quit_ = true;
         return;
     }
-    if (loop_->NeedsRender()) Present();
+    if (exposed_ || loop_->NeedsRender()) Present();
 }
 
 int SdlHost::Run() {

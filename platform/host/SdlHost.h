@@ -68,6 +68,7 @@ class SdlHost {
     double zoom_ = 1;   // SDL window units per point
     bool mouseDown_ = false;
     bool quit_ = false;
+    bool exposed_ = false;
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
 };

@@ -25,6 +25,7 @@ class ImageView : public View {
 
     gfx::Size IntrinsicContentSize() const override;
     void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override;
+    gfx::Rect ContentExtent() override { return Bounds().Union(ImageRect()); }
     // Where the image is drawn in the bounds.
     gfx::Rect ImageRect() const;
 

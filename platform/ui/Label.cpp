@@ -13,9 +13,10 @@ Label::Label(const std::string& text) : Label() {
 }
 
 void Label::Invalidate(bool intrinsic) {
+    // Damaged while the old text is still laid out, so its whole extent is redrawn.
+    SetNeedsDisplay();
     layout_.reset();
     intrinsic_.reset();
-    SetNeedsDisplay();
     if (intrinsic) InvalidateIntrinsicContentSize();
 }
 
@@ -189,6 +190,16 @@ void Label::Draw(gfx::Canvas& canvas, const gfx::Rect&) {
     if (text_.empty()) return;
     gfx::Rect r = TextRect();
     layout_->Draw(canvas, r.origin);
+}
+
+gfx::Rect Label::ContentExtent() {
+    if (text_.empty()) return {};
+    // Glyph ink may reach a little past the line box (accents, italic overhang).
+    double ink = std::ceil(font_.PointSize() * 0.15) + 1;
+    gfx::Rect r = TextRect();
+    // A truncation that cannot fit even its ellipsis is wider than the rectangle given to it.
+    r = r.Union({r.origin, layout_->GetSize()});
+    return r.InsetBy(-ink, -ink);
 }
 
 gfx::Size Label::IntrinsicContentSize() const {

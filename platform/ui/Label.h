@@ -51,6 +51,7 @@ class Label : public View {
     gfx::Size IntrinsicContentSize() const override;
     gfx::Size SizeThatFits(gfx::Size size) const override;
     void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override;
+    gfx::Rect ContentExtent() override;
 
     // What the last fit to the bounds chose (also computed on demand).
     double ActualScaleFactor();

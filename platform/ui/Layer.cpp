@@ -3,99 +3,174 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/DamageTracker.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/View.h"
 
 namespace ui {
+
+namespace {
+
+// A subtree of this many layers or more is worth a cached bitmap even without shadows.
+constexpr int kCostlyLayerCount = 4;
+
+}  // namespace
 
 Layer::Layer() = default;
 
 Layer::~Layer() {
     for (auto& s : sublayers_) s->superlayer_.reset();
+    if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
+    LayerCache::Shared().Drop(this);
 }
 
+// ---- Changes and damage ----
+
+Layer* Layer::Parent() const {
+    if (auto s = superlayer_.lock()) return s.get();
+    return maskOf_;
+}
+
+DamageTracker* Layer::Tracker() const {
+    const Layer* l = this;
+    while (Layer* p = l->Parent()) l = p;
+    return l->rootTracker_;
+}
+
+void Layer::TouchLook(bool moveOnly) {
+    if (!moveOnly) ++lookVersion_;
+    for (Layer* p = Parent(); p; p = p->Parent()) ++p->lookVersion_;
+}
+
+void Layer::WillChange(bool moveOnly) {
+    TouchLook(moveOnly);
+    if (DamageTracker* t = Tracker()) t->LayerWillChange(*this);
+}
+
+template <typename T>
+void Layer::Change(Animatable<T>& property, const T& value, bool moveOnly) {
+    if (value == property.Model()) return;
+    WillChange(moveOnly);
+    property.Set(value);
+    if (property.IsAnimating()) DamageTracker::LayerStartedAnimating(*this);
+}
+
+bool Layer::IsAnimating() const {
+    return frame_.IsAnimating() || boundsOrigin_.IsAnimating() || opacity_.IsAnimating() ||
+           background_.IsAnimating() || shadowOffset_.IsAnimating() ||
+           shadowRadius_.IsAnimating() || shadowOpacity_.IsAnimating() ||
+           shadowColor_.IsAnimating() || transform_.IsAnimating();
+}
+
+bool Layer::LookIsAnimating() const {
+    if (boundsOrigin_.IsAnimating() || background_.IsAnimating() || shadowOffset_.IsAnimating() ||
+        shadowRadius_.IsAnimating() || shadowOpacity_.IsAnimating() || shadowColor_.IsAnimating())
+        return true;
+    if (frame_.IsAnimating() && !(frame_.Presented().size == frame_.Model().size)) return true;
+    if (transform_.IsAnimating()) {
+        gfx::Transform p = transform_.Presented(), m = transform_.Model();
+        if (p.scaleX != m.scaleX || p.scaleY != m.scaleY || p.rotationX != m.rotationX)
+            return true;
+    }
+    return false;
+}
+
+// ---- Properties ----
+
 void Layer::SetFrame(const gfx::Rect& frame) {
-    if (frame_.Set(frame)) MarkChanged();
+    Change(frame_, frame, frame.size == frame_.Model().size);
 }
 
 void Layer::SetBoundsOrigin(gfx::Point origin) {
-    if (boundsOrigin_.Set(origin)) MarkChanged();
+    Change(boundsOrigin_, origin, false);
 }
 
 void Layer::SetHidden(bool hidden) {
     if (hidden == hidden_) return;
+    WillChange(true);
     hidden_ = hidden;
-    MarkChanged();
 }
 
 void Layer::SetOpacity(double opacity) {
-    if (opacity_.Set(std::clamp(opacity, 0.0, 1.0))) MarkChanged();
+    Change(opacity_, std::clamp(opacity, 0.0, 1.0), true);
 }
 
 void Layer::SetBackgroundColor(const gfx::Color& color) {
-    if (background_.Set(color)) MarkChanged();
+    Change(background_, color, false);
 }
 
 void Layer::SetCornerRadius(double radius) {
+    radius = std::max(0.0, radius);
     if (radius == cornerRadius_) return;
-    cornerRadius_ = std::max(0.0, radius);
-    MarkChanged();
+    WillChange();
+    cornerRadius_ = radius;
 }
 
 void Layer::SetMasksToBounds(bool masks) {
     if (masks == masksToBounds_) return;
+    WillChange();
     masksToBounds_ = masks;
-    MarkChanged();
 }
 
 void Layer::SetMask(std::shared_ptr<Layer> mask) {
+    if (mask == mask_) return;
+    WillChange();
+    if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
     mask_ = std::move(mask);
-    MarkChanged();
+    if (mask_) mask_->maskOf_ = this;
 }
 
 void Layer::SetBorderWidth(double width) {
+    width = std::max(0.0, width);
     if (width == borderWidth_) return;
-    borderWidth_ = std::max(0.0, width);
-    MarkChanged();
+    WillChange();
+    borderWidth_ = width;
 }
 
 void Layer::SetBorderColor(const gfx::Color& color) {
     if (color == borderColor_) return;
+    WillChange();
     borderColor_ = color;
-    MarkChanged();
 }
 
 void Layer::SetShadowPath(std::optional<gfx::Path> path) {
     if (path == shadowPath_) return;
+    WillChange();
     shadowPath_ = std::move(path);
-    MarkChanged();
 }
 
 void Layer::SetShadowOffset(gfx::Point offset) {
-    if (shadowOffset_.Set(offset)) MarkChanged();
+    Change(shadowOffset_, offset, false);
 }
 
 void Layer::SetShadowRadius(double radius) {
-    if (shadowRadius_.Set(std::max(0.0, radius))) MarkChanged();
+    Change(shadowRadius_, std::max(0.0, radius), false);
 }
 
 void Layer::SetShadowOpacity(double opacity) {
-    if (shadowOpacity_.Set(std::clamp(opacity, 0.0, 1.0))) MarkChanged();
+    Change(shadowOpacity_, std::clamp(opacity, 0.0, 1.0), false);
 }
 
 void Layer::SetShadowColor(const gfx::Color& color) {
-    if (shadowColor_.Set(color)) MarkChanged();
+    Change(shadowColor_, color, false);
 }
 
 void Layer::SetTransform(const gfx::Transform& transform) {
-    if (transform_.Set(transform)) MarkChanged();
+    gfx::Transform now = transform_.Model();
+    bool moveOnly = transform.scaleX == now.scaleX && transform.scaleY == now.scaleY &&
+                    transform.rotationX == now.rotationX;
+    Change(transform_, transform, moveOnly);
 }
 
 void Layer::SetZPosition(double z) {
     if (z == zPosition_) return;
+    WillChange(true);
     zPosition_ = z;
-    MarkChanged();
 }
+
+// ---- Tree ----
 
 void Layer::AddSublayer(std::shared_ptr<Layer> layer) {
     InsertSublayer(std::move(layer), sublayers_.size());
@@ -105,6 +180,7 @@ void Layer::InsertSublayer(std::shared_ptr<Layer> layer, size_t index) {
     if (!layer || layer.get() == this) return;
     if (layer->superlayer_.lock().get() == this) {
         // Moving within this layer: index counts the list without the moved layer.
+        layer->WillChange(true);
         auto it = std::find(sublayers_.begin(), sublayers_.end(), layer);
         sublayers_.erase(it);
     } else {
@@ -113,13 +189,15 @@ void Layer::InsertSublayer(std::shared_ptr<Layer> layer, size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
     layer->superlayer_ = weak_from_this();
-    MarkChanged();
+    // Its extent in its new place is damaged with the next frame.
+    layer->WillChange(true);
 }
 
 // Without the sibling among the sublayers: at the bottom when below, on top when above.
 void Layer::InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above) {
     if (layer.get() == sibling) return;
     if (layer && layer->superlayer_.lock().get() == this) {
+        layer->WillChange(true);
         sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
         layer->superlayer_.reset();
     }
@@ -141,18 +219,22 @@ void Layer::InsertSublayerAbove(std::shared_ptr<Layer> layer, const Layer* sibli
 void Layer::RemoveFromSuperlayer() {
     auto super = superlayer_.lock();
     if (!super) return;
+    WillChange(true);
+    // What it covers now goes too, not only what was drawn before this frame's changes.
+    if (DamageTracker* t = Tracker()) t->Add(ExtentInRoot());
     auto self = shared_from_this();
     auto& list = super->sublayers_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     superlayer_.reset();
-    MarkChanged();
 }
 
 void Layer::SetNeedsDisplay() {
-    MarkChanged();
+    WillChange();
 }
 
 void Layer::RemoveAllAnimations() {
+    if (!IsAnimating()) return;
+    WillChange();
     frame_.RemoveAnimation();
     boundsOrigin_.RemoveAnimation();
     opacity_.RemoveAnimation();
@@ -162,14 +244,85 @@ void Layer::RemoveAllAnimations() {
     shadowOpacity_.RemoveAnimation();
     shadowColor_.RemoveAnimation();
     transform_.RemoveAnimation();
-    MarkChanged();
 }
+
+// ---- Extents ----
+
+gfx::Rect Layer::ContentExtent() const {
+    if (owner_) return owner_->ContentExtent();
+    return {};
+}
+
+gfx::Rect Layer::ToParent(const gfx::Rect& r) const {
+    gfx::Rect f = frame_.Presented();
+    gfx::Transform t = transform_.Presented();
+    gfx::Point shift{};
+    if (auto super = superlayer_.lock()) shift = super->boundsOrigin_.Presented();
+    // The four corners through the transform about the centre.
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (gfx::Point c : {r.origin, gfx::Point{r.MaxX(), r.MinY()}, gfx::Point{r.MinX(), r.MaxY()},
+                         gfx::Point{r.MaxX(), r.MaxY()}}) {
+        gfx::Point p = t.Apply({c.x - f.Width() / 2, c.y - f.Height() / 2});
+        p = {p.x + f.MidX() - shift.x, p.y + f.MidY() - shift.y};
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+gfx::Rect Layer::VisualExtent() const {
+    gfx::Rect frame = frame_.Presented();
+    gfx::Rect local{0, 0, frame.Width(), frame.Height()};
+    if (masksToBounds_) return local;
+    // The bounds count only where something fills or strokes them.
+    gfx::Rect extent;
+    if (background_.Presented().a > 0 || borderWidth_ > 0) extent = local;
+    if (shadowOpacity_.Presented() > 0) {
+        gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
+        double r = shadowRadius_.Presented() * 3 + 2;
+        gfx::Point o = shadowOffset_.Presented();
+        extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
+    }
+    gfx::Point origin = boundsOrigin_.Presented();
+    extent = extent.Union(ContentExtent().Offset(-origin.x, -origin.y));
+    for (const auto& l : sublayers_) {
+        if (l->hidden_) continue;
+        extent = extent.Union(l->ToParent(l->VisualExtent()));
+    }
+    return extent;
+}
+
+gfx::Rect Layer::ExtentInRoot() const {
+    gfx::Rect r = VisualExtent();
+    for (const Layer* l = this; l; l = l->Parent()) {
+        if (l->hidden_ || l->opacity_.Presented() <= 0.001) return {};
+        Layer* parent = l->Parent();
+        if (!parent) break;
+        if (l->maskOf_ == parent && !l->superlayer_.lock()) {
+            // A mask draws nowhere but inside what it masks.
+            r = parent->VisualExtent();
+            continue;
+        }
+        r = l->ToParent(r);
+        if (parent->masksToBounds_) {
+            gfx::Rect f = parent->frame_.Presented();
+            r = r.Intersection({0, 0, f.Width(), f.Height()});
+            if (r.IsEmpty()) return {};
+        }
+    }
+    return r;
+}
+
+// ---- Drawing ----
 
 void Layer::DrawContent(gfx::Canvas& canvas) const {
     if (owner_) owner_->DrawLayerContent(canvas);
 }
 
-void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
+void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
+                       const RenderOptions& options) const {
     // The outline is made at most once per frame: the clip, the shadow and the fill share it.
     std::optional<gfx::Path> outline;
     auto rounded = [&]() -> const gfx::Path& {
@@ -207,9 +360,9 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
         std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
             return a->zPosition_ < b->zPosition_;
         });
-        for (const Layer* l : order) l->Render(canvas);
+        for (const Layer* l : order) l->Render(canvas, options);
     } else {
-        for (const auto& l : sublayers_) l->Render(canvas);
+        for (const auto& l : sublayers_) l->Render(canvas, options);
     }
     canvas.Restore();
 
@@ -221,48 +374,141 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local) const {
     }
 }
 
-gfx::Rect Layer::VisualExtent() const {
-    gfx::Rect frame = frame_.Presented();
-    gfx::Rect local{0, 0, frame.Width(), frame.Height()};
-    if (masksToBounds_) return local;
-    gfx::Rect extent = local;
-    gfx::Point origin = boundsOrigin_.Presented();
-    if (shadowOpacity_.Presented() > 0) {
-        gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
-        double r = shadowRadius_.Presented() * 3 + 2;
-        gfx::Point o = shadowOffset_.Presented();
-        extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
+// The body, masked, at `opacity` (the group's own drawing, without the transform).
+void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
+                        const RenderOptions& options) const {
+    cairo_t* cr = canvas.Cairo();
+    bool group = opacity < 1 || mask_;
+    if (!group) {
+        RenderBody(canvas, local, options);
+        return;
     }
-    for (const auto& l : sublayers_) {
-        if (l->hidden_) continue;
-        gfx::Rect sub = l->VisualExtent();
-        gfx::Rect f = l->frame_.Presented();
-        gfx::Transform t = l->transform_.Presented();
-        // Map the four corners through the sublayer's transform about its centre.
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (gfx::Point c :
-             {sub.origin, gfx::Point{sub.MaxX(), sub.MinY()}, gfx::Point{sub.MinX(), sub.MaxY()},
-              gfx::Point{sub.MaxX(), sub.MaxY()}}) {
-            gfx::Point p = t.Apply({c.x - f.Width() / 2, c.y - f.Height() / 2});
-            p = {p.x + f.MidX() - origin.x, p.y + f.MidY() - origin.y};
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
+    // A group is as big as the clip: keep it to what this layer can draw.
+    gfx::Rect e = VisualExtent().InsetBy(-1, -1);
+    cairo_save(cr);
+    canvas.ClipRect(e);
+    cairo_push_group(cr);
+    RenderBody(canvas, local, options);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (mask_) {
+        cairo_push_group(cr);
+        mask_->Render(canvas, RenderOptions{nullptr, options.caching});
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        if (opacity < 1) cairo_push_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+        if (opacity < 1) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity);
         }
-        extent = extent.Union({x0, y0, x1 - x0, y1 - y0});
+    } else {
+        cairo_set_source(cr, content);
+        cairo_paint_with_alpha(cr, opacity);
     }
-    if (borderWidth_ > 0) extent = extent.Union(local);
-    return extent;
+    cairo_pattern_destroy(content);
+    cairo_restore(cr);
+}
+
+bool Layer::IsCostly() const {
+    int count = 0;
+    // Depth first, stopping as soon as the answer is known.
+    auto visit = [&](const Layer& l, auto& self) -> bool {
+        if (++count >= kCostlyLayerCount) return true;
+        if (l.shadowOpacity_.Presented() > 0) return true;
+        for (const auto& s : l.sublayers_)
+            if (!s->hidden_ && self(*s, self)) return true;
+        return false;
+    };
+    return visit(*this, visit);
+}
+
+// Composites the subtree from its cached bitmap, making the bitmap when the subtree is drawn a
+// second time with the same look. False: draw it directly.
+bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
+    if (rootTracker_) return false;  // a window's root changes with anything in it
+    cairo_t* cr = canvas.Cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Only where points map to pixels by a plain scale and a shift.
+    double scale = m.xx;
+    if (scale <= 0 || m.yy != scale || m.xy != 0 || m.yx != 0) return false;
+    LayerCache& cache = LayerCache::Shared();
+    double wholeX = std::floor(m.x0 + 1e-6), wholeY = std::floor(m.y0 + 1e-6);
+    double phaseX = m.x0 - wholeX, phaseY = m.y0 - wholeY;
+    // Cairo rasterises a shape cut by the edge of the target a shade differently from the same
+    // shape drawn whole; a subtree that reaches past the target is drawn directly.
+    gfx::Rect e = VisualExtent();
+    int x0 = static_cast<int>(std::floor(phaseX + e.MinX() * scale));
+    int y0 = static_cast<int>(std::floor(phaseY + e.MinY() * scale));
+    int x1 = static_cast<int>(std::ceil(phaseX + e.MaxX() * scale));
+    int y1 = static_cast<int>(std::ceil(phaseY + e.MaxY() * scale));
+    if (x1 <= x0 || y1 <= y0) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double shiftX = 0, shiftY = 0;
+    cairo_surface_get_device_offset(target, &shiftX, &shiftY);
+    if (wholeX + x0 + shiftX < 0 || wholeY + y0 + shiftY < 0 ||
+        wholeX + x1 + shiftX > cairo_image_surface_get_width(target) ||
+        wholeY + y1 + shiftY > cairo_image_surface_get_height(target))
+        return false;
+    LayerCache::Entry* entry = cache.Find(this, scale);
+    bool good = entry && entry->version == lookVersion_ &&
+                std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6;
+    if (!good) {
+        bool stable = drawnVersion_ == lookVersion_;
+        drawnVersion_ = lookVersion_;
+        if (!stable || !IsCostly()) return false;
+        size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
+        if (bytes > LayerCache::kMaxEntryBytes || bytes > cache.Budget()) return false;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        {
+            cairo_t* c = cairo_create(surface);
+            cairo_matrix_t cm = {scale, 0, 0, scale, phaseX - x0, phaseY - y0};
+            cairo_set_matrix(c, &cm);
+            gfx::Canvas sub(c, scale);
+            gfx::Rect f = frame_.Presented();
+            RenderGroup(sub, {0, 0, f.Width(), f.Height()}, 1, RenderOptions{nullptr, true});
+            cairo_destroy(c);
+        }
+        cairo_surface_flush(surface);
+        LayerCache::Entry made;
+        made.surface = surface;
+        made.version = lookVersion_;
+        made.phaseX = phaseX;
+        made.phaseY = phaseY;
+        made.offsetX = x0;
+        made.offsetY = y0;
+        made.bytes = bytes;
+        entry = cache.Put(this, scale, made);
+        if (!entry) return false;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, entry->surface, wholeX + entry->offsetX, wholeY + entry->offsetY);
+    if (opacity < 1) {
+        cairo_paint_with_alpha(cr, opacity);
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    return true;
 }
 
 void Layer::Render(gfx::Canvas& canvas) const {
+    Render(canvas, RenderOptions{nullptr, LayerCache::Shared().IsEnabled()});
+}
+
+void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
     if (hidden_) return;
     double opacity = opacity_.Presented();
     if (opacity <= 0.001) return;
     gfx::Rect frame = frame_.Presented();
     gfx::Transform t = transform_.Presented();
-    cairo_t* cr = canvas.Cairo();
 
     canvas.Save();
     if (t.IsIdentity()) {
@@ -277,38 +523,29 @@ void Layer::Render(gfx::Canvas& canvas) const {
         canvas.Scale(t.scaleX, sy);
         canvas.Translate(-frame.Width() / 2, -frame.Height() / 2);
     }
-    gfx::Rect local{0, 0, frame.Width(), frame.Height()};
-
-    bool group = opacity < 1 || mask_;
-    if (group) {
-        // A group is as big as the clip: keep it to what this layer can draw.
-        gfx::Rect e = VisualExtent().InsetBy(-1, -1);
-        cairo_save(cr);
-        canvas.ClipRect(e);
-        cairo_push_group(cr);
-    }
-    RenderBody(canvas, local);
-    if (group) {
-        cairo_pattern_t* content = cairo_pop_group(cr);
-        if (mask_) {
-            cairo_push_group(cr);
-            mask_->Render(canvas);
-            cairo_pattern_t* mask = cairo_pop_group(cr);
-            if (opacity < 1) cairo_push_group(cr);
-            cairo_set_source(cr, content);
-            cairo_mask(cr, mask);
-            cairo_pattern_destroy(mask);
-            if (opacity < 1) {
-                cairo_pop_group_to_source(cr);
-                cairo_paint_with_alpha(cr, opacity);
-            }
-        } else {
-            cairo_set_source(cr, content);
-            cairo_paint_with_alpha(cr, opacity);
+    if (options.deviceRegion) {
+        // Skip what lies wholly outside the region being redrawn.
+        gfx::Rect e = VisualExtent();
+        cairo_t* cr = canvas.Cairo();
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (gfx::Point c : {e.origin, gfx::Point{e.MaxX(), e.MinY()},
+                             gfx::Point{e.MinX(), e.MaxY()}, gfx::Point{e.MaxX(), e.MaxY()}}) {
+            cairo_user_to_device(cr, &c.x, &c.y);
+            x0 = std::min(x0, c.x);
+            y0 = std::min(y0, c.y);
+            x1 = std::max(x1, c.x);
+            y1 = std::max(y1, c.y);
         }
-        cairo_pattern_destroy(content);
-        cairo_restore(cr);
+        gfx::Rect device{x0, y0, x1 - x0, y1 - y0};
+        bool touches = std::any_of(options.deviceRegion->begin(), options.deviceRegion->end(),
+                                   [&](const gfx::Rect& r) { return r.Intersects(device); });
+        if (!touches) {
+            canvas.Restore();
+            return;
+        }
     }
+    if (!options.caching || !RenderCached(canvas, opacity))
+        RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
 }
 

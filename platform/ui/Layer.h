@@ -14,6 +14,7 @@
 
 namespace ui {
 
+class DamageTracker;
 class View;
 
 // A drawn rectangle with corner radius, border, shadow, opacity, transform and sublayers. Every
@@ -30,8 +31,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     gfx::Rect Frame() const { return frame_.Model(); }
     gfx::Rect PresentedFrame() const { return frame_.Presented(); }
     void SetFrame(const gfx::Rect& frame);
-    // Bounds: origin is the scroll offset of the content, size the frame's size (animatable:
-    // origin, so a scroll offset set inside an animate block moves gradually).
+    // Bounds: origin is the scroll offset of the content (animatable), size the frame's size.
     gfx::Rect Bounds() const { return {boundsOrigin_.Model(), frame_.Model().size}; }
     gfx::Point PresentedBoundsOrigin() const { return boundsOrigin_.Presented(); }
     void SetBoundsOrigin(gfx::Point origin);
@@ -89,29 +89,68 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // The view whose content this layer draws (null for free layers).
     View* OwningView() const { return owner_; }
 
+    // The content changed: its extent is redrawn with the next frame.
     void SetNeedsDisplay();
     void RemoveAllAnimations();
+    bool IsAnimating() const;
 
+    // What one drawing pass skips and reuses: `deviceRegion` (device pixels of the target, null
+    // for everything) is where drawing is needed, layers wholly outside it are skipped; with
+    // `caching`, costly subtrees are composited from their cached bitmaps (LayerCache).
+    struct RenderOptions {
+        const std::vector<gfx::Rect>* deviceRegion = nullptr;
+        bool caching = false;
+    };
     // Draws this layer and its sublayers with the layer's frame origin at the canvas origin's
     // frame position (the canvas is in the superlayer's coordinates).
     void Render(gfx::Canvas& canvas) const;
+    void Render(gfx::Canvas& canvas, const RenderOptions& options) const;
 
     // Everything this layer and its sublayers may draw (shadows included), in its own
     // coordinates (presented values).
     gfx::Rect VisualExtent() const;
+    // The visual extent in the coordinates of the tree's root layer (a window's: window
+    // coordinates), through every transform and clip above; empty when not drawn.
+    gfx::Rect ExtentInRoot() const;
+    // Where the layer's own content may draw, in its bounds coordinates.
+    virtual gfx::Rect ContentExtent() const;
 
-    // Incremented by every change that affects drawing; a host redraws when it moved.
-    static uint64_t ChangeCount() { return changeCount_; }
-    static void MarkChanged() { ++changeCount_; }
+    // Counts changes of this subtree's look, apart from moving or fading it as a whole; a cached
+    // bitmap of the subtree is good while it stays the same.
+    uint64_t LookVersion() const { return lookVersion_; }
 
   protected:
     // The layer's own content, in its bounds coordinates (after background, before sublayers).
     virtual void DrawContent(gfx::Canvas& canvas) const;
 
+    // Every change that can alter pixels calls this before it takes effect: the layer's extent
+    // as drawn is damaged, the extent after the change is damaged with the next frame, and
+    // cached bitmaps of the changed subtrees are dropped. `moveOnly`: the change moves or fades
+    // the layer as a whole, so its own cached bitmap stays good.
+    void WillChange(bool moveOnly = false);
+
   private:
+    friend class DamageTracker;
     friend class View;
-    void RenderBody(gfx::Canvas& canvas, const gfx::Rect& bounds) const;
+    void RenderBody(gfx::Canvas& canvas, const gfx::Rect& bounds,
+                    const RenderOptions& options) const;
+    void RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
+                     const RenderOptions& options) const;
+    bool RenderCached(gfx::Canvas& canvas, double opacity) const;
+    bool IsCostly() const;
     void InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above);
+    // The layer drawing this one: its superlayer, or the layer it masks.
+    Layer* Parent() const;
+    DamageTracker* Tracker() const;
+    // Maps a rectangle of this layer's coordinates into its parent's (presented values).
+    gfx::Rect ToParent(const gfx::Rect& r) const;
+    template <typename T>
+    void Change(Animatable<T>& property, const T& value, bool moveOnly);
+    // An animation of this layer changes its own look, not only where it is or its opacity.
+    bool LookIsAnimating() const;
+    // Counts a change of the look of every subtree this layer is in (and its own, unless it only
+    // moves or fades).
+    void TouchLook(bool moveOnly);
 
     Animatable<gfx::Rect> frame_;
     Animatable<gfx::Point> boundsOrigin_;
@@ -132,9 +171,18 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double zPosition_ = 0;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::weak_ptr<Layer> superlayer_;
+    Layer* maskOf_ = nullptr;
     View* owner_ = nullptr;
 
-    static inline uint64_t changeCount_ = 0;
+    // Damage bookkeeping (see DamageTracker): set on a window's root layer; the tracker this
+    // layer waits in for its after-change extent; the extent drawn at the last animation frame.
+    DamageTracker* rootTracker_ = nullptr;
+    DamageTracker* pendingIn_ = nullptr;
+    bool animationListed_ = false;
+    std::optional<gfx::Rect> animatedExtent_;
+    uint64_t lookVersion_ = 1;
+    // A subtree is cached on its second draw at the same look, not on its first.
+    mutable uint64_t drawnVersion_ = 0;
 };
 
 }  // namespace ui

@@ -4,23 +4,34 @@ namespace ui {
 
 void ShapeLayer::SetPath(gfx::Path path) {
     if (path == path_) return;
+    WillChange();
     path_ = std::move(path);
-    MarkChanged();
 }
 
 void ShapeLayer::SetFillColor(std::optional<gfx::Color> color) {
+    if (color == fill_) return;
+    WillChange();
     fill_ = color;
-    MarkChanged();
 }
 
 void ShapeLayer::SetStrokeColor(std::optional<gfx::Color> color) {
+    if (color == stroke_) return;
+    WillChange();
     stroke_ = color;
-    MarkChanged();
 }
 
 void ShapeLayer::SetLineWidth(double width) {
-    lineWidth_ = std::max(0.0, width);
-    MarkChanged();
+    width = std::max(0.0, width);
+    if (width == lineWidth_) return;
+    WillChange();
+    lineWidth_ = width;
+}
+
+gfx::Rect ShapeLayer::ContentExtent() const {
+    if (path_.IsEmpty()) return {};
+    // A stroke reaches half its width out; a mitred corner a little more.
+    double out = stroke_ ? lineWidth_ * 2 + 1 : 1;
+    return path_.Bounds().InsetBy(-out, -out);
 }
 
 void ShapeLayer::DrawContent(gfx::Canvas& canvas) const {

@@ -20,6 +20,8 @@ class ShapeLayer : public Layer {
     double LineWidth() const { return lineWidth_; }
     void SetLineWidth(double width);
 
+    gfx::Rect ContentExtent() const override;
+
   protected:
     void DrawContent(gfx::Canvas& canvas) const override;
 

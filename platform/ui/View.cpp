@@ -413,14 +413,6 @@ gfx::Size View::SystemLayoutSizeFitting(gfx::Size target) {
     return SizeThatFits(target);
 }
 
-void View::SetNeedsLayout() {
-    if (!NeedsLayout()) Layer::MarkChanged();
-    LayoutItem::SetNeedsLayout();
-}
 
-void View::SetNeedsUpdateConstraints() {
-    if (!NeedsUpdateConstraints()) Layer::MarkChanged();
-    LayoutItem::SetNeedsUpdateConstraints();
-}
 
 }  // namespace ui

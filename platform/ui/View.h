@@ -113,6 +113,9 @@ class View : public Responder, public LayoutItem {
     void SetNeedsDisplay() { layer_->SetNeedsDisplay(); }
     // The view's own content, in its bounds coordinates. Default: nothing.
     virtual void Draw(gfx::Canvas& /*canvas*/, const gfx::Rect& /*bounds*/) {}
+    // Where Draw may paint, in bounds coordinates (default: the bounds); a view whose content
+    // reaches outside its bounds says so here, so redrawing covers it.
+    virtual gfx::Rect ContentExtent() { return Bounds(); }
 
     // ---- Identity ----
     int Tag() const { return tag_; }
@@ -168,8 +171,8 @@ class View : public Responder, public LayoutItem {
     virtual gfx::Size SystemLayoutSizeFitting(gfx::Size target);
     // Deferred to the window's pass at the end of the loop turn; LayoutIfNeeded() (from
     // LayoutItem) runs the pending passes at once.
-    void SetNeedsLayout();
-    void SetNeedsUpdateConstraints();
+    using LayoutItem::SetNeedsLayout;
+    using LayoutItem::SetNeedsUpdateConstraints;
 
     // The controller whose root view this is (next in the responder chain).
     std::shared_ptr<ViewController> OwningViewController() const { return controller_.lock(); }

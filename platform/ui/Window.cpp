@@ -1,7 +1,13 @@
 #include "platform/ui/Window.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Animator.h"
 #include "platform/ui/EditMenu.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/MenuBarView.h"
 #include "platform/ui/MenuSystem.h"
@@ -41,12 +47,15 @@ Window::Window(const gfx::Rect& frame) : View(frame) {
     engine_ = std::make_unique<LayoutEngine>(*this);
     // The engine belongs to this window and goes first in its destructor.
     engine_->SetPassHook([this] { LayoutPresentations(); });
+    damage_ = std::make_unique<DamageTracker>(GetLayer());
     SetBackgroundColor(Color::SystemBackground());
+    damage_->AddAll();
 }
 
 Window::~Window() {
-    // The engine refers to this window as its root; it goes first.
+    // The engine and the tracker refer to this window's view and layer; they go first.
     engine_.reset();
+    damage_.reset();
 }
 
 std::shared_ptr<Window> Window::ResponderWindow() const {
@@ -98,6 +107,8 @@ void Window::SetBaseTraits(const TraitCollection& traits) {
     if (next == traits_) return;
     TraitCollection before = Traits();
     traits_ = next;
+    damage_->SetScale(traits.displayScale > 0 ? traits.displayScale : 1);
+    damage_->AddAll();
     PropagateTraitChange(before);
 }
 
@@ -126,6 +137,7 @@ void Window::Resize(gfx::Size size) {
     TraitCollection before = Traits();
     traits_ = next;
     SetFrame({Frame().origin, size});
+    damage_->AddAll();
     if (root_ && root_->IsViewLoaded()) {
         auto v = root_->GetView();
         if (v->Superview().get() == this) v->SetFrame(Bounds());
@@ -394,6 +406,8 @@ void Window::Tick() {
 }
 
 void Window::Render(gfx::Canvas& canvas) {
+    // Cached bitmaps are checked against the looks as of now.
+    damage_->Fold();
     gfx::Color bg =
         BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
     canvas.Save();
@@ -411,6 +425,32 @@ void Window::Render(gfx::Canvas& canvas) {
     canvas.Translate(-Frame().X(), -Frame().Y());
     GetLayer().Render(canvas);
     canvas.Restore();
+}
+
+DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
+    DamageRegion region = damage_->Take();
+    if (region.IsEmpty()) return region;
+    gfx::Color bg =
+        BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
+    cairo_t* cr = canvas.Cairo();
+    std::vector<gfx::Rect> device;
+    canvas.Save();
+    cairo_new_path(cr);
+    for (const gfx::Rect& r : region.Rects()) {
+        cairo_rectangle(cr, r.X(), r.Y(), r.Width(), r.Height());
+        double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        device.push_back({std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
+    }
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    canvas.Translate(-Frame().X(), -Frame().Y());
+    GetLayer().Render(canvas, Layer::RenderOptions{&device, LayerCache::Shared().IsEnabled()});
+    canvas.Restore();
+    return region;
 }
 
 }  // namespace ui

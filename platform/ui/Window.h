@@ -6,6 +6,8 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Insets.h"
+#include "platform/ui/DamageRegion.h"
+#include "platform/ui/DamageTracker.h"
 #include "platform/ui/Press.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/TraitCollection.h"
@@ -113,8 +115,16 @@ class Window : public View {
     // The window's constraint layout; its LayoutIfNeeded() (also reached through the
     // window's or any subview's LayoutIfNeeded()) is the pass the host runs every loop turn.
     LayoutEngine& GetLayoutEngine() { return *engine_; }
-    // Draws the whole window (presented values) into the canvas, filling with the background.
+    // Draws the whole window (presented values) into the canvas, filling with the background
+    // (PNG snapshots). The damage stays for the host's frame.
     void Render(gfx::Canvas& canvas);
+    // Redraws only the damaged region into the host's persistent frame (the canvas holds the
+    // previous frame): clears it with the background, draws the layers that reach into it, and
+    // returns it (empty: nothing was drawn). The damage is then cleared.
+    DamageRegion RenderDamage(gfx::Canvas& canvas);
+    // What must be redrawn (window coordinates, from presented values), collected since the
+    // last RenderDamage.
+    DamageTracker& Damage() { return *damage_; }
 
     std::shared_ptr<Responder> NextResponder() const override { return nullptr; }
     std::shared_ptr<Window> ResponderWindow() const override;
@@ -134,6 +144,7 @@ class Window : public View {
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
     std::unique_ptr<LayoutEngine> engine_;
+    std::unique_ptr<DamageTracker> damage_;
     std::weak_ptr<Responder> firstResponder_;
     TraitCollection traits_;
     gfx::Insets safeArea_;

@@ -1,96 +1,92 @@
-// A keypad-sized window: 50 keys with two outer shadows each, a few labels, at 1024×1366 ×2.
+// The keypad window (tests/platform/host/Keypad.h): 50 keys with two outer shadows each, a few
+// labels, at 1024×1366 ×2.
 #include <benchmark/benchmark.h>
 
-#include "platform/host/HeadlessHost.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/ShadowCache.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/LayerCache.h"
+#include "tests/platform/host/Keypad.h"
 
 namespace {
 
-std::shared_ptr<ui::Button> MakeKey(gfx::Rect frame, const std::string& title) {
-    auto key = ui::View::Make<ui::Button>();
-    key->SetFrame(frame);
-    double w = frame.Width();
-    gfx::Rect b{0, 0, w, frame.Height()};
-    gfx::Path face = gfx::Path::FromRoundedRect(b, w / 5);
-    for (double d : {w / 20, -w / 20}) {
-        auto shadow = std::make_shared<ui::Layer>();
-        shadow->SetFrame(b);
-        shadow->SetShadowPath(face);
-        shadow->SetShadowOffset({d, d});
-        shadow->SetShadowRadius(w / 22.75);
-        shadow->SetShadowOpacity(1);
-        shadow->SetShadowColor(d > 0 ? gfx::Color::Rgb(163, 177, 198) : gfx::Color::White(1));
-        key->GetLayer().InsertSublayer(shadow, 0);
-    }
-    auto faceLayer = std::make_shared<ui::ShapeLayer>();
-    faceLayer->SetFrame(b);
-    faceLayer->SetPath(face);
-    faceLayer->SetFillColor(gfx::Color::Rgb(233, 236, 241));
-    key->GetLayer().InsertSublayer(faceLayer, 2);
-    key->SetTitle(title);
-    key->SetTitleColor(ui::Color::Rgb(43, 47, 54));
-    key->TitleLabel()->SetFont(gfx::Font::System(w * 0.4, gfx::Font::Weight::kMedium));
-    return key;
-}
-
-struct Keypad {
-    Keypad() : host(host::HostOptions::Sized({1024, 1366}, 2)) {
-        root = std::make_shared<ui::View>(gfx::Rect{0, 0, 1024, 1366});
-        root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
-        host.GetWindow().AddSubview(root);
-        for (int i = 0; i < 3; ++i) {
-            auto l = std::make_shared<ui::Label>("1234567890.12345");
-            l->SetFont(gfx::Font::System(72, gfx::Font::Weight::kMedium));
-            l->SetAdjustsFontSizeToFitWidth(true);
-            l->SetMinimumScaleFactor(0.4);
-            l->SetAlignment(ui::TextAlignment::kRight);
-            l->SetFrame({40, 40.0 + i * 90, 944, 80});
-            root->AddSubview(l);
-        }
-        for (int i = 0; i < 50; ++i) {
-            double size = 150, gap = 44;
-            auto key = MakeKey(
-                {40 + (i % 5) * (size + gap), 330 + (i / 5) * (size / 1.6 + 20), size, size / 1.6},
-                std::to_string(i % 10));
-            root->AddSubview(key);
-            keys.push_back(key);
-        }
-        host.RunTurn();
-        bitmap = std::make_unique<gfx::Bitmap>(2048, 2732, 2.0);
-    }
+struct Pad : testing_keypad::Keypad {
+    Pad() : bitmap(std::make_unique<gfx::Bitmap>(2048, 2732, 2.0)) {}
+    // A full redraw, as for a snapshot or a newly exposed window.
     void Draw() {
         gfx::Canvas canvas(*bitmap);
         host.GetWindow().Render(canvas);
     }
-    host::HeadlessHost host;
-    std::shared_ptr<ui::View> root;
-    std::vector<std::shared_ptr<ui::Button>> keys;
     std::unique_ptr<gfx::Bitmap> bitmap;
 };
 
-void BM_RenderCachedShadows(benchmark::State& state) {
-    Keypad pad;
-    gfx::ShadowCache::Shared().SetEnabled(true);
-    pad.Draw();  // warm the cache
-    for (auto _ : state) pad.Draw();
-}
-BENCHMARK(BM_RenderCachedShadows)->Unit(benchmark::kMillisecond);
+// Caches as the benchmark says, back to the defaults afterwards.
+struct Caches {
+    Caches(bool shadows, bool layers) {
+        gfx::ShadowCache::Shared().SetEnabled(shadows);
+        ui::LayerCache::Shared().SetEnabled(layers);
+    }
+    ~Caches() {
+        gfx::ShadowCache::Shared().SetEnabled(true);
+        ui::LayerCache::Shared().SetEnabled(true);
+    }
+};
 
-void BM_RenderUncachedShadows(benchmark::State& state) {
-    Keypad pad;
-    gfx::ShadowCache::Shared().SetEnabled(false);
+void BM_FullRedrawLayerCacheWarm(benchmark::State& state) {
+    Caches caches(true, true);
+    Pad pad;
+    pad.Draw();
+    pad.Draw();  // the second draw at the same look makes the bitmaps
     for (auto _ : state) pad.Draw();
-    gfx::ShadowCache::Shared().SetEnabled(true);
+    state.counters["cached_MB"] = double(ui::LayerCache::Shared().Bytes()) / (1 << 20);
 }
-BENCHMARK(BM_RenderUncachedShadows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawLayerCacheWarm)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawShadowMasksOnly(benchmark::State& state) {
+    Caches caches(true, false);
+    Pad pad;
+    pad.Draw();
+    for (auto _ : state) pad.Draw();
+}
+BENCHMARK(BM_FullRedrawShadowMasksOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawUncached(benchmark::State& state) {
+    Caches caches(false, false);
+    Pad pad;
+    for (auto _ : state) pad.Draw();
+}
+BENCHMARK(BM_FullRedrawUncached)->Unit(benchmark::kMillisecond);
+
+// One key-press frame: the key's pressed look (one frame into its 0.15 s shadow transaction)
+// and a new display text; damage collected, only the damaged region drawn into the frame.
+void BM_KeyPressFrame(benchmark::State& state) {
+    Caches caches(true, true);
+    Pad pad;
+    pad.host.RenderFrame();
+    pad.host.RenderFrame();
+    double repainted = 0, window = 1024.0 * 1366.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto& key = pad.keys[frames % pad.keys.size()];
+        pad.Press(key, true);
+        pad.labels[0]->SetText(std::to_string(frames * 7919 % 100000));
+        pad.host.Advance(1.0 / 60);
+        for (const gfx::Rect& r : pad.host.RenderFrame()) repainted += r.Width() * r.Height();
+        ++frames;
+        state.PauseTiming();
+        // Let go and settle, so every measured frame starts from a resting keypad.
+        pad.Press(key, false);
+        pad.host.Advance(0.3);
+        pad.host.RenderFrame();
+        pad.host.RenderFrame();
+        state.ResumeTiming();
+    }
+    state.counters["repainted_share"] = frames ? repainted / frames / window : 0;
+}
+BENCHMARK(BM_KeyPressFrame)->Unit(benchmark::kMillisecond);
 
 void BM_HitTest(benchmark::State& state) {
-    Keypad pad;
+    Pad pad;
     double y = 0;
     for (auto _ : state) {
         y = y > 1366 ? 0 : y + 7.3;
@@ -100,17 +96,17 @@ void BM_HitTest(benchmark::State& state) {
 BENCHMARK(BM_HitTest);
 
 void BM_AnimationFrame(benchmark::State& state) {
-    Keypad pad;
-    // Every key moving and fading: one frame = presented values + a full redraw.
+    Pad pad;
+    // Every key moving and fading: one frame = presented values + a redraw of the damage.
     ui::Animator::Animate(100, [&] {
         for (auto& k : pad.keys) {
-            k->SetFrame(k->Frame().Offset(0, 40));
-            k->SetAlpha(0.5);
+            k.button->SetFrame(k.button->Frame().Offset(0, 40));
+            k.button->SetAlpha(0.5);
         }
     });
     for (auto _ : state) {
         pad.host.Advance(1.0 / 60);
-        pad.Draw();
+        pad.host.RenderFrame();
     }
 }
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);

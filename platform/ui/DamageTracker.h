@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/DamageRegion.h"
+
+namespace ui {
+
+class Layer;
+
+// Collects what a window must redraw, in window coordinates, from presented values.
+//
+// A layer about to change reports its extent as drawn (damaged at once) and waits here until the
+// next frame, when its extent after the change is damaged too (Fold). A layer with a running
+// animation damages, every frame, its extent at the previous frame and at this one, until the
+// frame after its animations end. Subtrees of changed and animating layers lose their cached
+// bitmaps (Layer::LookVersion).
+class DamageTracker {
+  public:
+    explicit DamageTracker(Layer& root);
+    ~DamageTracker();
+    DamageTracker(const DamageTracker&) = delete;
+    DamageTracker& operator=(const DamageTracker&) = delete;
+
+    void SetScale(double scale) { region_.SetScale(scale); }
+    // A rectangle in window coordinates.
+    void Add(const gfx::Rect& rect) { region_.Add(rect); }
+    // A resize, a new scale or a new appearance: the whole window.
+    void AddAll();
+
+    // Damages the after-change extents of the changed layers and this frame's extents of the
+    // animating ones, at the clock's current time.
+    void Fold();
+    // Fold(), then the damage so far, clipped to the root's bounds; the region empties.
+    DamageRegion Take();
+    // Fold(), then whether anything is damaged.
+    bool HasDamage();
+    const DamageRegion& Pending() const { return region_; }
+
+    // For layers: a change is coming (see Layer::WillChange); an animation started.
+    void LayerWillChange(Layer& layer);
+    static void LayerStartedAnimating(Layer& layer);
+
+  private:
+    gfx::Rect RootBounds() const;
+
+    Layer* root_;
+    DamageRegion region_;
+    std::vector<std::weak_ptr<Layer>> pending_;
+};
+
+}  // namespace ui

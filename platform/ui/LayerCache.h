@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+
+class Layer;
+
+// Device-pixel bitmaps of costly layer subtrees (shadows, many sublayers), so that a subtree
+// whose look did not change is composited instead of drawn. An entry belongs to one layer at one
+// device scale and is good for one look version (Layer::LookVersion) and one sub-pixel phase of
+// the layer's origin, so compositing it copies whole pixels. Kept under a byte budget, least
+// recently used first out. Main thread only.
+class LayerCache {
+  public:
+    struct Entry {
+        cairo_surface_t* surface = nullptr;  // ARGB32, whole device pixels
+        uint64_t version = 0;
+        double phaseX = 0, phaseY = 0;  // fraction of a pixel of the layer origin
+        int offsetX = 0, offsetY = 0;   // surface origin from the origin's whole pixel
+        size_t bytes = 0;
+    };
+
+    static LayerCache& Shared();
+    ~LayerCache();
+
+    // The entry of `layer` at `scale`, marked as just used; nullptr when there is none.
+    Entry* Find(const Layer* layer, double scale);
+    // Takes ownership of entry.surface, replacing what the layer had at that scale; entries
+    // least recently used are dropped until everything fits the budget. Returns the stored entry
+    // (nullptr when it alone is over the budget).
+    Entry* Put(const Layer* layer, double scale, Entry entry);
+    // Drops every entry of the layer (it is going away).
+    void Drop(const Layer* layer);
+    void Clear();
+
+    // Bitmaps larger than this are never kept: the subtree is drawn directly.
+    static constexpr size_t kMaxEntryBytes = 4u << 20;
+    void SetBudget(size_t bytes);
+    size_t Budget() const { return budget_; }
+    size_t Bytes() const { return bytes_; }
+    size_t Size() const { return map_.size(); }
+    // Off: every subtree is drawn directly (tests compare both ways, benchmarks measure both).
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+
+  private:
+    using Key = std::pair<const Layer*, double>;
+    struct Slot {
+        Entry entry;
+        std::list<Key>::iterator lru;
+    };
+    void Erase(std::map<Key, Slot>::iterator it);
+    void Evict();
+
+    std::map<Key, Slot> map_;
+    std::list<Key> lru_;  // most recently used first
+    size_t bytes_ = 0;
+    size_t budget_ = 64u << 20;
+    bool enabled_ = true;
+};
+
+}  // namespace ui

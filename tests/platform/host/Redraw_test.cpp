@@ -1,0 +1,293 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/render/Canvas.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/DamageRegion.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/LayerCache.h"
+#include "tests/platform/host/Keypad.h"
+
+namespace {
+
+using testing_keypad::Keypad;
+
+struct Difference {
+    int worst = 0;       // largest difference of one channel (premultiplied bytes)
+    int over1 = 0;       // pixels with a channel off by more than one unit
+    int atX = 0, atY = 0;  // where the worst is
+};
+
+Difference Compare(const gfx::Bitmap& a, const gfx::Bitmap& b) {
+    cairo_surface_flush(a.Surface());
+    cairo_surface_flush(b.Surface());
+    const unsigned char* pa = cairo_image_surface_get_data(a.Surface());
+    const unsigned char* pb = cairo_image_surface_get_data(b.Surface());
+    int stride = cairo_image_surface_get_stride(a.Surface());
+    Difference diff;
+    for (int y = 0; y < a.PixelHeight(); ++y) {
+        for (int x = 0; x < a.PixelWidth(); ++x) {
+            int d = 0;
+            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(pa[y * stride + x * 4 + c] - pb[y * stride + x * 4 + c]));
+            if (d > 1) ++diff.over1;
+            if (d > diff.worst) diff = {d, diff.over1, x, y};
+        }
+    }
+    return diff;
+}
+
+// Two frames that should show the same: off by at most a few units on a few pixels. A cached
+// subtree is composited as one image, so its layers' 8-bit roundings fall in another order than
+// when drawn one by one; and Cairo rasterises a shape cut by a clip (the redrawn region, a group)
+// a shade differently along its antialiased edge. A missed damage is off by far more.
+void ExpectSame(const gfx::Bitmap& a, const gfx::Bitmap& b, int step) {
+    Difference d = Compare(a, b);
+    EXPECT_LE(d.worst, 3) << "step " << step << " at pixel " << d.atX << "," << d.atY;
+    EXPECT_LE(d.over1, 64) << "step " << step;
+}
+
+// The whole window drawn without any cached bitmap: what every frame must match.
+std::unique_ptr<gfx::Bitmap> ReferenceFrame(host::HeadlessHost& h) {
+    ui::Window& w = h.GetWindow();
+    w.LayoutIfNeeded();
+    auto bmp = std::make_unique<gfx::Bitmap>(h.Frame()->PixelWidth(), h.Frame()->PixelHeight(),
+                                             h.Frame()->Scale());
+    gfx::Canvas canvas(*bmp);
+    canvas.FillRect(w.Bounds(), w.BackgroundColor()->Resolved(w.Traits().style).WithAlpha(1));
+    w.GetLayer().Render(canvas, ui::Layer::RenderOptions{nullptr, false});
+    return bmp;
+}
+
+bool Inside(const gfx::Rect& r, const gfx::Rect& box) {
+    return r.Intersection(box) == r;
+}
+
+TEST(DamageRegion, AlignsMergesAndCollapses) {
+    ui::DamageRegion region(2);
+    region.Add({10.2, 10.2, 5, 5});
+    ASSERT_EQ(region.Rects().size(), 1u);
+    EXPECT_EQ(region.Rects()[0], (gfx::Rect{10, 10, 5.5, 5.5}));  // whole device pixels
+    region.Add({15.5, 10, 4, 4});                                 // touches: merged
+    ASSERT_EQ(region.Rects().size(), 1u);
+    EXPECT_EQ(region.Rects()[0], (gfx::Rect{10, 10, 9.5, 5.5}));
+    region.Add({100, 100, 1, 1});  // apart: kept apart
+    EXPECT_EQ(region.Rects().size(), 2u);
+    region.Add({0, 0, 0, 0});  // nothing
+    EXPECT_EQ(region.Rects().size(), 2u);
+    for (size_t i = 2; i < ui::DamageRegion::kMaxRects; ++i) region.Add({200.0 + i * 10, 300, 2, 2});
+    EXPECT_EQ(region.Rects().size(), ui::DamageRegion::kMaxRects);
+    region.Add({400, 400, 2, 2});  // one too many: one bounding box
+    ASSERT_EQ(region.Rects().size(), 1u);
+    EXPECT_EQ(region.Rects()[0], (gfx::Rect{10, 10, 392, 392}));
+    region.ClipTo({0, 0, 50, 50});
+    EXPECT_EQ(region.Bounds(), (gfx::Rect{10, 10, 40, 40}));
+}
+
+// A key press and a new display text redraw the key (with its shadows) and the label, nothing
+// else; when the press animation is over the frames stop.
+TEST(Redraw, KeyPressDamagesOnlyTheKeyAndTheDisplay) {
+    Keypad pad;
+    ui::Window& w = pad.host.GetWindow();
+    auto first = pad.host.RenderFrame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], w.Bounds());
+    EXPECT_TRUE(pad.host.RenderFrame().empty());
+
+    const auto& key = pad.keys[17];
+    gfx::Rect keyBox = key.button->GetLayer().ExtentInRoot();
+    // The text may grow up to the label's height, and its ink a little past it.
+    gfx::Rect labelBox = pad.labels[0]->Frame().InsetBy(-20, -20);
+    pad.Press(key, true);
+    pad.labels[0]->SetText("42");
+    pad.host.Advance(0.05);
+    auto damage = pad.host.RenderFrame();
+    ASSERT_FALSE(damage.empty());
+    double area = 0;
+    bool touchedKey = false, touchedLabel = false;
+    for (const gfx::Rect& r : damage) {
+        gfx::Rect slack = r.InsetBy(0.5, 0.5);  // pixel alignment may add half a point
+        EXPECT_TRUE(Inside(slack, keyBox) || Inside(slack, labelBox))
+            << r.X() << "," << r.Y() << " " << r.Width() << "x" << r.Height();
+        touchedKey = touchedKey || r.Intersects(keyBox);
+        touchedLabel = touchedLabel || r.Intersects(labelBox);
+        area += r.Width() * r.Height();
+    }
+    EXPECT_TRUE(touchedKey);
+    EXPECT_TRUE(touchedLabel);
+    EXPECT_LT(area / (1024.0 * 1366.0), 0.08);
+
+    // Mid-animation frames repaint the key alone; after the end, one last frame, then none.
+    pad.host.Advance(0.05);
+    for (const gfx::Rect& r : pad.host.RenderFrame()) EXPECT_TRUE(Inside(r.InsetBy(0.5, 0.5), keyBox));
+    pad.host.Advance(0.2);
+    EXPECT_FALSE(pad.host.RenderFrame().empty());
+    pad.host.Advance(0.1);
+    EXPECT_TRUE(pad.host.RenderFrame().empty());
+    EXPECT_TRUE(pad.host.LastDamage().empty());
+}
+
+// A display link that moves nothing and an item set to where it already is draw nothing.
+TEST(Redraw, IdleFramesDrawNothing) {
+    host::HeadlessHost h(host::HostOptions::Sized({200, 200}, 2));
+    auto item = std::make_shared<ui::View>(gfx::Rect{20, 20, 40, 40});
+    item->SetBackgroundColor(ui::Color::Rgb(200, 30, 30));
+    h.GetWindow().AddSubview(item);
+    h.RenderFrame();
+    int ticks = 0;
+    ui::DisplayLink link([&](double) {
+        ++ticks;
+        item->SetFrame(item->Frame());  // a resting item: same place every step
+        item->SetNeedsLayout();         // layout invalidation alone draws nothing
+    });
+    h.RunTurn();
+    h.Advance(0.5);
+    EXPECT_GT(ticks, 20);
+    EXPECT_TRUE(h.RenderFrame().empty());
+    int before = h.FramesRendered();
+    item->SetFrame({21, 20, 40, 40});
+    h.Advance(0.1);
+    EXPECT_FALSE(h.RenderFrame().empty());
+    EXPECT_EQ(h.FramesRendered(), before + 1);
+}
+
+// Light/dark, scale and size changes redraw the whole window.
+TEST(Redraw, EnvironmentChangesDamageEverything) {
+    host::HeadlessHost h(host::HostOptions::Sized({200, 100}, 2));
+    h.RenderFrame();
+    h.SetInterfaceStyle(ui::InterfaceStyle::kDark);
+    auto all = h.RenderFrame();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], (gfx::Rect{0, 0, 200, 100}));
+    h.Resize({250, 120});
+    all = h.RenderFrame();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], (gfx::Rect{0, 0, 250, 120}));
+}
+
+// A seeded random sequence of changes, each frame drawn incrementally, must equal the whole
+// window drawn from scratch, with layer caching on and off.
+class RedrawConsistency : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
+    bool caching = GetParam();
+    ui::LayerCache::Shared().SetEnabled(caching);
+    std::mt19937 rng(20261213);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+
+    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
+    auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 200});
+    root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+    h.GetWindow().AddSubview(root);
+    auto scroller = std::make_shared<ui::View>(gfx::Rect{150, 20, 130, 160});
+    scroller->SetClipsToBounds(true);
+    scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+    root->AddSubview(scroller);
+    std::vector<std::shared_ptr<ui::View>> views{root, scroller};
+    std::vector<std::shared_ptr<ui::Label>> labels;
+
+    auto color = [&] {
+        return ui::Color(gfx::Color::Rgb(int(pick(256)), int(pick(256)), int(pick(256))));
+    };
+    auto randomFrame = [&] {
+        return gfx::Rect{uniform(-20, 260), uniform(-20, 170), uniform(5, 90), uniform(5, 70)};
+    };
+    auto addView = [&] {
+        std::shared_ptr<ui::View> v;
+        switch (pick(3)) {
+            case 0: {
+                auto l = std::make_shared<ui::Label>("12.5");
+                l->SetFont(gfx::Font::System(uniform(10, 40)));
+                labels.push_back(l);
+                v = l;
+                break;
+            }
+            case 1:
+                v = testing_keypad::MakeKey(randomFrame(), "7").button;
+                break;
+            default:
+                v = std::make_shared<ui::View>();
+                v->SetBackgroundColor(color());
+                v->GetLayer().SetCornerRadius(uniform(0, 12));
+                break;
+        }
+        v->SetFrame(randomFrame());
+        // Parents are the root, the scroller or an earlier plain view.
+        std::shared_ptr<ui::View> parent = views[pick(views.size())];
+        if (std::dynamic_pointer_cast<ui::Label>(parent) || std::dynamic_pointer_cast<ui::Button>(parent))
+            parent = root;
+        parent->AddSubview(v);
+        views.push_back(v);
+    };
+    for (int i = 0; i < 8; ++i) addView();
+    h.RenderFrame();
+
+    for (int step = 0; step < 150; ++step) {
+        int changes = 1 + int(pick(3));
+        for (int c = 0; c < changes; ++c) {
+            if (views.size() < 4) addView();
+            auto v = views[2 + pick(views.size() - 2)];
+            switch (pick(12)) {
+                case 0: v->SetFrame(randomFrame()); break;
+                case 1: v->SetBackgroundColor(color()); break;
+                case 2: v->SetHidden(!v->IsHidden()); break;
+                case 3: v->SetAlpha(pick(3) == 0 ? 1.0 : uniform(0, 1)); break;
+                case 4: {
+                    gfx::Transform t = gfx::Transform::Translation(uniform(-15, 15), uniform(-15, 15));
+                    if (pick(2)) t.scaleX = t.scaleY = uniform(0.6, 1.3);
+                    if (pick(4) == 0) t.scaleY = -1;
+                    v->SetTransform(pick(4) == 0 ? gfx::Transform::Identity() : t);
+                    break;
+                }
+                case 5:
+                    if (!labels.empty())
+                        labels[pick(labels.size())]->SetText(std::to_string(pick(1000000)));
+                    break;
+                case 6: addView(); break;
+                case 7: {
+                    v->RemoveFromSuperview();
+                    std::erase_if(views, [](const auto& x) { return !x->GetWindow(); });
+                    std::erase_if(labels, [](const auto& x) { return !x->GetWindow(); });
+                    break;
+                }
+                case 8: scroller->SetBounds({{uniform(-20, 60), uniform(-20, 80)}, scroller->Bounds().size}); break;
+                case 9: {
+                    gfx::Rect to = randomFrame();
+                    double alpha = uniform(0.2, 1);
+                    ui::Animator::Animate(0.3, [&] {
+                        v->SetFrame(to);
+                        v->SetAlpha(alpha);
+                    });
+                    break;
+                }
+                case 10:
+                    if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
+                        for (auto& l : b->GetLayer().Sublayers())
+                            if (l->ShadowOpacity() > 0) l->SetShadowOffset({uniform(-8, 8), uniform(-8, 8)});
+                    }
+                    break;
+                default:
+                    if (auto s = v->Superview()) s->BringSubviewToFront(v.get());
+                    break;
+            }
+        }
+        const double steps[] = {0, 1.0 / 60, 0.1, 0.5};
+        h.Advance(steps[pick(4)]);
+        h.RenderFrame();
+        // The incremental frame equals a full render of the same state, and both equal the window
+        // drawn without cached bitmaps.
+        auto full = h.Render();
+        ExpectSame(*h.Frame(), *full, step);
+        ExpectSame(*full, *ReferenceFrame(h), step);
+        if (HasFailure()) break;
+    }
+    ui::LayerCache::Shared().SetEnabled(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caching, RedrawConsistency, ::testing::Bool());
+
+}  // namespace
