@@ -1,5 +1,7 @@
 #include "platform/ui/DamageTracker.h"
 
+#include <algorithm>
+
 #include "platform/ui/Layer.h"
 
 namespace ui {
@@ -37,6 +39,11 @@ void DamageTracker::LayerWillChange(Layer& layer) {
     region_.Add(layer.ExtentInRoot());
     layer.pendingIn_ = this;
     pending_.push_back(layer.weak_from_this());
+    // A window nobody draws (a test, a hidden window) still churns layers: drop the dead.
+    if (pending_.size() >= compactAt_) {
+        std::erase_if(pending_, [](const std::weak_ptr<Layer>& w) { return w.expired(); });
+        compactAt_ = std::max<size_t>(256, pending_.size() * 2);
+    }
 }
 
 void DamageTracker::LayerStartedAnimating(Layer& layer) {

@@ -48,6 +48,7 @@ class DamageTracker {
     Layer* root_;
     DamageRegion region_;
     std::vector<std::weak_ptr<Layer>> pending_;
+    size_t compactAt_ = 256;
 };
 
 }  // namespace ui

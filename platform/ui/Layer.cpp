@@ -339,7 +339,7 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
     }
     gfx::Color bg = background_.Presented();
-    if (bg.a > 0) {
+    if (bg.a > 0 && options.skipBackgroundOf != this) {
         if (cornerRadius_ > 0) {
             canvas.FillPath(rounded(), bg);
         } else {
@@ -436,25 +436,31 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
     LayerCache& cache = LayerCache::Shared();
     double wholeX = std::floor(m.x0 + 1e-6), wholeY = std::floor(m.y0 + 1e-6);
     double phaseX = m.x0 - wholeX, phaseY = m.y0 - wholeY;
-    // Cairo rasterises a shape cut by the edge of the target a shade differently from the same
-    // shape drawn whole; a subtree that reaches past the target is drawn directly.
     gfx::Rect e = VisualExtent();
     int x0 = static_cast<int>(std::floor(phaseX + e.MinX() * scale));
     int y0 = static_cast<int>(std::floor(phaseY + e.MinY() * scale));
     int x1 = static_cast<int>(std::ceil(phaseX + e.MaxX() * scale));
     int y1 = static_cast<int>(std::ceil(phaseY + e.MaxY() * scale));
-    if (x1 <= x0 || y1 <= y0) return false;
+    // Only what falls on the target is kept, cut where the target cuts it: Cairo rasterises a
+    // shape cut by an edge a shade differently from the same shape drawn whole, so the bitmap
+    // must be cut at the same place. Such a cut bitmap is good only where it was made.
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     double shiftX = 0, shiftY = 0;
     cairo_surface_get_device_offset(target, &shiftX, &shiftY);
-    if (wholeX + x0 + shiftX < 0 || wholeY + y0 + shiftY < 0 ||
-        wholeX + x1 + shiftX > cairo_image_surface_get_width(target) ||
-        wholeY + y1 + shiftY > cairo_image_surface_get_height(target))
-        return false;
+    int targetX = static_cast<int>(-(wholeX + shiftX)), targetY = static_cast<int>(-(wholeY + shiftY));
+    int targetW = cairo_image_surface_get_width(target), targetH = cairo_image_surface_get_height(target);
+    bool cut = x0 < targetX || y0 < targetY || x1 > targetX + targetW || y1 > targetY + targetH;
+    x0 = std::max(x0, targetX);
+    y0 = std::max(y0, targetY);
+    x1 = std::min(x1, targetX + targetW);
+    y1 = std::min(y1, targetY + targetH);
+    if (x1 <= x0 || y1 <= y0) return false;
     LayerCache::Entry* entry = cache.Find(this, scale);
     bool good = entry && entry->version == lookVersion_ &&
-                std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6;
+                std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6 &&
+                (!entry->cut || (entry->offsetX == x0 && entry->offsetY == y0 &&
+                                 entry->width == x1 - x0 && entry->height == y1 - y0));
     if (!good) {
         bool stable = drawnVersion_ == lookVersion_;
         drawnVersion_ = lookVersion_;
@@ -466,13 +472,14 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
             cairo_surface_destroy(surface);
             return false;
         }
+        gfx::Rect f = frame_.Presented();
         {
             cairo_t* c = cairo_create(surface);
             cairo_matrix_t cm = {scale, 0, 0, scale, phaseX - x0, phaseY - y0};
             cairo_set_matrix(c, &cm);
             gfx::Canvas sub(c, scale);
-            gfx::Rect f = frame_.Presented();
-            RenderGroup(sub, {0, 0, f.Width(), f.Height()}, 1, RenderOptions{nullptr, true});
+            // Drawn directly inside: a bitmap within a bitmap would only cost memory.
+            RenderGroup(sub, {0, 0, f.Width(), f.Height()}, 1, RenderOptions{});
             cairo_destroy(c);
         }
         cairo_surface_flush(surface);
@@ -483,13 +490,29 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
         made.phaseY = phaseY;
         made.offsetX = x0;
         made.offsetY = y0;
+        made.width = x1 - x0;
+        made.height = y1 - y0;
+        made.cut = cut;
         made.bytes = bytes;
+        // Opaque when the layer's own opaque, square background covers the whole bitmap.
+        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        double lx1 = phaseX + f.Width() * scale, ly1 = phaseY + f.Height() * scale;
+        made.opaque = background_.Presented().a >= 1 && cornerRadius_ == 0 && !mask_ &&
+                      whole(phaseX) && whole(phaseY) && whole(lx1) && whole(ly1) &&
+                      x0 >= std::lround(phaseX) && y0 >= std::lround(phaseY) &&
+                      x1 <= std::lround(lx1) && y1 <= std::lround(ly1);
         entry = cache.Put(this, scale, made);
         if (!entry) return false;
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, entry->surface, wholeX + entry->offsetX, wholeY + entry->offsetY);
+    double x = wholeX + entry->offsetX, y = wholeY + entry->offsetY;
+    cairo_set_source_surface(cr, entry->surface, x, y);
+    // Only the bitmap's own pixels: outside it the source is transparent.
+    cairo_rectangle(cr, x, y, entry->width, entry->height);
+    cairo_clip(cr);
+    // An opaque bitmap is copied, not blended: the same pixels at a fraction of the cost.
+    if (entry->opaque && opacity >= 1) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (opacity < 1) {
         cairo_paint_with_alpha(cr, opacity);
     } else {

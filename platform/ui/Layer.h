@@ -97,9 +97,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // What one drawing pass skips and reuses: `deviceRegion` (device pixels of the target, null
     // for everything) is where drawing is needed, layers wholly outside it are skipped; with
     // `caching`, costly subtrees are composited from their cached bitmaps (LayerCache).
+    // Options reach the whole subtree.
     struct RenderOptions {
         const std::vector<gfx::Rect>* deviceRegion = nullptr;
         bool caching = false;
+        // A layer whose background is known to be covered by what is drawn over it.
+        const Layer* skipBackgroundOf = nullptr;
     };
     // Draws this layer and its sublayers with the layer's frame origin at the canvas origin's
     // frame position (the canvas is in the superlayer's coordinates).

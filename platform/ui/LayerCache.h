@@ -24,7 +24,10 @@ class LayerCache {
         uint64_t version = 0;
         double phaseX = 0, phaseY = 0;  // fraction of a pixel of the layer origin
         int offsetX = 0, offsetY = 0;   // surface origin from the origin's whole pixel
+        int width = 0, height = 0;
+        bool cut = false;  // cut by the edge of the target it was made on: good only there
         size_t bytes = 0;
+        bool opaque = false;  // every pixel fully covered: it can replace what is below
     };
 
     static LayerCache& Shared();
@@ -40,8 +43,9 @@ class LayerCache {
     void Drop(const Layer* layer);
     void Clear();
 
-    // Bitmaps larger than this are never kept: the subtree is drawn directly.
-    static constexpr size_t kMaxEntryBytes = 4u << 20;
+    // Bitmaps larger than this are never kept: the subtree is drawn directly. A whole 2× window
+    // of a large desktop fits, so a full redraw of a resting window is one copy.
+    static constexpr size_t kMaxEntryBytes = 32u << 20;
     void SetBudget(size_t bytes);
     size_t Budget() const { return budget_; }
     size_t Bytes() const { return bytes_; }

@@ -405,33 +405,28 @@ void Window::Tick() {
     dispatcher_->Tick(Animator::Shared().Now());
 }
 
-void Window::Render(gfx::Canvas& canvas) {
-    // Cached bitmaps are checked against the looks as of now.
-    damage_->Fold();
-    gfx::Color bg =
-        BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
-    canvas.Save();
-    // Skip the fill when an opaque subview covers the whole window anyway (the usual root view).
-    bool covered = false;
+// An opaque subview covering the whole window (the usual root view) hides the window's own
+// background.
+bool Window::CoveredBySubview() const {
     for (auto& v : Subviews()) {
         const Layer& l = v->GetLayer();
         if (!l.IsHidden() && l.PresentedOpacity() >= 1 && l.PresentedBackgroundColor().a >= 1 &&
             l.PresentedTransform().IsIdentity() && l.CornerRadius() == 0 &&
             l.PresentedFrame().Intersection(Bounds()) == Bounds())
-            covered = true;
+            return true;
     }
-    if (!covered) canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
-    // The window's own layer is drawn at the origin whatever its frame says.
-    canvas.Translate(-Frame().X(), -Frame().Y());
-    GetLayer().Render(canvas);
-    canvas.Restore();
+    return false;
+}
+
+void Window::Render(gfx::Canvas& canvas) {
+    // Cached bitmaps are checked against the looks as of now.
+    damage_->Fold();
+    Draw(canvas, nullptr);
 }
 
 DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     DamageRegion region = damage_->Take();
     if (region.IsEmpty()) return region;
-    gfx::Color bg =
-        BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
     cairo_t* cr = canvas.Cairo();
     std::vector<gfx::Rect> device;
     canvas.Save();
@@ -444,13 +439,28 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
         device.push_back({std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
     }
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    canvas.Translate(-Frame().X(), -Frame().Y());
-    GetLayer().Render(canvas, Layer::RenderOptions{&device, LayerCache::Shared().IsEnabled()});
+    Draw(canvas, &device);
     canvas.Restore();
     return region;
+}
+
+void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion) {
+    Layer::RenderOptions options{deviceRegion, LayerCache::Shared().IsEnabled()};
+    canvas.Save();
+    if (CoveredBySubview()) {
+        options.skipBackgroundOf = &GetLayer();
+    } else {
+        // The frame starts opaque (a redrawn region is cleared to it).
+        gfx::Color bg =
+            BackgroundColor() ? BackgroundColor()->Resolved(Traits().style) : gfx::Color::Black();
+        cairo_set_operator(canvas.Cairo(), CAIRO_OPERATOR_SOURCE);
+        canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
+        cairo_set_operator(canvas.Cairo(), CAIRO_OPERATOR_OVER);
+    }
+    // The window's own layer is drawn at the origin whatever its frame says.
+    canvas.Translate(-Frame().X(), -Frame().Y());
+    GetLayer().Render(canvas, options);
+    canvas.Restore();
 }
 
 }  // namespace ui

@@ -140,6 +140,8 @@ class Window : public View {
     void LayoutPresentations();
     bool HandlePresentationKey(const Press& press);
     bool HandleMenuKeys(const Press& press);
+    bool CoveredBySubview() const;
+    void Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion);
 
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;
