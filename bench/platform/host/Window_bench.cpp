@@ -7,6 +7,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/LayerCache.h"
 #include "tests/platform/host/Keypad.h"
+#include "tests/platform/ui/ChurnWindow.h"
 
 namespace {
 
@@ -110,5 +111,16 @@ void BM_AnimationFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
+
+// A layout pass of a window with one live view, before any churn (0) and after 10,000 views
+// were added beside it and removed: the two must cost about the same.
+void BM_LayoutPassAfterChurn(benchmark::State& state) {
+    testing_churn::ChurnWindow w;
+    w.Churn(static_cast<int>(state.range(0)));
+    for (auto _ : state) w.Pass();
+    state.counters["solver_variables"] =
+        double(w.host.GetWindow().GetLayoutEngine().GetSolver().VariableCapacity());
+}
+BENCHMARK(BM_LayoutPassAfterChurn)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

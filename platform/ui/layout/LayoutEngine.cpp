@@ -169,10 +169,21 @@ void LayoutEngine::Forget(LayoutItem& item) {
     if (s.engine != this) return;
     RemoveAll(solver_, s.pins);
     RemoveAll(solver_, s.content);
-    if (s.order < items_.size() && items_[s.order] == &item) items_[s.order] = nullptr;
+    // Constraints naming the item are gone before it is forgotten, so its variables are free.
+    for (Variable v : {s.left, s.top, s.width, s.height}) solver_.RemoveVariable(v);
+    if (s.order < items_.size() && items_[s.order] == &item) {
+        items_[s.order] = nullptr;
+        ++forgotten_;
+    }
     s = LayoutItem::EngineState{};
     removedSinceRetry_ = true;
     dirty_ = true;
+    // Close the gaps once they are the majority, keeping registration order.
+    if (forgotten_ > 16 && forgotten_ * 2 > items_.size()) {
+        std::erase(items_, nullptr);
+        for (size_t i = 0; i < items_.size(); ++i) items_[i]->state_.order = i;
+        forgotten_ = 0;
+    }
 }
 
 // Frame-placed items (and the root) are fixed at their frame relative to their parent; the
@@ -323,10 +334,11 @@ bool LayoutEngine::Apply(LayoutItem& item) {
     gfx::Point origin = parent ? WindowOrigin(*parent) : gfx::Point{};
     gfx::Rect frame{solver_.Value(s.left) - origin.x, solver_.Value(s.top) - origin.y,
                     solver_.Value(s.width), solver_.Value(s.height)};
-    if (s.hasApplied && s.applied == frame) return false;
+    if (s.hasApplied && s.applied == frame && !s.reapply) return false;
     bool resized = !s.hasApplied || !(s.applied.size == frame.size);
     s.applied = frame;
     s.hasApplied = true;
+    s.reapply = false;
     item.ApplyLayoutFrame(frame);
     if (resized) item.needsLayout_ = true;
     return true;

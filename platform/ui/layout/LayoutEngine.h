@@ -70,6 +70,8 @@ class LayoutEngine {
     gfx::Rect WindowFrame(const LayoutItem& item) const;
 
     size_t ActiveConstraintCount() const { return held_.size(); }
+    // Items a pass walks over (live ones and gaps not closed yet).
+    size_t ItemSlots() const { return items_.size(); }
     const Solver& GetSolver() const { return solver_; }
 
   private:
@@ -102,7 +104,8 @@ class LayoutEngine {
     gfx::Insets insets_;
     std::vector<std::shared_ptr<LayoutConstraint>> held_;  // active and solved or broken
     std::vector<LayoutConstraint*> broken_;
-    std::vector<LayoutItem*> items_;  // with variables, in registration order
+    std::vector<LayoutItem*> items_;  // with variables, in registration order; null: forgotten
+    size_t forgotten_ = 0;
     bool dirty_ = true;               // the solver's input changed
     bool hooksPending_ = true;        // an item asked for a hook
     bool removedSinceRetry_ = false;

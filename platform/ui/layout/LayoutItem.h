@@ -97,6 +97,9 @@ class LayoutItem {
     // A frame-placed view calls this when code set its frame, so that items constrained to it
     // follow at the next pass.
     void FrameDidChange();
+    // The next pass hands a constraint-placed item its solved frame even when the solution did
+    // not move, so a view slid away by code returns to its constrained place.
+    void ReapplyLayoutFrame();
     // Runs the window's pending passes now; outside a window, the hooks of this subtree.
     void LayoutIfNeeded();
     // Update-constraints hooks of this subtree that are pending, top-down, without solving.
@@ -134,6 +137,7 @@ class LayoutItem {
         bool pinnedToFrame = false;
         gfx::Rect applied;
         bool hasApplied = false;
+        bool reapply = false;
         size_t order = 0;  // registration order in the engine
     };
 

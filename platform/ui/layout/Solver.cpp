@@ -198,13 +198,43 @@ struct Solver::Impl {
     std::map<ConstraintId, ConstraintInfo> constraints;
     ConstraintId nextId = 1;
     uint64_t pivots = 0;
+    // Ids given back, taken again last-in first-out (the order depends only on the calls made).
+    std::vector<Symbol> freeSymbols;
+    std::vector<uint32_t> freeVariables;
 
     Kind KindOf(Symbol s) const { return symbols[s].kind; }
     bool Restricted(Symbol s) const { return KindOf(s) != Kind::External; }
 
     Symbol NewSymbol(Kind k, uint32_t variable = 0) {
+        if (!freeSymbols.empty()) {
+            Symbol s = freeSymbols.back();
+            freeSymbols.pop_back();
+            symbols[s] = {k, variable};
+            return s;
+        }
         symbols.push_back({k, variable});
         return static_cast<Symbol>(symbols.size() - 1);
+    }
+
+    // Gives a symbol back. `purge`: it may still linger in rows (as a basic symbol whose
+    // equation lost its meaning, or with a coefficient left by rounding); take it out first.
+    void FreeSymbol(Symbol s, bool purge) {
+        if (s == 0 || KindOf(s) == Kind::Invalid) return;
+        if (purge) {
+            auto it = rows.find(s);
+            if (it != rows.end()) rows.erase(it);
+            for (auto& [basic, r] : rows) r.remove(s);
+            for (auto& [level, r] : objective) r.remove(s);
+            if (artificial) artificial->remove(s);
+        }
+        symbols[s] = {Kind::Invalid, 0};
+        freeSymbols.push_back(s);
+    }
+
+    // A removed or refused constraint's symbols.
+    void FreeTag(const Tag& tag) {
+        FreeSymbol(tag.marker, true);
+        FreeSymbol(tag.other, true);
     }
 
     Symbol SymbolFor(Variable v) {
@@ -431,7 +461,12 @@ struct Solver::Impl {
         OptimizeArtificial();
         bool success = NearZero(artificial->constant);
         artificial.reset();
+        bool ok = FinishArtificial(art, tag, success);
+        FreeSymbol(art, false);
+        return ok;
+    }
 
+    bool FinishArtificial(Symbol art, const Tag& tag, bool success) {
         auto it = rows.find(art);
         if (it != rows.end()) {
             if (!success) {
@@ -471,11 +506,17 @@ struct Solver::Impl {
         Row row = CreateRow(info.expression, info.relation, info.priority, tag);
         Symbol subject = ChooseSubject(row, tag);
         if (subject == 0 && AllDummies(row)) {
-            if (!NearZero(row.constant)) return false;
+            if (!NearZero(row.constant)) {
+                FreeTag(tag);
+                return false;
+            }
             subject = tag.marker;  // redundant but consistent
         }
         if (subject == 0) {
-            if (!AddWithArtificialVariable(row, tag)) return false;
+            if (!AddWithArtificialVariable(row, tag)) {
+                FreeTag(tag);
+                return false;
+            }
         } else {
             row.SolveFor(subject);
             Substitute(subject, row);
@@ -569,6 +610,7 @@ struct Solver::Impl {
         ConstraintInfo info = std::move(it->second);
         constraints.erase(it);
         RemoveRow(info);
+        FreeTag(info.tag);
         OptimizeObjective();
     }
 
@@ -587,9 +629,27 @@ Solver::Solver(Solver&&) noexcept = default;
 Solver& Solver::operator=(Solver&&) noexcept = default;
 
 Variable Solver::AddVariable(double initialValue) {
-    impl_->values.push_back(initialValue);
-    impl_->varSymbols.push_back(0);
-    return Variable(static_cast<uint32_t>(impl_->values.size() - 1));
+    Impl& d = *impl_;
+    if (!d.freeVariables.empty()) {
+        uint32_t id = d.freeVariables.back();
+        d.freeVariables.pop_back();
+        d.values[id] = initialValue;
+        return Variable(id);
+    }
+    d.values.push_back(initialValue);
+    d.varSymbols.push_back(0);
+    return Variable(static_cast<uint32_t>(d.values.size() - 1));
+}
+
+void Solver::RemoveVariable(Variable v) {
+    Impl& d = *impl_;
+    if (!v.IsValid() || v.Id() >= d.values.size()) return;
+    Symbol& s = d.varSymbols[v.Id()];
+    // Without constraints it can still head a row that nothing else depends on.
+    if (s != 0) d.FreeSymbol(s, true);
+    s = 0;
+    d.values[v.Id()] = 0.0;
+    d.freeVariables.push_back(v.Id());
 }
 
 double Solver::Value(Variable v) const {
@@ -679,6 +739,18 @@ void Solver::UpdateVariables() {
 
 size_t Solver::ConstraintCount() const {
     return impl_->constraints.size();
+}
+
+size_t Solver::VariableCount() const {
+    return impl_->values.size() - 1 - impl_->freeVariables.size();
+}
+
+size_t Solver::VariableCapacity() const {
+    return impl_->values.size() - 1;
+}
+
+size_t Solver::SymbolCapacity() const {
+    return impl_->symbols.size() - 1;
 }
 
 uint64_t Solver::PivotCount() const {

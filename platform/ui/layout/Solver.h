@@ -32,7 +32,12 @@ class Solver {
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
 
+    // Variables and the tableau's internal symbols are recycled: ids of removed ones are given
+    // out again, so the solver's size follows what is live, not everything ever added.
     Variable AddVariable(double initialValue = 0.0);
+    // The variable must no longer occur in any constraint; its id may come back from a later
+    // AddVariable.
+    void RemoveVariable(Variable v);
     double Value(Variable v) const;
 
     // Adds "expression relation 0". Priorities at or above 1000 are required, below 1 count as 1.
@@ -55,6 +60,10 @@ class Solver {
     void UpdateVariables();
 
     size_t ConstraintCount() const;
+    // Live variables, and every id handed out so far (what a pass walks over).
+    size_t VariableCount() const;
+    size_t VariableCapacity() const;
+    size_t SymbolCapacity() const;
     // Number of pivots done so far; lets tests and benchmarks see how much work a change cost.
     uint64_t PivotCount() const;
 
