@@ -138,9 +138,13 @@ void TouchDispatcher::Tick(double now) {
 void TouchDispatcher::CancelAll(double timestamp) {
     std::vector<long> ids;
     for (auto& [id, t] : touches_) ids.push_back(id);
-    for (long id : ids)
-        HandleTouch(id, Touch::Phase::kCancelled, touches_[id]->location, timestamp,
-                    touches_[id]->type);
+    for (long id : ids) {
+        // An earlier cancel may have ended this touch already (a handler that lifts others).
+        auto it = touches_.find(id);
+        if (it == touches_.end()) continue;
+        std::shared_ptr<Touch> touch = it->second;
+        HandleTouch(id, Touch::Phase::kCancelled, touch->location, timestamp, touch->type);
+    }
 }
 
 bool TouchDispatcher::Simultaneous(GestureRecognizer& a, GestureRecognizer& b) const {

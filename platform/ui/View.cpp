@@ -350,7 +350,16 @@ void View::PropagateTraitChange(const TraitCollection& previous) {
         TraitCollectionDidChange(previous);
         SetNeedsDisplay();
     }
-    for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->PropagateTraitChange(previous);
+    for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) {
+        // What the subview had before: this view's previous traits under its own style override,
+        // so a subview pinned to its own style hears of nothing.
+        TraitCollection before = previous;
+        InterfaceStyle own = s->overrideStyle_;
+        if (own == InterfaceStyle::kUnspecified)
+            if (auto vc = s->controller_.lock()) own = vc->OverrideUserInterfaceStyle();
+        if (own != InterfaceStyle::kUnspecified) before.style = own;
+        s->PropagateTraitChange(before);
+    }
 }
 
 void View::PropagateSafeAreaChange() {

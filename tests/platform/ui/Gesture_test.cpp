@@ -67,6 +67,30 @@ class GestureTest : public ::testing::Test {
     std::vector<std::string> log;
 };
 
+// Cancelling every touch (the window lost focus) survives a handler that ends other touches
+// while it runs.
+TEST(TouchDispatch, CancelAllSurvivesHandlersThatEndOtherTouches) {
+    class LiftsTheOthers : public TouchView {
+      public:
+        using TouchView::TouchView;
+        void TouchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override {
+            TouchView::TouchesCancelled(touches, event);
+            if (auto w = GetWindow(); w && w->Dispatcher().ActiveTouches().count(2))
+                w->HandleTouch(2, ui::Touch::Phase::kEnded, {60, 60}, 0);
+        }
+    };
+    host::HeadlessHost host(host::HostOptions::Sized({200, 200}));
+    auto view = std::make_shared<LiftsTheOthers>(gfx::Rect{0, 0, 200, 200});
+    view->SetMultipleTouchEnabled(true);
+    host.GetWindow().AddSubview(view);
+    host.TouchDown({50, 50}, 1);
+    host.TouchDown({60, 60}, 2);
+    ASSERT_EQ(host.GetWindow().Dispatcher().ActiveTouches().size(), 2u);
+    host.GetWindow().Dispatcher().CancelAll(host.Now());
+    EXPECT_TRUE(host.GetWindow().Dispatcher().ActiveTouches().empty());
+    EXPECT_EQ(view->log, (std::vector<std::string>{"began", "began", "cancelled", "ended"}));
+}
+
 TEST_F(GestureTest, DoubleTapNeedsTwoQuickCloseTaps) {
     auto tap = Add<ui::TapGestureRecognizer>("tap2");
     tap->SetNumberOfTapsRequired(2);

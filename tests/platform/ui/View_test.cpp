@@ -180,6 +180,52 @@ TEST(ViewLooks, TintInheritsAndInterfaceStyleResolves) {
     EXPECT_EQ(child->Traits().style, ui::InterfaceStyle::kDark);
 }
 
+// Counts trait changes and remembers the style it was told it had before.
+class TraitCountingView : public View {
+  public:
+    using View::View;
+    void TraitCollectionDidChange(const ui::TraitCollection& previous) override {
+        ++changes;
+        previousStyle = previous.style;
+    }
+    int changes = 0;
+    ui::InterfaceStyle previousStyle = ui::InterfaceStyle::kUnspecified;
+};
+
+// A light/dark switch reaches every view that follows the window, with the traits it really had
+// before, and no view pinned to its own style (nor its subtree).
+TEST(ViewLooks, TraitChangesSkipViewsPinnedToTheirOwnStyle) {
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
+    auto follower = std::make_shared<TraitCountingView>(gfx::Rect{0, 0, 50, 50});
+    auto pinned = std::make_shared<TraitCountingView>(gfx::Rect{0, 0, 40, 40});
+    auto inside = std::make_shared<TraitCountingView>(gfx::Rect{0, 0, 10, 10});
+    auto underFollower = std::make_shared<TraitCountingView>(gfx::Rect{0, 0, 10, 10});
+    pinned->SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kLight);
+    pinned->AddSubview(inside);
+    follower->AddSubview(pinned);
+    follower->AddSubview(underFollower);
+    h.GetWindow().AddSubview(follower);
+    for (const auto& v : {follower, pinned, inside, underFollower}) v->changes = 0;
+    h.SetInterfaceStyle(ui::InterfaceStyle::kDark);
+    EXPECT_EQ(follower->changes, 1);
+    EXPECT_EQ(underFollower->changes, 1);
+    EXPECT_EQ(underFollower->previousStyle, ui::InterfaceStyle::kLight);
+    EXPECT_EQ(pinned->changes, 0);
+    EXPECT_EQ(inside->changes, 0);
+    // Back to light: the pinned view was light all along.
+    h.SetInterfaceStyle(ui::InterfaceStyle::kLight);
+    EXPECT_EQ(follower->changes, 2);
+    EXPECT_EQ(follower->previousStyle, ui::InterfaceStyle::kDark);
+    EXPECT_EQ(pinned->changes, 0);
+    EXPECT_EQ(inside->changes, 0);
+    h.SetInterfaceStyle(ui::InterfaceStyle::kDark);
+    // Unpinned, it follows the window again and hears that it was light.
+    pinned->SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kUnspecified);
+    EXPECT_EQ(pinned->changes, 1);
+    EXPECT_EQ(inside->changes, 1);
+    EXPECT_EQ(inside->previousStyle, ui::InterfaceStyle::kLight);
+}
+
 TEST(ViewLooks, NamedColoursHaveLightAndDarkAndMagentaWhenMissing) {
     auto c = ui::Color::Named("AppTextHl");
     ASSERT_TRUE(c);
