@@ -31,8 +31,15 @@ std::optional<fs::path> Home() {
     return std::nullopt;
 }
 
+// Unlike the XDG variables, a relative TALLIVO_HOME means a folder under the current one
+// ("TALLIVO_HOME=h make run"): ignoring it would quietly put test data in the real home.
 std::optional<fs::path> TallivoHome() {
-    return AbsoluteEnv("TALLIVO_HOME");
+    const char* v = std::getenv("TALLIVO_HOME");
+    if (!v || !*v) return std::nullopt;
+    std::error_code ec;
+    fs::path p = fs::absolute(v, ec);
+    if (ec) return std::nullopt;
+    return p.lexically_normal();
 }
 
 std::optional<fs::path> ConfigBase() {

@@ -37,6 +37,20 @@ TEST(PathsTest, EverythingLivesUnderTallivoHomeAndIsCreated) {
     }
 }
 
+TEST(PathsTest, ARelativeTallivoHomeIsUnderTheCurrentFolder) {
+    TempDir tmp;
+    fs::path old = fs::current_path();
+    fs::current_path(tmp.path());
+    {
+        ScopedEnv home("TALLIVO_HOME", "h");
+        auto docs = Paths::UserDocuments();
+        ASSERT_TRUE(docs.has_value());
+        EXPECT_EQ(*docs, fs::canonical(tmp.path()) / "h/Documents");
+        EXPECT_TRUE(fs::is_directory(tmp.path() / "h/Documents"));
+    }
+    fs::current_path(old);
+}
+
 TEST(PathsTest, FollowsXdgAndIgnoresRelativeValues) {
     TempDir tmp;
     ScopedEnv noHome("TALLIVO_HOME", std::nullopt);
