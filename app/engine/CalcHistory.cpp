@@ -65,9 +65,11 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
     return token;
 }
 
+}  // namespace
+
 // Every token's Len must stay inside its line, or wrapping and bracket results would index past
 // the end.
-std::shared_ptr<CalcHistory::Item> DecodeLine(const nlohmann::json& j) {
+std::shared_ptr<CalcHistory::Item> CalcHistory::DecodeLine(const nlohmann::json& j) {
     if (!j.is_object()) return nullptr;
     std::string opKey;
     if (!StateRecord::ReadString(j, "opKey", opKey) || !IsValidLineKey(opKey)) return nullptr;
@@ -85,6 +87,8 @@ std::shared_ptr<CalcHistory::Item> DecodeLine(const nlohmann::json& j) {
     }
     return line;
 }
+
+namespace {
 
 // Open-bracket positions must name "(" tokens of the last line, innermost last.
 bool BracketsFit(const std::vector<int64_t>& stack,
@@ -111,6 +115,46 @@ nlohmann::json EncodeToken(const CalcHistory::Subitem& token) {
     j["Len"] = token.Len;
     if (token.Value) j["Value"] = token.Value->ToJson();
     return j;
+}
+
+// Compact text as a document's dump writes it (invalid UTF-8 replaced), whatever the caller.
+void AppendDump(std::string& out, const nlohmann::json& value) {
+    out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A JSON string; plain printable ASCII (digits, most operator keys) is copied as it is, anything
+// else goes through the library's escaping so the text stays exactly what a dump writes.
+void AppendString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) return AppendDump(out, nlohmann::json(text));
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void AppendBool(std::string& out, bool b) {
+    out += b ? "true" : "false";
+}
+
+// Keys in the order a document's dump sorts them.
+void AppendToken(std::string& out, const CalcHistory::Subitem& token) {
+    out += "{\"Hl\":";
+    AppendBool(out, token.Hl);
+    out += ",\"Len\":";
+    out += std::to_string(token.Len);
+    out += ",\"SitType\":";
+    out += std::to_string(static_cast<int>(token.SitType));
+    out += ",\"Text\":";
+    AppendString(out, token.Text);
+    if (token.Value) {
+        out += ",\"Value\":";
+        AppendString(out, token.Value->CodedText());
+    }
+    out += ",\"isActive\":";
+    AppendBool(out, token.isActive);
+    out += '}';
 }
 
 }  // namespace
@@ -555,6 +599,49 @@ void CalcHistory::ExportTo(Exporter& exporter, const CalcDisplay& display) const
 
 // ---- saved form ----
 
+nlohmann::json CalcHistory::SavedPending() const {
+    nlohmann::json pending = nlohmann::json::object();
+    if (LastOp.Value) pending["Value"] = LastOp.Value->ToJson();
+    pending["Unaries"] = LastOp.Unaries.ToJson();
+    pending["OpKey"] = LastOp.OpKey;
+    pending["Priority"] = LastOp.Priority;
+    pending["ResultWasCleared"] = LastOp.ResultWasCleared;
+    return pending;
+}
+
+nlohmann::json CalcHistory::SavedBrackets() const {
+    nlohmann::json brackets = nlohmann::json::object();
+    brackets["Stack"] = BracketHistory.Stack;
+    return brackets;
+}
+
+void CalcHistory::AppendSavedText(std::string& out) const {
+    out += "{\"bracketHistory\":";
+    AppendDump(out, SavedBrackets());
+    out += ",\"history\":[";
+    for (size_t i = 0; i < History.size(); ++i) {
+        if (i > 0) out += ',';
+        const Item& line = *History[i];
+        out += "{\"opKey\":";
+        AppendString(out, line.OpKey);
+        out += ",\"subitems\":[";
+        for (size_t k = 0; k < line.Subitems.size(); ++k) {
+            if (k > 0) out += ',';
+            AppendToken(out, *line.Subitems[k]);
+        }
+        out += "]}";
+    }
+    out += "],\"justRepeated\":";
+    AppendBool(out, justRepeated);
+    out += ",\"lastOp\":";
+    AppendDump(out, SavedPending());
+    out += ",\"lastWasEndbracket\":";
+    AppendBool(out, lastWasEndbracket);
+    out += ",\"lastWasFinal\":";
+    AppendBool(out, lastWasFinal);
+    out += '}';
+}
+
 void CalcHistory::Save(nlohmann::json& top, std::string_view key) const {
     nlohmann::json out = nlohmann::json::object();
     out["lastWasFinal"] = lastWasFinal;
@@ -571,18 +658,8 @@ void CalcHistory::Save(nlohmann::json& top, std::string_view key) const {
         lines.push_back(std::move(l));
     }
     out["history"] = std::move(lines);
-
-    nlohmann::json brackets = nlohmann::json::object();
-    brackets["Stack"] = BracketHistory.Stack;
-    out["bracketHistory"] = std::move(brackets);
-
-    nlohmann::json pending = nlohmann::json::object();
-    if (LastOp.Value) pending["Value"] = LastOp.Value->ToJson();
-    pending["Unaries"] = LastOp.Unaries.ToJson();
-    pending["OpKey"] = LastOp.OpKey;
-    pending["Priority"] = LastOp.Priority;
-    pending["ResultWasCleared"] = LastOp.ResultWasCleared;
-    out["lastOp"] = std::move(pending);
+    out["bracketHistory"] = SavedBrackets();
+    out["lastOp"] = SavedPending();
 
     top[std::string(key)] = std::move(out);
 }
@@ -590,25 +667,27 @@ void CalcHistory::Save(nlohmann::json& top, std::string_view key) const {
 void CalcHistory::Restore(const nlohmann::json& top, std::string_view key) {
     const nlohmann::json* record = StateRecord::Object(top, key);
     if (record == nullptr) return;
-    const nlohmann::json& in = *record;
-
-    StateRecord::ReadBool(in, "lastWasFinal", lastWasFinal);
-    StateRecord::ReadBool(in, "lastWasEndbracket", lastWasEndbracket);
-    StateRecord::ReadBool(in, "justRepeated", justRepeated);
-
-    if (auto lines = in.find("history"); lines != in.end() && lines->is_array()) {
-        std::deque<std::shared_ptr<Item>> decoded;
-        bool ok = true;
+    std::optional<Lines> decoded;
+    if (auto lines = record->find("history"); lines != record->end() && lines->is_array()) {
+        decoded.emplace();
         for (const nlohmann::json& l : *lines) {
             std::shared_ptr<Item> line = DecodeLine(l);
             if (!line) {
-                ok = false;
+                decoded.reset();
                 break;
             }
-            decoded.push_back(std::move(line));
+            decoded->push_back(std::move(line));
         }
-        if (ok) History = std::move(decoded);
     }
+    Restore(*record, std::move(decoded));
+}
+
+void CalcHistory::Restore(const nlohmann::json& in, std::optional<Lines> lines) {
+    if (!in.is_object()) return;
+    StateRecord::ReadBool(in, "lastWasFinal", lastWasFinal);
+    StateRecord::ReadBool(in, "lastWasEndbracket", lastWasEndbracket);
+    StateRecord::ReadBool(in, "justRepeated", justRepeated);
+    if (lines) History = std::move(*lines);
 
     // Bracket positions are checked against the lines in effect after the "history" key.
     std::vector<int64_t> brackets = BracketHistory.Stack;

@@ -149,6 +149,16 @@ class CalcHistory {
     // field unchanged. Indices, lengths and operation keys are checked before they are used.
     void Restore(const nlohmann::json& top, std::string_view key = "history");
 
+    using Lines = std::deque<std::shared_ptr<Item>>;
+    // The saved form as compact JSON text, written without building a document (a long tape has
+    // tens of thousands of tokens); the same text Save's document dumps to.
+    void AppendSavedText(std::string& out) const;
+    // As Restore, with the record's "history" lines already decoded by DecodeLine (nullopt: the
+    // key was missing, no array, or one of its lines did not decode); record["history"] is not read.
+    void Restore(const nlohmann::json& record, std::optional<Lines> lines);
+    // One saved line; null when it does not decode or does not fit together.
+    static std::shared_ptr<Item> DecodeLine(const nlohmann::json& line);
+
   private:
     class TokenFormatter;
 
@@ -170,6 +180,9 @@ class CalcHistory {
     void AddEquals(const num::BigFloat& value, const num::BigFloat& result);
     void AddOpenBracket();
     void AddCloseBracket(const num::BigFloat& value, const num::BigFloat& result);
+
+    nlohmann::json SavedPending() const;
+    nlohmann::json SavedBrackets() const;
 
     static void ExportItem(Exporter& exporter, const Item& line, TokenFormatter& formatter);
 };

@@ -209,4 +209,26 @@ void Calculator::Restore(const nlohmann::json& top) {
     History.Restore(top, "history");
 }
 
+std::string Calculator::SaveText(nlohmann::json top) const {
+    if (!top.is_object()) top = nlohmann::json::object();
+    Display.Save(top, "display");
+    Stack.Save(top, "stack");
+    Memory.Save(top, "memory");
+    SaveMode(top, "mode");
+    return StateText::Write(std::move(top), History);
+}
+
+void Calculator::Restore(StateText& state) {
+    const nlohmann::json& top = state.Top;
+    if (!top.is_object()) return;
+    Display.Restore(top, "display");
+    Stack.Restore(top, "stack");
+    Memory.Restore(top, "memory");
+    RestoreMode(top, "mode");
+    if (const nlohmann::json* record = StateRecord::Object(top, StateText::kHistoryKey)) {
+        History.Restore(*record, std::move(state.Lines));
+        state.Lines.reset();
+    }
+}
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "app/engine/CalcMemory.h"
 #include "app/engine/OpStack.h"
 #include "app/engine/Operations.h"
+#include "app/engine/StateText.h"
 #include "platform/number/BigFloat.h"
 
 namespace engine {
@@ -80,6 +81,10 @@ class Calculator {
     void Save(nlohmann::json& top) const;
     // Restores them in place in that order; each record keeps what does not decode.
     void Restore(const nlohmann::json& top);
+    // The state file's text: top's keys (other subsystems') and the five engine records.
+    std::string SaveText(nlohmann::json top) const;
+    // Restore from a read state file; takes its decoded lines.
+    void Restore(StateText& state);
 
   private:
     void EnterValueSilently(const num::BigFloat& value);

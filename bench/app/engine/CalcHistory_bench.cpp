@@ -52,13 +52,11 @@ void BM_LastLines15(benchmark::State& state) {
 }
 BENCHMARK(BM_LastLines15)->Arg(100)->Arg(10000);
 
-// Saving and restoring the engine records grows with the tape, as it must.
+// Saving and restoring the engine records as the state file does grows with the tape, as it must.
 void BM_SaveEngine(benchmark::State& state) {
     auto calc = LongSession(state.range(0));
     for (auto _ : state) {
-        nlohmann::json top = nlohmann::json::object();
-        calc->Save(top);
-        std::string text = top.dump();
+        std::string text = calc->SaveText(nlohmann::json::object());
         benchmark::DoNotOptimize(text.data());
     }
 }
@@ -72,7 +70,8 @@ void BM_RestoreEngine(benchmark::State& state) {
     auto calc = LongSession(1);
     calc->History.SetZeroLevelLimit(state.range(0));
     for (auto _ : state) {
-        calc->Restore(nlohmann::json::parse(text));
+        std::optional<engine::StateText> read = engine::StateText::Parse(text);
+        calc->Restore(*read);
         benchmark::DoNotOptimize(calc->History.ZeroLevelCount);
     }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/engine/CalcHistory.h"
+
+namespace engine {
+
+// The state file's text, read and written in one pass without turning the tape's lines into a
+// document: a long tape holds tens of thousands of tokens, and a small document per token made
+// saving and loading take most of a second. The text is the same either way.
+struct StateText {
+    static constexpr int kMaxDepth = 256;
+    static constexpr std::string_view kHistoryKey = "history";
+
+    // Every key of the file. Under "history" the record's own "history" lines are left out
+    // (an empty array) when they were read into Lines.
+    nlohmann::json Top;
+    // The record's lines, each decoded by CalcHistory::DecodeLine; nullopt when the key is
+    // missing, holds no array, or one of its lines does not decode.
+    std::optional<CalcHistory::Lines> Lines;
+
+    // nullopt: not JSON, or arrays and objects nested deeper than kMaxDepth.
+    static std::optional<StateText> Parse(std::string_view text);
+    // Compact text of top's keys plus history's record under "history" (top's own "history" is
+    // replaced); invalid UTF-8 in texts becomes U+FFFD.
+    static std::string Write(nlohmann::json top, const CalcHistory& history);
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "app/engine/StateText.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/engine/Calculator.h"
+
+namespace engine {
+namespace {
+
+// A tape with results, separators, brackets still open and a unary chain on the pending entry.
+void Drive(Calculator& calc) {
+    calc.RunScript({"_CE", "_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus",
+                    "_5", "=", "_7", "plus", "(", "_2", "plus", "(", "_9", "sqrt", "sqr"});
+    calc.History.AddSeparator();
+}
+
+nlohmann::json Document(const Calculator& calc) {
+    nlohmann::json top = nlohmann::json::object();
+    calc.Save(top);
+    return top;
+}
+
+TEST(StateText, WritesWhatTheDocumentDumpsTo) {
+    Calculator calc;
+    Drive(calc);
+    // Texts that need escaping go through the same rules.
+    std::string& text0 = calc.History.History.front()->Subitems.front()->Text;
+    text0 = "a\"b\\c\n\x01 \xC3\xA9 \xFF";
+    std::string record;
+    calc.History.AppendSavedText(record);
+    EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
+                                                     nlohmann::json::error_handler_t::replace));
+    EXPECT_NE(record.find("a\\\"b\\\\c\\n\\u0001 \xC3\xA9 \xEF\xBF\xBD"), std::string::npos);
+
+    text0 = "\xC3\xA9";
+    const nlohmann::json top = Document(calc);
+
+    nlohmann::json others = {{"varCalc", "withScience"}, {"history", "replaced"}};
+    const std::string text = calc.SaveText(others);
+    nlohmann::json expected = top;
+    expected["varCalc"] = "withScience";
+    EXPECT_EQ(nlohmann::json::parse(text), expected);
+    EXPECT_EQ(nlohmann::json::parse(calc.SaveText(nlohmann::json::object())), top);
+}
+
+// Files written as one document load the same way through the reader, valid or not.
+TEST(StateText, ReadsAsTheDocumentRestores) {
+    Calculator source;
+    Drive(source);
+    const nlohmann::json good = Document(source);
+    auto with = [&](const char* pointer, nlohmann::json value) {
+        nlohmann::json top = good;
+        top[nlohmann::json::json_pointer(pointer)] = std::move(value);
+        return top;
+    };
+    const std::vector<nlohmann::json> files = {
+        good,
+        with("/history/history/1/subitems/0/Len", 99),      // a line that does not fit
+        with("/history/history/2", 7),                      // a line that is no object
+        with("/history/history/0", nlohmann::json::array()),
+        with("/history/history", "lines"),                  // no array: lines kept
+        with("/history/lastOp/OpKey", "sqrt"),
+        with("/history/bracketHistory/Stack", {0}),
+        with("/history", nlohmann::json::array()),
+        with("/mode", "rad"),
+        nlohmann::json::object(),
+        nlohmann::json::array({good}),
+    };
+    for (const nlohmann::json& file : files) {
+        const std::string text = file.dump();
+        Calculator byDocument;
+        Drive(byDocument);
+        byDocument.RunScript({"_8", "=", "_CE"});
+        Calculator byReader;
+        Drive(byReader);
+        byReader.RunScript({"_8", "=", "_CE"});
+
+        byDocument.Restore(nlohmann::json::parse(text));
+        std::optional<StateText> read = StateText::Parse(text);
+        ASSERT_TRUE(read.has_value()) << text.substr(0, 80);
+        byReader.Restore(*read);
+        EXPECT_EQ(Document(byReader), Document(byDocument)) << text.substr(0, 200);
+        EXPECT_EQ(byReader.History.ZeroLevelCount, byDocument.History.ZeroLevelCount);
+    }
+}
+
+// A key seen twice counts once, the last time, as in a document.
+TEST(StateText, RepeatedKeysTakeTheLast) {
+    Calculator source;
+    Drive(source);
+    std::string record;
+    source.History.AppendSavedText(record);
+    const std::string text = "{\"history\":" + record + ",\"history\":{\"justRepeated\":true}}";
+    std::optional<StateText> read = StateText::Parse(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->Lines.has_value());
+    EXPECT_EQ(read->Top, nlohmann::json::parse(text));
+
+    const std::string twice =
+        "{\"history\":{\"history\":[1],\"history\":" + Document(source)["history"]["history"].dump() + "}}";
+    read = StateText::Parse(twice);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(read->Lines.has_value());
+    EXPECT_EQ(read->Lines->size(), source.History.History.size());
+}
+
+TEST(StateText, RefusesWhatIsNoJsonOrTooDeep) {
+    for (std::string text : {"", "{", "{\"a\":1} x", "[1,]", "{\"history\":{\"history\":[{]}}"}) {
+        EXPECT_FALSE(StateText::Parse(text).has_value()) << text;
+    }
+    auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
+    EXPECT_TRUE(StateText::Parse(nested(StateText::kMaxDepth)).has_value());
+    EXPECT_FALSE(StateText::Parse(nested(StateText::kMaxDepth + 1)).has_value());
+    const std::string deepLine = "{\"history\":{\"history\":[" + nested(StateText::kMaxDepth) + "]}}";
+    EXPECT_FALSE(StateText::Parse(deepLine).has_value());
+}
+
+}  // namespace
+}  // namespace engine
