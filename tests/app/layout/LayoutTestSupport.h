@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/layout/Layout.h"
+#include "app/layout/LayoutSwitcher.h"
+#include "app/layout/SwitcherHooks.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace layout::testing {
+
+// Fresh layout statics, a private defaults file and the tablet idiom for every test.
+class LayoutTest : public ::testing::Test {
+  protected:
+    LayoutTest() : home_("TALLIVO_HOME", tmp_.path().string()) {
+        core::UserDefaults::ReloadStandard();
+        Layout::Reset();
+        ui::Application::SetDeviceIdiom(ui::Idiom::kTablet);
+    }
+    ~LayoutTest() override {
+        Layout::Reset();
+        ui::Application::SetDeviceIdiom(ui::Idiom::kTablet);
+        core::UserDefaults::ReloadStandard();
+    }
+    static void Setting(const std::string& key, std::optional<std::string> value) {
+        if (value) {
+            core::UserDefaults::Standard().Set(key, *value);
+        } else {
+            core::UserDefaults::Standard().Remove(key);
+        }
+    }
+
+  private:
+    core::testing::TempDir tmp_;
+    core::testing::ScopedEnv home_;
+};
+
+// Records what the switcher asks of the screen.
+class RecordingHooks : public SwitcherHooks {
+  public:
+    gfx::Size window{1024, 768};
+    std::shared_ptr<ui::View> root;
+    std::vector<std::string> calls;
+    std::optional<gfx::Size> pending;
+    std::shared_ptr<ui::View> anchor;
+    bool scienceOn = false;
+    std::string symbol;
+    std::optional<bool> gestures;
+
+    gfx::Size WindowSize() override { return window; }
+    std::shared_ptr<ui::View> RootView() override { return root; }
+    void SetPendingWindowSize(gfx::Size size) override {
+        pending = size;
+        calls.push_back("pending");
+        if (root) root->SetNeedsUpdateConstraints();
+    }
+    void SetTapeState(TapeState state) override {
+        calls.push_back(state == TapeState::kFull ? "tape full" : "tape short");
+    }
+    void ReloadTape() override { calls.push_back("reload"); }
+    void ScrollTapeToTop() override { calls.push_back("scroll"); }
+    void SetDisplayGesturesEnabled(bool enabled) override {
+        gestures = enabled;
+        calls.push_back(enabled ? "gestures on" : "gestures off");
+    }
+    void ReanchorMemoryPopover(const std::shared_ptr<ui::View>& view) override {
+        anchor = view;
+    }
+    void UpdateTopBar(bool science, const std::string& name) override {
+        scienceOn = science;
+        symbol = name;
+    }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+};
+
+}  // namespace layout::testing
