@@ -115,16 +115,66 @@ LayoutConstraint::~LayoutConstraint() {
     if (LayoutItem* b = SecondItem(); b && b != FirstItem()) Unlink(b, this, b->constraints_);
 }
 
+// Consecutive constraints of one engine go to its solver as one batch: one re-optimisation
+// instead of one per constraint.
 void LayoutConstraint::Activate(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
+    std::vector<std::shared_ptr<LayoutConstraint>> batch;
+    LayoutEngine* engine = nullptr;
+    auto flush = [&] {
+        if (!batch.empty()) engine->InstallAll(batch);
+        batch.clear();
+    };
     for (const auto& c : cs) {
-        if (c) c->SetActive(true);
+        if (!c || c->active_) continue;
+        LayoutEngine* e = c->BeginActivation();
+        if (!e) continue;
+        if (e != engine) flush();
+        engine = e;
+        batch.push_back(c);
     }
+    flush();
 }
 
 void LayoutConstraint::Deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
+    std::vector<std::shared_ptr<LayoutConstraint>> batch;
+    LayoutEngine* engine = nullptr;
+    auto flush = [&] {
+        if (!batch.empty()) engine->UninstallAll(batch);
+        batch.clear();
+    };
     for (const auto& c : cs) {
-        if (c) c->SetActive(false);
+        if (!c || !c->active_) continue;
+        if (!c->engine_) {
+            c->SetActive(false);
+            continue;
+        }
+        if (c->engine_ != engine) flush();
+        engine = c->engine_;
+        c->active_ = false;
+        c->reported_ = false;
+        batch.push_back(c);
     }
+    flush();
+}
+
+LayoutEngine* LayoutConstraint::BeginActivation() {
+    std::shared_ptr<LayoutConstraint> self = weak_from_this().lock();
+    if (!self) return nullptr;
+    LayoutItem* a = FirstItem();
+    LayoutItem* b = second_ ? SecondItem() : a;
+    if (!a || !b) return nullptr;  // an item is gone: nothing left to constrain
+    LayoutEngine* ea = a->Engine();
+    LayoutEngine* eb = b->Engine();
+    if (ea && eb && ea != eb) {
+        core::Log::Warning("layout: " + Description() + " joins items of two windows; ignored");
+        return nullptr;
+    }
+    active_ = true;
+    if (ea && ea == eb) return ea;
+    // Not in a window yet: wait on the item whose subtree will join one.
+    parkedOn_ = ea ? b : a;
+    parkedOn_->parked_.push_back(self);
+    return nullptr;
 }
 
 void LayoutConstraint::SetActive(bool active) {
@@ -144,23 +194,7 @@ void LayoutConstraint::SetActive(bool active) {
         }
         return;
     }
-    LayoutItem* a = FirstItem();
-    LayoutItem* b = second_ ? SecondItem() : a;
-    if (!a || !b) return;  // an item is gone: nothing left to constrain
-    LayoutEngine* ea = a->Engine();
-    LayoutEngine* eb = b->Engine();
-    if (ea && eb && ea != eb) {
-        core::Log::Warning("layout: " + Description() + " joins items of two windows; ignored");
-        return;
-    }
-    active_ = true;
-    if (ea && ea == eb) {
-        ea->Install(self);
-        return;
-    }
-    // Not in a window yet: wait on the item whose subtree will join one.
-    parkedOn_ = ea ? b : a;
-    parkedOn_->parked_.push_back(self);
+    if (LayoutEngine* engine = BeginActivation()) engine->Install(self);
 }
 
 void LayoutConstraint::SetConstant(double constant) {

@@ -79,6 +79,9 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
         const std::function<LinearExpression(const LayoutAnchor&)>& anchor) const;
     Solver::Relation SolverRelation() const;
     void ForgetItem(LayoutItem* item);
+    // Marks it active and parks it when its items are in no window yet; returns the engine to
+    // install it in, or null (parked, or refused).
+    LayoutEngine* BeginActivation();
 
     LayoutAnchor first_;
     Relation relation_;

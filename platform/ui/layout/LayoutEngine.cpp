@@ -111,6 +111,45 @@ void LayoutEngine::Uninstall(LayoutConstraint& c) {
     if (it != held_.end()) held_.erase(it);  // may release c: keep this last
 }
 
+void LayoutEngine::InstallAll(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
+    std::vector<Solver::NewConstraint> additions;
+    additions.reserve(cs.size());
+    for (const auto& c : cs) {
+        c->engine_ = this;
+        held_.push_back(c);
+        additions.push_back(
+            {c->SolverExpression([this](const LayoutAnchor& a) { return ExpressionFor(a); }),
+             c->SolverRelation(), c->priority_});
+    }
+    dirty_ = true;
+    std::vector<Solver::ConstraintId> ids = solver_.ChangeConstraints({}, additions);
+    for (size_t i = 0; i < cs.size(); ++i) {
+        cs[i]->solverId_ = ids[i];
+        if (ids[i] == 0) ReportBroken(*cs[i]);
+    }
+}
+
+void LayoutEngine::UninstallAll(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
+    std::vector<Solver::ConstraintId> removals;
+    for (const auto& c : cs) {
+        if (c->solverId_ != 0) {
+            removals.push_back(c->solverId_);
+            c->solverId_ = 0;
+            removedSinceRetry_ = true;
+        }
+        ClearBroken(*c);
+        c->engine_ = nullptr;
+    }
+    solver_.ChangeConstraints(removals, {});
+    dirty_ = true;
+    // The caller's list keeps them alive past this.
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [](const std::shared_ptr<LayoutConstraint>& c) {
+                                   return c->engine_ == nullptr;
+                               }),
+                held_.end());
+}
+
 void LayoutEngine::ConstantChanged(LayoutConstraint& c) {
     dirty_ = true;
     if (c.solverId_ != 0) {

@@ -80,6 +80,9 @@ class LayoutEngine {
 
     void Install(const std::shared_ptr<LayoutConstraint>& c);
     void Uninstall(LayoutConstraint& c);
+    // The same for constraints switched together, handed to the solver as one change.
+    void InstallAll(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
+    void UninstallAll(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
     bool AddToSolver(LayoutConstraint& c);
     void ReportBroken(LayoutConstraint& c);
     void ClearBroken(LayoutConstraint& c);

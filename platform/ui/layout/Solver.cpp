@@ -49,7 +49,8 @@ class Row {
         }
     }
 
-    void insert(const Row& other, double c) {
+    // Adds c * other; symbols that were not in this row before go to `added` when given.
+    void insert(const Row& other, double c, std::vector<Symbol>* added = nullptr) {
         constant += other.constant * c;
         std::vector<Cell> merged;
         merged.reserve(cells.size() + other.cells.size());
@@ -60,7 +61,10 @@ class Row {
                 merged.push_back(*a++);
             } else if (a == cells.end() || b->symbol < a->symbol) {
                 double v = b->coefficient * c;
-                if (!NearZero(v)) merged.push_back({b->symbol, v});
+                if (!NearZero(v)) {
+                    merged.push_back({b->symbol, v});
+                    if (added) added->push_back(b->symbol);
+                }
                 ++b;
             } else {
                 double v = a->coefficient + b->coefficient * c;
@@ -97,12 +101,12 @@ class Row {
     }
 
     // Replaces s by the right-hand side of row; returns whether s occurred.
-    bool Substitute(Symbol s, const Row& row) {
+    bool Substitute(Symbol s, const Row& row, std::vector<Symbol>* added = nullptr) {
         auto it = FindMutable(s);
         if (it == cells.end() || it->symbol != s) return false;
         double c = it->coefficient;
         cells.erase(it);
-        insert(row, c);
+        insert(row, c, added);
         return true;
     }
 
@@ -185,8 +189,19 @@ struct ConstraintInfo {
 
 }  // namespace
 
+// The basic symbols of the rows in which a symbol may occur: a superset (entries go stale when a
+// row loses the symbol or leaves the basis, and are checked on use), so that a pivot or a
+// constant edit visits only the rows that hold the symbol instead of the whole tableau.
+struct Column {
+    std::vector<Symbol> basics;
+    size_t limit = 16;  // compact when the list grows past this
+};
+
 struct Solver::Impl {
     std::vector<SymbolInfo> symbols{{Kind::Invalid, 0}};
+    std::vector<Column> columns{Column{}};  // by symbol
+    std::vector<uint64_t> seen;             // by symbol: the last compaction that kept it
+    uint64_t epoch = 0;
     std::vector<double> values{0.0};    // by variable id
     std::vector<Symbol> varSymbols{0};  // by variable id; 0 until first used
     RowSet rows;
@@ -210,10 +225,65 @@ struct Solver::Impl {
             Symbol s = freeSymbols.back();
             freeSymbols.pop_back();
             symbols[s] = {k, variable};
+            columns[s] = Column{};  // rows noted in its earlier life are not its rows now
             return s;
         }
         symbols.push_back({k, variable});
+        columns.emplace_back();
         return static_cast<Symbol>(symbols.size() - 1);
+    }
+
+    // --- the column index ----------------------------------------------------------------
+
+    void Note(Symbol s, Symbol basic) {
+        Column& col = columns[s];
+        col.basics.push_back(basic);
+        if (col.basics.size() > col.limit) Compact(s);
+    }
+
+    void NoteRow(Symbol basic, const Row& row) {
+        for (const Row::Cell& c : row.cells) Note(c.symbol, basic);
+    }
+
+    // Calls fn(basic, row, coefficient) once for each row that holds s, dropping stale and
+    // repeated entries of the list on the way (it keeps its order and is exact afterwards).
+    template <typename Fn>
+    void ForEachHolder(Symbol s, Fn&& fn) {
+        if (seen.size() < symbols.size()) seen.resize(symbols.size(), 0);
+        ++epoch;
+        std::vector<Symbol>& basics = columns[s].basics;
+        size_t kept = 0;
+        for (size_t i = 0; i < basics.size(); ++i) {
+            Symbol basic = basics[i];
+            if (seen[basic] == epoch) continue;
+            auto it = rows.find(basic);
+            if (it == rows.end()) continue;
+            double c = it->second.CoefficientFor(s);
+            if (c == 0.0) continue;
+            seen[basic] = epoch;
+            basics[kept++] = basic;
+            fn(basic, it->second, c);
+        }
+        basics.resize(kept);
+        columns[s].limit = std::max<size_t>(16, 2 * kept);
+    }
+
+    void Compact(Symbol s) {
+        ForEachHolder(s, [](Symbol, Row&, double) {});
+    }
+
+    void AddRow(Symbol basic, Row row) {
+        rows.emplace(basic, std::move(row));
+        NoteRow(basic, rows.find(basic)->second);
+    }
+
+    // Removes s from every row of the tableau.
+    void RemoveFromRows(Symbol s) {
+        for (Symbol basic : columns[s].basics) {
+            auto it = rows.find(basic);
+            if (it != rows.end()) it->second.remove(s);
+        }
+        columns[s].basics.clear();
     }
 
     // Gives a symbol back. `purge`: it may still linger in rows (as a basic symbol whose
@@ -314,10 +384,19 @@ struct Solver::Impl {
 
     // Replaces s everywhere by row (s has just become basic with that row).
     void Substitute(Symbol s, const Row& row) {
-        for (auto& [basic, r] : rows) {
-            if (r.Substitute(s, row) && Restricted(basic) && r.constant < 0.0) {
-                infeasible.push_back(basic);
-            }
+        // The list is taken: s leaves every row, and row (which lacks s) adds nothing to it.
+        std::vector<Symbol> holders = std::move(columns[s].basics);
+        columns[s].basics.clear();
+        columns[s].limit = 16;
+        std::vector<Symbol> added;
+        for (Symbol basic : holders) {
+            auto it = rows.find(basic);
+            if (it == rows.end()) continue;
+            added.clear();
+            Row& r = it->second;
+            if (!r.Substitute(s, row, &added)) continue;
+            for (Symbol a : added) Note(a, basic);
+            if (Restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
         }
         for (auto& [level, r] : objective) r.Substitute(s, row);
         if (artificial) artificial->Substitute(s, row);
@@ -329,7 +408,7 @@ struct Solver::Impl {
         rows.erase(it);
         row.SolveFor(leaving, entering);
         Substitute(entering, row);
-        rows.emplace(entering, std::move(row));
+        AddRow(entering, std::move(row));
         ++pivots;
     }
 
@@ -338,8 +417,9 @@ struct Solver::Impl {
     RowSet::iterator LeavingRow(Symbol entering) {
         double ratio = std::numeric_limits<double>::max();
         auto found = rows.end();
-        for (auto it = rows.begin(); it != rows.end(); ++it) {
-            if (!Restricted(it->first)) continue;
+        for (Symbol basic : columns[entering].basics) {
+            auto it = rows.find(basic);
+            if (it == rows.end() || !Restricted(it->first)) continue;
             double c = it->second.CoefficientFor(entering);
             if (c < 0.0) {
                 double r = -it->second.constant / c;
@@ -456,7 +536,7 @@ struct Solver::Impl {
     // of the previous system.
     bool AddWithArtificialVariable(const Row& row, const Tag& tag) {
         Symbol art = NewSymbol(Kind::Slack);
-        rows.emplace(art, row);
+        AddRow(art, row);
         artificial = row;
         OptimizeArtificial();
         bool success = NearZero(artificial->constant);
@@ -475,7 +555,7 @@ struct Solver::Impl {
                 rows.erase(it);
                 for (Symbol s : {tag.marker, tag.other}) {
                     if (s == 0) continue;
-                    for (auto& [basic, r] : rows) r.remove(s);
+                    RemoveFromRows(s);
                     for (auto& [level, r] : objective) r.remove(s);
                 }
                 return false;
@@ -494,10 +574,10 @@ struct Solver::Impl {
             if (entering == 0) return true;
             r.SolveFor(art, entering);
             Substitute(entering, r);
-            rows.emplace(entering, std::move(r));
+            AddRow(entering, std::move(r));
             ++pivots;
         }
-        for (auto& [basic, r] : rows) r.remove(art);
+        RemoveFromRows(art);
         for (auto& [level, r] : objective) r.remove(art);
         return success;
     }
@@ -520,7 +600,7 @@ struct Solver::Impl {
         } else {
             row.SolveFor(subject);
             Substitute(subject, row);
-            rows.emplace(subject, std::move(row));
+            AddRow(subject, std::move(row));
         }
         return true;
     }
@@ -540,7 +620,9 @@ struct Solver::Impl {
         double r2 = r1;
         auto end = rows.end();
         auto first = end, second = end, third = end;
-        for (auto it = rows.begin(); it != end; ++it) {
+        for (Symbol basic : columns[marker].basics) {
+            auto it = rows.find(basic);
+            if (it == end) continue;
             double c = it->second.CoefficientFor(marker);
             if (c == 0.0) continue;
             if (!Restricted(it->first)) {
@@ -589,20 +671,38 @@ struct Solver::Impl {
     }
 
     // Moves the constant of a constraint's row by delta (see Tag).
-    void ShiftConstant(const Tag& tag, double delta) {
+    // Returns false when a basic dummy stops being 0: two required equalities then disagree.
+    bool ShiftConstant(const Tag& tag, double delta) {
         double shift = delta / tag.markerCoefficient;
         auto it = rows.find(tag.marker);
         if (it != rows.end()) {
             it->second.constant -= shift;
             if (it->second.constant < 0.0) infeasible.push_back(it->first);
-            return;
+            return KindOf(it->first) != Kind::Dummy || NearZero(it->second.constant);
         }
-        for (auto& [basic, r] : rows) {
-            double c = r.CoefficientFor(tag.marker);
-            if (c == 0.0) continue;
+        bool dummiesHold = true;
+        ForEachHolder(tag.marker, [&](Symbol basic, Row& r, double c) {
             r.constant += c * shift;
             if (Restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
+            if (KindOf(basic) == Kind::Dummy && !NearZero(r.constant)) dummiesHold = false;
+        });
+        return dummiesHold;
+    }
+
+    // Checks and inserts a constraint without re-optimising; 0 when refused.
+    ConstraintId Insert(const LinearExpression& expression, Relation relation,
+                        LayoutPriority priority) {
+        // A NaN or infinity would spread through every row it touches and never leave.
+        if (!std::isfinite(expression.Constant()) || std::isnan(priority)) return 0;
+        for (const LinearExpression::Term& t : expression.Terms()) {
+            if (t.variable.Id() >= values.size() || !std::isfinite(t.coefficient)) return 0;
         }
+        ConstraintInfo info{expression, relation,
+                            std::clamp(priority, 1.0f, kLayoutPriorityRequired), Tag{}};
+        if (!InsertRow(info, info.tag)) return 0;
+        ConstraintId id = nextId++;
+        constraints.emplace(id, std::move(info));
+        return id;
     }
 
     // Takes a constraint out of the solver and re-optimises.
@@ -614,13 +714,6 @@ struct Solver::Impl {
         OptimizeObjective();
     }
 
-    // A basic dummy must stay 0: otherwise two required equalities disagree.
-    bool DummiesHold() const {
-        for (const auto& [basic, r] : rows) {
-            if (KindOf(basic) == Kind::Dummy && !NearZero(r.constant)) return false;
-        }
-        return true;
-    }
 };
 
 Solver::Solver() : impl_(std::make_unique<Impl>()) {}
@@ -658,21 +751,8 @@ double Solver::Value(Variable v) const {
 
 Solver::ConstraintId Solver::AddConstraint(const LinearExpression& expression, Relation relation,
                                            LayoutPriority priority) {
-    Impl& d = *impl_;
-    // A NaN or infinity would spread through every row it touches and never leave.
-    if (!std::isfinite(expression.Constant()) || std::isnan(priority)) return 0;
-    for (const LinearExpression::Term& t : expression.Terms()) {
-        if (t.variable.Id() >= d.values.size() || !std::isfinite(t.coefficient)) return 0;
-    }
-    ConstraintInfo info{expression, relation, std::clamp(priority, 1.0f, kLayoutPriorityRequired),
-                        Tag{}};
-    if (!d.InsertRow(info, info.tag)) {
-        d.OptimizeObjective();
-        return 0;
-    }
-    ConstraintId id = d.nextId++;
-    d.constraints.emplace(id, std::move(info));
-    d.OptimizeObjective();
+    ConstraintId id = impl_->Insert(expression, relation, priority);
+    impl_->OptimizeObjective();
     return id;
 }
 
@@ -681,6 +761,26 @@ void Solver::RemoveConstraint(ConstraintId id) {
     auto it = d.constraints.find(id);
     if (it == d.constraints.end()) return;
     d.Drop(it);
+}
+
+std::vector<Solver::ConstraintId> Solver::ChangeConstraints(
+    const std::vector<ConstraintId>& removals, const std::vector<NewConstraint>& additions) {
+    Impl& d = *impl_;
+    // Removing and inserting keep the tableau feasible; only optimality waits for the end.
+    for (ConstraintId id : removals) {
+        auto it = d.constraints.find(id);
+        if (it == d.constraints.end()) continue;
+        ConstraintInfo info = std::move(it->second);
+        d.constraints.erase(it);
+        d.RemoveRow(info);
+    }
+    std::vector<ConstraintId> ids;
+    ids.reserve(additions.size());
+    for (const NewConstraint& a : additions) {
+        ids.push_back(d.Insert(a.expression, a.relation, a.priority));
+    }
+    d.OptimizeObjective();
+    return ids;
 }
 
 bool Solver::HasConstraint(ConstraintId id) const {
@@ -704,9 +804,9 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
         return false;
     }
     d.infeasible.clear();
-    d.ShiftConstant(info.tag, delta);
+    bool dummiesHold = d.ShiftConstant(info.tag, delta);
     info.expression.SetConstant(constant);
-    if (d.DummiesHold() && d.DualOptimize()) return true;
+    if (dummiesHold && d.DualOptimize()) return true;
 
     // The new constant contradicts a required constraint. Go back to the old constant (which
     // was feasible), then drop this constraint; the rest keeps its solution.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/layout/LayoutPriority.h"
 #include "platform/ui/layout/LinearExpression.h"
@@ -47,6 +48,17 @@ class Solver {
     ConstraintId AddConstraint(const LinearExpression& expression, Relation relation,
                                LayoutPriority priority);
     void RemoveConstraint(ConstraintId id);
+
+    struct NewConstraint {
+        LinearExpression expression;
+        Relation relation;
+        LayoutPriority priority;
+    };
+    // Removes, then adds, in the order given, and re-optimises once at the end: the same
+    // solution as one call each, for a batch of switched constraints at a fraction of the work.
+    // Returns the id of each addition (0 where refused).
+    std::vector<ConstraintId> ChangeConstraints(const std::vector<ConstraintId>& removals,
+                                                const std::vector<NewConstraint>& additions);
     bool HasConstraint(ConstraintId id) const;
 
     // Replaces the constant of the constraint's expression in place (no remove + add).

@@ -573,5 +573,54 @@ TEST_F(LayoutTest, DestroyingViewsWithActiveConstraintsIsSafe) {
     root.reset();
 }
 
+// Two placements of one box switched as lists (one solver change each) and one constraint at a
+// time end in the same frames, also with a contradicting constraint in the list.
+TEST_F(LayoutTest, ListSwitchingMatchesOneAtATime) {
+    struct Window {
+        std::shared_ptr<TestView> root = std::make_shared<TestView>(true);
+        std::unique_ptr<LayoutEngine> engine;
+        std::shared_ptr<TestView> box = std::make_shared<TestView>();
+        std::vector<C> left, right;
+        Window() {
+            root->frame = {0, 0, 400, 300};
+            engine = std::make_unique<LayoutEngine>(*root);
+            root->Add(box);
+            auto wide = box->WidthAnchor().ConstraintEqualToConstant(120);
+            wide->SetPriority(750);
+            LayoutConstraint::Activate(
+                {box->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 10), wide,
+                 box->HeightAnchor().ConstraintEqualTo(box->WidthAnchor(), 0.5, 0)});
+            left = {box->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 8),
+                    box->WidthAnchor().ConstraintLessThanOrEqualToConstant(100),
+                    box->WidthAnchor().ConstraintEqualToConstant(300)};  // contradicts
+            right = {box->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -8),
+                     box->WidthAnchor().ConstraintGreaterThanOrEqualTo(root->WidthAnchor(), 0.5, 0)};
+        }
+    };
+    Window lists, single;
+    auto flip = [](std::vector<C>& off, std::vector<C>& on, bool asList) {
+        if (asList) {
+            LayoutConstraint::Deactivate(off);
+            LayoutConstraint::Activate(on);
+        } else {
+            for (auto& c : off) c->SetActive(false);
+            for (auto& c : on) c->SetActive(true);
+        }
+    };
+    for (int round = 0; round < 4; ++round) {
+        bool toLeft = round % 2 == 0;
+        flip(toLeft ? lists.right : lists.left, toLeft ? lists.left : lists.right, true);
+        flip(toLeft ? single.right : single.left, toLeft ? single.left : single.right, false);
+        lists.engine->LayoutIfNeeded();
+        single.engine->LayoutIfNeeded();
+        EXPECT_EQ(lists.box->frame, single.box->frame) << "round " << round;
+        EXPECT_EQ(lists.left[2]->IsBroken(), single.left[2]->IsBroken());
+        EXPECT_EQ(lists.engine->ActiveConstraintCount(), single.engine->ActiveConstraintCount());
+    }
+    ExpectRect(lists.box->frame, 192, 10, 200, 100, "right");
+    lists.root.reset();
+    single.root.reset();
+}
+
 }  // namespace
 }  // namespace ui

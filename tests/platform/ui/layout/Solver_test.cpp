@@ -384,5 +384,73 @@ TEST(SolverTest, SameCallsGiveBitIdenticalResults) {
     EXPECT_EQ(run(), run());
 }
 
+// A batch of removals and additions with one re-optimisation gives what the same changes one
+// at a time give, round after round, on a system with several priority levels and inequalities.
+TEST(SolverTest, BatchedChangesMatchOneByOne) {
+    std::mt19937 rng(11);
+    constexpr int kVars = 24;
+    Solver one, batch;
+    std::vector<Variable> v1, vb;
+    for (int i = 0; i < kVars; ++i) {
+        v1.push_back(one.AddVariable());
+        vb.push_back(batch.AddVariable());
+    }
+    std::uniform_int_distribution<int> var(0, kVars - 1), kind(0, 5);
+    std::uniform_real_distribution<double> constant(-100, 100);
+    // Optional constraints each on a level of their own and every variable pinned weakly: the
+    // solution is then unique (two at one level may tie).
+    float level = 100;
+    for (int i = 0; i < kVars; ++i) {
+        double c = constant(rng);
+        one.AddConstraint(expr(v1[i], c), R::Equal, 1 + i);
+        batch.AddConstraint(expr(vb[i], c), R::Equal, 1 + i);
+    }
+    struct Made {
+        Solver::NewConstraint forOne, forBatch;
+    };
+    auto make = [&] {
+        int a = var(rng), b = var(rng);
+        double c = constant(rng);
+        int k = kind(rng);
+        R rel = k < 3 ? R::Equal : k < 4 ? R::LessOrEqual : R::GreaterOrEqual;
+        LayoutPriority p = k == 0 ? kReq : (level += 0.5f);
+        double m = k == 1 ? 0.5 : 1.0;
+        return Made{{LinearExpression(v1[a]) - m * LinearExpression(v1[b]) + c, rel, p},
+                    {LinearExpression(vb[a]) - m * LinearExpression(vb[b]) + c, rel, p}};
+    };
+    std::vector<std::pair<Solver::ConstraintId, Solver::ConstraintId>> live;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Solver::ConstraintId> removals;
+        std::uniform_int_distribution<int> count(0, 6);
+        for (int n = count(rng); n > 0 && !live.empty(); --n) {
+            size_t i = std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng);
+            one.RemoveConstraint(live[i].first);
+            removals.push_back(live[i].second);
+            live.erase(live.begin() + static_cast<long>(i));
+        }
+        std::vector<Solver::NewConstraint> additions;
+        std::vector<Solver::ConstraintId> added;
+        for (int n = count(rng) + 2; n > 0; --n) {
+            Made m = make();
+            added.push_back(
+                one.AddConstraint(m.forOne.expression, m.forOne.relation, m.forOne.priority));
+            additions.push_back(m.forBatch);
+        }
+        std::vector<Solver::ConstraintId> ids = batch.ChangeConstraints(removals, additions);
+        ASSERT_EQ(ids.size(), added.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            // The same required constraints are refused either way.
+            ASSERT_EQ(ids[i] == 0, added[i] == 0) << "round " << round;
+            if (ids[i]) live.emplace_back(added[i], ids[i]);
+        }
+        one.UpdateVariables();
+        batch.UpdateVariables();
+        for (int i = 0; i < kVars; ++i) {
+            ASSERT_NEAR(one.Value(v1[i]), batch.Value(vb[i]), 1e-7) << "round " << round;
+        }
+        EXPECT_EQ(one.ConstraintCount(), batch.ConstraintCount());
+    }
+}
+
 }  // namespace
 }  // namespace ui
