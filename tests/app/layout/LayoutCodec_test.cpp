@@ -27,11 +27,7 @@ class LayoutCodecTest : public layout::testing::LayoutTest {
 };
 
 TEST_F(LayoutCodecTest, EncodeWritesTargetAtTabletSize) {
-    auto& t = *Layout::Target();
-    t.Set(P::kPlatform, "phone");
-    t.Set(P::kVarCalc, "withScience");
-    t.Set(P::kVarTape, "above");
-    t.Set(P::kScribblePad, "open");
+    Choose("withScience", "above", "open");
     LayoutSwitcher::Switch(1366, 1024);
     json top = json::object();
     top["other"] = 1;
@@ -45,11 +41,7 @@ TEST_F(LayoutCodecTest, EncodeWritesTargetAtTabletSize) {
 }
 
 TEST_F(LayoutCodecTest, EncodeAtPhoneSizeKeepsTheUsersChoices) {
-    auto& t = *Layout::Target();
-    t.Set(P::kPlatform, "phone");
-    t.Set(P::kVarCalc, "withScience");
-    t.Set(P::kVarTape, "above");
-    t.Set(P::kScribblePad, "open");
+    Choose("withScience", "above", "open");
     LayoutSwitcher::Switch(1366, 1024);
     LayoutSwitcher::Switch(390, 844);  // derived: noScience, pad closed
     json top;

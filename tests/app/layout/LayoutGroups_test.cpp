@@ -11,10 +11,12 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
+#include "tests/app/layout/LayoutTestSupport.h"
 
 namespace {
 
 using layout::ConstraintChain;
+using layout::testing::AddView;
 using layout::LG;
 using layout::Layout;
 using layout::LProp;
@@ -37,8 +39,8 @@ class LayoutGroups : public ::testing::Test {
         vc = std::make_shared<ui::ViewController>();
         host.SetRootViewController(vc);
         root = vc->GetView();
-        container = Add(root);
-        display = Add(container);
+        container = AddView(root);
+        display = AddView(container);
         auto& safe = root->SafeAreaLayoutGuide();
 
         LG::Create(false).With(P::kSize, "iphone").Scope([&] {
@@ -76,12 +78,6 @@ class LayoutGroups : public ::testing::Test {
         auto o = host::HostOptions::Sized({1000, 800});
         o.safeArea = {20, 10, 0, 10};
         return o;
-    }
-    std::shared_ptr<ui::View> Add(const std::shared_ptr<ui::View>& parent) {
-        auto v = ui::View::Make<ui::View>();
-        v->SetTranslatesAutoresizingMaskIntoConstraints(false);
-        parent->AddSubview(v);
-        return v;
     }
     void SetTarget(const char* size, const char* pad, const char* padPos, const char* drag) {
         auto& t = *Layout::Target();

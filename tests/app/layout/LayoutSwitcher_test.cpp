@@ -28,6 +28,7 @@ using layout::Layout;
 using layout::LayoutSwitcher;
 using layout::Sizing;
 using layout::ViewRef;
+using layout::testing::AddView;
 using layout::testing::RecordingHooks;
 using P = layout::LProp;
 using Props = std::map<P, std::string>;
@@ -120,11 +121,8 @@ TEST_F(SwitcherDecisions, TargetAfterSwitch) {
 }
 
 TEST_F(SwitcherDecisions, UserChoicesSurviveAPhoneSizedWindow) {
-    auto& t = *Layout::Target();
-    t.Set(P::kPlatform, "phone");
-    t.Set(P::kVarCalc, "withScience");
-    t.Set(P::kVarTape, "above");
-    t.Set(P::kScribblePad, "open");
+    Choose("withScience", "above", "open");
+    const auto& t = *Layout::Target();
     LayoutSwitcher::Switch(1366, 1024);
     EXPECT_EQ(t.Get(P::kSize), "ipad");
     LayoutSwitcher::Switch(390, 844);
@@ -213,9 +211,9 @@ class SwitcherRelayout : public layout::testing::LayoutTest {
         root = vc->GetView();
         hooks->root = root;
         LayoutSwitcher::SetHooks(hooks);
-        auto container = Add(root);
-        display = Add(container);
-        keyboard = Add(container);
+        auto container = AddView(root);
+        display = AddView(container);
+        keyboard = AddView(container);
         auto& safe = root->SafeAreaLayoutGuide();
         auto tapeGuide = std::make_shared<ui::LayoutGuide>();
         container->AddLayoutGuide(tapeGuide);
@@ -263,12 +261,6 @@ class SwitcherRelayout : public layout::testing::LayoutTest {
         auto o = host::HostOptions::Sized({1024, 768});
         o.safeArea = {20, 0, 0, 0};
         return o;
-    }
-    std::shared_ptr<ui::View> Add(const std::shared_ptr<ui::View>& parent) {
-        auto v = ui::View::Make<ui::View>();
-        v->SetTranslatesAutoresizingMaskIntoConstraints(false);
-        parent->AddSubview(v);
-        return v;
     }
     double Fixed() { return Layout::Named("kbdframe_fixedheight")->Constant(); }
     std::shared_ptr<ui::View> Container() { return Layout::View(ViewRef::kMainContainer); }

@@ -38,10 +38,27 @@ class LayoutTest : public ::testing::Test {
         }
     }
 
+    // The user's keypad, tape and pad choices in the target state, on the phone platform.
+    static void Choose(const char* varCalc, const char* varTape, const char* pad) {
+        PropState& t = *Layout::Target();
+        t.Set(LProp::kPlatform, "phone");
+        t.Set(LProp::kVarCalc, varCalc);
+        t.Set(LProp::kVarTape, varTape);
+        t.Set(LProp::kScribblePad, pad);
+    }
+
   private:
     core::testing::TempDir tmp_;
     core::testing::ScopedEnv home_;
 };
+
+// A view placed by constraints, added to the parent.
+inline std::shared_ptr<ui::View> AddView(const std::shared_ptr<ui::View>& parent) {
+    auto v = ui::View::Make<ui::View>();
+    v->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    parent->AddSubview(v);
+    return v;
+}
 
 // Records what the switcher asks of the screen.
 class RecordingHooks : public SwitcherHooks {
