@@ -43,7 +43,7 @@ bool ChunksInside(std::string_view bytes) {
 
 struct WavData {
     ~WavData() { SDL_FreeWAV(bytes); }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     Uint8* bytes = nullptr;
     Uint32 length = 0;
 };
@@ -70,16 +70,16 @@ std::shared_ptr<PcmBuffer> WavReader::Decode(std::string_view bytes, std::string
         return nullptr;
     }
     WavData wav;
-    if (!SDL_LoadWAV_RW(rw, 1, &wav.spec, &wav.bytes, &wav.length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav.audio, &wav.bytes, &wav.length)) {
         Fail(error, std::string("unreadable WAV data: ") + SDL_GetError());
         return nullptr;
     }
-    const int frameBytes = SDL_AUDIO_BITSIZE(wav.spec.format) / 8 * wav.spec.channels;
-    if (frameBytes <= 0 || wav.spec.freq <= 0) {
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.audio.format) / 8 * wav.audio.channels;
+    if (frameBytes <= 0 || wav.audio.freq <= 0) {
         Fail(error, "WAV data without samples");
         return nullptr;
     }
-    const double seconds = static_cast<double>(wav.length / frameBytes) / wav.spec.freq;
+    const double seconds = static_cast<double>(wav.length / frameBytes) / wav.audio.freq;
     if (seconds > kMaxSeconds) {
         Fail(error, "sound too long");
         return nullptr;
@@ -87,7 +87,7 @@ std::shared_ptr<PcmBuffer> WavReader::Decode(std::string_view bytes, std::string
 
     // One conversion of the whole sound (a stream would hold back the resampler's tail).
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wav.spec.format, wav.spec.channels, wav.spec.freq, AUDIO_F32SYS,
+    if (SDL_BuildAudioCVT(&cvt, wav.audio.format, wav.audio.channels, wav.audio.freq, AUDIO_F32SYS,
                           PcmBuffer::kChannels, PcmBuffer::kRate) < 0) {
         Fail(error, std::string("unsupported sample format: ") + SDL_GetError());
         return nullptr;
