@@ -417,6 +417,10 @@ void WholeStateSwitch(benchmark::State& state, bool toTablet) {
     state.counters["active"] = static_cast<double>(
         screen.host.GetWindow().GetLayoutEngine().ActiveConstraintCount());
     state.counters["registered"] = static_cast<double>(Registered());
+    // Terms in the tableau after the last switch: growing with the iterations means each
+    // switch leaves the rows denser and the next one slower.
+    state.counters["cells"] = static_cast<double>(
+        screen.host.GetWindow().GetLayoutEngine().GetSolver().CellCount());
     state.counters["switched"] =
         Switched("iphone", "noScience", "closed", "ipad", "withScience", "open");
 }

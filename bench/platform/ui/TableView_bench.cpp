@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -62,21 +61,16 @@ struct TapeWindow {
         table->ScrollToRow(ui::IndexPath::ForRow(500), ui::TableView::ScrollPosition::kMiddle,
                            false);
         host.RunTurn();
-        bitmap = std::make_unique<gfx::Bitmap>(2048, 2732, 2.0);
     }
-    void Draw() {
-        gfx::Canvas canvas(*bitmap);
-        host.GetWindow().Render(canvas);
-    }
+    // A frame as the window host draws it: only what changed, from the layers' caches.
+    void Draw() { host.RenderFrame(); }
     host::HeadlessHost host;
     std::shared_ptr<Tape> tape = std::make_shared<Tape>();
     std::shared_ptr<ui::TableView> table;
-    std::unique_ptr<gfx::Bitmap> bitmap;
 };
 
 // One frame of a 2,000 pt/s flick: the offset moves, rows are tiled (a new row is made, bound,
-// measured and laid out now and then) and the window is drawn. The whole window is drawn until
-// the host can draw only what changed.
+// measured and laid out now and then) and the frame is drawn.
 void BM_TableScrollFrame(benchmark::State& state) {
     TapeWindow w;
     w.Draw();

@@ -293,7 +293,7 @@ struct Solver::Impl {
         if (purge) {
             auto it = rows.find(s);
             if (it != rows.end()) rows.erase(it);
-            for (auto& [basic, r] : rows) r.remove(s);
+            RemoveFromRows(s);
             for (auto& [level, r] : objective) r.remove(s);
             if (artificial) artificial->remove(s);
         }
@@ -362,10 +362,21 @@ struct Solver::Impl {
         return row;
     }
 
+    // An external symbol is preferred; among them the one held by the fewest rows, since
+    // every holder takes in the whole row. Always taking the first one let the rows fill up
+    // with dummies over repeated switches until each change cost a hundred times more.
     Symbol ChooseSubject(const Row& row, const Tag& tag) const {
+        Symbol best = 0;
+        size_t fewest = 0;
         for (const Row::Cell& c : row.cells) {
-            if (KindOf(c.symbol) == Kind::External) return c.symbol;
+            if (KindOf(c.symbol) != Kind::External) continue;
+            size_t holders = columns[c.symbol].basics.size();
+            if (best == 0 || holders < fewest) {
+                best = c.symbol;
+                fewest = holders;
+            }
         }
+        if (best != 0) return best;
         for (Symbol s : {tag.marker, tag.other}) {
             if (s != 0 && (KindOf(s) == Kind::Slack || KindOf(s) == Kind::Error) &&
                 row.CoefficientFor(s) < 0.0) {
@@ -626,7 +637,12 @@ struct Solver::Impl {
             double c = it->second.CoefficientFor(marker);
             if (c == 0.0) continue;
             if (!Restricted(it->first)) {
-                if (third == end || it->first < third->first) third = it;
+                // Any unrestricted row will do; the shortest spreads the least.
+                if (third == end || it->second.cells.size() < third->second.cells.size() ||
+                    (it->second.cells.size() == third->second.cells.size() &&
+                     it->first < third->first)) {
+                    third = it;
+                }
             } else if (c < 0.0) {
                 double r = -it->second.constant / c;
                 if (r < r1 || (first != end && r == r1 && it->first < first->first)) {
@@ -773,6 +789,7 @@ std::vector<Solver::ConstraintId> Solver::ChangeConstraints(
         ConstraintInfo info = std::move(it->second);
         d.constraints.erase(it);
         d.RemoveRow(info);
+        d.FreeTag(info.tag);
     }
     std::vector<ConstraintId> ids;
     ids.reserve(additions.size());
@@ -855,6 +872,12 @@ size_t Solver::SymbolCapacity() const {
 
 uint64_t Solver::PivotCount() const {
     return impl_->pivots;
+}
+
+size_t Solver::CellCount() const {
+    size_t n = 0;
+    for (const auto& [basic, row] : impl_->rows) n += row.cells.size();
+    return n;
 }
 
 }  // namespace ui

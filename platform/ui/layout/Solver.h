@@ -78,6 +78,8 @@ class Solver {
     size_t SymbolCapacity() const;
     // Number of pivots done so far; lets tests and benchmarks see how much work a change cost.
     uint64_t PivotCount() const;
+    // Terms held by the tableau's rows: every change costs in proportion to how dense they are.
+    size_t CellCount() const;
 
   private:
     struct Impl;

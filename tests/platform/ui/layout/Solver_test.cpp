@@ -452,5 +452,43 @@ TEST(SolverTest, BatchedChangesMatchOneByOne) {
     }
 }
 
+// A screen switching between two arrangements of the same views, over and over: rows stacked
+// in a chain in one, side by side in the other. Each switch must leave the tableau as small and
+// as sparse as the first one did, or every later switch costs more than the one before.
+TEST(SolverTest, SwitchingBackAndForthStaysBounded) {
+    constexpr int kRows = 40;
+    Solver s;
+    std::vector<Variable> top, height;
+    for (int i = 0; i < kRows; ++i) {
+        top.push_back(s.AddVariable());
+        height.push_back(s.AddVariable());
+        s.AddConstraint(expr(height[i], -30), R::Equal, kReq);
+    }
+    s.AddConstraint(expr(top[0]), R::Equal, kReq);
+    auto arrangement = [&](bool stacked) {
+        std::vector<Solver::NewConstraint> cs;
+        for (int i = 1; i < kRows; ++i) {
+            LinearExpression below = LinearExpression(top[i]) - LinearExpression(top[i - 1]);
+            if (stacked) below = below - LinearExpression(height[i - 1]);
+            cs.push_back({below, R::Equal, kReq});
+            // A weak wish that only one arrangement can meet.
+            cs.push_back({expr(top[i], -10.0 * i), R::Equal, 500});
+        }
+        return cs;
+    };
+    std::vector<Solver::ConstraintId> live = s.ChangeConstraints({}, arrangement(true));
+    live = s.ChangeConstraints(live, arrangement(false));
+    const size_t symbols = s.SymbolCapacity();
+    const size_t cells = s.CellCount();
+    for (int round = 0; round < 100; ++round) {
+        live = s.ChangeConstraints(live, arrangement(round % 2 == 0));
+        ASSERT_EQ(std::count(live.begin(), live.end(), 0u), 0) << "round " << round;
+    }
+    s.UpdateVariables();
+    EXPECT_DOUBLE_EQ(s.Value(top[kRows - 1]), 0.0);  // side by side: all at the top
+    EXPECT_LE(s.SymbolCapacity(), symbols);
+    EXPECT_LE(s.CellCount(), 2 * cells);
+}
+
 }  // namespace
 }  // namespace ui
