@@ -1,0 +1,48 @@
+#pragma once
+
+namespace engine {
+class Calculator;
+}
+namespace ui {
+class ViewController;
+}
+namespace tape {
+class TapeMovesController;
+}
+
+namespace controls {
+
+class ControlGestures;
+
+// What the controls and the tape need of the main screen controller, without depending on the
+// shell above them. The shell's controller implements it and makes itself Shared() when it is
+// constructed; tests install a small fake.
+class MainScreen {
+  public:
+    MainScreen() = default;
+    MainScreen(const MainScreen&) = delete;
+    MainScreen& operator=(const MainScreen&) = delete;
+    // A screen that is going away stops being the shared one.
+    virtual ~MainScreen();
+
+    // The one main screen, or null before it is made.
+    static MainScreen* Shared();
+    static void SetShared(MainScreen* screen);
+
+    // The calculator; null until the screen has built it.
+    virtual engine::Calculator* Calc() = 0;
+    // The display label shows the calculator's display text; dual keys and memory keys follow.
+    virtual void RefreshDisplay() = 0;
+    // Memory keys are emphasised while the memory holds a value.
+    virtual void UpdateMemoryButtons() = 0;
+    // Maker and delegate of the display pan, the display swipe and the tape drag.
+    virtual ControlGestures* ControlGesturesManager() = 0;
+    // Moves the display over the keypad to open and close the tape; null until made.
+    virtual tape::TapeMovesController* TapeMover() = 0;
+    // Publishes the widget data (last lines, memory, theme); `reload` also refreshes the widgets.
+    virtual void UpdateWidgetData(bool reload) = 0;
+    // The main screen's controller: its view ends editing, it presents alerts.
+    virtual ui::ViewController* GetViewController() = 0;
+};
+
+}  // namespace controls

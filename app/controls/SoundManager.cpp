@@ -1,0 +1,54 @@
+#include "app/controls/SoundManager.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/media/SoundPlayer.h"
+
+namespace controls {
+
+namespace {
+std::map<SoundManager::SoundEvent, std::uint32_t> Silent() {
+    using E = SoundManager::SoundEvent;
+    return {{E::button, 0}, {E::ac, 0}, {E::equals, 0}};
+}
+}  // namespace
+
+std::map<SoundManager::SoundEvent, std::uint32_t> SoundManager::Sounds = Silent();
+std::string SoundManager::CurrentSoundSet;
+
+void SoundManager::SelectSoundSet(const std::string& name) {
+    if (name == CurrentSoundSet) return;
+    DisposeAll();
+    CurrentSoundSet = name;
+    Sounds[SoundEvent::button] = LoadSound("click");
+    Sounds[SoundEvent::ac] = LoadSound("ac");
+    Sounds[SoundEvent::equals] = LoadSound("equals");
+}
+
+std::uint32_t SoundManager::LoadSound(const std::string& name) {
+    // The bundle refuses absolute names and "..", so a set name cannot reach outside the
+    // resources: such a set simply has no files.
+    auto file = core::Bundle::PathFor("sounds/" + CurrentSoundSet + "_" + name, "wav");
+    if (!file) return 0;
+    return media::SoundPlayer::Shared().Create(*file);
+}
+
+void SoundManager::DisposeAll() {
+    for (auto& [event, id] : Sounds) {
+        if (id == 0) continue;
+        media::SoundPlayer::Shared().Dispose(id);
+        id = 0;
+    }
+}
+
+void SoundManager::Play(SoundEvent event) {
+    auto it = Sounds.find(event);
+    if (it != Sounds.end() && it->second != 0) media::SoundPlayer::Shared().Play(it->second);
+}
+
+void SoundManager::Reset() {
+    DisposeAll();
+    Sounds = Silent();
+    CurrentSoundSet.clear();
+}
+
+}  // namespace controls
