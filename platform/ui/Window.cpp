@@ -303,6 +303,9 @@ bool Matches(const KeyCommand& c, const Press& p) {
         if ((c.modifiers & mask) != (p.modifiers & mask & ~kModShift)) return false;
     }
     if ((c.modifiers & kModNumericPad) && !(p.modifiers & kModNumericPad)) return false;
+    // Shift the command does not ask for made the character: only the shifted one may match
+    // (Shift+1 is "!", never "1").
+    if ((p.modifiers & kModShift) && !(c.modifiers & kModShift)) return c.input == p.characters;
     return c.input == p.charactersIgnoringModifiers || c.input == p.characters;
 }
 

@@ -139,3 +139,40 @@ TEST(Application, LifecycleCallbacksInOrderAndOnce) {
 }
 
 }  // namespace
+
+// Shift that a command does not ask for belongs to the character: Shift+1 is "!", Shift+= is "+"
+// and Shift+9 is "(", never the unshifted key's command.
+TEST(Responder, ShiftedCharactersMatchOnlyTheirOwnCommands) {
+    class Keys : public ui::ViewController {
+      public:
+        bool CanBecomeFirstResponder() const override { return true; }
+        std::vector<ui::KeyCommand> KeyCommands() const override {
+            std::vector<ui::KeyCommand> out;
+            for (const char* input : {"1", "!", "=", "+", "9", "("}) {
+                ui::KeyCommand c;
+                c.input = input;
+                c.action = std::string("cmd") + input;
+                c.handler = [this](const ui::KeyCommand& k) { log.push_back(k.input); };
+                out.push_back(c);
+            }
+            return out;
+        }
+        mutable std::vector<std::string> log;
+    };
+    host::HeadlessHost h(host::HostOptions::Sized({300, 300}));
+    auto vc = std::make_shared<Keys>();
+    h.SetRootViewController(vc);
+    ASSERT_TRUE(vc->BecomeFirstResponder());
+    struct Case {
+        int usage;
+        uint32_t modifiers;
+        const char* expected;
+    };
+    for (const Case& c : {Case{30, ui::kModShift, "!"}, Case{46, ui::kModShift, "+"},
+                          Case{38, ui::kModShift, "("}, Case{30, 0, "1"}, Case{46, 0, "="},
+                          Case{38, 0, "9"}}) {
+        vc->log.clear();
+        EXPECT_TRUE(h.KeyPress(c.usage, c.modifiers));
+        EXPECT_EQ(vc->log, (std::vector<std::string>{c.expected})) << c.usage << " " << c.modifiers;
+    }
+}
