@@ -19,6 +19,14 @@ struct HostOptions {
     ui::InterfaceStyle style =
         ui::InterfaceStyle::kUnspecified;  // unspecified: follow desktop / light
     std::string title = "Tallivo";
+    // Windowed only: the desktop's id for the window (X11 class, Wayland app id; empty: SDL's
+    // default), the icon resource "icons/<iconName>.svg" (empty: none), the smallest size the
+    // user may make it, and whether a default size larger than the display's usable area shrinks
+    // to fit it.
+    std::string appId;
+    std::string iconName;
+    gfx::Size minimumSize;
+    bool fitToDisplay = false;
 
     static HostOptions Sized(gfx::Size size, double scale = 1.0) {
         HostOptions o;

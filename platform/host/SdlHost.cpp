@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/MainQueue.h"
-#include "platform/host/KeyMap.h"
+#include "platform/host/KeyTextPairing.h"
 #include "platform/host/SdlPasteboard.h"
 #include "platform/media/SdlAudioOutput.h"
 #include "platform/media/SoundPlayer.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/MenuSystem.h"
@@ -46,6 +49,31 @@ double Now() {
     return core::MainQueue::Main().GetClock()->Now();
 }
 
+// The icon resource drawn at 128 pixels for the window manager; null when there is none.
+SDL_Surface* MakeIcon(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto path = core::Bundle::PathFor("icons/" + name, "svg");
+    if (!path) return nullptr;
+    auto image = gfx::Image::FromSvgFile(path->string());
+    if (!image) return nullptr;
+    constexpr int kSide = 128;
+    gfx::Bitmap bitmap(kSide, kSide);
+    {
+        gfx::Canvas canvas(bitmap);
+        image->Draw(canvas, {{0, 0}, {double(kSide), double(kSide)}});
+    }
+    cairo_surface_t* s = bitmap.Surface();
+    cairo_surface_flush(s);
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) return nullptr;
+    const unsigned char* src = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < kSide; ++y)
+        std::memcpy(static_cast<unsigned char*>(copy->pixels) + y * copy->pitch, src + y * stride,
+                    kSide * 4);
+    return copy;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
@@ -73,6 +101,11 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (!options_.appId.empty()) {
+        // Ties the window to its desktop entry; an explicit environment setting wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL: ") + SDL_GetError();
         return false;
@@ -80,6 +113,12 @@ bool SdlHost::Open(std::string* error) {
     zoom_ = options_.scale > 0 ? options_.scale : 1;
     int w = static_cast<int>(std::lround(options_.size.width * zoom_));
     int h = static_cast<int>(std::lround(options_.size.height * zoom_));
+    SDL_Rect usable;
+    if (options_.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
+        w = std::min(w, usable.w);
+        h = std::min(h, usable.h);
+    }
     sdlWindow_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                          h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -87,6 +126,15 @@ bool SdlHost::Open(std::string* error) {
         if (error) *error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
+    }
+    if (options_.minimumSize.width > 0 && options_.minimumSize.height > 0) {
+        SDL_SetWindowMinimumSize(sdlWindow_,
+                                 static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
+                                 static_cast<int>(std::lround(options_.minimumSize.height * zoom_)));
+    }
+    if (SDL_Surface* icon = MakeIcon(options_.iconName)) {
+        SDL_SetWindowIcon(sdlWindow_, icon);
+        SDL_FreeSurface(icon);
     }
     renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
@@ -155,8 +203,23 @@ void SdlHost::SetRootViewController(std::shared_ptr<ui::ViewController> controll
     window_->MakeKeyAndVisible();
 }
 
+void SdlHost::FlushKeys() {
+    if (keys_.empty()) return;
+    auto batch = std::move(keys_);
+    keys_.clear();
+    for (const auto& d : KeyTextPairing::Pair(batch, Now())) {
+        if (d.kind == KeyTextPairing::Delivery::Kind::kPress)
+            window_->HandleKey(d.press);
+        else
+            window_->HandleText(d.text);
+    }
+}
+
 void SdlHost::Handle(const SDL_Event& e) {
     double t = Now();
+    // Keys and texts wait for the end of the batch (or another kind of event) so that each
+    // printable key-down is paired with the text it typed.
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP && e.type != SDL_TEXTINPUT) FlushKeys();
     switch (e.type) {
         case SDL_QUIT:
             if (app_) app_->Terminate();
@@ -247,24 +310,22 @@ void SdlHost::Handle(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            auto phase =
-                e.type == SDL_KEYDOWN ? ui::Press::Phase::kBegan : ui::Press::Phase::kEnded;
-            ui::Press p =
-                KeyMap::PressFor(e.key.keysym.scancode, Modifiers(e.key.keysym.mod), phase, t);
-            // Letters follow the desktop's keyboard layout.
-            SDL_Keycode k = e.key.keysym.sym;
-            if (k >= 'a' && k <= 'z') {
-                p.charactersIgnoringModifiers = std::string(1, static_cast<char>(k));
-                p.characters = (p.modifiers & ui::kModShift)
-                                   ? std::string(1, static_cast<char>(k - 32))
-                                   : p.charactersIgnoringModifiers;
-            }
-            window_->HandleKey(p);
+            KeyTextPairing::Event k;
+            k.kind = e.type == SDL_KEYDOWN ? KeyTextPairing::Event::Kind::kKeyDown
+                                           : KeyTextPairing::Event::Kind::kKeyUp;
+            k.scancode = e.key.keysym.scancode;
+            k.modifiers = Modifiers(e.key.keysym.mod);
+            k.keysym = e.key.keysym.sym;
+            keys_.push_back(std::move(k));
             break;
         }
-        case SDL_TEXTINPUT:
-            window_->HandleText(e.text.text);
+        case SDL_TEXTINPUT: {
+            KeyTextPairing::Event k;
+            k.kind = KeyTextPairing::Event::Kind::kText;
+            k.text = e.text.text;
+            keys_.push_back(std::move(k));
             break;
+        }
         default:
             break;
     }
@@ -326,6 +387,7 @@ void SdlHost::Pump(double maxWait) {
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait) * 1000)))) {
         Handle(e);
         while (!quit_ && SDL_PollEvent(&e)) Handle(e);
+        FlushKeys();
     }
     if (quit_) return;
     loop_->Turn();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/HostOptions.h"
+#include "platform/host/KeyTextPairing.h"
 #include "platform/host/MainLoop.h"
 #include "platform/render/Bitmap.h"
 #include "platform/ui/Application.h"
@@ -51,6 +52,8 @@ class SdlHost {
   private:
     void Pump(double maxWait);
     void Handle(const SDL_Event& e);
+    // Delivers the batch's keys and texts, paired.
+    void FlushKeys();
     void UpdateGeometry();
     void Present();
     gfx::Point ToPoints(double x, double y) const;
@@ -71,6 +74,7 @@ class SdlHost {
     bool exposed_ = false;
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
+    std::vector<KeyTextPairing::Event> keys_;
 };
 
 }  // namespace host
