@@ -51,8 +51,14 @@ std::optional<Value> LoadPlist(std::string_view name) {
 
 std::optional<fs::path> Bundle::ResourceDir() {
     if (const char* env = std::getenv("TALLIVO_RESOURCES"); env && *env) return fs::path(env);
-    if (auto dir = ExecutableDir()) return *dir / "resources";
-    return std::nullopt;
+    auto dir = ExecutableDir();
+    if (!dir) return std::nullopt;
+    // Beside the program (the build tree), else where an installation puts them.
+    std::error_code ec;
+    fs::path installed = *dir / ".." / "share" / "tallivo" / "resources";
+    if (!fs::is_directory(*dir / "resources", ec) && fs::is_directory(installed, ec))
+        return installed.lexically_normal();
+    return *dir / "resources";
 }
 
 std::optional<fs::path> Bundle::PathFor(std::string_view name, std::string_view ext) {

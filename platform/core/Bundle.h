@@ -4,7 +4,8 @@
 //   auto themes = core::Bundle::PlistArray("ThemesList");       // resources/ThemesList.plist
 //   auto wav = core::Bundle::PathFor("classic_click", "wav");    // nullopt when missing
 //   std::string v = core::Bundle::ShortVersion();                 // "0.1.0" from CMake
-// The resource folder is $TALLIVO_RESOURCES when set, else "resources" next to the program.
+// The resource folder is $TALLIVO_RESOURCES when set, else "resources" next to the program, else
+// "../share/tallivo/resources" from the program's folder (an installed copy).
 
 #include <filesystem>
 #include <optional>
