@@ -135,7 +135,7 @@ void AlertController::LoadView() {
         b->AddAction(kTouchUpInside, core::BindWeak(*this, [a](AlertController& self, Control&) {
                          self.Pick(a);
                      }));
-        b->SetAccessibilityIdentifier("AlertAction:" + a->Title());
+        b->SetAccessibilityIdentifier("alert." + a->Title());
         if (sheet && a == cancel) {
             cancelGroup_ = MakeGroup();
             cancelGroup_->AddSubview(b);

@@ -26,6 +26,8 @@ class CalloutView : public View {
             l->SetTextColor(Color::NamedOrMagenta("System/EditMenuText"));
             l->SetAlignment(TextAlignment::kCenter);
             l->SetUserInteractionEnabled(false);
+            // Scripts and tests find an item by its action.
+            l->SetAccessibilityIdentifier("editmenu." + item.action);
             AddSubview(l);
             labels_.push_back(l);
         }

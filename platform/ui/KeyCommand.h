@@ -27,6 +27,7 @@ struct KeyCommand {
     std::string discoverabilityTitle;
     bool hidden = false;  // not listed in menus or the shortcut overview
     bool wantsPriorityOverSystemBehavior = false;
+    std::string identifier;  // accessibility identifier of its menu row; empty for none
 };
 
 }  // namespace ui

@@ -30,8 +30,13 @@ class Menu {
     const std::vector<Child>& Children() const { return children_; }
     // A copy with other children (same title, identifier and image).
     std::shared_ptr<Menu> ByReplacingChildren(std::vector<Child> children) const {
-        return std::make_shared<Menu>(title_, identifier_, std::move(children), image_);
+        auto copy = std::make_shared<Menu>(title_, identifier_, std::move(children), image_);
+        copy->accessibilityId_ = accessibilityId_;
+        return copy;
     }
+    // The accessibility identifier of its title in a menu bar; set before the menu is handed on.
+    const std::string& AccessibilityIdentifier() const { return accessibilityId_; }
+    void SetAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
     // Every key command in this menu and its submenus, in menu order.
     std::vector<KeyCommand> AllKeyCommands() const;
 
@@ -40,6 +45,7 @@ class Menu {
     std::string identifier_;
     std::vector<Child> children_;
     std::shared_ptr<gfx::Image> image_;
+    std::string accessibilityId_;
 };
 
 }  // namespace ui

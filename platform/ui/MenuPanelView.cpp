@@ -28,6 +28,7 @@ void MenuPanelView::DidMake() {
         v.title->SetFont(gfx::Font::System(17));
         v.title->SetTextColor(colour);
         v.title->SetUserInteractionEnabled(false);
+        if (!row.identifier.empty()) v.title->SetAccessibilityIdentifier(row.identifier);
         AddSubview(v.title);
         if (!row.keyEquivalent.empty()) {
             v.key = View::Make<Label>(row.keyEquivalent);

@@ -48,6 +48,7 @@ static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
             if (!*a || (*a)->Has(MenuAction::kHidden)) continue;
             auto action = *a;
             row.title = action->Title();
+            row.identifier = action->Identifier();
             row.image = action->Image();
             row.disabled = action->Has(MenuAction::kDisabled);
             row.destructive = action->Has(MenuAction::kDestructive);
@@ -55,6 +56,7 @@ static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
         } else if (const auto* c = std::get_if<KeyCommand>(&child)) {
             if (c->hidden) continue;
             row.title = c->title.empty() ? c->discoverabilityTitle : c->title;
+            row.identifier = c->identifier;
             row.keyEquivalent = MenuRow::KeyEquivalent(*c);
             KeyCommand command = *c;
             std::weak_ptr<Window> weak = window;

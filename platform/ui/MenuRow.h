@@ -16,6 +16,7 @@ class Window;
 // One drawn row of a popup menu or a menu-bar menu.
 struct MenuRow {
     std::string title;
+    std::string identifier;  // accessibility identifier of the row's title; empty for none
     std::string keyEquivalent;  // "Ctrl+Backspace"; empty for none
     std::shared_ptr<gfx::Image> image;
     bool disabled = false;

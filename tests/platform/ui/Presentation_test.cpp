@@ -403,8 +403,8 @@ TEST(Alert, ButtonLayoutAndCancelPosition) {
         EXPECT_EQ(alert->GetView()->Bounds().Width(), 270);
         std::vector<std::shared_ptr<ui::Button>> buttons;
         for (auto& a : alert->Actions()) buttons.push_back(alert->ButtonFor(*a));
-        auto first = alert->GetView()->FindByAccessibilityIdentifier("AlertAction:" + c.firstDrawn);
-        auto last = alert->GetView()->FindByAccessibilityIdentifier("AlertAction:" + c.lastDrawn);
+        auto first = alert->GetView()->FindByAccessibilityIdentifier("alert." + c.firstDrawn);
+        auto last = alert->GetView()->FindByAccessibilityIdentifier("alert." + c.lastDrawn);
         ASSERT_TRUE(first && last);
         gfx::Rect r0 = WindowFrameOf(first), r1 = WindowFrameOf(last);
         if (c.sideBySide) {
@@ -431,7 +431,7 @@ TEST(Alert, TitleColoursDestructiveRedAndCustom) {
     auto bitmap = f.host.Render();
     auto colourIn = [&](const std::string& title, auto pred) {
         gfx::Rect r = WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier(
-            "AlertAction:" + title));
+            "alert." + title));
         for (int y = static_cast<int>(r.MinY()); y < r.MaxY(); ++y)
             for (int x = static_cast<int>(r.MinX()); x < r.MaxX(); ++x)
                 if (pred(bitmap->PixelAt(x, y))) return true;
@@ -454,7 +454,7 @@ TEST(Alert, TapRunsTheHandlerOnceAfterTheAlertIsGone) {
                                                        }));
     f.root->Present(alert, true);
     f.host.Advance(0.3);
-    gfx::Point tap = WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier("AlertAction:Check")).Center();
+    gfx::Point tap = WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier("alert.Check")).Center();
     f.host.Tap(tap);
     f.host.Tap(tap);
     f.host.Advance(0.3);
