@@ -1,0 +1,76 @@
+#include "app/controls/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Bundle.h"
+#include "platform/media/SoundPlayer.h"
+#include "tests/app/controls/ControlsTestSupport.h"
+
+namespace controls {
+namespace {
+
+using E = SoundManager::SoundEvent;
+
+// A resource folder with the full "classic" set, a set "tick" with only a click, and a decoy
+// "escape_click.wav" outside the sounds folder.
+class SoundManagerTest : public testing::ControlsTest {
+  protected:
+    SoundManagerTest() : res_("TALLIVO_RESOURCES", Resources().string()) { SoundManager::Reset(); }
+    ~SoundManagerTest() override { SoundManager::Reset(); }
+
+    std::filesystem::path Resources() {
+        auto dir = Folder("res");
+        auto shipped = *core::Bundle::ResourceDir() / "sounds";  // before the override
+        auto sounds = dir / "sounds";
+        std::filesystem::create_directories(sounds);
+        for (const char* n : {"click", "ac", "equals"})
+            std::filesystem::copy_file(shipped / (std::string("classic_") + n + ".wav"),
+                                       sounds / (std::string("classic_") + n + ".wav"));
+        std::filesystem::copy_file(shipped / "classic_click.wav", sounds / "tick_click.wav");
+        std::filesystem::copy_file(shipped / "classic_click.wav", dir / "escape_click.wav");
+        return dir;
+    }
+
+    static std::map<E, std::uint32_t> Table() { return SoundManager::Sounds; }
+
+  private:
+    core::testing::ScopedEnv res_;
+};
+
+TEST_F(SoundManagerTest, SetsLoadOnceAndDisposeWhenLeft) {
+    auto& player = media::SoundPlayer::Shared();
+    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
+    SoundManager::SelectSoundSet("classic");
+    auto classic = Table();
+    for (auto [event, id] : classic) {
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(player.Contains(id));
+    }
+    SoundManager::SelectSoundSet("classic");
+    EXPECT_EQ(Table(), classic);  // nothing made again
+
+    SoundManager::SelectSoundSet("tick");
+    for (auto [event, id] : classic) EXPECT_FALSE(player.Contains(id));
+    EXPECT_NE(Table()[E::button], 0u);
+    EXPECT_EQ(Table()[E::ac], 0u);
+    EXPECT_EQ(Table()[E::equals], 0u);
+
+    SoundManager::SelectSoundSet("nothing");
+    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
+    EXPECT_EQ(SoundManager::CurrentSoundSet, "nothing");
+    EXPECT_EQ(Table().count(E::none), 0u);
+}
+
+TEST_F(SoundManagerTest, NamesThatLeaveTheSoundsFolderFindNothing) {
+    for (const char* name : {"", "../escape", "/tmp/classic", "../sounds/classic"}) {
+        SoundManager::Reset();
+        SoundManager::SelectSoundSet("classic");
+        SoundManager::SelectSoundSet(name);
+        EXPECT_EQ(Table()[E::button], 0u) << name;
+        EXPECT_EQ(Table()[E::ac], 0u) << name;
+        EXPECT_EQ(Table()[E::equals], 0u) << name;
+    }
+}
+
+}  // namespace
+}  // namespace controls
