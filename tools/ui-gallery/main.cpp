@@ -1,5 +1,5 @@
 // ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
-//   ui-gallery [--page controls|table|popover|alert|menus] --out gallery.png [--size 780x900] [--scale 2]
+//   ui-gallery [--page controls|samples|table|popover|alert|menus] --out gallery.png [--size 780x900] [--scale 2]
 //              [--style light|dark]
 //   ui-gallery [--page NAME] --window [--idiom phone|tablet]
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "platform/host/SdlHost.h"
 #include "tools/ui-gallery/GalleryController.h"
 #include "tools/ui-gallery/AlertPageController.h"
+#include "tools/ui-gallery/ControlsPageController.h"
 #include "tools/ui-gallery/MenusPageController.h"
 #include "tools/ui-gallery/PopoverPageController.h"
 #include "tools/ui-gallery/TablePageController.h"
@@ -19,7 +20,8 @@ namespace {
 
 // The page's controller; null for an unknown name.
 std::shared_ptr<ui::ViewController> MakePage(const std::string& name, bool window) {
-    if (name == "controls") return std::make_shared<GalleryController>();
+    if (name == "controls") return std::make_shared<ControlsPageController>();
+    if (name == "samples") return std::make_shared<GalleryController>();
     if (name == "table") return std::make_shared<TablePageController>();
     if (name == "popover") return std::make_shared<PopoverPageController>();
     if (name == "alert") return std::make_shared<AlertPageController>();
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery [--page controls|table|popover|alert|menus] (--out FILE | --window) "
+                         "usage: ui-gallery [--page controls|samples|table|popover|alert|menus] (--out FILE | --window) "
                          "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     }
     auto controller = MakePage(page, window);
     if (!controller) {
-        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, table, popover, alert, menus)\n", page.c_str());
+        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, popover, alert, menus)\n", page.c_str());
         return 2;
     }
     if (window) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/controls/ControlGestures.h"
+#include "app/controls/KeyboardView.h"
+#include "app/controls/MainScreen.h"
+#include "app/engine/Calculator.h"
+#include "platform/ui/ViewController.h"
+
+// The calculator's own controls in the shipped theme: the scientific, extra and basic keypads
+// with raised keys and one pressed key. The page stands in for the main screen, so layer colours
+// follow the window's light or dark appearance.
+class ControlsPageController : public ui::ViewController, public controls::MainScreen {
+  public:
+    ControlsPageController();
+
+    void LoadView() override;
+    void ViewDidAppear(bool animated) override;
+    void TraitCollectionDidChange(const ui::TraitCollection& previous) override;
+
+    engine::Calculator* Calc() override { return &calc_; }
+    void RefreshDisplay() override {}
+    void UpdateMemoryButtons() override {}
+    controls::ControlGestures* ControlGesturesManager() override { return gestures_.get(); }
+    tape::TapeMovesController* TapeMover() override { return nullptr; }
+    void UpdateWidgetData(bool) override {}
+    ui::ViewController* GetViewController() override { return this; }
+
+  private:
+    std::shared_ptr<controls::KeyboardView> AddKeypad(ui::View& root, const gfx::Rect& frame,
+                                                      int columns, int rows, const std::string& name);
+
+    engine::Calculator calc_;
+    std::shared_ptr<controls::ControlGestures> gestures_ = std::make_shared<controls::ControlGestures>();
+};
