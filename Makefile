@@ -23,7 +23,7 @@ test: build
 
 run: build
 	@if [ -x $(BUILD)/app/tallivo ]; then exec $(BUILD)/app/tallivo $(ARGS); \
-	else echo "The application is not built yet: only the engine and platform libraries exist so far." >&2; exit 1; fi
+	else echo "The application is not built yet: it needs the keypad controls and the tape (configure with CMAKE_FLAGS=-DTALLIVO_APP=ON once they exist)." >&2; exit 1; fi
 
 bench: CMAKE_FLAGS += -DTALLIVO_BENCH=ON
 bench: TYPE = Release

@@ -21,9 +21,13 @@ endfunction()
 
 # tallivo_tests(LIBS ...) — every *_test.cpp of the calling folder becomes its own test program,
 # so one broken file never hides the others.
+# EXCLUDE regex leaves matching files out.
 function(tallivo_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER _tests EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   foreach(_t ${_tests})
     get_filename_component(_n ${_t} NAME_WE)
     add_executable(${_n} ${_t})

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 namespace engine {
 class Calculator;
 }
 namespace ui {
+class View;
 class ViewController;
 }
 namespace tape {
@@ -12,6 +15,7 @@ class TapeMovesController;
 
 namespace controls {
 
+class CalcButton;
 class ControlGestures;
 
 // What the controls and the tape need of the main screen controller, without depending on the
@@ -43,6 +47,15 @@ class MainScreen {
     virtual void UpdateWidgetData(bool reload) = 0;
     // The main screen's controller: its view ends editing, it presents alerts.
     virtual ui::ViewController* GetViewController() = 0;
+
+    // What the keys and buttons of the screen builders run. The defaults do nothing, so a
+    // test's small fake needs none of them.
+    // A key's operation, then a display refresh; a key without an operation does nothing.
+    virtual void PerformButtonOperation(CalcButton& /*button*/) {}
+    // The memory panel as a popover at the key.
+    virtual void ShowMemoryPopover(const std::shared_ptr<ui::View>& /*anchor*/) {}
+    // Asks before clearing the tape.
+    virtual void ConfirmClearTape() {}
 };
 
 }  // namespace controls

@@ -1,0 +1,468 @@
+#include "app/DriveScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/ViewDump.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Pasteboard.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/KeyMap.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyModifiers.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr double kLongPress = 0.6;
+constexpr double kFrame = 1.0 / 60;
+constexpr double kSwipeDistance = 80;
+constexpr double kSwipeSeconds = 0.1;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// A number written with "." whatever the process locale.
+std::optional<double> Number(const std::string& text) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+struct KeyStroke {
+    int usage = 0;
+    uint32_t modifiers = 0;
+    std::string text;  // what the key types without Ctrl or Alt
+};
+
+// The key that types `c` on the US layout.
+std::optional<KeyStroke> KeyForCharacter(const std::string& c) {
+    static const std::map<std::string, KeyStroke> table = [] {
+        std::map<std::string, KeyStroke> t;
+        for (int u = 4; u <= 56; ++u) {
+            for (bool shift : {false, true}) {
+                std::string s = host::KeyMap::CharactersFor(u, shift);
+                if (s.size() != 1 || static_cast<unsigned char>(s[0]) < 0x20 || t.count(s)) continue;
+                t[s] = {u, shift ? uint32_t(ui::kModShift) : 0u, s};
+            }
+        }
+        return t;
+    }();
+    auto it = table.find(c);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> NamedKey(const std::string& name) {
+    static const std::map<std::string, int> names = [] {
+        std::map<std::string, int> m = {
+            {"return", 40},     {"backspace", 42},  {"tab", 43},         {"escape", 41},
+            {"space", 44},      {"delete", 76},     {"left", 80},        {"right", 79},
+            {"up", 82},         {"down", 81},       {"kp_0", 98},        {"kp_decimal", 99},
+            {"kp_plus", 87},    {"kp_minus", 86},   {"kp_multiply", 85}, {"kp_divide", 84},
+            {"kp_enter", 88},   {"kp_equals", 103}, {"numlock", 83},
+        };
+        for (int d = 1; d <= 9; ++d) m["kp_" + std::to_string(d)] = 88 + d;
+        return m;
+    }();
+    auto it = names.find(Lower(name));
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<KeyStroke> ParseCombo(const std::string& combo, std::string* error) {
+    uint32_t mods = 0;
+    std::string rest = combo;
+    for (;;) {
+        std::string l = Lower(rest);
+        if (l.rfind("ctrl+", 0) == 0 && rest.size() > 5) {
+            mods |= ui::kModCommand;  // Ctrl plays the command key on Linux
+            rest = rest.substr(5);
+        } else if (l.rfind("shift+", 0) == 0 && rest.size() > 6) {
+            mods |= ui::kModShift;
+            rest = rest.substr(6);
+        } else if (l.rfind("alt+", 0) == 0 && rest.size() > 4) {
+            mods |= ui::kModAlternate;
+            rest = rest.substr(4);
+        } else {
+            break;
+        }
+    }
+    if (rest.size() == 1) {
+        auto k = KeyForCharacter(rest);
+        if (!k) {
+            *error = "no key types \"" + rest + "\"";
+            return std::nullopt;
+        }
+        k->modifiers |= mods;
+        if (mods & (ui::kModCommand | ui::kModAlternate)) k->text.clear();
+        return k;
+    }
+    if (auto usage = NamedKey(rest)) {
+        KeyStroke k{*usage, mods, ""};
+        if (*usage == 44 && !(mods & (ui::kModCommand | ui::kModAlternate))) k.text = " ";
+        return k;
+    }
+    *error = "unknown key \"" + combo + "\"";
+    return std::nullopt;
+}
+
+// Splits "ID rest…" where ID is a token or a double-quoted string.
+bool TakeId(std::string& rest, std::string* id, std::string* error) {
+    size_t i = rest.find_first_not_of(' ');
+    if (i == std::string::npos) {
+        *error = "missing id";
+        return false;
+    }
+    rest = rest.substr(i);
+    if (rest[0] == '"') {
+        size_t end = rest.find('"', 1);
+        if (end == std::string::npos) {
+            *error = "unterminated quoted id";
+            return false;
+        }
+        *id = rest.substr(1, end - 1);
+        rest = rest.substr(end + 1);
+        if (!rest.empty() && rest[0] != ' ') {
+            *error = "text after a quoted id";
+            return false;
+        }
+    } else {
+        size_t end = rest.find(' ');
+        *id = rest.substr(0, end);
+        rest = end == std::string::npos ? "" : rest.substr(end);
+    }
+    if (id->empty()) {
+        *error = "empty id";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<gfx::Size> ParseSize(const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = Number(text.substr(0, x));
+    auto h = Number(text.substr(x + 1));
+    if (!w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+    return gfx::Size{*w, *h};
+}
+
+void CollectById(const std::shared_ptr<ui::View>& view, const std::string& id,
+                 std::vector<std::shared_ptr<ui::View>>& out) {
+    if (view->AccessibilityIdentifier() == id) out.push_back(view);
+    for (const auto& s : view->Subviews()) CollectById(s, id, out);
+}
+
+}  // namespace
+
+DriveScript::DriveScript(host::HeadlessHost& host, std::ostream& out, std::ostream& err)
+    : host_(host), out_(out), err_(err) {}
+
+std::string DriveScript::ClipboardLine(const std::optional<std::string>& text) {
+    return "clipboard: " + (text ? nlohmann::json(*text).dump(-1, ' ', false,
+                                                            nlohmann::json::error_handler_t::replace)
+                                 : std::string("null"));
+}
+
+std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
+    error->clear();
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return std::nullopt;
+    line = line.substr(start);
+    size_t sp = line.find(' ');
+    Command c;
+    c.name = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    auto fail = [&](std::string what) -> std::optional<Command> {
+        *error = std::move(what);
+        return std::nullopt;
+    };
+    const std::string& n = c.name;
+    if (n == "type" || n == "paste" || n == "url") {
+        if (n != "paste" && rest.empty()) return fail(n + ": missing text");
+        if (n == "type") {
+            size_t i = 0;
+            while (i < rest.size()) {
+                // One character at a time; anything outside ASCII has no key on the US layout.
+                std::string ch = rest.substr(i, 1);
+                if (!KeyForCharacter(ch)) return fail("type: no key types \"" + ch + "\"");
+                ++i;
+            }
+        }
+        c.args.push_back(rest);
+        return c;
+    }
+    if (n == "tap" || n == "longpress" || n == "drag" || n == "swipe") {
+        std::string id;
+        if (!TakeId(rest, &id, error)) {
+            *error = n + ": " + *error;
+            return std::nullopt;
+        }
+        c.args.push_back(id);
+        auto words = Words(rest);
+        if (n == "tap" || n == "longpress") {
+            if (!words.empty()) return fail(n + ": unexpected \"" + words[0] + "\"");
+        } else if (n == "drag") {
+            if (words.size() != 3) return fail("drag: expected ID DX DY SECONDS");
+            for (const auto& w : words)
+                if (!Number(w)) return fail("drag: bad number \"" + w + "\"");
+            if (*Number(words[2]) < 0) return fail("drag: negative duration");
+        } else {
+            if (words.size() != 1 ||
+                (words[0] != "left" && words[0] != "right" && words[0] != "up" && words[0] != "down"))
+                return fail("swipe: expected ID left|right|up|down");
+        }
+        c.args.insert(c.args.end(), words.begin(), words.end());
+        return c;
+    }
+    if (n == "shot" || n == "dump") {
+        std::string file;
+        if (!TakeId(rest, &file, error)) {
+            *error = n + ": missing file";
+            return std::nullopt;
+        }
+        if (!Words(rest).empty()) return fail(n + ": expected one file");
+        c.args.push_back(file);
+        return c;
+    }
+    auto words = Words(rest);
+    c.args = words;
+    if (n == "key") {
+        if (words.size() != 1) return fail("key: expected one key combination");
+        if (!ParseCombo(words[0], error)) {
+            *error = "key: " + *error;
+            return std::nullopt;
+        }
+        return c;
+    }
+    if (n == "wait") {
+        if (words.size() != 1 || !Number(words[0]) || *Number(words[0]) < 0)
+            return fail("wait: expected seconds");
+        return c;
+    }
+    if (n == "resize") {
+        if (words.size() != 1 || !ParseSize(words[0])) return fail("resize: expected WxH");
+        return c;
+    }
+    if (n == "background" || n == "foreground" || n == "clipboard" || n == "quit") {
+        if (!words.empty()) return fail(n + ": takes no arguments");
+        return c;
+    }
+    return fail("unknown command \"" + n + "\"");
+}
+
+DriveScript::Result DriveScript::Fail(int number, const std::string& what) {
+    err_ << "tallivo: drive line " << number << ": " << what << std::endl;
+    return Result::kError;
+}
+
+int DriveScript::RunFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        err_ << "tallivo: cannot read the drive script " << path << std::endl;
+        return 2;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::string error;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Parse(lines[i], &error);
+        if (!error.empty()) {
+            Fail(static_cast<int>(i + 1), error);
+            return 2;
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Result r = RunLine(lines[i], static_cast<int>(i + 1));
+        if (r == Result::kError) return 2;
+        if (r == Result::kQuit) return 0;
+    }
+    Terminate();
+    return 0;
+}
+
+int DriveScript::RunStream(std::istream& in) {
+    int number = 0;
+    for (std::string l; std::getline(in, l);) {
+        Result r = RunLine(l, ++number);
+        if (r == Result::kError) return 2;
+        if (r == Result::kQuit) return 0;
+    }
+    Terminate();
+    return 0;
+}
+
+DriveScript::Result DriveScript::RunLine(const std::string& line, int number) {
+    std::string error;
+    auto command = Parse(line, &error);
+    if (!error.empty()) return Fail(number, error);
+    if (!command) return Result::kContinue;
+    if (command->name == "quit") {
+        Terminate();
+        return Result::kQuit;
+    }
+    if (!Execute(*command, &error)) return Fail(number, error);
+    Settle();
+    return Result::kContinue;
+}
+
+void DriveScript::Settle() {
+    // Whatever the command queued for now runs; time does not move.
+    for (int i = 0; i < 100; ++i) {
+        host_.RunTurn();
+        auto& q = core::MainQueue::Main();
+        auto due = q.NextDueTime();
+        if (!q.HasQueued() && !(due && *due <= host_.Now())) break;
+    }
+}
+
+void DriveScript::Terminate() {
+    if (auto* app = host_.GetApplication()) app->Terminate();
+    host_.RunTurn();
+}
+
+bool DriveScript::Execute(const Command& c, std::string* error) {
+    ui::Window& window = host_.GetWindow();
+    auto target = [&](const std::string& id) -> std::optional<gfx::Point> {
+        std::vector<std::shared_ptr<ui::View>> found;
+        CollectById(std::static_pointer_cast<ui::View>(window.SharedFromThis()), id, found);
+        if (found.empty()) {
+            *error = "no view \"" + id + "\"";
+            return std::nullopt;
+        }
+        if (found.size() > 1) {
+            *error = "\"" + id + "\" names " + std::to_string(found.size()) + " views";
+            return std::nullopt;
+        }
+        const auto& v = found[0];
+        for (auto a = v; a; a = a->Superview()) {
+            if (a->IsHidden()) {
+                *error = "\"" + id + "\" is hidden";
+                return std::nullopt;
+            }
+        }
+        gfx::Rect r = v->ConvertRectTo(v->Bounds(), &window);
+        if (r.size.width <= 0 || r.size.height <= 0) {
+            *error = "\"" + id + "\" has no size";
+            return std::nullopt;
+        }
+        gfx::Point p = r.Center();
+        if (!window.Bounds().Contains(p)) {
+            *error = "\"" + id + "\" is outside the window";
+            return std::nullopt;
+        }
+        return p;
+    };
+    const std::string& n = c.name;
+    if (n == "tap" || n == "longpress") {
+        auto p = target(c.args[0]);
+        if (!p) return false;
+        host_.TouchDown(*p);
+        if (n == "longpress") host_.Advance(kLongPress);
+        host_.TouchUp(*p);
+        return true;
+    }
+    if (n == "drag" || n == "swipe") {
+        auto p = target(c.args[0]);
+        if (!p) return false;
+        double dx = 0, dy = 0, seconds = kSwipeSeconds;
+        if (n == "drag") {
+            dx = *Number(c.args[1]);
+            dy = *Number(c.args[2]);
+            seconds = *Number(c.args[3]);
+        } else {
+            const std::string& d = c.args[1];
+            dx = d == "left" ? -kSwipeDistance : d == "right" ? kSwipeDistance : 0;
+            dy = d == "up" ? -kSwipeDistance : d == "down" ? kSwipeDistance : 0;
+        }
+        int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
+        host_.Drag(*p, {p->x + dx, p->y + dy}, seconds, steps);
+        return true;
+    }
+    if (n == "key") {
+        auto k = ParseCombo(c.args[0], error);
+        host_.KeyDown(k->usage, k->modifiers);
+        if (!k->text.empty()) host_.Text(k->text);
+        host_.KeyUp(k->usage, k->modifiers);
+        return true;
+    }
+    if (n == "type") {
+        for (char ch : c.args[0]) {
+            auto k = KeyForCharacter(std::string(1, ch));
+            host_.KeyDown(k->usage, k->modifiers);
+            host_.Text(k->text);
+            host_.KeyUp(k->usage, k->modifiers);
+            Settle();
+        }
+        return true;
+    }
+    if (n == "paste") {
+        core::Pasteboard::General().SetString(c.args[0]);
+        host_.KeyPress(25, ui::kModCommand);  // Ctrl+V
+        return true;
+    }
+    if (n == "wait") {
+        host_.Advance(*Number(c.args[0]));
+        return true;
+    }
+    if (n == "resize") {
+        host_.Resize(*ParseSize(c.args[0]));
+        return true;
+    }
+    if (n == "url") {
+        if (auto* app = host_.GetApplication()) app->OpenUrl(c.args[0]);
+        return true;
+    }
+    if (n == "background" || n == "foreground") {
+        if (auto* app = host_.GetApplication()) {
+            if (n == "background")
+                app->EnterBackground();
+            else
+                app->Activate();
+        }
+        return true;
+    }
+    if (n == "shot") {
+        std::string why;
+        if (!host_.WritePng(c.args[0], &why)) {
+            *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
+            return false;
+        }
+        return true;
+    }
+    if (n == "dump") {
+        std::string why;
+        if (!ViewDump::Write(window, c.args[0], &why)) {
+            *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
+            return false;
+        }
+        return true;
+    }
+    if (n == "clipboard") {
+        out_ << ClipboardLine(core::Pasteboard::General().String()) << std::endl;
+        return true;
+    }
+    *error = "unknown command \"" + n + "\"";
+    return false;
+}

@@ -1,0 +1,57 @@
+#include "app/ViewDump.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "app/controls/CalcButton.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+std::string ViewDump::ClassName(const ui::View& view) {
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window) {
+    gfx::Rect r = view.ConvertRectTo(view.Bounds(), &window);
+    nlohmann::json j;
+    j["class"] = ClassName(view);
+    j["id"] = view.AccessibilityIdentifier();
+    j["frame"] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+    j["hidden"] = view.IsHidden();
+    j["alpha"] = view.Alpha();
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) j["text"] = label->Text();
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) j["text"] = button->CurrentTitle();
+    if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
+        j["enabled"] = control->IsEnabled();
+        j["highlighted"] = control->IsHighlighted();
+        j["selected"] = control->IsSelected();
+    }
+    if (const auto* key = dynamic_cast<const controls::CalcButton*>(&view))
+        j["pressedLook"] = key->ShowsPressedLook();
+    auto subviews = nlohmann::json::array();
+    for (const auto& s : view.Subviews()) subviews.push_back(Describe(*s, window));
+    j["subviews"] = std::move(subviews);
+    return j;
+}
+
+bool ViewDump::Write(const ui::Window& window, const std::string& path, std::string* error) {
+    std::string text = Describe(window, window).dump(1, ' ', false,
+                                                     nlohmann::json::error_handler_t::replace);
+    text += "\n";
+    std::error_code ec;
+    if (core::AtomicFile::Write(path, text, &ec)) return true;
+    if (error) *error = ec.message();
+    return false;
+}

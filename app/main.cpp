@@ -1,0 +1,84 @@
+// tallivo: the calculator. A window on the desktop, or headless with an automation script.
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/DriveScript.h"
+#include "app/engine/ErrorText.h"
+#include "app/shell/AppDelegate.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/SdlHost.h"
+#include "platform/host/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    // Arguments first: numbers such as "1.5" are read before the locale changes.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine command;
+    std::string error;
+    if (!CommandLine::Parse(args, &command, &error)) {
+        std::fprintf(stderr, "tallivo: %s\n\n%s", error.c_str(), CommandLine::Usage().c_str());
+        return 2;
+    }
+    if (command.help) {
+        std::fputs(CommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (command.version) {
+        std::printf("tallivo %s\n", core::Bundle::ShortVersion().c_str());
+        return 0;
+    }
+    if (!core::Locale::AdoptEnvironment()) {
+        core::Log::Warning("the locale the environment names is not installed; using the C locale");
+        std::setlocale(LC_ALL, "C");
+    }
+    engine::SetErrorTextLookup([](std::string_view key, std::string_view comment) {
+        return core::Localization::Tr(key, comment);
+    });
+
+    auto delegate = std::make_shared<shell::AppDelegate>();
+    // The delegate runs the command line's links at scene connection, before the main screen
+    // exists, as a cold start does; the application itself is launched without URLs.
+    delegate->SetLaunchUrls(command.urls);
+
+    if (command.headless) {
+        host::HeadlessHost host(command.host);
+        host.Launch(delegate);
+        DriveScript script(host, std::cout, std::cerr);
+        return *command.drive == "-" ? script.RunStream(std::cin) : script.RunFile(*command.drive);
+    }
+
+    host::SingleInstance instance(host::SingleInstance::DefaultPath().value_or(""));
+    switch (instance.Start(command.urls)) {
+        case host::SingleInstance::Role::kForwarded:
+            return 0;
+        case host::SingleInstance::Role::kNotDelivered:
+            return 1;
+        default:
+            break;
+    }
+    host::HostOptions options = command.host;
+    options.title = "Tallivo";
+    options.appId = "tallivo";
+    options.iconName = "tallivo";
+    options.minimumSize = {320, 480};
+    options.fitToDisplay = !command.sizeGiven;
+    host::SdlHost window(options);
+    if (!window.Open(&error)) {
+        std::fprintf(stderr,
+                     "tallivo: cannot open a window: %s; run with --headless --drive FILE without "
+                     "a display\n",
+                     error.c_str());
+        return 1;
+    }
+    instance.SetRaiseWindow([&window] { window.Raise(); });
+    window.Launch(delegate);
+    return window.Run();
+}

@@ -1,0 +1,94 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/controls/Theme.h"
+#include "app/layout/LayoutCodec.h"
+#include "app/shell/AppState.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/Value.h"
+#include "platform/ui/Window.h"
+#include "shared/WidgetCenter.h"
+
+namespace shell {
+
+namespace {
+std::shared_ptr<AppDelegate>& SharedSlot() {
+    static std::shared_ptr<AppDelegate> shared;
+    return shared;
+}
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::Shared() {
+    return SharedSlot();
+}
+
+void AppDelegate::ResetForTests() {
+    SharedSlot().reset();
+}
+
+bool AppDelegate::WillFinishLaunching() {
+    SharedSlot() = shared_from_this();
+    // The scribble pad's page store opens here once it exists.
+    KeyCommands.emplace();
+    AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
+                              [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },
+                              [] { layout::LayoutCodec::FirstStart(); }});
+    AppState::SetThemeName([] { return controls::CurrentTheme(); });
+    AppState::Load();
+    return true;
+}
+
+bool AppDelegate::DidFinishLaunching() {
+    // Menu switches of a desktop port of the phone platform. Nothing on Linux reads them; they
+    // are written once, only when they differ, so a start does not rewrite the defaults file.
+    static const std::pair<const char*, bool> kSwitches[] = {
+        {"NSDisabledCharacterPaletteMenuItem", true},
+        {"NSDisabledDictationMenuItem", true},
+        {"NSQuitAlwaysKeepsWindows", false},
+        {"NSFullScreenMenuItemEverywhere", false},
+    };
+    auto& defaults = core::UserDefaults::Standard();
+    core::Value::Dictionary changed;
+    for (const auto& [key, value] : kSwitches) {
+        auto stored = defaults.Object(key);
+        const bool* b = stored ? stored->AsBool() : nullptr;
+        if (!b || *b != value) changed[key] = core::Value(value);
+    }
+    if (!changed.empty()) defaults.SetValues(changed);
+    return true;
+}
+
+void AppDelegate::SceneWillConnect(ui::Window& w) {
+    scene_.WillConnect(w, launchUrls_);
+    launchUrls_.clear();
+}
+
+void AppDelegate::BuildMenu(ui::MenuBuilder& builder) {
+    if (KeyCommands) KeyCommands->BuildMenu(builder);
+}
+
+void AppDelegate::OpenUrl(const std::string& url) {
+    scene_.HandleURLContexts({url});
+}
+
+void AppDelegate::DidBecomeActive() {
+    core::Log::Trace("DID BECOME");
+}
+
+void AppDelegate::WillResignActive() {
+    core::Log::Trace("WILL RESIGN");
+    AppState::Save();
+    shared::WidgetCenter::ReloadAllTimelines();
+}
+
+void AppDelegate::DidEnterBackground() {
+    core::Log::Trace("SCENE TO BACKGROUND");
+    // No background tasks on Linux: the save is synchronous.
+    AppState::Save();
+}
+
+void AppDelegate::WillEnterForeground() {
+    core::Log::Trace("SCENE TO FOREGROUND");
+}
+
+}  // namespace shell

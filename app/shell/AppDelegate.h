@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/AppKeyCommands.h"
+#include "app/shell/SceneDelegate.h"
+#include "platform/ui/ApplicationDelegate.h"
+
+namespace ui {
+class Window;
+}
+
+namespace shell {
+
+// The application's life: start-up, the one window's scene, saving when it leaves the
+// foreground, the main menus and the deep links. One object serves as application and scene
+// delegate; it forwards the scene callbacks to its SceneDelegate.
+class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+  public:
+    // Set at will-finish-launching and kept for the process (tests reset it).
+    static std::shared_ptr<AppDelegate> Shared();
+
+    std::weak_ptr<ui::Window> window;
+    std::optional<AppKeyCommands> KeyCommands;
+    // Commands that wait until the main screen exists.
+    std::optional<std::string> typeOnLaunch;
+    std::optional<std::string> uiOnLaunch;
+
+    // URLs of the command line: run at scene connection, before the main screen exists.
+    void SetLaunchUrls(std::vector<std::string> urls) { launchUrls_ = std::move(urls); }
+    SceneDelegate& Scene() { return scene_; }
+
+    bool WillFinishLaunching() override;
+    bool DidFinishLaunching() override;
+    void SceneWillConnect(ui::Window& window) override;
+    void BuildMenu(ui::MenuBuilder& builder) override;
+    void OpenUrl(const std::string& url) override;
+    void DidBecomeActive() override;
+    void WillResignActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+
+    static void ResetForTests();
+
+  private:
+    SceneDelegate scene_;
+    std::vector<std::string> launchUrls_;
+};
+
+}  // namespace shell

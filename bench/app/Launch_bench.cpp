@@ -1,0 +1,120 @@
+// Start-up and key-press cost of the whole application, headless at 1024×768 and scale 2, with
+// the process state reset between launches.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/engine/Calculator.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppState.h"
+#include "app/shell/ProcessState.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+struct Home {
+    std::filesystem::path dir;
+    Home() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tallivo-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        ::setenv("TALLIVO_HOME", dir.c_str(), 1);
+    }
+    ~Home() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void Clear() {
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ignored))
+            std::filesystem::remove_all(e.path(), ignored);
+    }
+};
+
+Home& TheHome() {
+    static Home home;
+    return home;
+}
+
+host::HostOptions Options() {
+    host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
+    o.idiom = ui::Idiom::kTablet;
+    return o;
+}
+
+// A state file whose tape holds `lines` lines.
+void WriteLongTape(int64_t lines) {
+    TheHome().Clear();
+    engine::Calculator calc;
+    calc.History.SetZeroLevelLimit(lines);
+    calc.RunScript({"_CE"});
+    while (calc.History.ZeroLevelCount < lines)
+        calc.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
+    core::AtomicFile::Write(*shell::AppState::Location(), shell::AppState::Encode(calc));
+}
+
+// One launch to its first rendered frame, then the host goes.
+void LaunchOnce() {
+    shell::ProcessState::ResetForTests();
+    core::UserDefaults::ReloadStandard();
+    host::HeadlessHost host(Options());
+    host.Launch(std::make_shared<shell::AppDelegate>());
+    benchmark::DoNotOptimize(host.RenderFrame());
+    shell::ProcessState::ResetForTests();
+}
+
+void BM_LaunchFirstIteration(benchmark::State& state) {
+    TheHome().Clear();
+    for (auto _ : state) LaunchOnce();
+}
+// Cold font and image caches: reported apart from the rest.
+BENCHMARK(BM_LaunchFirstIteration)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+    TheHome().Clear();
+    for (auto _ : state) LaunchOnce();
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LaunchWithLongTape(benchmark::State& state) {
+    WriteLongTape(state.range(0));
+    for (auto _ : state) LaunchOnce();
+    TheHome().Clear();
+}
+BENCHMARK(BM_LaunchWithLongTape)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A key tap to the next rendered frame, the queued tape update and widget publication included.
+void BM_KeyTapToFrame(benchmark::State& state) {
+    TheHome().Clear();
+    shell::ProcessState::ResetForTests();
+    core::UserDefaults::ReloadStandard();
+    host::HeadlessHost host(Options());
+    host.Launch(std::make_shared<shell::AppDelegate>());
+    host.Advance(1);
+    host.RenderFrame();
+    auto key = host.GetWindow().FindByAccessibilityIdentifier("key.base._7");
+    gfx::Point p = key->ConvertRectTo(key->Bounds(), &host.GetWindow()).Center();
+    int n = 0;
+    for (auto _ : state) {
+        host.Tap(p);
+        host.RunTurn();
+        benchmark::DoNotOptimize(host.RenderFrame());
+        if (++n % 50 == 0) {
+            state.PauseTiming();
+            host.KeyPress(42, 1u << 20);  // Ctrl+Backspace: all clear, the entry stays short
+            host.Advance(1);
+            host.RenderFrame();
+            state.ResumeTiming();
+        }
+    }
+    if (auto* app = host.GetApplication()) app->Terminate();
+    shell::ProcessState::ResetForTests();
+}
+BENCHMARK(BM_KeyTapToFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

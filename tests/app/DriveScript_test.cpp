@@ -1,0 +1,68 @@
+#include "app/DriveScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DriveScript, ParsesEveryCommandShape) {
+    struct Case {
+        const char* line;
+        const char* name;  // "" for a skipped line
+        std::vector<std::string> args;
+    };
+    const Case ok[] = {
+        {"", "", {}},
+        {"   # a comment", "", {}},
+        {"tap key.base._7", "tap", {"key.base._7"}},
+        {"tap \"Display label\"", "tap", {"Display label"}},
+        {"longpress \"Display label\"", "longpress", {"Display label"}},
+        {"key ctrl+shift+KP_Enter", "key", {"ctrl+shift+KP_Enter"}},
+        {"key *", "key", {"*"}},
+        {"key numlock", "key", {"numlock"}},
+        {"type 12+3=", "type", {"12+3="}},
+        {"type a b", "type", {"a b"}},
+        {"paste  3.5 ", "paste", {" 3.5 "}},
+        {"drag display 0 300 0.25", "drag", {"display", "0", "300", "0.25"}},
+        {"swipe \"Display label\" right", "swipe", {"Display label", "right"}},
+        {"wait 0.5", "wait", {"0.5"}},
+        {"resize 800x600", "resize", {"800x600"}},
+        {"url sumvio://ui.openmem", "url", {"sumvio://ui.openmem"}},
+        {"shot \"my shot.png\"", "shot", {"my shot.png"}},
+        {"dump tree.json", "dump", {"tree.json"}},
+        {"clipboard", "clipboard", {}},
+        {"quit\r", "quit", {}},
+    };
+    for (const Case& c : ok) {
+        std::string error;
+        auto command = DriveScript::Parse(c.line, &error);
+        EXPECT_TRUE(error.empty()) << c.line << ": " << error;
+        if (std::string(c.name).empty()) {
+            EXPECT_FALSE(command) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(command) << c.line;
+        EXPECT_EQ(command->name, c.name);
+        EXPECT_EQ(command->args, c.args) << c.line;
+    }
+    const char* bad[] = {
+        "frobnicate",       "tap",           "tap a b",         "tap \"open",
+        "key",              "key ctrl+",     "key F13",         "key é",
+        "type",             "type 1€",       "drag d 1 2",      "drag d 1 x 0.1",
+        "drag d 1 2 -1",    "swipe d sideways", "wait",         "wait -1",
+        "wait 1,5",         "resize 800",    "resize 0x600",    "url",
+        "shot",             "dump a b",      "clipboard now",   "quit please",
+    };
+    for (const char* line : bad) {
+        std::string error;
+        EXPECT_FALSE(DriveScript::Parse(line, &error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+TEST(DriveScript, ClipboardLineIsJson) {
+    EXPECT_EQ(DriveScript::ClipboardLine(std::nullopt), "clipboard: null");
+    EXPECT_EQ(DriveScript::ClipboardLine("1 234,5"), "clipboard: \"1 234,5\"");
+    EXPECT_EQ(DriveScript::ClipboardLine("a\"b\n"), "clipboard: \"a\\\"b\\n\"");
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The program `tallivo` as a child process: its command line, the automation script's errors,
+// what it leaves behind (state file, clipboard lines, PNGs) and a restart on the same home.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/platform/core/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args` and `input` on standard input, in `home` and `env`.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, const fs::path& home,
+                   const std::vector<std::string>& env = {}) {
+    fs::path dir = home / "io";
+    fs::create_directories(dir);
+    fs::path in = dir / "in", out = dir / "out", err = dir / "err";
+    std::ofstream(in) << input;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TALLIVO_HOME", home.c_str(), 1);
+        for (const auto& e : env) putenv(strdup(e.c_str()));
+        if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
+            !freopen(err.c_str(), "w", stderr))
+            _exit(127);
+        std::vector<char*> argv{const_cast<char*>(TALLIVO_PROGRAM)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TALLIVO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+fs::path StateFile(const fs::path& home) {
+    return home / "data" / "tallivo" / "Documents" / "calc_state";
+}
+
+const std::vector<std::string> kHeadless = {"--headless", "--drive", "-"};
+
+TEST(Program, HelpAndVersion) {
+    core::testing::TempDir home;
+    auto help = RunProgram({"--help"}, "", home.path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"--headless", "--drive", "--idiom", "--size", "--scale", "--safe-area",
+                             "--style", "--version", "tap ID", "longpress", "key COMBO", "type TEXT",
+                             "paste TEXT", "drag ID", "swipe ID", "wait", "resize", "url URL",
+                             "background", "shot", "dump", "clipboard", "quit"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    auto version = RunProgram({"--version"}, "", home.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tallivo ", 0), 0u) << version.out;
+}
+
+TEST(Program, BadCommandLinesExitTwoWithTheirMessage) {
+    core::testing::TempDir home;
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--drive", "x"}, "--drive needs --headless"},
+        {{"--headless"}, "--headless needs --drive"},
+        {{"--headless", "--drive", "-", "--size", "big"}, "size"},
+        {{"--headless", "--drive", "-", "--idiom", "watch"}, "idiom"},
+        {{"--headless", "--drive", "-", "plainword"}, "not a URL: plainword"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunProgram(c.args, "", home.path());
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: tallivo"), std::string::npos);
+    }
+}
+
+TEST(Program, ScriptErrorsReportTheLineAndLeaveTheStateFileAlone) {
+    core::testing::TempDir home;
+    // A first run leaves a state file.
+    ASSERT_EQ(RunProgram(kHeadless, "type 12\nquit\n", home.path()).status, 0);
+    std::ifstream before(StateFile(home.path()));
+    std::string saved((std::istreambuf_iterator<char>(before)), {});
+    ASSERT_FALSE(saved.empty());
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"type 3\nwait 0.1\nfrobnicate\n", "drive line 3: unknown command \"frobnicate\""},
+        {"tap no.such.view\n", "drive line 1: no view \"no.such.view\""},
+        {"wait soon\n", "drive line 1: wait: expected seconds"},
+        {"type 5\nshot /nonexistent-dir/x.png\n", "drive line 2: cannot write"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunProgram(kHeadless, c.script, home.path());
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(std::string("tallivo: ") + c.message), std::string::npos) << r.err;
+        std::ifstream after(StateFile(home.path()));
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), saved) << c.script;
+    }
+}
+
+TEST(Program, TypeCopyAndShootOnAPhone) {
+    core::testing::TempDir home;
+    fs::path png = home.path() / "calc.png";
+    auto r = RunProgram({"--headless", "--idiom", "phone", "--size", "390x844", "--scale", "3", "--drive", "-"},
+                        "type 12+3=\nkey ctrl+c\nclipboard\nshot " + png.string() + "\n", home.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("clipboard: \"15\""), std::string::npos) << r.out;
+    std::ifstream f(png, std::ios::binary);
+    std::array<char, 8> sig{};
+    f.read(sig.data(), 8);
+    EXPECT_EQ(std::string(sig.data() + 1, 3), "PNG");
+}
+
+TEST(Program, RestartKeepsDisplayMemoryModeAndLayout) {
+    core::testing::TempDir home;
+    fs::path dump = home.path() / "view.json";
+    auto first = RunProgram(kHeadless,
+                            "type 12+3\nkey ctrl+m\ntap key.sci.degrad\ntap topbar.layout\n"
+                            "tap layoutmenu.sidetape\nwait 1\nquit\n",
+                            home.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto second = RunProgram(kHeadless,
+                             "dump " + dump.string() + "\nkey ctrl+c\nclipboard\nkey Return\nkey ctrl+c\nclipboard\n",
+                             home.path());
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("clipboard: \"3\""), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("clipboard: \"15\""), std::string::npos) << second.out;
+    auto state = nlohmann::json::parse(std::ifstream(StateFile(home.path())));
+    EXPECT_EQ(state["varTape"], "aside");
+    EXPECT_EQ(state["mode"], "rad");
+    EXPECT_EQ(state["memory"]["memData"].size(), 1u);
+}
+
+TEST(Program, ACorruptStateFileIsKeptAsideAndReplacedAtQuit) {
+    for (const char* broken : {"not json at all", "{\"display\": {\"currValue\": \"12"}) {
+        core::testing::TempDir home;
+        fs::create_directories(StateFile(home.path()).parent_path());
+        std::ofstream(StateFile(home.path())) << broken;
+        auto r = RunProgram(kHeadless, "quit\n", home.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("calc_state.broken-"), std::string::npos) << r.err;
+        bool aside = false;
+        for (const auto& e : fs::directory_iterator(StateFile(home.path()).parent_path()))
+            aside = aside || e.path().filename().string().rfind("calc_state.broken-", 0) == 0;
+        EXPECT_TRUE(aside);
+        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path()))));
+    }
+}
+
+TEST(Program, GermanLocaleTypesTheCommaAndReadsScaleWithAPoint) {
+    core::testing::TempDir home;
+    auto r = RunProgram({"--headless", "--scale", "1.5", "--drive", "-"},
+                        "type 2,5+0.5=\nkey ctrl+c\nclipboard\n", home.path(),
+                        {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("clipboard: \"3\""), std::string::npos) << r.out;
+}
+
+// A run killed at any moment leaves a state file that parses and loads whole: every save is
+// atomic. The script comes through a pipe so the kill lands while it works.
+TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
+    core::testing::TempDir home;
+    std::srand(1234);
+    for (int round = 0; round < 24; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TALLIVO_HOME", home.path().c_str(), 1);
+            dup2(pipeFds[0], 0);
+            close(pipeFds[1]);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+            execl(TALLIVO_PROGRAM, TALLIVO_PROGRAM, "--headless", "--drive", "-", nullptr);
+            _exit(127);
+        }
+        close(pipeFds[0]);
+        std::string chunk = "tap key.base._7\ntap key.base.plus\ntap key.base._2\nbackground\nforeground\n";
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50 + std::rand() % 400);
+        while (std::chrono::steady_clock::now() < end) {
+            if (write(pipeFds[1], chunk.data(), chunk.size()) < 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(pid, SIGKILL);
+        close(pipeFds[1]);
+        waitpid(pid, nullptr, 0);
+        if (!fs::exists(StateFile(home.path()))) continue;
+        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path())))) << "round " << round;
+        // And the program loads it whole: no file kept aside.
+        auto r = RunProgram(kHeadless, "quit\n", home.path());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err.find("broken"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The windowed program on a display (ctest runs it under Xvfb): it comes up, a second start
+// hands its link to it and exits, SIGTERM makes it save, a plain second start leaves it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/platform/core/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+pid_t Start(const fs::path& home, const std::vector<std::string>& args, const fs::path& out) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TALLIVO_HOME", home.c_str(), 1);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen((out.string() + ".err").c_str(), "w", stderr))
+            _exit(127);
+        std::vector<char*> argv{const_cast<char*>(TALLIVO_PROGRAM)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TALLIVO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status, or -1 when the process is still running after `seconds`.
+int WaitFor(pid_t pid, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (Clock::now() > end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    core::testing::TempDir home;
+    fs::path out = home.path() / "first.out";
+    auto started = Clock::now();
+    pid_t first = Start(home.path(), {}, out);
+    // Up once it listens for a second start.
+    fs::path socket = home.path() / "run" / "tallivo.sock";
+    while (!fs::exists(socket) && Clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(socket)) << Slurp(out.string() + ".err");
+    std::printf("windowed start: %.0f ms to listening\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+
+    pid_t second = Start(home.path(), {"sumvio://command.typed?type=12"}, home.path() / "second.out");
+    EXPECT_EQ(WaitFor(second, 10), 0);
+    pid_t third = Start(home.path(), {}, home.path() / "third.out");
+    EXPECT_EQ(WaitFor(third, 10), 0);
+    EXPECT_EQ(WaitFor(first, 0.3), -1) << "the first instance must keep running";
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitFor(first, 20), 0);
+    // A headless run on the same home shows what the link typed.
+    fs::path script = home.path() / "script";
+    std::ofstream(script) << "key ctrl+c\nclipboard\n";
+    pid_t check = Start(home.path(), {"--headless", "--drive", script.string()}, home.path() / "check.out");
+    EXPECT_EQ(WaitFor(check, 30), 0);
+    EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos);
+}
+
+}  // namespace
