@@ -340,6 +340,12 @@ void CalcButton::AnimateShadows(float outer, float inner) {
 
 void CalcButton::ShowPressedLook() { AnimateShadows(0, 1); }
 
+bool CalcButton::ShowsPressedLook() const {
+    // Without shadow layers (a flat theme) the highlight is the look.
+    if (!innerShadowDark) return IsHighlighted();
+    return innerShadowDark->ShadowOpacity() > 0.5;
+}
+
 void CalcButton::SetHighlighted(bool highlighted) {
     if (manualButtonRelease && !highlighted) {
         if (!canRelease) return;

@@ -89,6 +89,8 @@ class CalcButton : public ui::Button, public Themable {
 
     // The pressed shadows without changing the highlight state.
     void ShowPressedLook();
+    // Whether the key shows its pressed look now (inner shadows on), however it got it.
+    bool ShowsPressedLook() const;
     void AnimateShadows(float outer, float inner);
 
     void SetHighlighted(bool highlighted) override;

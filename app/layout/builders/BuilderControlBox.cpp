@@ -41,7 +41,7 @@ std::shared_ptr<controls::ControlBoxView> BuilderControlBox::Build() {
     CC(bottom->HeightAnchor().ConstraintEqualToConstant(0)).Always();
     CC(top->TopAnchor().ConstraintEqualTo(grid->TopAnchor())).Always();
     CC(bottom->BottomAnchor().ConstraintEqualTo(grid->BottomAnchor())).Always();
-    grid->MakeGrid(*top, *right, *bottom, *left, 4, 1, "");
+    grid->MakeGrid(*top, *right, *bottom, *left, 4, 1);
 
     auto clear = controls::CalcButton::Make(*grid, "X", 0, "xmark", "", false, "");
     clear->SetAccessibilityIdentifier("cbox.cleartape");
