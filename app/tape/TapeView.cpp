@@ -1,0 +1,273 @@
+#include "app/tape/TapeView.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/controls/ControlGestures.h"
+#include "app/controls/MainScreen.h"
+#include "app/engine/Calculator.h"
+#include "app/tape/ExpressionView.h"
+#include "app/tape/TapeItemCell.h"
+#include "app/tape/TapeMovesController.h"
+#include "platform/core/BindWeak.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+
+namespace tape {
+
+namespace {
+
+void WithoutAnimation(const std::function<void()>& changes) {
+    ui::Animator::PerformWithoutAnimation(changes);
+}
+
+}  // namespace
+
+TapeView::TapeView(std::weak_ptr<ui::LayoutGuide> rSpacer, std::weak_ptr<ui::LayoutGuide> lSpacer)
+    : RSpacer(std::move(rSpacer)), LSpacer(std::move(lSpacer)) {}
+
+TapeView::~TapeView() = default;
+
+void TapeView::DidMake() {
+    ui::TableView::DidMake();
+    auto self = std::static_pointer_cast<TapeView>(SharedFromThis());
+    SetDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    SetDelegate(self);
+
+    SetRowHeight(kAutomaticDimension);
+    SetEstimatedRowHeight(50);
+    SetBackgroundColor(ui::Color::Clear());
+    Register(kCellIdentifier, [] { return ui::View::Make<TapeItemCell>(); });
+
+    controls::MainScreen* screen = controls::MainScreen::Shared();
+    controls::ControlGestures* gestures = screen ? screen->ControlGesturesManager() : nullptr;
+    if (!gestures) {
+        core::Log::Warning("Tape view made before the main screen and its gesture manager");
+        std::abort();
+    }
+    Calc = screen->Calc();
+    PublishWidgetData = [](bool reload) {
+        if (auto* s = controls::MainScreen::Shared()) s->UpdateWidgetData(reload);
+    };
+    if (gestures->TapeDragGesture) {
+        scrollGesture = gestures->TapeDragGesture;
+    } else {
+        scrollGesture = gestures->MakeTapeDragGesture([](ui::GestureRecognizer& recognizer) {
+            auto* s = controls::MainScreen::Shared();
+            auto* mover = s ? s->TapeMover() : nullptr;
+            if (mover) mover->HandlePan(static_cast<ui::PanGestureRecognizer&>(recognizer));
+        });
+        AddGestureRecognizer(scrollGesture);
+    }
+
+    // Row 0 at the table's top is the screen's bottom.
+    SetTransform(gfx::Transform::Scale(1, -1));
+    sizes_ = core::NotificationCenter::Default().Subscribe(
+        "DisplaySizeChanged",
+        core::BindWeak(self, [](TapeView& t, const core::Notification&) { t.ApplyNewSizes(); }));
+}
+
+int64_t TapeView::ItemCount() const {
+    return Calc ? static_cast<int64_t>(Calc->History.History.size()) : 0;
+}
+
+void TapeView::BindCalculator(engine::Calculator& calc) {
+    std::weak_ptr<TapeView> weak = std::static_pointer_cast<TapeView>(SharedFromThis());
+    calc.History.TapeAddVisualizer = [weak](const auto&, bool) {
+        if (auto t = weak.lock()) t->InsertTopRow();
+    };
+    calc.History.TapeVisualizerUpdate = [weak] {
+        if (auto t = weak.lock()) t->AnimateUpdate();
+    };
+    calc.History.TapeRemoveVisualizer = [weak](int64_t start, int64_t count) {
+        if (auto t = weak.lock()) t->RemoveRows(start, count);
+    };
+    Calc = &calc;
+}
+
+void TapeView::SetState(TapeState state, bool force) {
+    if (state == State && !force) return;
+    State = state;
+    ApplyStateSwitches();
+}
+
+void TapeView::ApplyStateSwitches() {
+    bool drag = State == TapeState::short_ && Mode == TapeMode::shortDrag;
+    if (scrollGesture) scrollGesture->SetEnabled(drag);
+    SetScrollEnabled(!drag);
+}
+
+void TapeView::UpdateMode(bool forceDrag) {
+    TapeMode mode = TapeMode::shortScroll;
+    if (forceDrag) {
+        mode = TapeMode::shortDrag;
+    } else if (ui::Application::DeviceIdiom() == ui::Idiom::kPhone) {
+        double inset = 0;
+        if (auto* app = ui::Application::Shared()) {
+            inset = app->GetWindow().WindowSafeAreaInsets().bottom;
+        }
+        // A phone without a home indicator.
+        mode = inset <= 2 ? TapeMode::shortDrag : TapeMode::shortScroll;
+    }
+    if (mode == Mode) return;
+    Mode = mode;
+    SetState(State, true);
+}
+
+void TapeView::InsertTopRow() {
+    WithoutAnimation([this] { InsertRows({ui::IndexPath::ForRow(0)}, RowAnimation::kNone); });
+}
+
+void TapeView::RemoveRows(int64_t start, int64_t count) {
+    const int64_t old = ItemCount() + count;
+    std::vector<ui::IndexPath> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int64_t i = start; i < start + count; ++i) {
+        rows.push_back(ui::IndexPath::ForRow(static_cast<int>(old - i - 1)));
+    }
+    DeleteRows(rows, RowAnimation::kRight);
+    lastAnimatedCount -= count;
+}
+
+void TapeView::AnimateUpdate() {
+    core::MainQueue::Main().Async(core::BindWeak(
+        std::static_pointer_cast<TapeView>(SharedFromThis()), [](TapeView& t) {
+            ui::Animator::Animate(0.2, 0, ui::AnimationCurve::kEaseOut, [&t] {
+                t.shouldScrollDown = true;
+                t.SetNeedsLayout();
+                t.BeginUpdates();
+                t.EndUpdates();
+                t.LayoutIfNeeded();
+            });
+            if (t.PublishWidgetData) t.PublishWidgetData(true);
+        }));
+}
+
+void TapeView::LayoutSubviews() {
+    // The enclosing animation (a display drag, a layout switch) must not move rows.
+    WithoutAnimation([this] { ui::TableView::LayoutSubviews(); });
+    if (Superview()) SetState(State, true);
+    if (shouldScrollDown) {
+        if (NumberOfRows(0) >= 1) {
+            ScrollToRow(ui::IndexPath::ForRow(0), ScrollPosition::kTop, false);
+        }
+        shouldScrollDown = false;
+    }
+}
+
+int TapeView::NumberOfRows(ui::TableView& /*table*/, int /*section*/) {
+    return static_cast<int>(ItemCount());
+}
+
+std::shared_ptr<ui::TableViewCell> TapeView::CellForRow(ui::TableView& /*table*/,
+                                                        const ui::IndexPath& path) {
+    return MakeCell(path.row);
+}
+
+void TapeView::WillDisplayCell(ui::TableView& /*table*/, ui::TableViewCell& cell,
+                               const ui::IndexPath& path) {
+    if (auto* line = dynamic_cast<TapeItemCell*>(&cell)) PrepareAppear(*line, path.row);
+}
+
+double TapeView::HeightForRow(ui::TableView& /*table*/, const ui::IndexPath& /*path*/) {
+    return kAutomaticDimension;
+}
+
+std::shared_ptr<TapeItemCell> TapeView::MakeCell(int row) {
+    auto cell = std::static_pointer_cast<TapeItemCell>(DequeueReusableCell(kCellIdentifier));
+    const int64_t count = ItemCount();
+    WithoutAnimation([&] {
+        cell->SetFrame({cell->Frame().origin, {Bounds().Width(), EstimatedRowHeight()}});
+    });
+    const auto& item = Calc->History.History[static_cast<size_t>(count - row - 1)];
+    // A line is shown by at most one cell.
+    if (item->Visualizer) {
+        if (auto before = std::dynamic_pointer_cast<TapeItemCell>(item->Visualizer)) before->Unbind();
+        item->Visualizer.reset();
+    }
+    cell->Reset();
+    cell->Bind(item, std::static_pointer_cast<TapeView>(SharedFromThis()));
+    controls::ApplyTheme(*cell);
+    if (row == 0 && lastAnimatedCount < count) cell->beingAppearAnimated = true;
+    cell->ContentView()->SetTransform(gfx::Transform::Scale(1, -1));
+    return cell;
+}
+
+void TapeView::PrepareAppear(TapeItemCell& cell, int row) {
+    const int64_t count = ItemCount();
+    if (row == 0 && lastAnimatedCount < count) {
+        cell.beingAppearAnimated = true;
+        WithoutAnimation([&] {
+            cell.SetFrame({cell.Frame().origin, {Bounds().Width(), EstimatedRowHeight()}});
+        });
+        lastAnimatedCount = count;
+        cell.exprView->SetHidden(true);
+        WithoutAnimation([&] {
+            cell.SetNeedsLayout();
+            cell.LayoutIfNeeded();
+        });
+        cell.opLabelLeftConstr->SetConstant(-60);
+        auto weakCell = std::weak_ptr<TapeItemCell>(
+            std::static_pointer_cast<TapeItemCell>(cell.SharedFromThis()));
+        core::MainQueue::Main().AsyncAfter(
+            0.2, core::BindWeak(std::static_pointer_cast<TapeView>(SharedFromThis()),
+                                [weakCell](TapeView& t) {
+                                    if (auto c = weakCell.lock()) t.AnimateAppear(*c);
+                                }));
+        return;
+    }
+    if (cell.beingAppearAnimated) return;
+    WithoutAnimation([&] {
+        cell.exprView->SetHidden(false);
+        cell.SetNeedsLayout();
+        cell.LayoutIfNeeded();
+    });
+}
+
+void TapeView::AnimateAppear(TapeItemCell& cell) {
+    WithoutAnimation([&] {
+        cell.SetNeedsLayout();
+        cell.LayoutIfNeeded();
+    });
+    cell.opLabelLeftConstr->SetConstant(TapeItemCell::kOpLabelInset);
+    const gfx::Rect op = cell.opLabel->Frame();
+    cell.opLabel->SetFrame({-40, op.Y(), 30, cell.Bounds().Height()});
+    cell.exprView->PlaceAllOffscreen();
+    cell.exprView->SetHidden(false);
+    auto weakCell =
+        std::weak_ptr<TapeItemCell>(std::static_pointer_cast<TapeItemCell>(cell.SharedFromThis()));
+    ui::Animator::Animate(
+        0.2, 0, ui::AnimationCurve::kEaseOut,
+        [&] {
+            cell.LayoutIfNeeded();
+            LayoutIfNeeded();
+        },
+        [weakCell](bool) {
+            if (auto c = weakCell.lock()) c->beingAppearAnimated = false;
+        });
+}
+
+void TapeView::ApplyNewSizes() {
+    for (const auto& cell : VisibleCells()) {
+        if (auto line = std::dynamic_pointer_cast<TapeItemCell>(cell)) line->ApplySpacing();
+    }
+    SetNeedsLayout();
+}
+
+void TapeView::ApplyTheme(const std::string& theme) {
+    ApplyThemeSelf(theme);
+    for (const auto& cell : VisibleCells()) {
+        controls::ApplyTheme(*cell->ContentView(), theme);
+        cell->SetNeedsDisplay();
+    }
+    SetNeedsDisplay();
+    ReloadData();
+}
+
+}  // namespace tape
