@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/tape/ExpressionLabelHist.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "app/controls/Themable.h"
 #include "tests/app/tape/TapeTestSupport.h"
 
 namespace tape {
@@ -46,6 +50,241 @@ TEST_F(TapeViewTest, EveryEngineEventShowsOnTheTape) {
         EXPECT_EQ(rows, c.rows);
     }
     (void)times;
+}
+
+
+TEST_F(TapeViewTest, TheNewestLineSitsOnTheBottomEdgeAndKeysPublishOnTheNextTurn) {
+    Press({"1", "plus", "2", "plus", "3", "plus"});
+    Settle();
+    ASSERT_GE(tape->NumberOfRows(0), 1);
+    const gfx::Rect tapeRect = InWindow(*tape);
+    const gfx::Rect newest = InWindow(*Row(0));
+    EXPECT_NEAR(newest.MaxY(), tapeRect.MaxY(), 1e-6);
+    ASSERT_GT(tape->NumberOfRows(0), 1);
+    EXPECT_LE(InWindow(*Row(1)).MaxY(), newest.MinY() + 1e-6);
+
+    publications.clear();
+    Press({"4"});
+    EXPECT_TRUE(publications.empty());
+    host.RunTurn();
+    ASSERT_EQ(publications.size(), 1u);
+    EXPECT_TRUE(publications[0].reload);
+    Press({"plus"});
+    Press({"5"});
+    host.RunTurn();
+    EXPECT_EQ(publications.size(), 3u);
+}
+
+TEST_F(TapeViewTest, ClearingTheTapeSlidesEveryRowOutToTheRight) {
+    Press({"1", "plus", "2", "=", "3", "plus", "4", "="});
+    Settle();
+    const int n = tape->NumberOfRows(0);
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(tape->lastAnimatedCount, n);
+    std::vector<std::shared_ptr<ui::View>> cells;
+    for (int r = 0; r < n; ++r) cells.push_back(Row(r));
+    std::vector<double> x0;
+    for (auto& c : cells) x0.push_back(c->GetLayer().PresentedFrame().X());
+
+    Calc().History.ClearTape();
+    EXPECT_EQ(tape->NumberOfRows(0), 0);
+    EXPECT_EQ(tape->lastAnimatedCount, 0);
+    host.Advance(0.15);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        EXPECT_GT(cells[k]->GetLayer().PresentedFrame().X(), x0[k]) << k;
+    }
+    Settle(0.3);
+    for (auto& c : cells) EXPECT_TRUE(c->IsHidden() || !c->Superview());
+    EXPECT_TRUE(tape->VisibleCells().empty());
+}
+
+TEST_F(TapeViewTest, TheLineLimitDeletesTheTopmostRow) {
+    Calc().History.SetZeroLevelLimit(20);
+    for (int k = 0; k < 20; ++k) Press({std::to_string(k + 1), "="});
+    Settle();
+    ASSERT_EQ(tape->NumberOfRows(0), 20);
+    std::vector<ui::IndexPath> deleted;
+    Press({"99", "="});
+    Settle();
+    EXPECT_EQ(tape->NumberOfRows(0), 20);
+    ExpectRowsFollowTheHistory();
+}
+
+TEST_F(TapeViewTest, TheNewLineSlidesIn) {
+    Press({"1", "2", "plus"});
+    Settle();
+    Press({"3", "plus"});
+    Press({"4", "="});
+    Settle();
+    // The key whose turn shows the new row.
+    Press({"7", "times"});
+    host.RunTurn();
+    const double t0 = host.Now();
+    auto cell = Row(0);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->beingAppearAnimated);
+    EXPECT_TRUE(cell->exprView->IsHidden());
+    host.Advance(0.19);
+    EXPECT_TRUE(cell->exprView->IsHidden());
+    host.Advance(t0 + 0.2 - host.Now());
+    EXPECT_FALSE(cell->exprView->IsHidden());
+    EXPECT_NEAR(cell->opLabel->GetLayer().PresentedFrame().X(), -40, 1);
+    const double w = cell->exprView->Frame().Width();
+    ASSERT_FALSE(cell->exprView->Labels.empty());
+    for (const auto& label : cell->exprView->Labels) {
+        EXPECT_NEAR(label->GetLayer().PresentedFrame().X(), w + 50, 1);
+    }
+    host.Advance(t0 + 0.45 - host.Now());
+    const double left = container->LGuide->LayoutFrame().Width();
+    EXPECT_NEAR(cell->opLabel->GetLayer().PresentedFrame().X(), left + 4, 1e-6);
+    EXPECT_EQ(cell->opLabel->Frame().Width(), 30);
+    const auto& last = cell->exprView->Labels.back();
+    EXPECT_NEAR(last->GetLayer().PresentedFrame().MaxX(), w, 1e-3);
+    EXPECT_FALSE(cell->beingAppearAnimated);
+    EXPECT_EQ(tape->lastAnimatedCount, tape->NumberOfRows(0));
+
+    // A theme change reloads the rows; the slide-in is not replayed.
+    controls::ApplyTheme(*tape);
+    host.RunTurn();
+    auto again = Row(0);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->beingAppearAnimated);
+    EXPECT_FALSE(again->exprView->IsHidden());
+}
+
+TEST_F(TapeViewTest, StatesSwitchTheDragAndTheScrolling) {
+    struct Case {
+        TapeView::TapeState state;
+        TapeView::TapeMode mode;
+        bool drag, scroll;
+    } cases[] = {
+        {TapeView::TapeState::short_, TapeView::TapeMode::shortDrag, true, false},
+        {TapeView::TapeState::short_, TapeView::TapeMode::shortScroll, false, true},
+        {TapeView::TapeState::full, TapeView::TapeMode::shortDrag, false, true},
+        {TapeView::TapeState::full, TapeView::TapeMode::shortScroll, false, true},
+    };
+    ASSERT_TRUE(tape->scrollGesture);
+    for (const Case& c : cases) {
+        tape->Mode = c.mode;
+        tape->SetState(c.state, true);
+        EXPECT_EQ(tape->scrollGesture->IsEnabled(), c.drag);
+        EXPECT_EQ(tape->IsScrollEnabled(), c.scroll);
+    }
+    // The same state without force changes nothing.
+    tape->Mode = TapeView::TapeMode::shortDrag;
+    tape->SetState(TapeView::TapeState::full, true);
+    tape->SetState(TapeView::TapeState::full, false);
+    EXPECT_TRUE(tape->IsScrollEnabled());
+}
+
+TEST_F(TapeViewTest, TheModeFollowsTheDeviceAndTheSetting) {
+    host.Launch(std::make_shared<ui::ApplicationDelegate>());
+    struct Case {
+        ui::Idiom idiom;
+        double inset;
+        bool forceDrag;
+        TapeView::TapeMode mode;
+    } cases[] = {
+        {ui::Idiom::kTablet, 0, false, TapeView::TapeMode::shortScroll},
+        {ui::Idiom::kPhone, 0, false, TapeView::TapeMode::shortDrag},
+        {ui::Idiom::kPhone, 2, false, TapeView::TapeMode::shortDrag},
+        {ui::Idiom::kPhone, 34, false, TapeView::TapeMode::shortScroll},
+        {ui::Idiom::kTablet, 0, true, TapeView::TapeMode::shortDrag},
+        {ui::Idiom::kPhone, 34, true, TapeView::TapeMode::shortDrag},
+    };
+    for (const Case& c : cases) {
+        ui::Application::SetDeviceIdiom(c.idiom);
+        host.GetWindow().SetSafeAreaInsets({0, 0, c.inset, 0});
+        tape->UpdateMode(c.forceDrag);
+        EXPECT_EQ(tape->Mode, c.mode) << static_cast<int>(c.idiom) << " " << c.inset;
+    }
+    ui::Application::SetDeviceIdiom(ui::Idiom::kTablet);
+}
+
+TEST_F(TapeViewTest, AReusedCellNeverGetsTheTokensOfAnotherLine) {
+    std::vector<std::string> warnings;
+    auto old = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
+        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+    });
+    Calc().History.SetZeroLevelLimit(100);
+    tape->SetState(TapeView::TapeState::full, true);
+    for (int k = 0; k < 40; ++k) Press({std::to_string(k + 1), "plus", "1", "="});
+    Settle();
+    ASSERT_EQ(tape->NumberOfRows(0), static_cast<int>(Calc().History.History.size()));
+    // Scroll to the oldest lines: row 0's cell goes back to the queue and is reused.
+    tape->ScrollToRow(ui::IndexPath::ForRow(tape->NumberOfRows(0) - 1), ui::TableView::ScrollPosition::kTop, false);
+    host.RunTurn();
+    ASSERT_FALSE(Row(0));
+    std::vector<std::pair<int, std::string>> shown;
+    for (const auto& cell : tape->VisibleCells()) {
+        int r = tape->IndexPathForCell(*cell)->row;
+        shown.emplace_back(r, RowText(r));
+    }
+    Press({"plus", "5"});
+    host.RunTurn();
+    for (const auto& [r, text] : shown) EXPECT_EQ(RowText(r), text) << r;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    tape->ScrollToRow(ui::IndexPath::ForRow(0), ui::TableView::ScrollPosition::kTop, false);
+    Settle();
+    ExpectRowsFollowTheHistory();
+    core::Log::SetSink(old);
+}
+
+TEST_F(TapeViewTest, TheLineCellFollowsTheSizesAndGuides) {
+    Press({"1", "2", "plus"});
+    Settle();
+    auto cell = Row(0);
+    ASSERT_TRUE(cell);
+    // The first line has no operator; its tokens start 50 points in.
+    EXPECT_EQ(cell->opLabel->Text(), "");
+    EXPECT_EQ(cell->exprView->Frame().X(), 50);
+    const double left = container->LGuide->LayoutFrame().Width();
+    const double right = container->RGuide->LayoutFrame().Width();
+    EXPECT_EQ(left, right);
+    EXPECT_EQ(cell->LSpacerWidthConstr->Constant(), left);
+    EXPECT_NEAR(cell->exprView->Frame().MaxX(), cell->Bounds().Width() - right, 1e-6);
+    EXPECT_EQ(cell->opLabel->Font().PointSize(), layout::Sizing::Get("TapeFont"));
+    EXPECT_EQ(cell->BSpacerHeightConstr->Constant(), layout::Sizing::Get("TapeItemViewSpacing"));
+    for (const auto& label : cell->exprView->Labels) {
+        EXPECT_EQ(label->Font().PointSize(), layout::Sizing::FontTape().PointSize());
+    }
+    EXPECT_EQ(layout::Layout::Named("TapeBottomSpace")->Constant(),
+              layout::Sizing::Get("TapeItemViewBottomSpace"));
+
+    // A tape in its own window keeps 10-point margins.
+    layout::Layout::Target()->Set(layout::LProp::kVarTape, "window");
+    cell->SetNeedsLayout();
+    cell->LayoutIfNeeded();
+    EXPECT_EQ(cell->LSpacerWidthConstr->Constant(), 10);
+    EXPECT_EQ(cell->RSpacerWidthConstr->Constant(), 10);
+
+    // Another size: the operator keeps its tabular-digit face at the new size.
+    layout::Layout::Target()->Set(layout::LProp::kVarTape, "");
+    layout::Sizing::Recompute({1024, 768});
+    host.RunTurn();
+    EXPECT_EQ(cell->opLabel->Font().PointSize(), layout::Sizing::Get("TapeFont"));
+    const auto& features = cell->opLabel->Font().Features();
+    EXPECT_NE(std::find(features.begin(), features.end(), "tnum"), features.end());
+    EXPECT_NE(std::find(features.begin(), features.end(), "ss01"), features.end());
+    EXPECT_EQ(cell->BSpacerHeightConstr->Constant(), layout::Sizing::Get("TapeItemViewSpacing"));
+
+    // A theme change leaves the container clear.
+    controls::ApplyTheme(*root);
+    EXPECT_EQ(container->BackgroundColor(), std::optional<ui::Color>(ui::Color::Clear()));
+}
+
+TEST(TapeContainerTest, TheBottomGuideIsOnePointUntilTheFirstSizeChange) {
+    layout::Layout::Reset();
+    auto parent = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 300});
+    auto c = ui::View::Make<TapeContainer>();
+    parent->AddSubview(c);
+    c->Build();
+    EXPECT_EQ(c->AccessibilityIdentifier(), "Tape container");
+    ASSERT_TRUE(layout::Layout::Named("TapeBottomSpace"));
+    EXPECT_EQ(layout::Layout::Named("TapeBottomSpace")->Constant(), 1);
+    c->ApplyThemeSelf("default");
+    EXPECT_FALSE(c->BackgroundColor() && c->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a > 0);
+    layout::Layout::Reset();
 }
 
 }  // namespace
