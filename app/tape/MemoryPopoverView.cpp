@@ -155,7 +155,7 @@ std::optional<num::BigFloat> MemoryPopoverView::RowNumber(int tag) const {
 gfx::Size MemoryPopoverView::PreferredSize() {
     engine::Calculator* calc = ScreenCalc();
     const int limit = calc ? calc->Display.DisplayLimit : 12;
-    const double width = layout::Sizing::Get("MemoryPopupSizeChar") * limit + 30;
+    const double width = static_cast<double>(layout::Sizing::Get("MemoryPopupSizeChar")) * limit + 30;
     const double height = Container->Frame().Height() + (Button ? Button->Frame().Height() : 0) -
                           SafeAreaInsets().bottom;
     if (SepLayer) {

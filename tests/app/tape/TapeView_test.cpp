@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,38 +21,65 @@ using testing::TapeTest;
 class TapeViewTest : public TapeTest {};
 
 TEST_F(TapeViewTest, EveryEngineEventShowsOnTheTape) {
-    const std::string times = engine::Operations::Symbol("times");
+    const std::string dashes = engine::Operations::Symbol("---");
     struct Case {
         const char* name;
         std::vector<std::string> keys;
-        std::vector<std::string> rows;  // bottom-up, numbers as "#"
+        std::vector<std::string> rows;  // bottom-up
     } cases[] = {
-        {"a new line", {"1", "2", "plus"}, {" | #"}},
-        {"a token appended", {"1", "2", "plus", "3", "times"}, {" | # + #"}},
-        {"a unary prefix inserted at the front", {"9", "sqrt"}, {" | √ #"}},
-        {"a bracket group", {"2", "times", "(", "3", "plus", "4", ")"}, {" | # × ( # + # )"}},
-        {"the result line", {"2", "plus", "3", "=", "5", "plus"}, {"= | #", " | # + #"}},
-        {"the separator after C", {"1", "plus", "1", "=", "_C"}, {" | " + engine::Operations::Symbol("---"), "= | #", " | # + #"}},
+        {"a new line", {"1", "2", "plus"}, {" | 12"}},
+        {"a token appended", {"1", "2", "plus", "3", "times", "4", "plus"}, {"+ | 3 × 4", " | 12"}},
+        {"a unary prefix inserted at the front", {"9", "sqrt", "plus"}, {" | √ 9"}},
+        {"a bracket group closed", {"2", "times", "(", "3", "plus", "4", ")"}, {" | 2 × ( 3 + 4 )"}},
+        {"tokens removed", {"2", "times", "(", "3", "plus", "4", ")", "8"}, {" | 2 ×"}},
+        {"the result line", {"2", "plus", "3", "=", "5", "plus"}, {" | 5", "= | 5", "+ | 3", " | 2"}},
+        {"the separator after C", {"1", "plus", "1", "=", "_C"}, {" | " + dashes, "= | 2", "+ | 1", " | 1"}},
+        {"the current line cleared", {"1", "plus", "1", "=", "2", "times", "_C"},
+         {" | " + dashes, "= | 2", "+ | 1", " | 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Calc().History.ClearTape();
         Calc().RunScript({"_C"});
-        Settle();
         Calc().History.ClearTape();
         Settle();
+        publications.clear();
         Press(c.keys);
         Settle();
+        EXPECT_EQ(Rows(), c.rows);
         ExpectRowsFollowTheHistory();
-        std::vector<std::string> rows;
-        for (int r = 0; r < tape->NumberOfRows(0) && r < static_cast<int>(c.rows.size()); ++r) {
-            rows.push_back(RowShape(r));
-        }
-        EXPECT_EQ(rows, c.rows);
+        // One publication per key.
+        EXPECT_EQ(publications.size(), c.keys.size());
     }
-    (void)times;
 }
 
+TEST_F(TapeViewTest, TheSeparatorRowIsNoLinesVisualizer) {
+    Press({"1", "plus", "1", "=", "_C"});
+    Settle();
+    auto cell = Row(0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->exprView->Labels.size(), 1u);
+    EXPECT_TRUE(cell->HItem.expired());
+    EXPECT_EQ(Calc().History.History.back()->Visualizer, nullptr);
+    EXPECT_EQ(Calc().History.History[Calc().History.History.size() - 2]->Visualizer, Row(1));
+}
+
+TEST_F(TapeViewTest, AClosedBracketGainsItsValue) {
+    Press({"2", "times", "(", "3", "plus", "4"});
+    Settle();
+    auto cell = Row(0);
+    ASSERT_TRUE(cell);
+    auto bracket = cell->exprView->Labels.at(2);
+    EXPECT_EQ(bracket->Text(), "(");
+    EXPECT_FALSE(bracket->Value);
+    EXPECT_FALSE(bracket->IsUserInteractionEnabled());
+    Press({")"});
+    Settle();
+    ASSERT_EQ(Row(0), cell);
+    EXPECT_EQ(cell->exprView->Labels.at(2), bracket);
+    ASSERT_TRUE(bracket->Value);
+    EXPECT_EQ(bracket->Value->Description(), "7");
+    EXPECT_TRUE(bracket->IsUserInteractionEnabled());
+}
 
 TEST_F(TapeViewTest, TheNewestLineSitsOnTheBottomEdgeAndKeysPublishOnTheNextTurn) {
     Press({"1", "plus", "2", "plus", "3", "plus"});
@@ -215,15 +243,25 @@ TEST_F(TapeViewTest, AReusedCellNeverGetsTheTokensOfAnotherLine) {
     tape->ScrollToRow(ui::IndexPath::ForRow(tape->NumberOfRows(0) - 1), ui::TableView::ScrollPosition::kTop, false);
     host.RunTurn();
     ASSERT_FALSE(Row(0));
-    std::vector<std::pair<int, std::string>> shown;
+    // The older lines in view, by line.
+    std::map<const engine::CalcHistory::Item*, std::string> shown;
     for (const auto& cell : tape->VisibleCells()) {
-        int r = tape->IndexPathForCell(*cell)->row;
-        shown.emplace_back(r, RowText(r));
+        auto line = std::static_pointer_cast<TapeItemCell>(cell)->HItem.lock();
+        ASSERT_TRUE(line);
+        shown[line.get()] = RowText(tape->IndexPathForCell(*cell)->row);
     }
     Press({"plus", "5"});
     host.RunTurn();
-    for (const auto& [r, text] : shown) EXPECT_EQ(RowText(r), text) << r;
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    size_t still = 0;
+    for (const auto& cell : tape->VisibleCells()) {
+        auto line = std::static_pointer_cast<TapeItemCell>(cell)->HItem.lock();
+        auto it = line ? shown.find(line.get()) : shown.end();
+        if (it == shown.end()) continue;
+        ++still;
+        EXPECT_EQ(RowText(tape->IndexPathForCell(*cell)->row), it->second);
+    }
+    EXPECT_GT(still, 5u);
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front());
     tape->ScrollToRow(ui::IndexPath::ForRow(0), ui::TableView::ScrollPosition::kTop, false);
     Settle();
     ExpectRowsFollowTheHistory();
@@ -285,6 +323,42 @@ TEST(TapeContainerTest, TheBottomGuideIsOnePointUntilTheFirstSizeChange) {
     c->ApplyThemeSelf("default");
     EXPECT_FALSE(c->BackgroundColor() && c->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a > 0);
     layout::Layout::Reset();
+}
+
+TEST_F(TapeViewTest, ATenThousandLineTapeKeepsFewCellsAndTheRowMapping) {
+    auto& history = Calc().History;
+    history.SetZeroLevelLimit(10000);
+    for (int k = 0; k < 10000; ++k) {
+        auto line = std::make_shared<engine::CalcHistory::Item>(k == 0 ? "" : "plus");
+        line->Subitems.push_back(std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k)));
+        history.History.push_back(line);
+    }
+    history.ZeroLevelCount = 10000;
+    tape->ReloadData();
+    tape->SetState(TapeView::TapeState::full, true);
+    Settle();
+    auto cells = [this] {
+        size_t n = 0;
+        for (const auto& v : tape->Subviews()) n += dynamic_cast<TapeItemCell*>(v.get()) != nullptr;
+        return n;
+    };
+    const size_t fit = static_cast<size_t>(tape->Bounds().Height() / 20) + 4;
+    EXPECT_LE(cells(), fit);
+    EXPECT_EQ(RowText(0), "+ | 9999");
+
+    Press({"5", "plus", "6", "="});
+    Settle();
+    EXPECT_EQ(tape->NumberOfRows(0), 10000);
+    ExpectRowsFollowTheHistory();
+    for (double y : {3000.0, 150000.0, 40.0}) {
+        tape->SetContentOffset({0, y});
+        host.RunTurn();
+        for (const auto& cell : tape->VisibleCells()) {
+            int r = tape->IndexPathForCell(*cell)->row;
+            EXPECT_EQ(RowShape(r), ExpectedRow(r)) << r;
+        }
+    }
+    EXPECT_LE(cells(), fit);
 }
 
 }  // namespace
