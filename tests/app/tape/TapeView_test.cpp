@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -359,6 +360,53 @@ TEST_F(TapeViewTest, ATenThousandLineTapeKeepsFewCellsAndTheRowMapping) {
         }
     }
     EXPECT_LE(cells(), fit);
+}
+
+TEST_F(TapeViewTest, TheSeparatorIsOneUnbrokenLine) {
+    Press({"1", "plus", "1", "=", "_C"});
+    Settle();
+    auto cell = Row(0);
+    ASSERT_TRUE(cell);
+    auto label = cell->exprView->Labels.at(0);
+    // Kern −2 on every character but the last.
+    ASSERT_TRUE(label->AttributedText());
+    const auto& runs = label->AttributedText()->Runs();
+    const size_t n = label->AttributedText()->Length();
+    ASSERT_GT(n, 1u);
+    for (size_t k = 0; k < n; ++k) {
+        auto kern = label->AttributedText()->AttributesAt(k).kern;
+        if (k + 1 < n) {
+            EXPECT_EQ(kern, std::optional<double>(-2)) << k;
+        } else {
+            EXPECT_FALSE(kern) << k;
+        }
+    }
+    (void)runs;
+
+    // Along the line's darkest row, no pixel between its ends is background.
+    auto bitmap = host.Render();
+    ASSERT_TRUE(bitmap);
+    const gfx::Rect r = InWindow(*label);
+    const gfx::Color bg = bitmap->PixelAt(static_cast<int>(r.MinX()) - 5, static_cast<int>(r.MidY()));
+    auto ink = [&](int x, int y) {
+        gfx::Color c = bitmap->PixelAt(x, y);
+        return std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) > 0.15;
+    };
+    int bestY = -1, bestCount = 0;
+    for (int y = static_cast<int>(r.MinY()); y < static_cast<int>(r.MaxY()); ++y) {
+        int count = 0;
+        for (int x = static_cast<int>(r.MinX()); x < static_cast<int>(r.MaxX()); ++x) count += ink(x, y);
+        if (count > bestCount) bestCount = count, bestY = y;
+    }
+    ASSERT_GT(bestCount, 20);
+    int first = -1, last = -1;
+    for (int x = static_cast<int>(r.MinX()); x < static_cast<int>(r.MaxX()); ++x) {
+        if (ink(x, bestY)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    for (int x = first; x <= last; ++x) EXPECT_TRUE(ink(x, bestY)) << "gap at " << x;
 }
 
 }  // namespace
