@@ -7,6 +7,8 @@
 #include "platform/core/BindWeak.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace tape {
 
@@ -16,6 +18,17 @@ void ExpressionLabel::Setup() {
     SetAdjustsFontSizeToFitWidth(false);
     SetBackgroundColor(ui::Color::Clear());
     SetUserInteractionEnabled(Value.has_value());
+    if (Value && !doubleTap_) {
+        auto self = std::static_pointer_cast<ExpressionLabel>(SharedFromThis());
+        auto tap = std::make_shared<ui::TapGestureRecognizer>(
+            core::BindWeak(self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMemorize(r); }));
+        tap->SetNumberOfTapsRequired(2);
+        doubleTap_ = tap;
+        AddGestureRecognizer(doubleTap_);
+        longPress_ = std::make_shared<ui::LongPressGestureRecognizer>(
+            core::BindWeak(self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMenu(r); }));
+        AddGestureRecognizer(longPress_);
+    }
     GetLayer().SetZPosition(1000);
     if (!sizes_.IsActive()) {
         sizes_ = core::NotificationCenter::Default().Subscribe(

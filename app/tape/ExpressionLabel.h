@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "app/controls/MemorizableLabel.h"
 #include "app/controls/Themable.h"
 #include "platform/core/Subscription.h"
 #include "platform/number/BigFloat.h"
-#include "platform/ui/Label.h"
 
 namespace ui {
 class GestureRecognizer;
@@ -16,7 +16,7 @@ class GestureRecognizer;
 namespace tape {
 
 // A tape label that carries one number: a double tap memorizes it, a long press opens its menu.
-class ExpressionLabel : public ui::Label, public controls::Themable {
+class ExpressionLabel : public controls::MemorizableLabel, public controls::Themable {
   public:
     std::optional<num::BigFloat> Value;
 
@@ -25,7 +25,8 @@ class ExpressionLabel : public ui::Label, public controls::Themable {
     // Idempotent: gestures and the size observer are installed once; later runs switch
     // interaction with Value and apply font, z position and theme again.
     virtual void Setup();
-    virtual num::BigFloat GetNumber();
+    // Value, or the error marker without one.
+    num::BigFloat GetNumber() override;
     void ApplyNewSize();
     void ApplyThemeSelf(const std::string& theme) override;
 

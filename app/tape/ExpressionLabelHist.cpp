@@ -8,7 +8,11 @@
 #include "app/engine/Calculator.h"
 #include "app/engine/Operations.h"
 #include "app/tape/ExpressionView.h"
+#include "app/controls/Theme.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Layer.h"
 #include "platform/render/AttributedString.h"
 
 namespace tape {
@@ -103,6 +107,55 @@ num::BigFloat ExpressionLabelHist::GetNumber() {
         return token->Value ? *token->Value : engine::ErrorNumber();
     }
     return ExpressionLabel::GetNumber();
+}
+
+std::vector<ui::EditMenu::Item> ExpressionLabelHist::MenuItems() {
+    std::vector<ui::EditMenu::Item> items{
+        {core::Localization::Tr("Copy Value", "number option"), kActionCopy}};
+    auto token = HistSubitem.lock();
+    if (token && token->Len > 0) {
+        items.push_back({core::Localization::Tr("Copy As Text", "number option"), kActionCopyExpr});
+    }
+    return items;
+}
+
+void ExpressionLabelHist::Highlight() {
+    const gfx::Color colour =
+        controls::ResolvedForMainWindow(controls::ThemeColor("NumberHl", controls::CurrentTheme()));
+    GetLayer().SetBackgroundColor(colour);
+    for (const auto& label : GroupLabels()) {
+        if (dynamic_cast<ExpressionLabelHist*>(label.get())) {
+            label->GetLayer().SetBackgroundColor(colour);
+        } else {
+            label->Highlight();
+        }
+    }
+}
+
+void ExpressionLabelHist::Unhighlight(bool quick) {
+    ExpressionLabel::Unhighlight(quick);
+    for (const auto& label : GroupLabels()) {
+        if (dynamic_cast<ExpressionLabelHist*>(label.get())) {
+            ui::Animator::Animate(0.6, 0, ui::AnimationCurve::kEaseInOut, [&label] {
+                label->GetLayer().SetBackgroundColor(gfx::Color::Clear());
+            });
+        } else {
+            label->Unhighlight(quick);
+        }
+    }
+}
+
+bool ExpressionLabelHist::CanPerformAction(const std::string& action,
+                                           const ui::Responder* sender) const {
+    return action == kActionCopyExpr || ExpressionLabel::CanPerformAction(action, sender);
+}
+
+bool ExpressionLabelHist::PerformAction(const std::string& action, ui::Responder* sender) {
+    if (action == kActionCopyExpr) {
+        OnMenuCopyExpr();
+        return true;
+    }
+    return ExpressionLabel::PerformAction(action, sender);
 }
 
 void ExpressionLabelHist::ApplyThemeSelf(const std::string& theme) {

@@ -30,7 +30,16 @@ class ExpressionLabelHist : public ExpressionLabel {
     virtual void CopyAsText();
     void OnMenuCopyExpr();
 
+    static constexpr const char* kActionCopyExpr = "OnMenuCopyExpr";
+
     num::BigFloat GetNumber() override;
+    // "Copy Value", then "Copy As Text" for a token with a group.
+    std::vector<ui::EditMenu::Item> MenuItems() override;
+    // The group's tape labels take the colour directly and fade with this one.
+    void Highlight() override;
+    void Unhighlight(bool quick) override;
+    bool CanPerformAction(const std::string& action, const ui::Responder* sender) const override;
+    bool PerformAction(const std::string& action, ui::Responder* sender) override;
     void ApplyThemeSelf(const std::string& theme) override;
     bool ApplyThemeToChildren() const override { return false; }
 
