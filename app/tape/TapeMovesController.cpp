@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/controls/DisplayView.h"
+#include "app/controls/DoubleLineControl.h"
 #include "app/layout/Layout.h"
 #include "app/tape/TapeView.h"
 #include "platform/ui/Animator.h"
@@ -29,7 +31,11 @@ void ScrollTapeDown() {
 }
 
 // The grip turns without changing its stored heading.
-void TurnGrip(bool down);
+void TurnGrip(bool down) {
+    auto display = Layout::View<controls::DisplayView>(ViewRef::kDisplayView);
+    if (!display) return;
+    if (auto grip = display->DoubleLines.lock()) grip->AnimateHeading(down);
+}
 
 }  // namespace
 
@@ -212,11 +218,5 @@ void TapeMovesController::SetControlBoxOpen(bool open) {
 void TapeMovesController::LayOutRoot() {
     if (auto root = view.lock()) root->LayoutIfNeeded();
 }
-
-namespace {
-
-void TurnGrip(bool /*down*/) {}
-
-}  // namespace
 
 }  // namespace tape
