@@ -213,7 +213,7 @@ void TapeItemCell::LayoutSubviews() {
 }
 
 gfx::Size TapeItemCell::SystemLayoutSizeFitting(gfx::Size target) {
-    SetNeedsLayout();
+    // The flow view's content height must be current; a cell laid out at this width already is.
     LayoutIfNeeded();
     return ui::TableViewCell::SystemLayoutSizeFitting(target);
 }

@@ -1,0 +1,163 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/ControlGestures.h"
+#include "app/controls/MainScreen.h"
+#include "app/controls/Theme.h"
+#include "app/engine/Calculator.h"
+#include "app/layout/Layout.h"
+#include "app/layout/Sizing.h"
+#include "app/tape/PhysicsCtrlView.h"
+#include "app/tape/TapeContainer.h"
+#include "app/tape/TapeView.h"
+#include "platform/core/VirtualClock.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/DisplayLink.h"
+#include "platform/ui/DynamicAnimator.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// What the tape needs of the main screen: the calculator and the gesture maker.
+class Screen : public controls::MainScreen {
+  public:
+    Screen() { SetShared(this); }
+    engine::Calculator calc;
+    std::shared_ptr<controls::ControlGestures> gestures = std::make_shared<controls::ControlGestures>();
+    std::shared_ptr<ui::ViewController> controller = std::make_shared<ui::ViewController>();
+    engine::Calculator* Calc() override { return &calc; }
+    void RefreshDisplay() override {}
+    void UpdateMemoryButtons() override {}
+    controls::ControlGestures* ControlGesturesManager() override { return gestures.get(); }
+    tape::TapeMovesController* TapeMover() override { return nullptr; }
+    void UpdateWidgetData(bool) override {}
+    ui::ViewController* GetViewController() override { return controller.get(); }
+};
+
+// A 1024 × 768 window at scale 2 with the tape aside (full height, 380 pt wide, scrolling) and
+// 10,000 lines, the line limit 10,000, the widget publication silenced.
+class TapeScreen {
+  public:
+    TapeScreen() : host(host::HostOptions::Sized({1024, 768}, 2)) {
+        layout::Layout::Reset();
+        controls::SelectTheme("default");
+        host.SetRootViewController(screen.controller);
+        auto root = screen.controller->GetView();
+        container = ui::View::Make<tape::TapeContainer>();
+        root->AddSubview(container);
+        container->Build();
+        tape = ui::View::Make<tape::TapeView>(container->RGuide, container->LGuide);
+        tape->SetTranslatesAutoresizingMaskIntoConstraints(false);
+        container->AddSubview(tape);
+        ui::LayoutConstraint::Activate({
+            container->TopAnchor().ConstraintEqualTo(root->TopAnchor()),
+            container->BottomAnchor().ConstraintEqualTo(root->BottomAnchor()),
+            container->WidthAnchor().ConstraintEqualToConstant(380),
+            container->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor()),
+            tape->TopAnchor().ConstraintEqualTo(container->TopAnchor()),
+            tape->BottomAnchor().ConstraintEqualTo(container->BGuide->TopAnchor()),
+            tape->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
+            tape->TrailingAnchor().ConstraintEqualTo(container->TrailingAnchor()),
+        });
+        layout::Layout::SetView(layout::ViewRef::kTapeView, tape);
+        tape->PublishWidgetData = {};
+        auto& history = screen.calc.History;
+        history.SetZeroLevelLimit(10000);
+        for (int k = 0; k < 10000; ++k) {
+            auto line = std::make_shared<engine::CalcHistory::Item>(k == 0 ? "" : "plus");
+            line->Subitems.push_back(
+                std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k * 37 + 1)));
+            if (k % 3 == 0) {
+                line->Subitems.push_back(std::make_shared<engine::CalcHistory::Subitem>(
+                    "×", engine::CalcHistory::SubitemType::binary, 0, false, std::nullopt));
+                line->Subitems.push_back(
+                    std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k)));
+            }
+            history.History.push_back(line);
+        }
+        history.ZeroLevelCount = 10000;
+        tape->BindCalculator(screen.calc);
+        tape->SetState(tape::TapeView::TapeState::full, true);
+        layout::Sizing::Recompute({1024, 768});
+        for (int i = 0; i < 60; ++i) host.Advance(kFrame);
+        const gfx::Size size = tape->Bounds().size;
+        bitmap = std::make_unique<gfx::Bitmap>(static_cast<int>(size.width * 2),
+                                               static_cast<int>(size.height * 2), 2.0);
+    }
+    ~TapeScreen() { layout::Layout::Reset(); }
+
+    void RenderTape() {
+        gfx::Canvas canvas(*bitmap);
+        tape->GetLayer().Render(canvas);
+    }
+
+    Screen screen;
+    host::HeadlessHost host;
+    std::shared_ptr<tape::TapeContainer> container;
+    std::shared_ptr<tape::TapeView> tape;
+    std::unique_ptr<gfx::Bitmap> bitmap;
+};
+
+// One key that appends a line (and trims the oldest), one frame, a render of the tape.
+void BM_TapeAppend(benchmark::State& state) {
+    TapeScreen s;
+    for (auto _ : state) {
+        s.screen.calc.RunScript({"|5", "plus"});
+        s.host.Advance(kFrame);
+        s.RenderTape();
+    }
+    state.counters["rows"] = s.tape->NumberOfRows(0);
+}
+BENCHMARK(BM_TapeAppend)->Unit(benchmark::kMillisecond);
+
+// A drag frame: the offset moves 37 pt (turning back every 200 frames), one turn, a render.
+void BM_TapeScroll(benchmark::State& state) {
+    TapeScreen s;
+    double y = s.tape->ContentOffset().y;
+    int frame = 0;
+    double step = 37;
+    for (auto _ : state) {
+        if (++frame % 200 == 0) step = -step;
+        y += step;
+        s.tape->SetContentOffset({0, y});
+        s.host.RunTurn();
+        s.RenderTape();
+    }
+}
+BENCHMARK(BM_TapeScroll)->Unit(benchmark::kMillisecond);
+
+// One frame of a running throw: four sub-steps, contacts, the per-frame action into an empty
+// handler. The view falls inside a tall boundary and is thrown again when it comes to rest.
+void BM_TapePhysicsFrame(benchmark::State& state) {
+    host::HeadlessHost host(host::HostOptions::Sized({400, 800}));
+    auto container = std::make_shared<ui::View>(gfx::Rect{0, 0, 400, 800});
+    host.GetWindow().AddSubview(container);
+    auto cover = std::make_shared<ui::View>(gfx::Rect{50, 0, 300, 80});
+    container->AddSubview(cover);
+    auto physics = ui::View::Make<tape::PhysicsCtrlView>();
+    container->AddSubview(physics);
+    physics->Setup([](ui::View&, tape::PhysicsCtrlView::EventType) {});
+    auto start = [&] { physics->Throw(*cover, {0, 0, 400, 20000}, {0, 1}, 0); };
+    start();
+    for (auto _ : state) {
+        host.Clock().Advance(kFrame);
+        ui::DisplayLink::FireAll(host.Now());
+        if (!physics->animator->IsRunning()) {
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_TapePhysicsFrame);
+
+}  // namespace
