@@ -8,12 +8,12 @@
 #include "platform/render/Point.h"
 #include "platform/render/Rect.h"
 #include "platform/ui/CollisionBehaviorDelegate.h"
+#include "platform/ui/DynamicAnimator.h"
 #include "platform/ui/DynamicAnimatorDelegate.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 class CollisionBehavior;
-class DynamicAnimator;
 class DynamicItemBehavior;
 class GravityBehavior;
 }  // namespace ui
