@@ -217,9 +217,12 @@ TEST_F(TapeMoverTest, TheDisplayFollowsTheFingerWithoutAJump) {
     host.RunTurn();
     EXPECT_TRUE(mover->Dragging);
     EXPECT_EQ(Prop(LProp::kDragState), "displayDragged");
+    Settle(0.4);
+    // The drag began 12 pt down: the display stays where it was, under the finger.
+    EXPECT_NEAR(DisplayTop(), Top(), 1e-6);
     host.TouchMove({p.x, p.y + 50});
     Settle(0.4);
-    EXPECT_NEAR(DisplayTop(), Top() + 50 - 12 + 12 - 12 + 12, 12.5);
+    EXPECT_NEAR(DisplayTop(), Top() + 38, 1e-6);
     // Held at the bottom bound the box opens; back up it closes.
     host.TouchMove({p.x, p.y + 600});
     Settle(0.4);
