@@ -201,21 +201,33 @@ void TapeItemCell::ApplySpacing() {
     SetNeedsLayout();
 }
 
-void TapeItemCell::LayoutSubviews() {
-    if (layout::Layout::Target()->Get(layout::LProp::kVarTape) == "window") {
-        RSpacerWidthConstr->SetConstant(10);
-        LSpacerWidthConstr->SetConstant(10);
-    } else if (auto tape = layout::Layout::View<TapeView>(layout::ViewRef::kTapeView)) {
-        if (auto r = tape->RSpacer.lock()) RSpacerWidthConstr->SetConstant(r->LayoutFrame().Width());
-        if (auto l = tape->LSpacer.lock()) LSpacerWidthConstr->SetConstant(l->LayoutFrame().Width());
+std::pair<double, double> TapeItemCell::Margins() const {
+    if (layout::Layout::Target()->Get(layout::LProp::kVarTape) == "window") return {10, 10};
+    std::pair<double, double> margins{LSpacerWidthConstr->Constant(), RSpacerWidthConstr->Constant()};
+    if (auto tape = layout::Layout::View<TapeView>(layout::ViewRef::kTapeView)) {
+        if (auto l = tape->LSpacer.lock()) margins.first = l->LayoutFrame().Width();
+        if (auto r = tape->RSpacer.lock()) margins.second = r->LayoutFrame().Width();
     }
+    return margins;
+}
+
+void TapeItemCell::LayoutSubviews() {
+    auto [left, right] = Margins();
+    LSpacerWidthConstr->SetConstant(left);
+    RSpacerWidthConstr->SetConstant(right);
     ui::TableViewCell::LayoutSubviews();
 }
 
 gfx::Size TapeItemCell::SystemLayoutSizeFitting(gfx::Size target) {
-    // The flow view's content height must be current; a cell laid out at this width already is.
-    LayoutIfNeeded();
-    return ui::TableViewCell::SystemLayoutSizeFitting(target);
+    // What the constraints give (the line gap over the flow view, which spans from 50 points
+    // to the right margin), computed from the flow itself: no solver pass per measured row.
+    std::vector<gfx::Size> sizes;
+    sizes.reserve(exprView->Labels.size());
+    for (const auto& label : exprView->Labels) sizes.push_back(label->Frame().size);
+    const double flowWidth = target.width - kFlowLeading - Margins().second;
+    const ExpressionView::Flow flow = ExpressionView::FlowLayout(
+        static_cast<float>(flowWidth), sizes, exprView->hSpacing, exprView->vSpacing);
+    return {target.width, BSpacerHeightConstr->Constant() + flow.contentHeight};
 }
 
 void TapeItemCell::ApplyThemeSelf(const std::string& theme) {

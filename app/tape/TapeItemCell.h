@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/controls/Themable.h"
 #include "app/engine/CalcHistory.h"
@@ -65,6 +66,8 @@ class TapeItemCell : public ui::TableViewCell,
 
   private:
     void Build();
+    // Left and right margins: 10 in the tape's own window, else the tape's spacer guides.
+    std::pair<double, double> Margins() const;
     // An index the engine gave that the labels cannot take: logged once, ignored.
     bool BadIndex(const char* what, int64_t index) const;
 
