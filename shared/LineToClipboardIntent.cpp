@@ -7,12 +7,12 @@
 
 namespace shared {
 
-const IntentDescription& LineToClipboardIntent::Description() {
-    static const IntentDescription d{
+const wk::IntentDescription& LineToClipboardIntent::Description() {
+    static const wk::IntentDescription d{
         "Copy tape line to clipboard",
-        {{"ln", "Line", IntentParameter::Type::kText, IntentParameter::Control::kDefault},
-         {"pos", "Line position", IntentParameter::Type::kInteger,
-          IntentParameter::Control::kStepper}},
+        {{"ln", "Line", wk::IntentParameter::Type::kText, wk::IntentParameter::Control::kDefault},
+         {"pos", "Line position", wk::IntentParameter::Type::kInteger,
+          wk::IntentParameter::Control::kStepper}},
         "Copy line ${ln} at position ${pos} from display to clipboard."};
     return d;
 }

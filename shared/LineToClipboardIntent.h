@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/IntentDescription.h"
+#include "platform/widgetkit/IntentDescription.h"
 
 namespace shared {
 
@@ -12,7 +12,7 @@ namespace shared {
 // position (counted back from the newest line) as just copied for about a second. Main thread.
 class LineToClipboardIntent {
   public:
-    static const IntentDescription& Description();
+    static const wk::IntentDescription& Description();
 
     std::optional<std::string> ln;
     std::optional<std::int64_t> pos;

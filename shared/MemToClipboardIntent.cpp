@@ -9,11 +9,11 @@
 
 namespace shared {
 
-const IntentDescription& MemToClipboardIntent::Description() {
-    static const IntentDescription d{
+const wk::IntentDescription& MemToClipboardIntent::Description() {
+    static const wk::IntentDescription d{
         "Copy memory item to clipboard",
-        {{"memPos", "Memory position", IntentParameter::Type::kInteger,
-          IntentParameter::Control::kStepper}},
+        {{"memPos", "Memory position", wk::IntentParameter::Type::kInteger,
+          wk::IntentParameter::Control::kStepper}},
         "Copy memory item at position ${memPos} to clipboard."};
     return d;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/IntentDescription.h"
+#include "platform/widgetkit/IntentDescription.h"
 
 namespace shared {
 
@@ -13,7 +13,7 @@ namespace shared {
 // touched there, and the delayed marker removal needs the main queue to keep running.
 class MemToClipboardIntent {
   public:
-    static const IntentDescription& Description();
+    static const wk::IntentDescription& Description();
 
     std::optional<std::int64_t> memPos;
 

@@ -1,10 +1,7 @@
 #include "shared/WidgetCenter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/core/Paths.h"
+#include "platform/widgetkit/WidgetCenter.h"
 #include "shared/AppGroup.h"
 
 namespace shared {
@@ -12,16 +9,11 @@ namespace shared {
 std::optional<std::filesystem::path> WidgetCenter::ReloadStampPath() {
     auto dir = core::Paths::Group(kAppGroup);
     if (!dir) return std::nullopt;
-    return *dir / kReloadStampName;
+    return *dir / wk::WidgetCenter::kReloadStampName;
 }
 
 void WidgetCenter::ReloadAllTimelines() {
-    auto stamp = ReloadStampPath();
-    if (!stamp) return;
-    int fd = ::open(stamp->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    ::futimens(fd, nullptr);  // now, for both times
-    ::close(fd);
+    if (auto dir = core::Paths::Group(kAppGroup)) wk::WidgetCenter::ReloadAllTimelines(*dir);
 }
 
 }  // namespace shared

@@ -5,6 +5,16 @@
 
 namespace host {
 
+ui::InterfaceStyle HostOptions::DesktopStyle() {
+    const char* theme = std::getenv("GTK_THEME");
+    if (theme) {
+        std::string t(theme);
+        if (t.size() >= 5 && t.compare(t.size() - 5, 5, ":dark") == 0)
+            return ui::InterfaceStyle::kDark;
+    }
+    return ui::InterfaceStyle::kLight;
+}
+
 namespace {
 
 bool ParseDoubles(const std::string& s, char sep, std::vector<double>& out) {

@@ -28,6 +28,10 @@ struct HostOptions {
     gfx::Size minimumSize;
     bool fitToDisplay = false;
 
+    // The desktop's appearance where it can be read without asking a session service: a GTK
+    // theme named "<theme>:dark" means dark. Anything else is light.
+    static ui::InterfaceStyle DesktopStyle();
+
     static HostOptions Sized(gfx::Size size, double scale = 1.0) {
         HostOptions o;
         o.size = size;

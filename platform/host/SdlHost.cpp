@@ -33,18 +33,6 @@ uint32_t Modifiers(uint16_t mod) {
     return m;
 }
 
-// The desktop's appearance where it can be read without asking a session service: a GTK theme
-// named "<theme>:dark" means dark. Anything else is light.
-ui::InterfaceStyle DesktopStyle() {
-    const char* theme = std::getenv("GTK_THEME");
-    if (theme) {
-        std::string t(theme);
-        if (t.size() >= 5 && t.compare(t.size() - 5, 5, ":dark") == 0)
-            return ui::InterfaceStyle::kDark;
-    }
-    return ui::InterfaceStyle::kLight;
-}
-
 double Now() {
     return core::MainQueue::Main().GetClock()->Now();
 }
@@ -161,7 +149,8 @@ bool SdlHost::Open(std::string* error) {
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
     traits.style =
-        options_.style == ui::InterfaceStyle::kUnspecified ? DesktopStyle() : options_.style;
+        options_.style == ui::InterfaceStyle::kUnspecified ? HostOptions::DesktopStyle()
+                                                         : options_.style;
     window_->SetBaseTraits(traits);
     window_->SetSafeAreaInsets(options_.safeArea);
     UpdateGeometry();

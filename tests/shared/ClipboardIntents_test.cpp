@@ -166,17 +166,17 @@ TEST(ClipboardIntentDescriptions, CarryTheirTextsAndParameters) {
     ASSERT_EQ(mem.parameters.size(), 1u);
     EXPECT_EQ(mem.parameters[0].name, "memPos");
     EXPECT_EQ(mem.parameters[0].title, "Memory position");
-    EXPECT_EQ(mem.parameters[0].type, IntentParameter::Type::kInteger);
-    EXPECT_EQ(mem.parameters[0].control, IntentParameter::Control::kStepper);
+    EXPECT_EQ(mem.parameters[0].type, wk::IntentParameter::Type::kInteger);
+    EXPECT_EQ(mem.parameters[0].control, wk::IntentParameter::Control::kStepper);
     EXPECT_EQ(mem.summary, "Copy memory item at position ${memPos} to clipboard.");
 
     const auto& line = LineToClipboardIntent::Description();
     EXPECT_EQ(line.title, "Copy tape line to clipboard");
     ASSERT_EQ(line.parameters.size(), 2u);
     EXPECT_EQ(line.parameters[0].title, "Line");
-    EXPECT_EQ(line.parameters[0].type, IntentParameter::Type::kText);
+    EXPECT_EQ(line.parameters[0].type, wk::IntentParameter::Type::kText);
     EXPECT_EQ(line.parameters[1].title, "Line position");
-    EXPECT_EQ(line.parameters[1].control, IntentParameter::Control::kStepper);
+    EXPECT_EQ(line.parameters[1].control, wk::IntentParameter::Control::kStepper);
     EXPECT_EQ(line.summary, "Copy line ${ln} at position ${pos} from display to clipboard.");
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace shared {
+namespace wk {
 
 // One parameter of an intent, as the intent dispatcher of the widget program lists it. Every
 // parameter of our intents may be absent and defaults to absent.
@@ -14,6 +14,7 @@ struct IntentParameter {
     std::string title;  // shown to the user
     Type type = Type::kText;
     Control control = Control::kDefault;
+    bool optional = true;
 };
 
-}  // namespace shared
+}  // namespace wk

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/IntentParameter.h"
+#include "platform/widgetkit/IntentParameter.h"
 
-namespace shared {
+namespace wk {
 
 // What an intent tells the system about itself: its title, its parameters and the sentence that
 // summarises a configured run ("${name}" stands for a parameter's value). Intents return a text.
@@ -15,4 +15,4 @@ struct IntentDescription {
     std::string summary;
 };
 
-}  // namespace shared
+}  // namespace wk

@@ -1,0 +1,191 @@
+#include "widgets/IntentCommand.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Pasteboard.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/SdlPasteboard.h"
+#include "shared/AppGroup.h"
+#include "shared/LineToClipboardIntent.h"
+#include "shared/MemToClipboardIntent.h"
+
+namespace widgets {
+namespace {
+
+// The marker each intent leaves in the app group.
+const char* MarkerKey(const std::string& command) {
+    return command == "mem-to-clipboard" ? shared::kCopiedMemToClipboard
+                                         : shared::kCopiedToClipboard;
+}
+
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+// Blocks the stop signals and returns a descriptor that reads them (-1 when that fails).
+int StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+// Runs the intent on the main queue, then the queue until the marker's removal has run. A stop
+// signal meanwhile removes the marker at once, so no later timeline starts with "COPIED".
+// Returns the intent's text, or nullopt when a signal ended the run (`signal` says which).
+std::optional<std::string> Perform(const wk::IntentDispatcher::Invocation& run, int signals,
+                                   int* signal,
+                                   const std::function<void(const std::string&)>& done) {
+    auto& queue = core::MainQueue::Main();
+    std::string result;
+    queue.Async([&] {
+        result = run.intent->perform(run.arguments);
+        done(result);
+    });
+    for (;;) {
+        queue.RunQueued();
+        queue.RunDueTimers();
+        auto wait = queue.TimeUntilNextTimer();
+        if (!wait && !queue.HasQueued()) return result;
+        int ms = queue.HasQueued() ? 0 : static_cast<int>(std::ceil(*wait * 1000));
+        pollfd p{signals, POLLIN, 0};
+        if (signals >= 0 && ::poll(&p, 1, ms) > 0) {
+            signalfd_siginfo info{};
+            if (::read(signals, &info, sizeof info) == sizeof info) *signal = int(info.ssi_signo);
+            if (auto suite = core::UserDefaults::Suite(shared::kAppGroup))
+                suite->Remove(MarkerKey(run.intent->command));
+            return std::nullopt;
+        }
+        if (signals < 0) ::usleep(static_cast<useconds_t>(ms) * 1000);
+    }
+}
+
+int RunWithoutDisplay(const wk::IntentDispatcher::Invocation& run) {
+    core::Log::Warning("tallivo-widgets: no display, so the text reached no desktop clipboard");
+    int signal = 0;
+    auto result = Perform(run, StopSignals(), &signal, [](const std::string& text) {
+        std::cout << text << "\n" << std::flush;
+    });
+    return result ? 0 : 128 + signal;
+}
+
+// The child: owns the clipboard. Sends "K" + the text (or nothing on failure) through `out`.
+[[noreturn]] void RunChild(const wk::IntentDispatcher::Invocation& run, int out) {
+    ::setsid();
+    const int signals = StopSignals();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(1);
+    core::Pasteboard::SetGeneral(std::make_shared<host::SdlPasteboard>());
+    int signal = 0;
+    std::string offered;
+    bool copied = false;
+    auto result = Perform(run, signals, &signal, [&](const std::string& text) {
+        std::string message = "K" + text;
+        ssize_t unused = ::write(out, message.data(), message.size());
+        (void)unused;
+        ::close(out);
+        // Nothing of the parent's terminal or pipes stays held by this process.
+        int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        offered = text;
+        copied = core::Pasteboard::General().String().has_value();
+    });
+    if (!result || !copied) {
+        SDL_Quit();
+        ::_exit(result ? 0 : 128 + signal);
+    }
+    // Keep serving the text until another program owns the clipboard (or a stop signal).
+    for (;;) {
+        SDL_PumpEvents();
+        pollfd p{signals, POLLIN, 0};
+        if (signals >= 0 && ::poll(&p, 1, 200) > 0) break;
+        char* now = SDL_GetClipboardText();
+        bool ours = now && offered == now;
+        SDL_free(now);
+        if (!ours) break;
+    }
+    SDL_Quit();
+    ::_exit(0);
+}
+
+}  // namespace
+
+const wk::IntentDispatcher& IntentCommand::Dispatcher() {
+    static const wk::IntentDispatcher dispatcher = [] {
+        wk::IntentDispatcher d;
+        d.Register("MemToClipboardIntent", shared::MemToClipboardIntent::Description(),
+                   [](const wk::IntentArguments& a) {
+                       shared::MemToClipboardIntent intent;
+                       intent.memPos = a.Integer("memPos");
+                       return intent.Perform();
+                   });
+        d.Register("LineToClipboardIntent", shared::LineToClipboardIntent::Description(),
+                   [](const wk::IntentArguments& a) {
+                       shared::LineToClipboardIntent intent;
+                       intent.ln = a.Text("ln");
+                       intent.pos = a.Integer("pos");
+                       return intent.Perform();
+                   });
+        return d;
+    }();
+    return dispatcher;
+}
+
+std::string IntentCommand::Usage() {
+    return Dispatcher().Usage();
+}
+
+std::optional<wk::IntentDispatcher::Invocation> IntentCommand::Parse(
+    const std::vector<std::string>& args, std::string* error) {
+    return Dispatcher().Parse({args.begin() + 1, args.end()}, error);
+}
+
+int IntentCommand::Run(const wk::IntentDispatcher::Invocation& run) {
+    if (!HaveDisplay()) return RunWithoutDisplay(run);
+    // X11 clipboard text lives only as long as its owner: a child owns it, forked before SDL
+    // or any thread starts.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 1;
+    std::cout.flush();
+    pid_t pid = ::fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        ::close(fds[0]);
+        RunChild(run, fds[1]);
+    }
+    ::close(fds[1]);
+    std::string message;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        message.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (message.empty() || message[0] != 'K') {
+        ::waitpid(pid, nullptr, 0);
+        std::cerr << "tallivo-widgets: the clipboard could not be reached\n";
+        return 1;
+    }
+    std::cout << message.substr(1) << "\n";
+    return 0;
+}
+
+}  // namespace widgets
