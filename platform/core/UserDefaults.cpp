@@ -116,10 +116,17 @@ void UserDefaults::RegisterDefaults(const Value::Dictionary& values) {
 UserDefaults::Disk UserDefaults::ReadDisk() const {
     Disk disk;
     if (file_.empty()) return disk;
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the file's place cannot hang the reader.
+    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return disk;  // missing: empty store
     struct stat st {};
     if (::fstat(fd, &st) == 0) disk.stamp = StampOf(st);
+    // Only a regular file of a sane size is read; anything else is a broken store.
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        disk.broken = true;
+        return disk;
+    }
     std::string bytes;
     char buf[1 << 16];
     for (;;) {
@@ -127,8 +134,13 @@ UserDefaults::Disk UserDefaults::ReadDisk() const {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes.append(buf, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxFileBytes) break;  // grew while being read
     }
     ::close(fd);
+    if (bytes.size() > kMaxFileBytes) {
+        disk.broken = true;
+        return disk;
+    }
     auto value = PropertyList::Decode(bytes);
     if (value && value->AsDictionary()) {
         disk.values = std::move(*value->AsDictionary());

@@ -34,6 +34,10 @@ class UserDefaults {
     // (tests that switch TALLIVO_HOME). References to the old store stay valid.
     static void ReloadStandard();
 
+    // A store file larger than this, or one that is no regular file (a FIFO, a device), reads
+    // as broken: empty, and kept aside by the next write.
+    static constexpr long long kMaxFileBytes = 16LL << 20;
+
     // A suite shared between processes: <Paths::Group(name)>/defaults.plist. nullptr when the
     // name is not a valid folder name or the folder cannot be made.
     static std::shared_ptr<UserDefaults> Suite(std::string_view name);

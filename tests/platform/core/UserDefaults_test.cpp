@@ -1,11 +1,13 @@
 #include "platform/core/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PropertyList.h"
@@ -161,6 +163,35 @@ TEST_F(UserDefaultsTest, TooDeepFileIsKeptAsideAndTheStoreStartsEmpty) {
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(AtomicFile::Read(aside[0]), deep);
         fs::remove(aside[0]);
+    }
+}
+
+TEST_F(UserDefaultsTest, FifoDeviceOrHugeFileReadsEmptyAtOnceAndIsKeptAside) {
+    // Any of these in the store's place once hung or exhausted every reader.
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"20 MiB",
+         [&] {
+             std::ofstream out(file, std::ios::binary);
+             out << "<plist><dict>" << std::string(20 << 20, ' ') << "</dict></plist>";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        UserDefaults d(file);
+        EXPECT_FALSE(d.Object("x"));
+        ASSERT_TRUE(d.Set("x", "y"));
+        EXPECT_EQ(OnDisk(), (Value::Dictionary{{"x", "y"}}));
+        const auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        fs::remove(aside[0]);
+        fs::remove(file);
     }
 }
 
