@@ -1,5 +1,12 @@
 #include "widgets/ShowCommand.h"
 
+#include <memory>
+
+#include "platform/core/Paths.h"
+#include "platform/host/SdlHost.h"
+#include "shared/AppGroup.h"
+#include "widgets/WidgetWindow.h"
+
 namespace widgets {
 
 std::vector<WidgetRequest> ShowCommand::DefaultTiles() {
@@ -15,9 +22,34 @@ std::vector<WidgetRequest> ShowCommand::DefaultTiles() {
             tile("ClearCalculatorWidget", Family::kAccessoryCircular)};
 }
 
-int ShowCommand::Run(std::vector<WidgetRequest>, double, std::optional<bool>, std::string* error) {
-    *error = "show: the widget window is not available yet";
-    return 1;
+int ShowCommand::Run(std::vector<WidgetRequest> tiles, double scale, std::optional<bool> dark,
+                     std::string* error) {
+    auto group = core::Paths::Group(shared::kAppGroup);
+    if (!group) {
+        *error = "the app group's folder cannot be made";
+        return 1;
+    }
+    host::HostOptions options;
+    options.title = "Tallivo Widgets";
+    options.appId = "tallivo-widgets";
+    options.resizable = false;
+    options.alwaysOnTop = true;
+    options.scale = scale;
+    if (dark) options.style = *dark ? ui::InterfaceStyle::kDark : ui::InterfaceStyle::kLight;
+    const bool isDark =
+        dark.value_or(host::HostOptions::DesktopStyle() == ui::InterfaceStyle::kDark);
+    // The window's size is known before it opens; the pictures follow its pixel density.
+    WidgetWindow::Options o{tiles.empty() ? DefaultTiles() : std::move(tiles), isDark, 2, *group, true, nullptr};
+    auto probe = std::make_shared<WidgetWindow>(o);
+    options.size = probe->ContentSize();
+    host::SdlHost host(options);
+    if (!host.Open(error)) {
+        *error = "cannot open the widget window: " + *error;
+        return 1;
+    }
+    o.scale = host.Scale();
+    host.SetRootViewController(std::make_shared<WidgetWindow>(std::move(o)));
+    return host.Run();
 }
 
 }  // namespace widgets

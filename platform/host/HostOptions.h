@@ -27,6 +27,9 @@ struct HostOptions {
     std::string iconName;
     gfx::Size minimumSize;
     bool fitToDisplay = false;
+    bool resizable = true;
+    // Kept above other windows where the desktop honours it.
+    bool alwaysOnTop = false;
 
     // The desktop's appearance where it can be read without asking a session service: a GTK
     // theme named "<theme>:dark" means dark. Anything else is light.

@@ -109,7 +109,9 @@ bool SdlHost::Open(std::string* error) {
     }
     sdlWindow_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                         h,
+                         SDL_WINDOW_ALLOW_HIGHDPI | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                             (options_.alwaysOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
     if (!sdlWindow_) {
         if (error) *error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

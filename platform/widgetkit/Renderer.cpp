@@ -123,7 +123,8 @@ bool IsFlexible(const View& v, bool vertical) {
         case Kind::kHStack:
         case Kind::kZStack: {
             // A spacer stretches only along its own stack's axis.
-            const bool spacersCount = n.kind == Kind::kZStack || (n.kind == Kind::kVStack) == vertical;
+            const bool spacersCount =
+                n.kind == Kind::kZStack || (n.kind == Kind::kVStack) == vertical;
             return std::any_of(n.children.begin(), n.children.end(), [&](const View& c) {
                 return c.GetKind() == Kind::kSpacer ? spacersCount : IsFlexible(c, vertical);
             });

@@ -27,6 +27,12 @@ inline const bool kResources = [] {
     return true;
 }();
 
+inline void PublishLines(core::UserDefaults& suite,
+                         const std::vector<shared::CalcHistoryLine>& lines) {
+    auto bytes = shared::HistoryLinesPlist::Encode(lines);
+    suite.Set(shared::kLastLines, core::Value::FromBytes(std::string(bytes.begin(), bytes.end())));
+}
+
 // A fresh TALLIVO_HOME (so a fresh app group) and the virtual clock.
 struct GroupTest : ::testing::Test {
     core::testing::TempDir tmp;
@@ -40,9 +46,7 @@ struct GroupTest : ::testing::Test {
         return core::UserDefaults::Suite(shared::kAppGroup);
     }
     void PublishLines(const std::vector<shared::CalcHistoryLine>& lines) {
-        auto bytes = shared::HistoryLinesPlist::Encode(lines);
-        Suite()->Set(shared::kLastLines,
-                     core::Value::FromBytes(std::string(bytes.begin(), bytes.end())));
+        testing::PublishLines(*Suite(), lines);
     }
 };
 

@@ -1,0 +1,271 @@
+// The tallivo-widgets program, run as a child process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/core/UserDefaults.h"
+#include "shared/AppGroup.h"
+#include "shared/WidgetCenter.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace widgets {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Starts the program (argument vector, no shell) with extra environment; nullopt values unset.
+class Child {
+  public:
+    Child(const std::vector<std::string>& args,
+          const std::map<std::string, std::optional<std::string>>& env,
+          const std::string& program = TALLIVO_WIDGETS_PROGRAM) {
+        int out[2], err[2];
+        EXPECT_EQ(::pipe(out), 0);
+        EXPECT_EQ(::pipe(err), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+            for (const auto& [k, v] : env) {
+                if (v)
+                    ::setenv(k.c_str(), v->c_str(), 1);
+                else
+                    ::unsetenv(k.c_str());
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    pid_t Pid() const { return pid_; }
+    Result Wait() {
+        Result r;
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        int open = 2;
+        while (open > 0 && ::poll(fds, 2, 20000) > 0) {
+            for (auto& p : fds) {
+                if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
+                char buf[4096];
+                ssize_t n = ::read(p.fd, buf, sizeof buf);
+                if (n <= 0) {
+                    ::close(p.fd);
+                    p.fd = -1;
+                    --open;
+                } else {
+                    (p.fd == out_ ? r.out : r.err).append(buf, size_t(n));
+                }
+            }
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return r;
+    }
+
+  private:
+    pid_t pid_;
+    int out_ = -1, err_ = -1;
+};
+
+struct ProgramTest : ::testing::Test {
+    core::testing::TempDir tmp;
+    core::testing::ScopedEnv home{"TALLIVO_HOME", tmp.path().string()};
+    std::map<std::string, std::optional<std::string>> env{
+        {"TALLIVO_HOME", tmp.path().string()},
+        {"TALLIVO_RESOURCES", TALLIVO_WIDGETS_TEST_RESOURCES},
+        {"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"LC_ALL", "en_US.UTF-8"},
+        {"LANGUAGE", std::nullopt},
+    };
+    Result Run(const std::vector<std::string>& args) { return Child(args, env).Wait(); }
+    std::shared_ptr<core::UserDefaults> Suite() {
+        return core::UserDefaults::Suite(shared::kAppGroup);
+    }
+    std::string Path(const std::string& name) { return (tmp.path() / name).string(); }
+    nlohmann::json Dump(const std::string& file) {
+        return nlohmann::json::parse(std::ifstream(file));
+    }
+    std::vector<std::string> Texts(const nlohmann::json& dump) {
+        std::vector<std::string> out;
+        for (const auto& i : dump["items"])
+            if (i["kind"] == "text") out.push_back(i["text"]);
+        return out;
+    }
+};
+
+TEST_F(ProgramTest, HelpAndVersion) {
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word : {"render", "timeline", "list", "show", "intent mem-to-clipboard",
+                             "intent line-to-clipboard", "--mem-pos", "lastcalc", "rectangular",
+                             "vibrant", "Copy memory item to clipboard"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    Result version = Run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("tallivo-widgets ", 0), 0u);
+}
+
+TEST_F(ProgramTest, BadCommandLinesExit2WithTheirMessage) {
+    const std::string png = Path("x.png");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{"render", "--kind", "memory", "--family", "medium", "--out", png},
+         "MemoryWidget supports systemSmall only"},
+        {{"render", "--kind", "clock", "--family", "small", "--out", png}, "unknown widget kind"},
+        {{"render", "--kind", "lastcalc", "--family", "small", "--entry", "5", "--out", png},
+         "--entry 5"},
+        {{"render", "--kind", "lastcalc", "--family", "small", "--size", "12by4", "--out", png},
+         "--size"},
+        {{"render", "--kind", "lastcalc", "--family", "small", "--mode", "sepia", "--out", png},
+         "rendering mode"},
+        {{"render", "--kind", "lastcalc", "--family", "small"}, "--out"},
+        {{"frobnicate"}, "unknown command"},
+        {{}, "no command"},
+        {{"intent", "mem-to-clipboard", "--mem-pos", "x"}, "--mem-pos"},
+        {{"intent", "mem-to-clipboard", "--mem-pos", "99999999999999999999"}, "--mem-pos"},
+        {{"intent", "paste"}, "unknown intent"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+    Result missing =
+        Run({"render", "--kind", "new", "--family", "circular", "--out", Path("no/such/x.png")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err.find("usage:"), std::string::npos);
+}
+
+TEST_F(ProgramTest, RendersThePlacedWidgetAndTheSample) {
+    const std::string png = Path("a.png"), dump = Path("a.json");
+    Result r =
+        Run({"render", "--kind", "lastcalc", "--family", "small", "--out", png, "--dump", dump});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::file_size(png) > 0);
+    EXPECT_EQ(Texts(Dump(dump)), (std::vector<std::string>{"No results yet in", "Tallivo"}));
+    r = Run({"render", "--kind", "lastcalc", "--family", "small", "--from", "placeholder", "--out",
+             png, "--dump", dump});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Texts(Dump(dump)).back(), "1,318");
+    r = Run({"render", "--kind", "open", "--family", "circular", "--size", "58x58", "--out", png,
+             "--dump", dump});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& i : Dump(dump)["items"])
+        if (i["kind"] == "text" && i["text"] == "=") {
+            EXPECT_NEAR(double(i["frame"]["x"]) + double(i["frame"]["width"]) / 2, 38.8, 1e-3);
+            EXPECT_NEAR(double(i["frame"]["y"]) + double(i["frame"]["height"]) / 2, 37.06, 1e-3);
+        }
+}
+
+TEST_F(ProgramTest, ListAndTimeline) {
+    Result list = Run({"list"});
+    ASSERT_EQ(list.code, 0);
+    auto j = nlohmann::json::parse(list.out);
+    ASSERT_EQ(j.size(), 4u);
+    EXPECT_EQ(j[0]["kind"], "LastCalculationWidget");
+    EXPECT_EQ(j[0]["families"].size(), 5u);
+    EXPECT_TRUE(j[0]["url"].is_null());
+    EXPECT_EQ(j[1]["kind"], "MemoryWidget");
+    EXPECT_EQ(j[1]["url"], "sumvio://ui.openmem");
+    EXPECT_EQ(j[2]["kind"], "OpenCalcWidget");
+    EXPECT_TRUE(j[2]["url"].is_null());
+    EXPECT_EQ(j[3]["kind"], "ClearCalculatorWidget");
+    EXPECT_EQ(j[3]["url"], "sumvio://command.typed?type=C");
+    EXPECT_EQ(j[3]["families"], nlohmann::json::array({"accessoryCircular"}));
+
+    Suite()->Set(shared::kMemLines, "4\n5");
+    Suite()->Set(shared::kCopiedMemToClipboard, std::int64_t{1});
+    Result t = Run({"timeline", "--now", "1000000"});
+    ASSERT_EQ(t.code, 0) << t.err;
+    auto tl = nlohmann::json::parse(t.out);
+    ASSERT_EQ(tl["entries"].size(), 2u);
+    EXPECT_NEAR(double(tl["entries"][0]["date"]), 1000000, 1);
+    EXPECT_EQ(tl["entries"][0]["MemLines"], nlohmann::json::array({"4", "@COPIED"}));
+    EXPECT_EQ(tl["entries"][1]["MemLines"], nlohmann::json::array({"4", "5"}));
+    EXPECT_EQ(tl["entries"][0]["LastLines"][0]["Expr"], "0");
+    EXPECT_DOUBLE_EQ(double(tl["reloadAfter"]), double(tl["entries"][1]["date"]) + 7200);
+}
+
+double StampTime() {
+    struct stat st {};
+    if (::stat(shared::WidgetCenter::ReloadStampPath()->c_str(), &st) != 0) return -1;
+    return double(st.st_mtim.tv_sec);
+}
+
+TEST_F(ProgramTest, ClipboardIntentsPrintTheirTextAndClearTheirMarker) {
+    Suite()->Set(shared::kMemLines, "a\nb");
+    Result r = Run({"intent", "mem-to-clipboard", "--mem-pos", "1"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "b\n");
+    EXPECT_NE(r.err.find("no display"), std::string::npos);
+    EXPECT_GT(StampTime(), 0);
+    // The process stayed until its marker was removed.
+    EXPECT_FALSE(Suite()->Object(shared::kCopiedMemToClipboard));
+    for (std::vector<std::string> args : {std::vector<std::string>{"intent", "mem-to-clipboard"},
+                                          {"intent", "mem-to-clipboard", "--mem-pos", "-1"},
+                                          {"intent", "mem-to-clipboard", "--mem-pos", "2"}}) {
+        Result none = Run(args);
+        EXPECT_EQ(none.code, 0);
+        EXPECT_EQ(none.out, "\n");
+    }
+    Result line = Run({"intent", "line-to-clipboard", "--ln", "12,5", "--pos", "0"});
+    EXPECT_EQ(line.code, 0);
+    EXPECT_EQ(line.out, "12,5\n");
+    Result cleared = Run({"intent", "line-to-clipboard"});
+    EXPECT_EQ(cleared.code, 0);
+    EXPECT_EQ(cleared.out, "\n");
+}
+
+TEST_F(ProgramTest, AStopSignalRemovesThePendingMarkerAtOnce) {
+    Suite()->Set(shared::kMemLines, "a\nb");
+    Child child({"intent", "mem-to-clipboard", "--mem-pos", "0"}, env);
+    // Wait until the marker is written, then stop the process well before its second is over.
+    for (int i = 0; i < 200 && !Suite()->Object(shared::kCopiedMemToClipboard); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Suite()->Object(shared::kCopiedMemToClipboard));
+    auto start = std::chrono::steady_clock::now();
+    ::kill(child.Pid(), SIGTERM);
+    Result r = child.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(r.code, 128 + SIGTERM);
+    EXPECT_FALSE(Suite()->Object(shared::kCopiedMemToClipboard));
+}
+
+TEST_F(ProgramTest, TheDesktopEntryIsValid) {
+    if (::access("/usr/bin/desktop-file-validate", X_OK) != 0)
+        GTEST_SKIP() << "desktop-file-validate missing";
+    Child c({std::string(TALLIVO_SOURCE_DIR) + "/resources/tallivo-widgets.desktop"}, env,
+            "/usr/bin/desktop-file-validate");
+    Result r = c.Wait();
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace widgets
