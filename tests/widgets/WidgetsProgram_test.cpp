@@ -17,77 +17,15 @@
 #include "shared/AppGroup.h"
 #include "shared/WidgetCenter.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/widgets/ChildProcess.h"
 
 namespace widgets {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-// Starts the program (argument vector, no shell) with extra environment; nullopt values unset.
-class Child {
-  public:
-    Child(const std::vector<std::string>& args,
-          const std::map<std::string, std::optional<std::string>>& env,
-          const std::string& program = TALLIVO_WIDGETS_PROGRAM) {
-        int out[2], err[2];
-        EXPECT_EQ(::pipe(out), 0);
-        EXPECT_EQ(::pipe(err), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-            for (const auto& [k, v] : env) {
-                if (v)
-                    ::setenv(k.c_str(), v->c_str(), 1);
-                else
-                    ::unsetenv(k.c_str());
-            }
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    pid_t Pid() const { return pid_; }
-    Result Wait() {
-        Result r;
-        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-        int open = 2;
-        while (open > 0 && ::poll(fds, 2, 20000) > 0) {
-            for (auto& p : fds) {
-                if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
-                char buf[4096];
-                ssize_t n = ::read(p.fd, buf, sizeof buf);
-                if (n <= 0) {
-                    ::close(p.fd);
-                    p.fd = -1;
-                    --open;
-                } else {
-                    (p.fd == out_ ? r.out : r.err).append(buf, size_t(n));
-                }
-            }
-        }
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return r;
-    }
-
-  private:
-    pid_t pid_;
-    int out_ = -1, err_ = -1;
-};
+using testing::Child;
+using testing::Result;
 
 struct ProgramTest : ::testing::Test {
     core::testing::TempDir tmp;
@@ -265,6 +203,25 @@ TEST_F(ProgramTest, TheDesktopEntryIsValid) {
             "/usr/bin/desktop-file-validate");
     Result r = c.Wait();
     EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST_F(ProgramTest, TheInstalledProgramFindsItsResourcesBesideItself) {
+    const fs::path prefix = tmp.path() / "prefix";
+    Result install = Child({"--install", TALLIVO_BINARY_DIR, "--prefix", prefix.string()}, env,
+                           TALLIVO_CMAKE_COMMAND)
+                         .Wait();
+    ASSERT_EQ(install.code, 0) << install.err;
+    EXPECT_TRUE(fs::exists(prefix / "share/applications/tallivo-widgets.desktop"));
+    auto installed = env;
+    installed["TALLIVO_RESOURCES"] = std::nullopt;
+    const std::string dump = Path("i.json");
+    Result r = Child({"render", "--kind", "memory", "--family", "small", "--from", "placeholder",
+                      "--out", Path("i.png"), "--dump", dump},
+                     installed, (prefix / "bin/tallivo-widgets").string())
+                   .Wait();
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Texts(Dump(dump)).back(), "MEMORY");
+    EXPECT_TRUE(fs::exists(prefix / "bin/resources/symbols/arrow.right.circle.fill.svg"));
 }
 
 }  // namespace
