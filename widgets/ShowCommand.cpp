@@ -32,6 +32,7 @@ int ShowCommand::Run(std::vector<WidgetRequest> tiles, double scale, std::option
     host::HostOptions options;
     options.title = "Tallivo Widgets";
     options.appId = "tallivo-widgets";
+    options.iconName = "tallivo";
     options.resizable = false;
     options.alwaysOnTop = true;
     options.scale = scale;

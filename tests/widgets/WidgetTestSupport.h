@@ -20,8 +20,7 @@
 
 namespace widgets::testing {
 
-// Every widget test reads colours from the tests' resource folder (a fixture default theme
-// until the shipped one lands); set before anything loads the colour table.
+// Every widget test reads the project's resources; set before anything loads the colour table.
 inline const bool kResources = [] {
     ::setenv("TALLIVO_RESOURCES", TALLIVO_WIDGETS_TEST_RESOURCES, 1);
     return true;

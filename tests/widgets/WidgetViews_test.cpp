@@ -86,8 +86,9 @@ TEST_F(WidgetViewsTest, LongTapesShowTheirNewestLines) {
         ASSERT_EQ(e.LastLines.size(), 16u);
         for (auto [family, rows] :
              {std::pair{Family::kSystemSmall, 5}, std::pair{Family::kSystemLarge, 12}}) {
-            auto texts =
-                testing::DumpOf(kLast, e, testing::Env(family, RenderingMode::kFullColor)).Texts();
+            const auto textsDump =
+                testing::DumpOf(kLast, e, testing::Env(family, RenderingMode::kFullColor));
+            auto texts = textsDump.Texts();
             ASSERT_EQ(texts.size(), size_t(rows) * 2);
             for (int r = 0; r < rows; ++r)
                 EXPECT_EQ(texts[r * 2 + 1]->text, e.LastLines[16 - rows + r].Expr);
@@ -97,9 +98,9 @@ TEST_F(WidgetViewsTest, LongTapesShowTheirNewestLines) {
 
 TEST_F(WidgetViewsTest, ALongLineIsCutInsideItsFrame) {
     SimpleEntry e = WithLines({{"+", "123456789012345678901234", {}}, {"=", "1", {}}});
-    auto texts =
-        testing::DumpOf(kLast, e, testing::Env(Family::kSystemSmall, RenderingMode::kFullColor))
-            .Texts();
+    const auto textsDump =
+        testing::DumpOf(kLast, e, testing::Env(Family::kSystemSmall, RenderingMode::kFullColor));
+    auto texts = textsDump.Texts();
     const auto* op = texts[6];
     const auto* line = texts[7];
     EXPECT_EQ(op->text, "+");
@@ -127,9 +128,9 @@ TEST_F(WidgetViewsTest, MarkersSeparatorsAndErrors) {
     for (const auto& r : texts[9]->runs)
         EXPECT_TRUE(testing::Near(r.color, testing::Theme("AppTextHl")));
     // The lock screen and the circle show the marker the same way, in their own colours.
-    auto lock = testing::DumpOf(
-                    kLast, e, testing::Env(Family::kAccessoryRectangular, RenderingMode::kVibrant))
-                    .Texts();
+    const auto lockDump = testing::DumpOf(
+        kLast, e, testing::Env(Family::kAccessoryRectangular, RenderingMode::kVibrant));
+    auto lock = lockDump.Texts();
     EXPECT_EQ(lock[4]->text, "");
     EXPECT_TRUE(lock[5]->runs[0].symbol);
     EXPECT_EQ(lock[5]->text, " COPIED");
@@ -184,8 +185,9 @@ TEST_F(WidgetViewsTest, TheLockScreenUsesItsFixedColoursAndFonts) {
     SimpleEntry e = WithLines({{"", "12", {}}, {"+", "3", {}}, {"=", "15", {}}});
     for (RenderingMode mode :
          {RenderingMode::kVibrant, RenderingMode::kAccented, RenderingMode::kFullColor}) {
-        auto texts =
-            testing::DumpOf(kLast, e, testing::Env(Family::kAccessoryRectangular, mode)).Texts();
+        const auto textsDump =
+            testing::DumpOf(kLast, e, testing::Env(Family::kAccessoryRectangular, mode));
+        auto texts = textsDump.Texts();
         ASSERT_EQ(texts.size(), 6u);
         const gfx::Color other =
             mode == RenderingMode::kFullColor ? WidgetColors::Blue() : WidgetColors::Grey();
