@@ -34,7 +34,7 @@ size_t SkipDigits(std::string_view text, size_t i) {
     return i;
 }
 
-// Matches "-?[0-9]+(\.[0-9]+)?([eE][0-9]+)?" against the whole text. Written out by hand: a
+// Matches "-?[0-9]+(\.[0-9]+)?([eE]-?[0-9]+)?" against the whole text. Written out by hand: a
 // backtracking regex engine recurses once per character and a long pasted text would exhaust the
 // stack. Returns where the exponent's "e" is (npos without one), or nothing when it does not match.
 std::optional<size_t> MatchNumber(std::string_view text) {
@@ -50,9 +50,11 @@ std::optional<size_t> MatchNumber(std::string_view text) {
     }
     size_t exponentAt = std::string_view::npos;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        exponentAt = i;
-        end = SkipDigits(text, i + 1);
-        if (end == i + 1) return std::nullopt;
+        exponentAt = i++;
+        // The display writes tiny numbers as "1.23e-11"; what it shows must paste back.
+        if (i < text.size() && text[i] == '-') ++i;
+        end = SkipDigits(text, i);
+        if (end == i) return std::nullopt;
         i = end;
     }
     if (i != text.size()) return std::nullopt;
