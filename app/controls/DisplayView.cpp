@@ -1,0 +1,174 @@
+#include "app/controls/DisplayView.h"
+
+#include "app/controls/ControlGestures.h"
+#include "app/controls/MainScreen.h"
+#include "app/controls/ThemeColor.h"
+#include "app/engine/Calculator.h"
+#include "app/engine/Operations.h"
+#include "app/engine/ParseNumberText.h"
+#include "app/layout/Layout.h"
+#include "app/layout/Sizing.h"
+#include "platform/core/BindWeak.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Pasteboard.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+
+namespace controls {
+
+namespace {
+
+// Text copied from a terminal line or a spreadsheet cell ends with a line break.
+std::string TrimBlanks(const std::string& text) {
+    constexpr const char* kBlanks = " \t\r\n";
+    size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void DisplayView::Setup() {
+    auto label = DisplayLabel.lock();
+    auto equals = EqualsLabel.lock();
+    if (label) {
+        label->RetrieveNumberCallback = core::BindWeak(*this, &DisplayView::RetrieveNumber);
+        label->PasteHandler = core::BindWeak(*this, &DisplayView::OnPasteText);
+    }
+    SetClipsToBounds(true);
+    SetBackgroundColor(ui::Color::Clear());
+
+    if (label) {
+        label->SetBackgroundColor(ui::Color::Clear());
+        label->SetText("");
+        label->SetFont(layout::Sizing::WithAlternates(
+            gfx::Font::System(layout::Sizing::Get("DisplayFont"), gfx::Font::Weight::kMedium)));
+        label->SetAlignment(ui::TextAlignment::kRight);
+        label->SetAdjustsFontSizeToFitWidth(true);
+        label->SetBaselineAdjustment(ui::Label::BaselineAdjustment::kAlignCenters);
+        label->SetMinimumScaleFactor(0.4);
+        label->SetLineBreakMode(ui::LineBreakMode::kTruncateMiddle);
+        label->SetNumberOfLines(1);
+    }
+    if (equals) {
+        equals->SetBackgroundColor(ui::Color::Clear());
+        equals->SetText("");
+        equals->SetFont(layout::Sizing::FontBasic());
+        equals->SetAlignment(ui::TextAlignment::kLeft);
+        equals->SetBaselineAdjustment(ui::Label::BaselineAdjustment::kAlignCenters);
+    }
+
+    if (label) {
+        label->SetUserInteractionEnabled(true);
+        auto twoTaps = std::make_shared<ui::TapGestureRecognizer>(
+            core::BindWeak(*label, &MemorizableLabel::OnDoMemorize));
+        twoTaps->SetNumberOfTapsRequired(2);
+        label->AddGestureRecognizer(twoTaps);
+        label->AddGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>(
+            core::BindWeak(*label, &MemorizableLabel::OnDoMenu)));
+        // On the label, not on this view: the display pan, which the shell adds to this view,
+        // waits for this swipe to fail.
+        if (MainScreen* screen = MainScreen::Shared()) {
+            if (auto gestures = screen->ControlGesturesManager()) {
+                label->AddGestureRecognizer(
+                    gestures->MakeBackspaceGesture(core::BindWeak(*this, &DisplayView::SwipeHandler)));
+            }
+        }
+    }
+
+    sizeChanged_ = core::NotificationCenter::Default().Subscribe(
+        "DisplaySizeChanged", core::BindWeak(*this, [](DisplayView& self, const core::Notification&) {
+            self.ApplyFontSize();
+        }));
+}
+
+void DisplayView::ApplyFontSize() {
+    if (auto equals = EqualsLabel.lock())
+        equals->SetFont(equals->Font().WithSize(layout::Sizing::Get("BasicFont")));
+    SetNeedsLayout();
+}
+
+void DisplayView::LayoutSubviews() {
+    ui::View::LayoutSubviews();
+    // The glyphs may use the label's whole height; long texts then shrink to 40 % before they
+    // are cut in the middle.
+    if (auto label = DisplayLabel.lock())
+        label->SetFont(label->Font().WithSize(label->Bounds().Height() + 3));
+}
+
+num::BigFloat DisplayView::RetrieveNumber() {
+    MainScreen* screen = MainScreen::Shared();
+    engine::Calculator* calc = screen ? screen->Calc() : nullptr;
+    return calc ? calc->Display.CurrentValue() : engine::ErrorNumber();
+}
+
+void DisplayView::PasteFromClipboard() {
+    auto label = DisplayLabel.lock();
+    if (!label || !label->PasteHandler) return;
+    label->PasteHandler(core::Pasteboard::General().String().value_or(""));
+}
+
+void DisplayView::OnPasteText(const std::string& text) {
+    MainScreen* screen = MainScreen::Shared();
+    engine::Calculator* calc = screen ? screen->Calc() : nullptr;
+    if (!calc) return;
+    num::BigFloat number = engine::ParseNumberText(TrimBlanks(text));
+    if (number.IsNaN()) {
+        auto alert = std::make_shared<ui::AlertController>(
+            core::Localization::Tr("Not a Number", "number pasting"),
+            core::Localization::Tr("You can paste numbers only.", "number pasting"));
+        alert->AddAction(std::make_shared<ui::AlertAction>(
+            core::Localization::Tr("OK", "number pasting"), ui::AlertAction::Style::kDefault));
+        if (ui::ViewController* controller = screen->GetViewController()) controller->Present(alert, true);
+        return;
+    }
+    calc->EnterValue(number);
+    screen->RefreshDisplay();
+}
+
+void DisplayView::SwipeHandler(ui::GestureRecognizer& recognizer) {
+    auto* swipe = dynamic_cast<ui::SwipeGestureRecognizer*>(&recognizer);
+    if (!swipe || recognizer.GetState() != ui::GestureRecognizer::State::kEnded) return;
+    if (!(swipe->GetDirection() & ui::SwipeGestureRecognizer::kRight)) return;
+    // A hidden key still performs its actions: its sound, haptic and current operation.
+    if (auto key = layout::Layout::View<ui::Control>(layout::ViewRef::kExBackKey))
+        key->SendActions(ui::kTouchUpInside);
+}
+
+void DisplayView::ShowLastOp(const engine::CalcHistory::LastOpItem& entry) {
+    auto equals = EqualsLabel.lock();
+    if (!equals) return;
+    const gfx::Rect frame = equals->Frame();
+    LastOpText = entry.OpKey.empty() ? std::string() : engine::Operations::Symbol(entry.OpKey);
+    ui::Animator::Animate(
+        0.15, 0, ui::AnimationCurve::kEaseIn,
+        [&] { equals->SetFrame({-50, frame.Y(), frame.Width(), frame.Height()}); },
+        core::BindWeak(*this, [](DisplayView& self, bool finished) {
+            auto equals = self.EqualsLabel.lock();
+            if (!finished || !equals) return;
+            // Read now, so a burst of operations ends on the newest symbol.
+            equals->SetText(self.LastOpText);
+            // The frame set by code would survive a pass that does not move the label.
+            equals->ReapplyLayoutFrame();
+            self.SetNeedsLayout();
+            ui::Animator::Animate(0.15, 0, ui::AnimationCurve::kEaseOut,
+                                  [&self] { self.LayoutIfNeeded(); });
+        }));
+}
+
+void DisplayView::ApplyThemeSelf(const std::string& theme) {
+    Themable::ApplyThemeSelf(theme);
+    if (auto equals = EqualsLabel.lock()) equals->SetTextColor(ThemeColor("AppTextHl", theme));
+    if (auto label = DisplayLabel.lock())
+        label->SetTextColor(ThemeColorTranslucent("DisplayText", theme));
+    if (auto grip = DoubleLines.lock()) grip->ApplyThemeSelf(theme);
+}
+
+}  // namespace controls
