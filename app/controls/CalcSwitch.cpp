@@ -220,6 +220,7 @@ void CalcSwitch::UpdateTrackShadows() {
 
 void CalcSwitch::SelectItem(int index, bool animated, bool layoutNow) {
     const int count = static_cast<int>(Items.size());
+    if (count == 0) return;
     CurrentItem = index >= count || index < 0 ? 0 : index;
     if (KnobYConstr) KnobYConstr->SetActive(false);
     KnobYConstr = Knob->CenterYAnchor().ConstraintEqualTo(Items[CurrentItem]->Guide->CenterYAnchor());

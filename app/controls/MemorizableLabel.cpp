@@ -33,8 +33,9 @@ std::vector<ui::EditMenu::Item> MemorizableLabel::MenuItems() {
 void MemorizableLabel::ShowMenu() {
     ui::EditMenu& menu = ui::EditMenu::Shared();
     // Another label's menu must hide while that label still holds first responder, so its
-    // did-hide reaches only it and not this label, which subscribes below.
-    if (menu.IsVisible()) menu.Hide();
+    // did-hide reaches only it and not this label, which subscribes below. This label's own
+    // menu just moves.
+    if (menu.IsVisible() && !IsFirstResponder()) menu.Hide();
     if (!BecomeFirstResponder()) core::Log::Trace("NOT first responder!");
     std::vector<ui::EditMenu::Item> items = MenuItems();
     if (PasteHandler) items.push_back({core::Localization::Tr("Paste", "number option"), kActionPaste});

@@ -138,6 +138,12 @@ TEST_F(MemorizableLabelTest, ASecondLabelTakesTheMenuOver) {
     EXPECT_TRUE(label->IsFirstResponder());
     EXPECT_EQ(label->GetLayer().BackgroundColor(), Highlighted());
     EXPECT_TRUE(ui::EditMenu::Shared().IsVisible());
+
+    // Its own menu again: the menu moves, the highlight stays.
+    label->ShowMenu();
+    host.Advance(0.7);
+    EXPECT_TRUE(label->IsFirstResponder());
+    EXPECT_EQ(label->GetLayer().BackgroundColor(), Highlighted());
 }
 
 TEST_F(MemorizableLabelTest, DoubleTapMemorizesOnceAndFlashes) {
