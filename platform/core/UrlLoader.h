@@ -12,7 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
+#include "platform/core/UrlError.h"
 #include "platform/core/UrlRequest.h"
 #include "platform/core/UrlTask.h"
 
@@ -29,6 +32,13 @@ class UrlLoader {
 
     // A suspended task; Resume starts it.
     std::shared_ptr<UrlTask> DataTask(UrlRequest request, UrlTask::Completion completion);
+
+    // The URL policy: nullopt when the URL may be loaded, else the refusal:
+    // kSecureConnectionRequired for plain http to a host off loopback or for user information,
+    // kUnknown for a URL libcurl cannot parse or a scheme other than http and https.
+    static std::optional<UrlError> CheckUrl(std::string_view url);
+    // "localhost", 127.0.0.0/8 or ::1 (with or without brackets).
+    static bool IsLoopbackHost(std::string_view host);
 
   private:
     std::shared_ptr<UrlWorker> worker_;

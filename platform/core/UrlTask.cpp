@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/MainQueue.h"
+#include "platform/core/UrlLoader.h"
 #include "platform/core/UrlWorker.h"
 
 namespace core {
@@ -25,7 +26,7 @@ void UrlTask::Resume() {
         if (state_ != State::kSuspended) return;
         state_ = State::kRunning;
     }
-    if (auto refusal = UrlWorker::CheckUrl(request_.url)) {
+    if (auto refusal = UrlLoader::CheckUrl(request_.url)) {
         PostOutcome({}, std::nullopt, std::move(refusal));
         return;
     }

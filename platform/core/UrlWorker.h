@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "platform/core/UrlError.h"
 
 namespace core {
 
@@ -28,13 +25,8 @@ class UrlWorker {
 
     void Start(std::shared_ptr<UrlTask> task);
     void Cancel(std::uint64_t identifier);
-
-    // The URL policy: nullopt when the URL may be loaded, else the refusal (kSecureConnectionRequired
-    // for plain http to a non-loopback host or user information, kUnknown for a URL libcurl
-    // cannot parse or a scheme other than http and https).
-    static std::optional<UrlError> CheckUrl(std::string_view url);
-    // "localhost", 127.0.0.0/8 or ::1 (with or without brackets).
-    static bool IsLoopbackHost(std::string_view host);
+    // curl_global_init, once per process.
+    static void GlobalInit();
 
   private:
     struct Transfer;

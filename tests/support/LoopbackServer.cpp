@@ -150,6 +150,13 @@ void LoopbackServer::AcceptLoop() {
         std::lock_guard lock(mutex_);
         connectionThreads_.emplace_back([this, fd] { Serve(fd); });
     }
+    // Stopping by itself: the answers under way are finished first (each within the lifetime).
+    std::vector<std::thread> running;
+    {
+        std::lock_guard lock(mutex_);
+        running.swap(connectionThreads_);
+    }
+    for (auto& t : running) t.join();
     finished_ = true;
     std::lock_guard lock(mutex_);
     changed_.notify_all();

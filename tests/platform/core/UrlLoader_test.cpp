@@ -13,7 +13,6 @@
 
 #include "platform/core/HttpStatus.h"
 #include "platform/core/MainQueue.h"
-#include "platform/core/UrlWorker.h"
 #include "platform/core/Uuid.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -349,7 +348,7 @@ TEST(UrlPolicyTest, OnlyVerifiedOrLoopbackUrlsWithoutUserInformation) {
         {"not a url", UrlError::kUnknown},
     };
     for (const auto& c : cases) {
-        auto refusal = UrlWorker::CheckUrl(c.url);
+        auto refusal = UrlLoader::CheckUrl(c.url);
         EXPECT_EQ(refusal ? std::optional<int>(refusal->code) : std::nullopt, c.refusal) << c.url;
     }
 }
