@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/controls/MainScreen.h"
+#include "app/controls/ThemeColor.h"
 #include "app/recognition/MathpixAnswer.h"
 #include "app/recognition/MultipartFormDataRequest.h"
 #include "platform/core/Json.h"
@@ -124,6 +126,7 @@ void Mathpix::ShowError(std::uint64_t generation, const std::string& title,
             // Only the request this alert reports; a newer one keeps running.
             if (auto self = weak.lock(); self && self->generation_ == generation) self->CancelTask();
         });
+    ok->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
     alert->AddAction(ok);
     NameActions(*alert, {"OK"});
     PresentLater(std::move(alert));
@@ -152,7 +155,13 @@ void Mathpix::PresentLater(std::shared_ptr<ui::AlertController> alert) {
 }
 
 void Mathpix::PresentOnMainScreen(std::shared_ptr<ui::AlertController> alert) {
-    core::Log::Warning("Math recognition: no main screen to show the alert \"" + alert->Title() + "\"");
+    controls::MainScreen* screen = controls::MainScreen::Shared();
+    ui::ViewController* controller = screen ? screen->GetViewController() : nullptr;
+    if (!controller) {
+        core::Log::Warning("Math recognition: no main screen to show the alert \"" + alert->Title() + "\"");
+        return;
+    }
+    controller->Present(std::move(alert), true);
 }
 
 }  // namespace recognition

@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "app/controls/ThemeColor.h"
 #include "app/recognition/MathpixAnswer.h"
 #include "app/recognition/MultipartFormDataRequest.h"
 #include "platform/core/Json.h"
@@ -274,6 +275,7 @@ TEST_F(MathpixTest, AnswersEndToEnd) {
         ASSERT_EQ(alert.Actions().size(), 1u);
         EXPECT_EQ(alert.Actions()[0]->Title(), "OK");
         EXPECT_EQ(alert.Actions()[0]->GetStyle(), ui::AlertAction::Style::kDefault);
+        EXPECT_EQ(alert.Actions()[0]->TitleColor(), controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
         EXPECT_EQ(alert.ButtonFor(*alert.Actions()[0])->AccessibilityIdentifier(), "alert.OK");
         alert.Actions()[0]->Run();
         EXPECT_FALSE(client->Task);
