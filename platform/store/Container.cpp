@@ -66,6 +66,17 @@ bool ForeignLog(const fs::path& wal) {
     return (magic != 0x377f0682 && magic != 0x377f0683) || version != 3007000;
 }
 
+// A file that does not even start like a database is foreign: it is kept aside before SQLite
+// opens it, since opening would already act on a journal beside it.
+bool ForeignFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) return false;
+    std::ifstream in(path, std::ios::binary);
+    char h[16] = {};
+    in.read(h, 16);
+    return in.gcount() < 16 || std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16);
+}
+
 // Columns of each table, read from the file.
 std::optional<std::set<std::string>> Columns(sqlite3* db, const std::string& table) {
     sqlite3_stmt* st = nullptr;
@@ -156,7 +167,7 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     std::unique_ptr<Container> c(new Container(std::move(model), path));
     sqlite3*& db = c->db_;
     bool corrupt = false;
-    bool foreignLog = ForeignLog(Companion(path, "-wal"));
+    bool foreignLog = ForeignFile(path) || ForeignLog(Companion(path, "-wal"));
     if (foreignLog || !OpenChecked(path, db, &why, &corrupt)) {
         if (!foreignLog && !corrupt) return fail("cannot open " + path.string() + ": " + why);
         auto kept = core::AtomicFile::KeepAside(path);
@@ -172,7 +183,7 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         }
         fs::remove(Companion(path, "-shm"), ec);
         core::Log::Warning("store " + path.string() + " could not be read (" +
-                           (foreignLog ? std::string("foreign write-ahead log") : why) +
+                           (foreignLog ? std::string("not a database, or a foreign log") : why) +
                            "); kept aside as " + (kept ? kept->string() : std::string("?")) +
                            ", starting a fresh one");
         if (!OpenChecked(path, db, &why, &corrupt)) {
