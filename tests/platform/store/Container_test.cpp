@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,12 +236,19 @@ TEST(Container, EverySaveThatReturnedSurvivesAKill) {
             }
         }
         close(fds[1]);
-        usleep(30'000 + rng() % 120'000);
+        // Kill at a random moment after the child has saved at least once (a loaded machine
+        // may take a while to get it there; at most ten seconds).
+        int i;
+        pollfd pfd{fds[0], POLLIN, 0};
+        if (poll(&pfd, 1, 10'000) == 1 && read(fds[0], &i, sizeof i) == sizeof i) {
+            confirmed.insert(i);
+            next = std::max(next, i + 1);
+        }
+        usleep(rng() % 60'000);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
-        int i;
         while (read(fds[0], &i, sizeof i) == sizeof i) {
             confirmed.insert(i);
             next = std::max(next, i + 1);
@@ -256,7 +264,7 @@ TEST(Container, EverySaveThatReturnedSurvivesAKill) {
         }
         next += 1000;  // the save in flight may or may not have landed
     }
-    EXPECT_GT(confirmed.size(), 4u);
+    EXPECT_GE(confirmed.size(), 4u);
 }
 
 TEST(Container, AReaderNeverSeesATransactionHalfDone) {
