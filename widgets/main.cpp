@@ -169,9 +169,9 @@ int Render(const std::vector<std::string>& args) {
     if (!family) throw UsageError{"render needs --family"};
     if (!out) throw UsageError{"render needs --out"};
     std::string error;
-    std::string spec = *kind + ":" + *family;
-    if (auto m = o.Get("--mode")) spec += ":" + *m;
-    auto request = widgets::WidgetRequest::Parse(spec, &error);
+    std::string requested = *kind + ":" + *family;
+    if (auto m = o.Get("--mode")) requested += ":" + *m;
+    auto request = widgets::WidgetRequest::Parse(requested, &error);
     if (!request) throw UsageError{error};
     const Source source = ParseSource(o);
     const double entryIndex = ParseNumber("--entry", o.Get("--entry").value_or("0"), 0, 1e9);

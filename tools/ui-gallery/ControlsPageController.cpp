@@ -16,7 +16,7 @@ namespace {
 
 using controls::CalcButton;
 
-struct KeySpec {
+struct KeyEntry {
     const char* title;
     const char* symbol;  // asset symbol, or ""
     const char* op;
@@ -72,7 +72,7 @@ void ControlsPageController::LoadView() {
     auto ex = AddKeypad(*root, {530, 420, 470, 112}, 4, 1, "EX");
     auto base = AddKeypad(*root, {530, 532, 470, 560}, 4, 5, "BASE");
     // The scientific keypad's bottom-left cell holds the angle-mode switch on the main screen.
-    const std::vector<KeySpec> sciKeys = {
+    const std::vector<KeyEntry> sciKeys = {
         {"(", "", "(", 0, 4, false},     {")", "", ")", 1, 4, false},   {"x²", "", "x^2", 2, 4, false},
         {"xʸ", "", "x^y", 3, 4, false},  {"", "inverse", "1/x", 4, 4, false},
         {"sin", "", "sin", 0, 3, false}, {"cos", "", "cos", 1, 3, false}, {"tan", "", "tan", 2, 3, false},
@@ -84,11 +84,11 @@ void ControlsPageController::LoadView() {
         {"mc", "", "mc", 1, 0, false},   {"m+", "", "m+", 2, 0, false},  {"m−", "", "m-", 3, 0, false},
         {"mr", "", "mr", 4, 0, true},
     };
-    const std::vector<KeySpec> exKeys = {
+    const std::vector<KeyEntry> exKeys = {
         {"C", "", "C", 0, 0, false}, {"", "plus.slash.minus", "+/-", 1, 0, false},
         {"M", "", "mem", 2, 0, false}, {"", "delete.left", "back", 3, 0, false},
     };
-    const std::vector<KeySpec> baseKeys = {
+    const std::vector<KeyEntry> baseKeys = {
         {"AC", "", "AC", 0, 4, false}, {"(", "", "(", 1, 4, false}, {")", "", ")", 2, 4, false},
         {"÷", "", "/", 3, 4, false},   {"7", "", "_7", 0, 3, false}, {"8", "", "_8", 1, 3, false},
         {"9", "", "_9", 2, 3, false},  {"×", "", "*", 3, 3, false},  {"4", "", "_4", 0, 2, false},
@@ -97,8 +97,8 @@ void ControlsPageController::LoadView() {
         {"+", "", "+", 3, 1, false},   {"0", "", "_0", 0, 0, false}, {".", "", "_.", 1, 0, false},
         {"00", "", "|00", 2, 0, false}, {"=", "", "=", 3, 0, true},
     };
-    auto addKeys = [](controls::KeyboardView& pad, const std::vector<KeySpec>& specs, bool science) {
-        for (const KeySpec& s : specs) {
+    auto addKeys = [](controls::KeyboardView& pad, const std::vector<KeyEntry>& entries, bool science) {
+        for (const KeyEntry& s : entries) {
             auto key = CalcButton::Make(pad, s.title, std::string(s.op) == "_." ? 1 : 0, s.symbol, "",
                                         s.hl, s.op);
             key->isScience = science;

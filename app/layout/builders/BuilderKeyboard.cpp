@@ -24,7 +24,7 @@ namespace {
 using CC = ConstraintChain;
 using controls::CalcButton;
 
-struct KeySpec {
+struct KeyEntry {
     int column;
     int row;
     const char* title;
@@ -72,7 +72,7 @@ void TargetMemory(CalcButton& key) {
 }
 
 std::shared_ptr<CalcButton> MakeKey(controls::KeyboardView& pad, const char* padName,
-                                    const KeySpec& k, int decimalMode = 0) {
+                                    const KeyEntry& k, int decimalMode = 0) {
     auto key = CalcButton::Make(pad, k.title, decimalMode, k.symbol, "", false, k.operation);
     key->SetAccessibilityIdentifier(std::string("key.") + padName + "." + k.operation);
     return key;
@@ -83,7 +83,7 @@ std::shared_ptr<CalcButton> MakeKey(controls::KeyboardView& pad, const char* pad
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
     auto pad = MakeKeypad(4, 5, "BASE Kbd");
     Layout::SetView(ViewRef::kBaseKeypad, pad);
-    static const KeySpec kKeys[] = {
+    static const KeyEntry kKeys[] = {
         {0, 4, "AC", "", "_C"},       {1, 4, "+/-", "plus.slash.minus", "_+-"},
         {2, 4, "%", "", "percent"},   {3, 4, "\u2190", "delete.left", "_b"},
         {0, 3, "7", "", "_7"},        {1, 3, "8", "", "_8"},
@@ -93,7 +93,7 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
         {2, 1, "3", "", "_3"},        {0, 0, "0", "", "_0"},
         {1, 0, ".", "", "_."},        {2, 0, "=", "", "="},
     };
-    for (const KeySpec& k : kKeys) {
+    for (const KeyEntry& k : kKeys) {
         std::string op = k.operation;
         auto key = MakeKey(*pad, "base", k, op == "_." ? 1 : 0);
         pad->Place(*key, k.column, k.row);
@@ -159,9 +159,9 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
 
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildEx() {
     auto pad = MakeKeypad(4, 1, "EX Kbd");
-    static const KeySpec kKeys[] = {
+    static const KeyEntry kKeys[] = {
         {0, 0, "M", "", ""}, {1, 0, "(", "", "("}, {2, 0, ")", "", ")"}, {3, 0, "\u2190", "delete.left", "_b"}};
-    for (const KeySpec& k : kKeys) {
+    for (const KeyEntry& k : kKeys) {
         auto key = MakeKey(*pad, "ex", k);
         pad->Place(*key, k.column, k.row);
         if (k.column == 0) {
@@ -179,7 +179,7 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildEx() {
 
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildSci() {
     auto pad = MakeKeypad(5, 5, "SCI Kbd");
-    static const KeySpec kKeys[] = {
+    static const KeyEntry kKeys[] = {
         {0, 4, "M", "", ""},           {1, 4, "EE", "", "EE"},
         {2, 4, "1/x", "inverse", "inv"}, {3, 4, "(", "", "("},
         {4, 4, ")", "", ")"},          {0, 3, "x!", "", "factorial"},
@@ -193,7 +193,7 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildSci() {
         {1, 0, "asin", "", "arcsin"},  {2, 0, "acos", "", "arccos"},
         {3, 0, "atan", "", "arctan"},  {4, 0, "Rand", "", "rand"},
     };
-    for (const KeySpec& k : kKeys) {
+    for (const KeyEntry& k : kKeys) {
         auto key = MakeKey(*pad, "sci", k);
         pad->Place(*key, k.column, k.row);
         key->isScience = true;
