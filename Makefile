@@ -22,8 +22,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
-	@if [ -x $(BUILD)/app/tallivo ]; then exec $(BUILD)/app/tallivo $(ARGS); \
-	else echo "The application is not built yet: it needs the keypad controls and the tape (configure with CMAKE_FLAGS=-DTALLIVO_APP=ON once they exist)." >&2; exit 1; fi
+	@exec $(BUILD)/app/tallivo $(ARGS)
 
 bench: CMAKE_FLAGS += -DTALLIVO_BENCH=ON
 bench: TYPE = Release
