@@ -206,6 +206,15 @@ void SdlHost::FlushKeys() {
     }
 }
 
+// A quit (window closed, SIGTERM, SIGINT) can arrive before the loop turn that runs what other
+// threads handed over, such as a link a second start forwarded and was told was taken: that runs
+// first, so the save that terminating makes includes it.
+void SdlHost::Terminate() {
+    core::MainQueue::Main().RunQueued();
+    if (app_) app_->Terminate();
+    quit_ = true;
+}
+
 void SdlHost::Handle(const SDL_Event& e) {
     double t = Now();
     // Keys and texts wait for the end of the batch (or another kind of event) so that each
@@ -213,8 +222,7 @@ void SdlHost::Handle(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP && e.type != SDL_TEXTINPUT) FlushKeys();
     switch (e.type) {
         case SDL_QUIT:
-            if (app_) app_->Terminate();
-            quit_ = true;
+            Terminate();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -234,8 +242,7 @@ void SdlHost::Handle(const SDL_Event& e) {
                     if (app_) app_->EnterBackground();
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    if (app_) app_->Terminate();
-                    quit_ = true;
+                    Terminate();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     // The texture still holds the whole frame: show it again.

@@ -52,6 +52,7 @@ class SdlHost {
   private:
     void Pump(double maxWait);
     void Handle(const SDL_Event& e);
+    void Terminate();
     // Delivers the batch's keys and texts, paired.
     void FlushKeys();
     void UpdateGeometry();

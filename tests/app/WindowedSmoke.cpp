@@ -64,6 +64,7 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     ASSERT_TRUE(fs::exists(socket)) << Slurp(out.string() + ".err");
     std::printf("windowed start: %.0f ms to listening\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    std::fflush(stdout);
 
     pid_t second = Start(home.path(), {"sumvio://command.typed?type=12"}, home.path() / "second.out");
     EXPECT_EQ(WaitFor(second, 10), 0);
@@ -78,7 +79,8 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     std::ofstream(script) << "key ctrl+c\nclipboard\n";
     pid_t check = Start(home.path(), {"--headless", "--drive", script.string()}, home.path() / "check.out");
     EXPECT_EQ(WaitFor(check, 30), 0);
-    EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos);
+    EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos)
+        << Slurp(home.path() / "check.out") << Slurp(out) << Slurp(out.string() + ".err");
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/core/Bundle.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 
 #include "platform/host/SdlHost.h"
@@ -21,8 +27,12 @@ class Delegate : public ui::ApplicationDelegate {
         vc->GetView()->SetBackgroundColor(ui::Color::SystemRed());
     }
     void DidBecomeActive() override { active = true; }
-    void WillTerminate() override { terminated = true; }
+    void WillTerminate() override {
+        terminated = true;
+        events.push_back("terminate");
+    }
     bool active = false, terminated = false;
+    std::vector<std::string> events;
 };
 
 TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
@@ -55,6 +65,24 @@ TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
     h.RunFor(0.2);
     EXPECT_TRUE(h.QuitRequested());
     EXPECT_TRUE(d->terminated);
+}
+
+// A block another thread posted (a second start's link) and a quit in the same batch: the block
+// runs first, so terminating saves what it did.
+TEST(SdlHost, WorkHandedOverBeforeAQuitRunsBeforeTerminating) {
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    auto d = std::make_shared<Delegate>();
+    h.Launch(d);
+    h.RunFor(0.1);
+    std::thread([&] { core::MainQueue::Main().Async([&] { d->events.push_back("link"); }); }).join();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    h.RunFor(0.2);
+    EXPECT_TRUE(h.QuitRequested());
+    EXPECT_EQ(d->events, (std::vector<std::string>{"link", "terminate"}));
 }
 
 // The test runs with SDL_AUDIODRIVER=dummy: a device that takes samples at the real rate.
