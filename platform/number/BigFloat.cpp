@@ -326,6 +326,10 @@ std::string BigFloat::Description() const {
     if (IsNaN()) return "nan";
     if (IsInfinite()) return Sign() < 0 ? "-inf" : "inf";
     if (IsZero()) return "0";
+    // An integer within 64 bits has fewer than 64 digits, so its plain digits are the text; typed
+    // numbers are mostly such, and the general conversion costs far more than the tape's rest.
+    if (mpfr_integer_p(v_) && mpfr_fits_slong_p(v_, MPFR_RNDN))
+        return std::to_string(mpfr_get_si(v_, MPFR_RNDN));
     constexpr size_t kDigits = 64;
     mpfr_exp_t exp10 = 0;
     char* raw = mpfr_get_str(nullptr, &exp10, 10, kDigits, v_, MPFR_RNDN);

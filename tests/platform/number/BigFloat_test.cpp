@@ -1,5 +1,8 @@
 #include "platform/number/BigFloat.h"
 
+#include <cstdint>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +83,46 @@ TEST(BigFloatTest, DescriptionIsPositionalWith64Digits) {
     std::string f100 = BigFloat(BigInt::Factorial(100)).Description();
     EXPECT_EQ(f100.size(), 158u);
     EXPECT_EQ(f100.substr(0, 10), "9332621544");
+}
+
+// The general conversion: 64 significant digits rounded to nearest, written out positionally.
+std::string General64Digits(const BigFloat& x) {
+    mpfr_exp_t exp10 = 0;
+    char* raw = mpfr_get_str(nullptr, &exp10, 10, 64, x.Raw(), MPFR_RNDN);
+    std::string digits(raw);
+    mpfr_free_str(raw);
+    std::string out;
+    if (digits[0] == '-') {
+        out = "-";
+        digits.erase(0, 1);
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const long n = static_cast<long>(digits.size());
+    if (exp10 <= 0) return out + "0." + std::string(static_cast<size_t>(-exp10), '0') + digits;
+    if (exp10 >= n) return out + digits + std::string(static_cast<size_t>(exp10 - n), '0');
+    return out + digits.substr(0, exp10) + "." + digits.substr(exp10);
+}
+
+TEST(BigFloatTest, DescriptionOfSmallIntegersMatchesTheGeneralConversion) {
+    const BigFloat cases[] = {
+        BigFloat(1),
+        BigFloat(-1),
+        BigFloat(12),
+        BigFloat(1000000),
+        BigFloat(INT64_MAX),
+        BigFloat(INT64_MIN),
+        BigFloat(INT64_MAX) + BigFloat(1),  // 2^63: beyond 64 signed bits
+        BigFloat(INT64_MIN) - BigFloat(1),
+        BigFloat(10).PowInt(BigInt(18)),
+        -BigFloat(10).PowInt(BigInt(19)),
+        P("12.5"),
+        P("-0.5"),
+        BigFloat(2).Sqrt(),
+        P("123456789012345678.25"),
+        BigFloat(7) / BigFloat(7),
+        BigFloat(2).Sqrt() * BigFloat(2).Sqrt() * BigFloat(-3),
+    };
+    for (const BigFloat& x : cases) EXPECT_EQ(x.Description(), General64Digits(x));
 }
 
 TEST(BigFloatTest, IntegersAreExactWithAllBits) {
