@@ -66,14 +66,28 @@ std::string ExportDateString(std::chrono::system_clock::time_point moment) {
     return Format("%x", tm) + " " + Format(ShortTimePattern(), tm);
 }
 
-std::string PadLeft(const std::string& text, int64_t width) {
+void AppendPadLeft(std::string& out, const std::string& text, int64_t width) {
     const int64_t n = width - Utf8::Length(text);
-    return n > 0 ? std::string(static_cast<size_t>(n), ' ') + text : text;
+    if (n > 0) out.append(static_cast<size_t>(n), ' ');
+    out += text;
+}
+
+void AppendPadRight(std::string& out, const std::string& text, int64_t width) {
+    const int64_t n = width - Utf8::Length(text);
+    out += text;
+    if (n > 0) out.append(static_cast<size_t>(n), ' ');
+}
+
+std::string PadLeft(const std::string& text, int64_t width) {
+    std::string out;
+    AppendPadLeft(out, text, width);
+    return out;
 }
 
 std::string PadRight(const std::string& text, int64_t width) {
-    const int64_t n = width - Utf8::Length(text);
-    return n > 0 ? text + std::string(static_cast<size_t>(n), ' ') : text;
+    std::string out;
+    AppendPadRight(out, text, width);
+    return out;
 }
 
 Exporter::Exporter(ExportOptions options) : options_(std::move(options)) {}

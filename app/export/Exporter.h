@@ -74,5 +74,8 @@ class Exporter : public engine::Exporter {
 std::string PadLeft(const std::string& text, int64_t width);
 // Blanks after `text` up to `width` characters.
 std::string PadRight(const std::string& text, int64_t width);
+// The same appended to `out`.
+void AppendPadLeft(std::string& out, const std::string& text, int64_t width);
+void AppendPadRight(std::string& out, const std::string& text, int64_t width);
 
 }  // namespace exports

@@ -39,8 +39,13 @@ void ExporterPlaintext::AddText(const std::string& text,
 void ExporterPlaintext::EndItem() {
     if (thisItemOp.empty() && sitLines.empty()) return;
     if (sitLines.empty()) sitLines.emplace_back();
-    interData += PadRight(thisItemOp, 3) + PadLeft(sitLines[0], 47) + "\n";
-    for (size_t i = 1; i < sitLines.size(); ++i) interData += PadLeft(sitLines[i], 50) + "\n";
+    AppendPadRight(interData, thisItemOp, 3);
+    AppendPadLeft(interData, sitLines[0], 47);
+    interData += '\n';
+    for (size_t i = 1; i < sitLines.size(); ++i) {
+        AppendPadLeft(interData, sitLines[i], 50);
+        interData += '\n';
+    }
     sitLines.clear();
     thisItemOp.clear();
 }

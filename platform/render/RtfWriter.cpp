@@ -1,5 +1,6 @@
 #include "platform/render/RtfWriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,12 @@ uint32_t NextCodePoint(const std::string& s, size_t& at) {
 
 // \uN takes a signed 16-bit number; "?" is what readers without Unicode show.
 void AppendUnit(std::string& out, uint32_t unit) {
-    out += "\\u" + std::to_string(static_cast<int16_t>(static_cast<uint16_t>(unit))) + "?";
+    char number[8];
+    const auto unit16 = static_cast<int16_t>(static_cast<uint16_t>(unit));
+    char* end = std::to_chars(number, number + sizeof number, unit16).ptr;
+    out += "\\u";
+    out.append(number, end);
+    out += '?';
 }
 
 void AppendCharacter(std::string& out, uint32_t cp) {
@@ -55,6 +61,10 @@ bool IsMonospaced(const std::string& family) {
 }  // namespace
 
 std::string RtfWriter::Write(const AttributedString& text) {
+    const Font fallback;
+    auto fontOf = [&fallback](const AttributedString::Run& run) -> const Font& {
+        return run.attributes.font ? *run.attributes.font : fallback;
+    };
     std::vector<std::string> families;
     auto fontIndex = [&families](const std::string& family) {
         for (size_t i = 0; i < families.size(); ++i)
@@ -62,24 +72,7 @@ std::string RtfWriter::Write(const AttributedString& text) {
         families.push_back(family);
         return families.size() - 1;
     };
-    const Font fallback;
-    std::string body;
-    size_t at = 0;
-    int font = -1, halfPoints = -1;
-    bool bold = false;
-    for (const auto& run : text.Runs()) {
-        const Font& f = run.attributes.font ? *run.attributes.font : fallback;
-        const int index = static_cast<int>(fontIndex(f.Family()));
-        const int size = static_cast<int>(std::lround(f.PointSize() * 2));
-        if (index != font) body += "\\f" + std::to_string(index) + " ";
-        if (size != halfPoints) body += "\\fs" + std::to_string(size) + " ";
-        if (f.IsBold() != bold) body += f.IsBold() ? "\\b " : "\\b0 ";
-        font = index;
-        halfPoints = size;
-        bold = f.IsBold();
-        for (size_t n = 0; n < run.length && at < text.Text().size(); ++n)
-            AppendCharacter(body, NextCodePoint(text.Text(), at));
-    }
+    for (const auto& run : text.Runs()) fontIndex(fontOf(run).Family());
     if (families.empty()) fontIndex(fallback.Family());
 
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
@@ -91,7 +84,27 @@ std::string RtfWriter::Write(const AttributedString& text) {
         out += ";}";
     }
     out += "}\n\\pard\\plain ";
-    out += body;
+    // A byte of text becomes at most six characters (a stray byte's \u escape), a run's control
+    // words at most 32. Reserved once: grown by doubling, a long document spends most of its time
+    // copying itself into fresh pages, and pages reserved but never written cost nothing.
+    out.reserve(out.size() + 6 * text.Text().size() + 32 * text.Runs().size() + 2);
+
+    size_t at = 0;
+    int font = -1, halfPoints = -1;
+    bool bold = false;
+    for (const auto& run : text.Runs()) {
+        const Font& f = fontOf(run);
+        const int index = static_cast<int>(fontIndex(f.Family()));
+        const int size = static_cast<int>(std::lround(f.PointSize() * 2));
+        if (index != font) out += "\\f" + std::to_string(index) + " ";
+        if (size != halfPoints) out += "\\fs" + std::to_string(size) + " ";
+        if (f.IsBold() != bold) out += f.IsBold() ? "\\b " : "\\b0 ";
+        font = index;
+        halfPoints = size;
+        bold = f.IsBold();
+        for (size_t n = 0; n < run.length && at < text.Text().size(); ++n)
+            AppendCharacter(out, NextCodePoint(text.Text(), at));
+    }
     out += "}\n";
     return out;
 }

@@ -125,5 +125,20 @@ TEST(RtfWriter, FontTableSizesBoldAndEscapes) {
     for (unsigned char c : rtf) EXPECT_LT(c, 0x80);
 }
 
+// The whole document, byte for byte: runs of three fonts (one without a font), every kind of
+// escape, a character beyond U+FFFF, stray and cut bytes.
+TEST(RtfWriter, WholeDocument) {
+    AttributedString text("Tape\n\t{x}\\\x01", In(Font::Monospaced(12, Font::Weight::kBold)));
+    text.Append("12 \u00d7 (\u221a3 \u2212 4)\n\u2014\u2014\n", In(Font::Monospaced(12)));
+    text.Append("\U0001F600 \x80\xC3", {});
+    text.Append("z\xF0", In(Font::System(10.5)));
+    EXPECT_EQ(RtfWriter::Write(text), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+              "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 DejaVu Sans Mono;}{\\f1\\fnil\\fcharset0 Inter;}}\n"
+              "\\pard\\plain \\f0 \\fs24 \\b Tape\\par\n"
+              "\\tab \\{x\\}\\\\\\'01\\b0 12 \\u215? (\\u8730?3 \\u8722? 4)\\par\n"
+              "\\u8212?\\u8212?\\par\n"
+              "\\f1 \\fs34 \\u-10179?\\u-8704? \\u128?\\fs21 \\u250?\\'00}\n");
+}
+
 }  // namespace
 }  // namespace gfx
