@@ -4,7 +4,7 @@
 
 namespace ui {
 
-// A row of a table section. Tables here have one section (0).
+// A row of a table section.
 struct IndexPath {
     int section = 0;
     int row = 0;

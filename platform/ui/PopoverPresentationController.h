@@ -15,7 +15,8 @@ namespace ui {
 // the first permitted direction (up, down, left, right) where it fits the safe area less
 // margins; when none fits it slides over the source (overlap allowed) or shrinks along the
 // roomiest permitted direction. It follows its source at every layout pass and stays put when the
-// source is gone. A touch outside closes it and goes no further; it never takes keyboard focus.
+// source is gone. A touch outside closes it and goes no further; it takes keyboard focus only
+// when its controller asks (HoldsKeyboardFocus).
 class PopoverPresentationController : public PresentationController {
   public:
     static constexpr double kCornerRadius = 13;

@@ -161,4 +161,9 @@ void PresentationController::AnimateOut(std::function<void()> done) {
         [done = std::move(done)](bool) { done(); });
 }
 
+bool PresentationController::TakesKeyboardFocus() const {
+    auto vc = presented_.lock();
+    return vc && vc->HoldsKeyboardFocus();
+}
+
 }  // namespace ui

@@ -36,8 +36,9 @@ class PresentationController : public std::enable_shared_from_this<PresentationC
     virtual bool YieldsToNewerPresentation() const { return false; }
     // Escape closes it when nothing else used the key.
     virtual bool DismissesOnEscape() const { return false; }
-    // Holds keyboard focus while shown (alerts).
-    virtual bool TakesKeyboardFocus() const { return false; }
+    // Holds keyboard focus while shown: alerts, and any controller that asks for it
+    // (ViewController::HoldsKeyboardFocus).
+    virtual bool TakesKeyboardFocus() const;
     // Places chrome and content inside `bounds` (the window's); every layout pass.
     virtual void LayoutContainer(const gfx::Rect& bounds) = 0;
     // A touch began on the container outside the content.

@@ -9,6 +9,8 @@
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
 
 namespace ui {
 
@@ -92,6 +94,61 @@ bool ScrollView::ScrollsHorizontally() const {
 void ScrollView::SetScrollEnabled(bool enabled) {
     scrollEnabled_ = enabled;
     if (pan_) pan_->SetEnabled(enabled);
+}
+
+namespace {
+
+// The content guide: its solved size is the content size.
+class ContentGuide : public LayoutGuide {
+  public:
+    explicit ContentGuide(ScrollView& owner) : owner_(owner) {}
+    void ApplyLayoutFrame(const gfx::Rect& frame) override {
+        LayoutGuide::ApplyLayoutFrame(frame);
+        owner_.SetContentSize(frame.size);
+    }
+
+  private:
+    ScrollView& owner_;
+};
+
+}  // namespace
+
+LayoutGuide& ScrollView::ContentLayoutGuide() {
+    if (!contentGuide_) {
+        contentGuide_ = std::make_shared<ContentGuide>(*this);
+        contentGuide_->SetIdentifier("content");
+        AddLayoutGuide(contentGuide_);
+        LayoutConstraint::Activate({contentGuide_->LeftAnchor().ConstraintEqualTo(LeftAnchor()),
+                                    contentGuide_->TopAnchor().ConstraintEqualTo(TopAnchor())});
+    }
+    return *contentGuide_;
+}
+
+LayoutGuide& ScrollView::FrameLayoutGuide() {
+    if (!frameGuide_) {
+        frameGuide_ = std::make_shared<LayoutGuide>();
+        frameGuide_->SetIdentifier("frame");
+        AddLayoutGuide(frameGuide_);
+        LayoutConstraint::Activate({frameGuide_->LeftAnchor().ConstraintEqualTo(LeftAnchor()),
+                                    frameGuide_->TopAnchor().ConstraintEqualTo(TopAnchor()),
+                                    frameGuide_->WidthAnchor().ConstraintEqualTo(WidthAnchor()),
+                                    frameGuide_->HeightAnchor().ConstraintEqualTo(HeightAnchor())});
+    }
+    return *frameGuide_;
+}
+
+void ScrollView::ScrollRectToVisible(const gfx::Rect& rect, bool animated) {
+    gfx::Point o = ContentOffset();
+    gfx::Size size = Bounds().size;
+    auto nearest = [](double offset, double lo, double hi, double extent) {
+        if (lo < offset) return lo;
+        if (hi > offset + extent) return std::min(lo, hi - extent);
+        return offset;
+    };
+    gfx::Point max = MaxContentOffset();
+    gfx::Point to{std::clamp(nearest(o.x, rect.MinX(), rect.MaxX(), size.width), 0.0, max.x),
+                  std::clamp(nearest(o.y, rect.MinY(), rect.MaxY(), size.height), 0.0, max.y)};
+    if (to != o) SetContentOffset(to, animated);
 }
 
 void ScrollView::SetContentOffset(gfx::Point offset, bool animated) {

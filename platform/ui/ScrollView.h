@@ -7,6 +7,7 @@
 namespace ui {
 
 class DisplayLink;
+class LayoutGuide;
 class PanGestureRecognizer;
 class ScrollViewDelegate;
 
@@ -35,6 +36,15 @@ class ScrollView : public View {
     void SetContentOffset(gfx::Point offset, bool animated = false);
     // The end of the offset range on each axis.
     gfx::Point MaxContentOffset() const;
+    // Guides for content placed by constraints. Constraints to the content guide's edges place
+    // content in content coordinates, and the guide's solved size becomes the content size. The
+    // frame guide is the scroll view's own rectangle (at the unscrolled position): pin content
+    // to its leading and trailing edges to make it exactly as wide as the view.
+    LayoutGuide& ContentLayoutGuide();
+    LayoutGuide& FrameLayoutGuide();
+
+    // Moves the least that shows `rect` (content coordinates), as far as the range allows.
+    void ScrollRectToVisible(const gfx::Rect& rect, bool animated);
 
     bool IsScrollEnabled() const { return scrollEnabled_; }
     // Disabling also disables the pan recognizer, so another one on this view gets the touch.
@@ -95,6 +105,7 @@ class ScrollView : public View {
     gfx::Point animFrom_, animTo_;
     double animStart_ = 0;
     std::shared_ptr<Layer> indicators_[2];  // horizontal, vertical
+    std::shared_ptr<LayoutGuide> contentGuide_, frameGuide_;
     unsigned fadeGeneration_ = 0;
 };
 

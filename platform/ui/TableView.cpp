@@ -6,6 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -15,6 +17,19 @@ namespace ui {
 TableView::TableView() = default;
 
 TableView::TableView(const gfx::Rect& frame) : ScrollView(frame) {}
+
+TableView::TableView(Style style) : style_(style) {
+    if (style_ != Style::kGrouped) return;
+    rowHeight_ = kGroupedRowHeight;
+    allowsSelection_ = true;
+    separatorStyle_ = SeparatorStyle::kSingleLine;
+    separatorInset_ = {0, 16, 0, 0};
+}
+
+void TableView::DidMake() {
+    ScrollView::DidMake();
+    if (style_ == Style::kGrouped) SetBackgroundColor(Color::NamedOrMagenta("System/GroupedBackground"));
+}
 
 TableView::~TableView() = default;
 
@@ -57,7 +72,7 @@ std::shared_ptr<TableViewCell> TableView::DequeueReusableCell(const std::string&
 TableView::Cell TableView::MakeCell(int row) {
     auto ds = DataSource();
     if (!ds) return nullptr;
-    Cell cell = ds->CellForRow(*this, IndexPath::ForRow(row));
+    Cell cell = ds->CellForRow(*this, PathOf(row));
     if (!cell) return nullptr;
     // A reused cell may still be in the middle of a row animation: it must not fly in.
     cell->GetLayer().RemoveAllAnimations();
@@ -65,12 +80,18 @@ TableView::Cell TableView::MakeCell(int row) {
     cell->SetHidden(false);
     cell->SetFrame(RowRect(row));
     if (cell->Superview().get() != this) AddSubview(cell);
+    cell->SetHighlighted(row == trackedRow_);
+    cell->SetSelected(selected_ && *selected_ == PathOf(row));
+    if (style_ == Style::kGrouped && !cell->BackgroundColor())
+        cell->SetBackgroundColor(Color::NamedOrMagenta("System/GroupedRowBackground"));
+    DressCell(row, *cell);
     return cell;
 }
 
 void TableView::EndDisplaying(int row, const Cell& cell, bool tellDelegate) {
     if (tellDelegate)
-        if (auto d = delegate_.lock()) d->DidEndDisplayingCell(*this, *cell, IndexPath::ForRow(row));
+        if (auto d = delegate_.lock()) d->DidEndDisplayingCell(*this, *cell, PathOf(row));
+    cell->SetHighlighted(false);
     Enqueue(cell);
 }
 
@@ -88,7 +109,7 @@ void TableView::Enqueue(const Cell& cell) {
 // ---- Rows and heights ----
 
 std::pair<double, TableView::RowState> TableView::InitialHeight(int row) {
-    IndexPath path = IndexPath::ForRow(row);
+    IndexPath path = PathOf(row);
     auto d = delegate_.lock();
     double h = d ? d->HeightForRow(*this, path) : rowHeight_;
     if (h >= 0) return {h, RowState::kFixed};
@@ -101,7 +122,9 @@ const std::vector<double>& TableView::Tops() {
         tops_.assign(heights_.size() + 1, 0);
         topsValidUpTo_ = 0;
     }
-    for (size_t i = topsValidUpTo_; i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
+    if (topsValidUpTo_ == 0) tops_[0] = gaps_.empty() ? 0 : gaps_[0];
+    for (size_t i = topsValidUpTo_; i < heights_.size(); ++i)
+        tops_[i + 1] = tops_[i] + heights_[i] + gaps_[i + 1];
     topsValidUpTo_ = heights_.size();
     return tops_;
 }
@@ -118,6 +141,14 @@ int TableView::RowAtY(double y) {
 
 gfx::Rect TableView::RowRect(int row) {
     return {0, Tops()[row], Bounds().Width(), heights_[row]};
+}
+
+IndexPath TableView::PathOf(int row) const {
+    if (sectionStart_.size() <= 2) return IndexPath::ForRow(row);
+    auto it = std::upper_bound(sectionStart_.begin(), sectionStart_.end() - 1, row);
+    // Empty sections share their start with the next one: the last section starting there.
+    int section = static_cast<int>(it - sectionStart_.begin()) - 1;
+    return {section, row - sectionStart_[section]};
 }
 
 bool TableView::Measure(int row, TableViewCell& cell) {
@@ -141,10 +172,13 @@ void TableView::ClampOffset() {
 }
 
 bool TableView::IsValidRow(const IndexPath& path, const char* what) const {
-    if (path.section == 0 && path.row >= 0 && path.row < rowCount_) return true;
+    int sections = static_cast<int>(sectionRows_.size());
+    if (path.section >= 0 && path.section < sections && path.row >= 0 &&
+        path.row < sectionRows_[path.section])
+        return true;
     core::Log::Warning(core::StringFormat::Apply(
-        "table view: %@ for row %d of section %d, the table has %d rows",
-        {what, path.row, path.section, rowCount_}));
+        "table view: %@ for row %d of section %d, the table has %d rows in %d sections",
+        {what, path.row, path.section, rowCount_, sections}));
     return false;
 }
 
@@ -161,8 +195,28 @@ void TableView::ReloadData() {
     visible_.clear();
     for (auto& [row, cell] : shown) EndDisplaying(row, cell, true);
     loaded_ = true;
+    selected_.reset();
+    trackedRow_ = -1;
     auto ds = DataSource();
-    rowCount_ = ds ? std::max(0, ds->NumberOfRows(*this, 0)) : 0;
+    int sections = ds ? std::max(0, ds->NumberOfSections(*this)) : 0;
+    sectionRows_.assign(sections, 0);
+    sectionStart_.assign(sections + 1, 0);
+    headerTexts_.assign(sections, std::nullopt);
+    footerTexts_.assign(sections, std::nullopt);
+    rowCount_ = 0;
+    for (int s = 0; s < sections; ++s) {
+        sectionStart_[s] = rowCount_;
+        sectionRows_[s] = std::max(0, ds->NumberOfRows(*this, s));
+        rowCount_ += sectionRows_[s];
+        headerTexts_[s] = ds->TitleForHeader(*this, s);
+        footerTexts_[s] = ds->TitleForFooter(*this, s);
+    }
+    sectionStart_[sections] = rowCount_;
+    if (focused_ && !(focused_->section < static_cast<int>(sectionRows_.size()) &&
+                      focused_->row < sectionRows_[focused_->section]))
+        focused_.reset();
+    gapsWidth_ = -1;
+    UpdateSectionGaps();
     heights_.resize(rowCount_);
     states_.resize(rowCount_);
     for (int row = 0; row < rowCount_; ++row)
@@ -174,9 +228,146 @@ void TableView::ReloadData() {
     Tile();
 }
 
+int TableView::NumberOfSections() {
+    LoadIfNeeded();
+    return static_cast<int>(sectionRows_.size());
+}
+
 int TableView::NumberOfRows(int section) {
     LoadIfNeeded();
-    return section == 0 ? rowCount_ : 0;
+    return section >= 0 && section < static_cast<int>(sectionRows_.size()) ? sectionRows_[section]
+                                                                          : 0;
+}
+
+std::shared_ptr<Label> TableView::HeaderView(int section) const {
+    auto it = headers_.find(section);
+    return it == headers_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Label> TableView::FooterView(int section) const {
+    auto it = footers_.find(section);
+    return it == footers_.end() ? nullptr : it->second;
+}
+
+// ---- Section headers and footers ----
+
+namespace {
+
+constexpr double kTextMargin = 16;
+constexpr double kHeaderAbove = 18, kHeaderBelow = 7;  // around a header text
+constexpr double kFooterAbove = 7, kFooterBelow = 12;  // around a footer text
+constexpr double kGroupedHeaderGap = 20, kGroupedFooterGap = 12;  // without a text
+
+bool HasText(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+}  // namespace
+
+void TableView::UpdateSectionGaps() {
+    double width = Bounds().Width();
+    gapsWidth_ = width;
+    int sections = static_cast<int>(sectionRows_.size());
+    bool grouped = style_ == Style::kGrouped;
+    auto measure = [&](std::map<int, std::shared_ptr<Label>>& labels, int s,
+                       const std::optional<std::string>& text) -> double {
+        if (!HasText(text)) {
+            if (auto it = labels.find(s); it != labels.end()) {
+                it->second->RemoveFromSuperview();
+                labels.erase(it);
+            }
+            return -1;
+        }
+        auto& label = labels[s];
+        if (!label) {
+            label = std::make_shared<Label>();
+            label->SetFont(gfx::Font::System(13));
+            label->SetTextColor(Color::SecondaryLabel());
+            label->SetNumberOfLines(0);
+            label->SetLineBreakMode(LineBreakMode::kWordWrap);
+            label->SetUserInteractionEnabled(false);
+            AddSubview(label);
+        }
+        label->SetText(*text);
+        return label->SizeThatFits({std::max(1.0, width - 2 * kTextMargin), 0}).height;
+    };
+    for (auto it = headers_.begin(); it != headers_.end();) {
+        if (it->first < sections) { ++it; continue; }
+        it->second->RemoveFromSuperview();
+        it = headers_.erase(it);
+    }
+    for (auto it = footers_.begin(); it != footers_.end();) {
+        if (it->first < sections) { ++it; continue; }
+        it->second->RemoveFromSuperview();
+        it = footers_.erase(it);
+    }
+    headerHeights_.assign(sections, 0);
+    footerHeights_.assign(sections, 0);
+    std::vector<double> gaps(rowCount_ + 1, 0);
+    double pending = 0;
+    for (int s = 0; s < sections; ++s) {
+        double h = measure(headers_, s, headerTexts_[s]);
+        headerHeights_[s] = h >= 0 ? kHeaderAbove + h + kHeaderBelow : grouped ? kGroupedHeaderGap : 0;
+        double f = measure(footers_, s, footerTexts_[s]);
+        footerHeights_[s] = f >= 0 ? kFooterAbove + f + kFooterBelow : grouped ? kGroupedFooterGap : 0;
+        pending += headerHeights_[s];
+        if (sectionRows_[s] > 0) {
+            gaps[sectionStart_[s]] = pending;
+            pending = 0;
+        }
+        pending += footerHeights_[s];
+    }
+    gaps[rowCount_] += pending;
+    size_t first = 0;
+    while (first < gaps.size() && first < gaps_.size() && gaps[first] == gaps_[first]) ++first;
+    if (first < std::max(gaps.size(), gaps_.size())) {
+        gaps_ = std::move(gaps);
+        HeightsChanged(static_cast<int>(first) - 1);
+    }
+}
+
+void TableView::PlaceSupplements() {
+    if (headers_.empty() && footers_.empty()) return;
+    const auto& tops = Tops();
+    double width = Bounds().Width();
+    double y = 0;  // where the current section begins
+    const std::string& id = AccessibilityIdentifier();
+    for (int s = 0; s < static_cast<int>(sectionRows_.size()); ++s) {
+        double rowsTop = y + headerHeights_[s], rowsEnd = rowsTop;
+        if (sectionRows_[s] > 0) {
+            int firstRow = sectionStart_[s], lastRow = sectionStart_[s + 1] - 1;
+            rowsTop = tops[firstRow];
+            rowsEnd = tops[lastRow] + heights_[lastRow];
+        }
+        if (auto it = headers_.find(s); it != headers_.end()) {
+            double h = headerHeights_[s] - kHeaderAbove - kHeaderBelow;
+            it->second->SetFrame(
+                {kTextMargin, rowsTop - kHeaderBelow - h, width - 2 * kTextMargin, h});
+            if (!id.empty()) it->second->SetAccessibilityIdentifier(id + ".header." + std::to_string(s));
+        }
+        if (auto it = footers_.find(s); it != footers_.end()) {
+            double h = footerHeights_[s] - kFooterAbove - kFooterBelow;
+            it->second->SetFrame({kTextMargin, rowsEnd + kFooterAbove, width - 2 * kTextMargin, h});
+            if (!id.empty()) it->second->SetAccessibilityIdentifier(id + ".footer." + std::to_string(s));
+        }
+        y = rowsEnd + footerHeights_[s];
+    }
+}
+
+void TableView::DressCell(int row, TableViewCell& cell) {
+    IndexPath path = PathOf(row);
+    bool last = path.row == sectionRows_[path.section] - 1;
+    bool shown = separatorStyle_ == SeparatorStyle::kSingleLine &&
+                 !(style_ == Style::kGrouped && last);
+    gfx::Insets inset = cell.SeparatorInset().value_or(separatorInset_);
+    cell.SetSeparator(shown, inset.left, inset.right, separatorColor_);
+    cell.SetFocused(focused_ && *focused_ == path, focusRing_);
+}
+
+void TableView::SetFocusedRow(std::optional<IndexPath> path, bool ring) {
+    focused_ = path;
+    focusRing_ = ring;
+    for (auto& [row, cell] : visible_) DressCell(row, *cell);
 }
 
 void TableView::Tile() {
@@ -220,11 +411,15 @@ void TableView::Tile() {
             if (!changed) break;
         }
         UpdateContentSize();
-        for (auto& [row, cell] : visible_) cell->SetFrame(RowRect(row));
+        for (auto& [row, cell] : visible_) {
+            cell->SetFrame(RowRect(row));
+            DressCell(row, *cell);
+        }
+        PlaceSupplements();
         if (auto d = delegate_.lock())
             for (int row : fresh)
                 if (auto it = visible_.find(row); it != visible_.end())
-                    d->WillDisplayCell(*this, *it->second, IndexPath::ForRow(row));
+                    d->WillDisplayCell(*this, *it->second, PathOf(row));
     });
     tiling_ = false;
 }
@@ -235,6 +430,7 @@ void TableView::LayoutSubviews() {
         ReloadData();
         return;
     }
+    if (Bounds().Width() != gapsWidth_) UpdateSectionGaps();
     if (Bounds().Width() != measuredWidth_) {
         // Automatic rows measured at another width are estimates again.
         measuredWidth_ = Bounds().Width();
@@ -264,26 +460,26 @@ std::vector<std::shared_ptr<TableViewCell>> TableView::VisibleCells() const {
 
 std::shared_ptr<TableViewCell> TableView::CellForRow(const IndexPath& path) const {
     if (!IsValidRow(path, "cell query")) return nullptr;
-    auto it = visible_.find(path.row);
+    auto it = visible_.find(Flat(path));
     return it == visible_.end() ? nullptr : it->second;
 }
 
 std::optional<IndexPath> TableView::IndexPathForCell(const TableViewCell& cell) const {
     for (const auto& [row, c] : visible_)
-        if (c.get() == &cell) return IndexPath::ForRow(row);
+        if (c.get() == &cell) return PathOf(row);
     return std::nullopt;
 }
 
 gfx::Rect TableView::RectForRow(const IndexPath& path) {
     LoadIfNeeded();
     if (!IsValidRow(path, "row rectangle")) return {};
-    return RowRect(path.row);
+    return RowRect(Flat(path));
 }
 
 void TableView::ScrollToRow(const IndexPath& path, ScrollPosition position, bool animated) {
     LoadIfNeeded();
     if (!IsValidRow(path, "scroll")) return;
-    gfx::Rect r = RowRect(path.row);
+    gfx::Rect r = RowRect(Flat(path));
     double h = Bounds().Height();
     double y = ContentOffset().y;
     switch (position) {
@@ -346,7 +542,11 @@ void TableView::ApplyBatch(bool remeasure) {
         list->erase(std::unique(list->begin(), list->end(), sameRow), list->end());
     }
     auto ds = DataSource();
-    int newCount = ds ? ds->NumberOfRows(*this, 0) : 0;
+    if (sectionRows_.size() != 1 || !ds || ds->NumberOfSections(*this) != 1) {
+        ReloadData();  // row changes are kept for one-section tables
+        return;
+    }
+    int newCount = ds->NumberOfRows(*this, 0);
     bool consistent =
         newCount == rowCount_ - static_cast<int>(deletes.size()) + static_cast<int>(inserts.size());
     for (const auto& d : deletes) consistent = consistent && d.row >= 0 && d.row < rowCount_;
@@ -413,7 +613,12 @@ void TableView::ApplyBatch(bool remeasure) {
     heights_ = std::move(heights);
     states_ = std::move(states);
     rowCount_ = newCount;
+    sectionRows_[0] = newCount;
+    sectionStart_[1] = newCount;
+    selected_.reset();
+    trackedRow_ = -1;
     HeightsChanged(firstChange);
+    UpdateSectionGaps();
     if (remeasure)
         for (auto& [row, cell] : visible_)
             if (states_[row] != RowState::kFixed) Measure(row, *cell);
@@ -475,9 +680,115 @@ void TableView::ApplyBatch(bool remeasure) {
     Animator::Animate(duration, delay, curve, [&] {
         for (auto& [cell, animation] : arriving) {
             cell->SetAlpha(1);
-            if (auto path = IndexPathForCell(*cell)) cell->SetFrame(RowRect(path->row));
+            if (auto path = IndexPathForCell(*cell)) cell->SetFrame(RowRect(Flat(*path)));
         }
     });
+}
+
+// ---- Selection ----
+
+void TableView::SetAllowsSelection(bool allows) {
+    allowsSelection_ = allows;
+    if (!allows && selected_) DeselectRow(*selected_, false);
+}
+
+void TableView::SelectRow(const IndexPath& path, bool animated) {
+    LoadIfNeeded();
+    if (!IsValidRow(path, "selection")) return;
+    if (selected_ && *selected_ != path) DeselectRow(*selected_, animated);
+    selected_ = path;
+    if (auto it = visible_.find(Flat(path)); it != visible_.end())
+        it->second->SetSelected(true, animated);
+}
+
+void TableView::DeselectRow(const IndexPath& path, bool animated) {
+    if (!selected_ || *selected_ != path) return;
+    selected_.reset();
+    if (auto it = visible_.find(Flat(path)); it != visible_.end())
+        it->second->SetSelected(false, animated);
+}
+
+void TableView::SelectRowByUser(const IndexPath& path) {
+    LoadIfNeeded();
+    if (!IsValidRow(path, "selection")) return;
+    auto keep = SharedFromThis();  // the delegate may take the table out of its window
+    SelectRow(path, false);
+    if (auto d = delegate_.lock()) d->DidSelectRow(*this, path);
+}
+
+void TableView::TouchesBegan(const TouchSet& touches, const Event& event) {
+    if (!allowsSelection_ || touches.empty()) {
+        ScrollView::TouchesBegan(touches, event);
+        return;
+    }
+    if (trackedTouch_ >= 0) return;
+    const auto& touch = touches.front();
+    trackedTouch_ = touch->id;
+    trackedRow_ = -1;
+    gfx::Point p = touch->LocationIn(this);
+    if (rowCount_ == 0) return;
+    int row = RowAtY(p.y);
+    if (!RowRect(row).Contains(p)) return;
+    trackedRow_ = row;
+    if (auto it = visible_.find(row); it != visible_.end()) it->second->SetHighlighted(true);
+}
+
+void TableView::TouchesMoved(const TouchSet& touches, const Event& event) {
+    if (!allowsSelection_) {
+        ScrollView::TouchesMoved(touches, event);
+        return;
+    }
+    for (const auto& t : touches) {
+        if (t->id != trackedTouch_ || trackedRow_ < 0) continue;
+        if (RowRect(trackedRow_).Contains(t->LocationIn(this))) continue;
+        if (auto it = visible_.find(trackedRow_); it != visible_.end())
+            it->second->SetHighlighted(false);
+        trackedRow_ = -1;
+    }
+}
+
+void TableView::TouchesEnded(const TouchSet& touches, const Event& event) {
+    if (!allowsSelection_) {
+        ScrollView::TouchesEnded(touches, event);
+        return;
+    }
+    for (const auto& t : touches)
+        if (t->id == trackedTouch_) EndTracking(true);
+}
+
+void TableView::TouchesCancelled(const TouchSet& touches, const Event& event) {
+    if (!allowsSelection_) {
+        ScrollView::TouchesCancelled(touches, event);
+        return;
+    }
+    for (const auto& t : touches)
+        if (t->id == trackedTouch_) EndTracking(false);
+}
+
+void TableView::EndTracking(bool select) {
+    int row = trackedRow_;
+    trackedTouch_ = -1;
+    trackedRow_ = -1;
+    if (row < 0 || row >= rowCount_) return;
+    if (auto it = visible_.find(row); it != visible_.end()) it->second->SetHighlighted(false);
+    if (select) SelectRowByUser(PathOf(row));
+}
+
+// ---- Separators ----
+
+void TableView::SetSeparatorStyle(SeparatorStyle style) {
+    separatorStyle_ = style;
+    SetNeedsLayout();
+}
+
+void TableView::SetSeparatorColor(const Color& color) {
+    separatorColor_ = color;
+    SetNeedsLayout();
+}
+
+void TableView::SetSeparatorInset(gfx::Insets inset) {
+    separatorInset_ = inset;
+    SetNeedsLayout();
 }
 
 }  // namespace ui

@@ -9,16 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/Insets.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
 
+class Label;
 class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 
-// A vertically scrolling list of rows in one section. Only the rows in view, plus at most one
+// A vertically scrolling list of rows in sections. Only the rows in view, plus at most one
 // beyond each edge, have cells; a row that leaves the view hands its cell back to the queue of
 // its reuse identifier. Cells are placed by frame; their content is laid out by constraints.
 // Rows are fixed-height or automatic: an automatic row counts with its estimated height until
@@ -28,20 +31,34 @@ class TableViewDelegate;
 // were already on screen with the enclosing animate block's timing (0.3 s ease-in-out outside
 // one, nothing gradual inside PerformWithoutAnimation). A batch whose counts disagree with the
 // data source is logged and answered with a full reload; a row index out of range in a scroll
-// or cell query is a logged no-op.
+// or cell query is a logged no-op. Inserts and deletes are for one-section tables; a table of
+// several sections is reloaded.
+//
+// The grouped style puts each section's rows on the grouped row colour over the grouped
+// background, its header text above and its footer text below (labels in the tree, wrapping),
+// hairline separators between the rows of a section, and fixed 44 pt rows unless told. The
+// plain style keeps automatic rows, no separators and no selection unless told.
+// Selection: a tap that is no scroll highlights its row on touch-down, selects it on release and
+// tells the delegate; a touch that a control inside the row takes never reaches the table.
 // Create with View::Make<TableView>().
 class TableView : public ScrollView {
   public:
     enum class ScrollPosition { kNone, kTop, kMiddle, kBottom };  // kNone: nearest
     enum class RowAnimation { kNone, kFade, kRight, kLeft };
+    enum class Style { kPlain, kGrouped };
+    enum class SeparatorStyle { kNone, kSingleLine };
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
 
     static constexpr double kAutomaticDimension = -1;
     static constexpr double kDefaultUpdateDuration = 0.3;
+    static constexpr double kGroupedRowHeight = 44;
 
     TableView();
     explicit TableView(const gfx::Rect& frame);
+    explicit TableView(Style style);
     ~TableView() override;
+
+    Style GetStyle() const { return style_; }
 
     void SetDataSource(std::weak_ptr<TableViewDataSource> dataSource);
     // Also the scroll view's delegate.
@@ -61,7 +78,11 @@ class TableView : public ScrollView {
     // Forgets every row: heights go back to estimates, every cell showing afterwards gets
     // will-display again.
     void ReloadData();
+    int NumberOfSections();
     int NumberOfRows(int section = 0);
+    // The header and footer labels of a section that has the text (null otherwise).
+    std::shared_ptr<Label> HeaderView(int section) const;
+    std::shared_ptr<Label> FooterView(int section) const;
     // Cells of the rows that have them, in row order.
     std::vector<std::shared_ptr<TableViewCell>> VisibleCells() const;
     std::shared_ptr<TableViewCell> CellForRow(const IndexPath& path) const;
@@ -69,6 +90,35 @@ class TableView : public ScrollView {
     // The row's rectangle in the table's bounds coordinates (measured or estimated height).
     gfx::Rect RectForRow(const IndexPath& path);
     void ScrollToRow(const IndexPath& path, ScrollPosition position, bool animated);
+
+    // ---- Selection ----
+    bool AllowsSelection() const { return allowsSelection_; }
+    void SetAllowsSelection(bool allows);
+    std::optional<IndexPath> IndexPathForSelectedRow() const { return selected_; }
+    // Selects the row (the previous one is deselected); the delegate is not told.
+    void SelectRow(const IndexPath& path, bool animated);
+    void DeselectRow(const IndexPath& path, bool animated);
+    // As a tap on the row would: selects it and tells the delegate (keyboard activation).
+    void SelectRowByUser(const IndexPath& path);
+
+    // ---- Keyboard focus ----
+    // The row that has keyboard focus (drawn with a ring while `ring`).
+    std::optional<IndexPath> FocusedRow() const { return focused_; }
+    void SetFocusedRow(std::optional<IndexPath> path, bool ring);
+
+    // ---- Separators ----
+    SeparatorStyle GetSeparatorStyle() const { return separatorStyle_; }
+    void SetSeparatorStyle(SeparatorStyle style);
+    const Color& SeparatorColor() const { return separatorColor_; }
+    void SetSeparatorColor(const Color& color);
+    // Left and right are used; a cell's own inset overrides it.
+    gfx::Insets SeparatorInset() const { return separatorInset_; }
+    void SetSeparatorInset(gfx::Insets inset);
+
+    void TouchesBegan(const TouchSet& touches, const Event& event) override;
+    void TouchesMoved(const TouchSet& touches, const Event& event) override;
+    void TouchesEnded(const TouchSet& touches, const Event& event) override;
+    void TouchesCancelled(const TouchSet& touches, const Event& event) override;
 
     void InsertRows(const std::vector<IndexPath>& paths, RowAnimation animation);
     void DeleteRows(const std::vector<IndexPath>& paths, RowAnimation animation);
@@ -81,6 +131,7 @@ class TableView : public ScrollView {
   protected:
     void ContentOffsetDidChange() override;
     void BoundsSizeDidChange() override;
+    void DidMake() override;
 
   private:
     struct Change {
@@ -97,6 +148,15 @@ class TableView : public ScrollView {
     // The delegate's height for a new row, or its estimate for an automatic one.
     std::pair<double, RowState> InitialHeight(int row);
     bool IsValidRow(const IndexPath& path, const char* what) const;
+    // Rows are kept in one flat list over all sections.
+    int Flat(const IndexPath& path) const { return sectionStart_[path.section] + path.row; }
+    IndexPath PathOf(int row) const;
+    // Heights of the section headers and footers and the gaps they leave before each row.
+    void UpdateSectionGaps();
+    void PlaceSupplements();
+    // The cell's separator and its looks in this table's style.
+    void DressCell(int row, TableViewCell& cell);
+    void EndTracking(bool select);
     gfx::Rect RowRect(int row);
     // Brings an offset left past the end by a shrinking content back into the range.
     void ClampOffset();
@@ -116,6 +176,7 @@ class TableView : public ScrollView {
     void ApplyBatch(bool remeasure);
     void UpdateContentSize();
 
+    Style style_ = Style::kPlain;
     std::weak_ptr<TableViewDataSource> dataSource_;
     std::weak_ptr<TableViewDelegate> delegate_;
     double rowHeight_ = kAutomaticDimension;
@@ -125,6 +186,24 @@ class TableView : public ScrollView {
 
     int rowCount_ = 0;
     bool loaded_ = false;
+    std::vector<int> sectionRows_;   // rows per section
+    std::vector<int> sectionStart_;  // flat index of each section's first row (+ one past the end)
+    std::vector<std::optional<std::string>> headerTexts_, footerTexts_;
+    std::vector<double> headerHeights_, footerHeights_;
+    std::vector<double> gaps_;  // before each flat row, and after the last one (rowCount_ + 1)
+    std::map<int, std::shared_ptr<Label>> headers_, footers_;
+    double gapsWidth_ = -1;  // the width the header and footer texts were measured at
+
+    bool allowsSelection_ = false;
+    std::optional<IndexPath> selected_;
+    std::optional<IndexPath> focused_;
+    bool focusRing_ = false;
+    long trackedTouch_ = -1;
+    int trackedRow_ = -1;
+
+    SeparatorStyle separatorStyle_ = SeparatorStyle::kNone;
+    Color separatorColor_ = Color::Separator();
+    gfx::Insets separatorInset_;
     std::vector<double> heights_;
     std::vector<RowState> states_;
     std::vector<double> tops_;  // rowCount_ + 1 entries

@@ -8,7 +8,7 @@ namespace ui {
 class TableView;
 class TableViewCell;
 
-// Row heights and display notifications of a table view, beside the scroll hooks.
+// Row heights, display and selection notifications of a table view, beside the scroll hooks.
 class TableViewDelegate : public ScrollViewDelegate {
   public:
     // A height, or TableView::kAutomaticDimension to measure the row's cell. Default: the
@@ -23,6 +23,8 @@ class TableViewDelegate : public ScrollViewDelegate {
     // The row's cell left the view (or its row was deleted) and goes back to its queue.
     virtual void DidEndDisplayingCell(TableView& /*table*/, TableViewCell& /*cell*/,
                                       const IndexPath& /*path*/) {}
+    // The user selected the row (a tap, or a key on its focused row).
+    virtual void DidSelectRow(TableView& /*table*/, const IndexPath& /*path*/) {}
 };
 
 }  // namespace ui

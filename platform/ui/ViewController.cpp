@@ -4,6 +4,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/AlertPresentationController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/SheetPresentationController.h"
 #include "platform/ui/View.h"
@@ -50,6 +52,27 @@ void ViewController::SetOverrideUserInterfaceStyle(InterfaceStyle style) {
 
 gfx::Insets ViewController::SafeAreaInsets() const {
     return view_ ? view_->SafeAreaInsets() : gfx::Insets{};
+}
+
+void ViewController::SetTitle(std::string title) {
+    title_ = std::move(title);
+    if (auto nav = GetNavigationController()) nav->NavigationItemDidChange(*this);
+}
+
+std::shared_ptr<NavigationItem> ViewController::GetNavigationItem() {
+    if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>();
+    return navigationItem_;
+}
+
+std::string ViewController::NavigationTitle() {
+    const auto& own = GetNavigationItem()->Title();
+    return own ? *own : title_;
+}
+
+std::shared_ptr<NavigationController> ViewController::GetNavigationController() const {
+    for (auto c = Parent(); c; c = c->Parent())
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) return nav;
+    return nullptr;
 }
 
 void ViewController::AddChild(std::shared_ptr<ViewController> child) {

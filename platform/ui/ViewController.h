@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/render/Insets.h"
@@ -12,6 +13,8 @@
 
 namespace ui {
 
+class NavigationController;
+class NavigationItem;
 class PopoverPresentationController;
 class PresentationController;
 class View;
@@ -48,6 +51,16 @@ class ViewController : public Responder {
     void SetOverrideUserInterfaceStyle(InterfaceStyle style);
     gfx::Insets SafeAreaInsets() const;
 
+    // The title a navigation bar shows for this controller (unless its item has its own).
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string title);
+    // Made on first use.
+    std::shared_ptr<NavigationItem> GetNavigationItem();
+    // The title the item shows: its own, else the controller's.
+    std::string NavigationTitle();
+    // The nearest navigation controller up the parent chain (this controller excluded).
+    std::shared_ptr<NavigationController> GetNavigationController() const;
+
     // Child controllers (their views are placed by the parent).
     void AddChild(std::shared_ptr<ViewController> child);
     void RemoveFromParent();
@@ -74,14 +87,19 @@ class ViewController : public Responder {
     std::shared_ptr<PresentationController> GetPresentationController() const {
         return presentation_;
     }
+    // While presented on top, keys go to this controller first and nothing behind it sees them;
+    // focus returns to where it was when it goes.
+    virtual bool HoldsKeyboardFocus() const { return false; }
+
     // The size the content wants in a popover (zero: the presentation's default).
     gfx::Size PreferredContentSize() const { return preferredSize_; }
     void SetPreferredContentSize(gfx::Size size);
     virtual void PreferredContentSizeDidChange() {}
 
-    // Appearance callbacks in order; used by the window and by containers.
-    void BeginAppearance(bool appearing, bool animated);
-    void EndAppearance(bool appearing, bool animated);
+    // Appearance callbacks in order; used by the window and by containers. The children hear
+    // them too (a container that shows only some of its children says which).
+    virtual void BeginAppearance(bool appearing, bool animated);
+    virtual void EndAppearance(bool appearing, bool animated);
 
     std::shared_ptr<Responder> NextResponder() const override;
     std::shared_ptr<Window> ResponderWindow() const override;
@@ -99,6 +117,8 @@ class ViewController : public Responder {
     friend class PresentationController;
 
     std::shared_ptr<View> view_;
+    std::string title_;
+    std::shared_ptr<NavigationItem> navigationItem_;
     std::weak_ptr<ViewController> parent_;
     std::vector<std::shared_ptr<ViewController>> children_;
     InterfaceStyle overrideStyle_ = InterfaceStyle::kUnspecified;

@@ -1,5 +1,5 @@
 // ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
-//   ui-gallery [--page controls|samples|table|popover|alert|menus] --out gallery.png [--size 780x900] [--scale 2]
+//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus] --out gallery.png [--size 780x900] [--scale 2]
 //              [--style light|dark]
 //   ui-gallery [--page NAME] --window [--idiom phone|tablet]
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "tools/ui-gallery/GalleryController.h"
 #include "tools/ui-gallery/AlertPageController.h"
 #include "tools/ui-gallery/ControlsPageController.h"
+#include "tools/ui-gallery/GroupedPageController.h"
 #include "tools/ui-gallery/MenusPageController.h"
 #include "tools/ui-gallery/PopoverPageController.h"
 #include "tools/ui-gallery/TablePageController.h"
@@ -23,6 +24,7 @@ std::shared_ptr<ui::ViewController> MakePage(const std::string& name, bool windo
     if (name == "controls") return std::make_shared<ControlsPageController>();
     if (name == "samples") return std::make_shared<GalleryController>();
     if (name == "table") return std::make_shared<TablePageController>();
+    if (name == "grouped") return std::make_shared<GroupedPageController>();
     if (name == "popover") return std::make_shared<PopoverPageController>();
     if (name == "alert") return std::make_shared<AlertPageController>();
     if (name == "menus") return std::make_shared<MenusPageController>(!window);
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery [--page controls|samples|table|popover|alert|menus] (--out FILE | --window) "
+                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus] (--out FILE | --window) "
                          "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
     }
     auto controller = MakePage(page, window);
     if (!controller) {
-        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, popover, alert, menus)\n", page.c_str());
+        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus)\n", page.c_str());
         return 2;
     }
     if (window) {
