@@ -133,6 +133,11 @@ std::optional<fs::path> Paths::Group(std::string_view groupId, std::error_code* 
     return Create(base ? std::optional(*base / groupId) : std::nullopt, error);
 }
 
+std::optional<fs::path> Paths::Applications(std::error_code* error) {
+    auto base = DataBase();
+    return Create(base ? std::optional(*base / "applications") : std::nullopt, error);
+}
+
 std::optional<fs::path> Paths::UserDocuments(std::error_code* error) {
     return Create(UserDir("XDG_DOCUMENTS_DIR", "Documents"), error);
 }

@@ -7,6 +7,7 @@
 //   Data()          $XDG_DATA_HOME/tallivo            H/data/tallivo
 //   Documents()     $XDG_DATA_HOME/tallivo/Documents  H/data/tallivo/Documents
 //   Group(id)       $XDG_DATA_HOME/<id>               H/data/<id>
+//   Applications()  $XDG_DATA_HOME/applications       H/data/applications
 //   UserDocuments() $XDG_DOCUMENTS_DIR (~/Documents)  H/Documents
 //   UserPictures()  $XDG_PICTURES_DIR (~/Pictures)    H/Pictures
 //   Runtime()       $XDG_RUNTIME_DIR (must exist)     H/run (made owner-only)
@@ -32,6 +33,8 @@ class Paths {
     // the id (never a path of its own).
     static std::optional<std::filesystem::path> Group(std::string_view groupId,
                                                       std::error_code* error = nullptr);
+    // The user's desktop entries (an entry here overrides an installed one of the same name).
+    static std::optional<std::filesystem::path> Applications(std::error_code* error = nullptr);
     // The user's documents and pictures folders (exports, saved images).
     static std::optional<std::filesystem::path> UserDocuments(std::error_code* error = nullptr);
     static std::optional<std::filesystem::path> UserPictures(std::error_code* error = nullptr);

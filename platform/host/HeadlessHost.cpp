@@ -59,6 +59,8 @@ void HeadlessHost::SetRootViewController(std::shared_ptr<ui::ViewController> con
 ui::Application& HeadlessHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
                                       const std::vector<std::string>& urls) {
     app_ = std::make_unique<ui::Application>(std::move(delegate), window_);
+    app_->SetWindowIconSetter(options_.iconName.empty() ? "tallivo" : options_.iconName,
+                              [this](const std::filesystem::path& path) { iconPath_ = path; });
     app_->Launch(urls);
     RunTurn();
     return *app_;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,8 @@ class HeadlessHost {
     const gfx::Bitmap* Frame() const { return frame_.get(); }
     // Frames RenderFrame() drew something in.
     int FramesRendered() const { return framesRendered_; }
+    // The icon file the running window was last given (none before a launch).
+    const std::optional<std::filesystem::path>& WindowIconPath() const { return iconPath_; }
 
   private:
     HostOptions options_;
@@ -119,6 +123,7 @@ class HeadlessHost {
     std::shared_ptr<media::RecordingHapticSink> haptics_;
     std::unique_ptr<gfx::Bitmap> frame_;
     std::vector<gfx::Rect> lastDamage_;
+    std::optional<std::filesystem::path> iconPath_;
     int framesRendered_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/MainQueue.h"
@@ -37,12 +38,9 @@ double Now() {
     return core::MainQueue::Main().GetClock()->Now();
 }
 
-// The icon resource drawn at 128 pixels for the window manager; null when there is none.
-SDL_Surface* MakeIcon(const std::string& name) {
-    if (name.empty()) return nullptr;
-    auto path = core::Bundle::PathFor("icons/" + name, "svg");
-    if (!path) return nullptr;
-    auto image = gfx::Image::FromSvgFile(path->string());
+// An SVG icon drawn at 128 pixels for the window manager; null when it cannot be read.
+SDL_Surface* MakeIconFromFile(const std::filesystem::path& path) {
+    auto image = gfx::Image::FromSvgFile(path.string());
     if (!image) return nullptr;
     constexpr int kSide = 128;
     gfx::Bitmap bitmap(kSide, kSide);
@@ -60,6 +58,13 @@ SDL_Surface* MakeIcon(const std::string& name) {
         std::memcpy(static_cast<unsigned char*>(copy->pixels) + y * copy->pitch, src + y * stride,
                     kSide * 4);
     return copy;
+}
+
+// The icon resource "icons/<name>.svg"; null when there is none.
+SDL_Surface* MakeIcon(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto path = core::Bundle::PathFor("icons/" + name, "svg");
+    return path ? MakeIconFromFile(*path) : nullptr;
 }
 
 }  // namespace
@@ -179,6 +184,14 @@ gfx::Point SdlHost::ToPoints(double x, double y) const {
 ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,
                                  const std::vector<std::string>& urls) {
     app_ = std::make_unique<ui::Application>(std::move(delegate), window_);
+    // The window's icon follows the application's alternate icon.
+    app_->SetWindowIconSetter(options_.iconName, [this](const std::filesystem::path& path) {
+        if (!sdlWindow_) return;
+        if (SDL_Surface* icon = MakeIconFromFile(path)) {
+            SDL_SetWindowIcon(sdlWindow_, icon);
+            SDL_FreeSurface(icon);
+        }
+    });
     app_->Launch(urls);
     return *app_;
 }

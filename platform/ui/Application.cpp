@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/core/MainQueue.h"
+#include "platform/ui/AlternateIcon.h"
 #include "platform/ui/MenuSystem.h"
 #include "platform/ui/Window.h"
 
@@ -37,10 +39,33 @@ void Application::Launch(const std::vector<std::string>& urls) {
     delegate_->DidFinishLaunching();
     delegate_->SceneWillConnect(*window_);
     window_->MakeKeyAndVisible();
+    ApplyWindowIcon();
     MenuSystem::Shared().Attach(delegate_);
     MenuSystem::Shared().MainMenu();
     for (const auto& u : urls) delegate_->OpenUrl(u);
     Activate();
+}
+
+std::optional<std::string> Application::AlternateIconName() const {
+    return AlternateIcon::Recorded();
+}
+
+void Application::SetAlternateIconName(
+    std::optional<std::string> name, std::function<void(std::optional<std::string>)> completion) {
+    auto error = AlternateIcon::Set(name);
+    if (!error) ApplyWindowIcon();
+    if (completion) core::MainQueue::Main().Async([completion, error] { completion(error); });
+}
+
+void Application::SetWindowIconSetter(std::string ownIcon,
+                                      std::function<void(const std::filesystem::path&)> setter) {
+    ownIcon_ = std::move(ownIcon);
+    iconSetter_ = std::move(setter);
+}
+
+void Application::ApplyWindowIcon() {
+    if (!iconSetter_) return;
+    if (auto file = AlternateIcon::CurrentIconFile(ownIcon_)) iconSetter_(*file);
 }
 
 void Application::OpenUrl(const std::string& url) {

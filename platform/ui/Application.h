@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,19 @@ class Application {
     // terminate. Runs once.
     void Terminate();
 
+    // ---- Alternate icons (see AlternateIcon) ----
+    static bool SupportsAlternateIcons() { return true; }
+    // The alternate in use, none for the program's own icon.
+    std::optional<std::string> AlternateIconName() const;
+    // Switches the desktop entry's icon and the running window's; an unknown name, or an entry
+    // of the user's own in the way, changes nothing. The completion gets the error (none on
+    // success) on the main queue.
+    void SetAlternateIconName(std::optional<std::string> name,
+                              std::function<void(std::optional<std::string> error)> completion);
+    // Hosts: how to show an icon file on the running window, and the program's own icon name.
+    void SetWindowIconSetter(std::string ownIcon,
+                             std::function<void(const std::filesystem::path&)> setter);
+
     State GetState() const { return state_; }
     Window& GetWindow() const { return *window_; }
     std::shared_ptr<Window> WindowPtr() const { return window_; }
@@ -48,6 +64,9 @@ class Application {
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::shared_ptr<Window> window_;
     State state_ = State::kNotRunning;
+    std::string ownIcon_;
+    std::function<void(const std::filesystem::path&)> iconSetter_;
+    void ApplyWindowIcon();
 };
 
 }  // namespace ui

@@ -26,6 +26,7 @@ TEST(PathsTest, EverythingLivesUnderTallivoHomeAndIsCreated) {
         {Paths::Documents(), tmp.path() / "data/tallivo/Documents"},
         {Paths::Group("group.com.brimloft.calculator"),
          tmp.path() / "data/group.com.brimloft.calculator"},
+        {Paths::Applications(), tmp.path() / "data/applications"},
         {Paths::UserDocuments(), tmp.path() / "Documents"},
         {Paths::UserPictures(), tmp.path() / "Pictures"},
         {Paths::Runtime(), tmp.path() / "run"},
@@ -64,6 +65,7 @@ TEST(PathsTest, FollowsXdgAndIgnoresRelativeValues) {
         << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
 
     EXPECT_EQ(Paths::Data(), tmp.path() / "xdg-data/tallivo");
+    EXPECT_EQ(Paths::Applications(), tmp.path() / "xdg-data/applications");
     EXPECT_EQ(Paths::Config(), tmp.path() / ".config/tallivo");
     EXPECT_EQ(Paths::UserPictures(), tmp.path() / "Bilder");
     EXPECT_EQ(Paths::UserDocuments(), tmp.path() / "Documents");  // fallback
