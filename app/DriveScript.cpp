@@ -213,7 +213,7 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         c.args.push_back(rest);
         return c;
     }
-    if (n == "tap" || n == "longpress" || n == "drag" || n == "swipe") {
+    if (n == "tap" || n == "longpress" || n == "drag" || n == "swipe" || n == "scroll") {
         std::string id;
         if (!TakeId(rest, &id, error)) {
             *error = n + ": " + *error;
@@ -223,6 +223,8 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         auto words = Words(rest);
         if (n == "tap" || n == "longpress") {
             if (!words.empty()) return fail(n + ": unexpected \"" + words[0] + "\"");
+        } else if (n == "scroll") {
+            if (words.size() != 1 || !Number(words[0])) return fail("scroll: expected ID DY");
         } else if (n == "drag") {
             if (words.size() != 3) return fail("drag: expected ID DX DY SECONDS");
             for (const auto& w : words)
@@ -381,6 +383,13 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
         host_.TouchDown(*p);
         if (n == "longpress") host_.Advance(kLongPress);
         host_.TouchUp(*p);
+        return true;
+    }
+    if (n == "scroll") {
+        // As a mouse wheel over the view's centre: the innermost scroll view there moves.
+        auto p = target(c.args[0]);
+        if (!p) return false;
+        host_.Wheel(*p, 0, *Number(c.args[1]) / ui::Window::kWheelStep);
         return true;
     }
     if (n == "drag" || n == "swipe") {

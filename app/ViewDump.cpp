@@ -10,7 +10,12 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
 std::string ViewDump::ClassName(const ui::View& view) {
@@ -40,6 +45,30 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
     }
     if (const auto* key = dynamic_cast<const controls::CalcButton*>(&view))
         j["pressedLook"] = key->ShowsPressedLook();
+    if (const auto* sw = dynamic_cast<const ui::Switch*>(&view)) j["on"] = sw->IsOn();
+    if (const auto* st = dynamic_cast<const ui::Stepper*>(&view)) {
+        j["value"] = st->Value();
+        j["minimum"] = st->Minimum();
+        j["maximum"] = st->Maximum();
+    }
+    if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) {
+        using A = ui::TableViewCell::AccessoryType;
+        const char* accessory = cell->AccessoryView() ? "view"
+                                : cell->GetAccessoryType() == A::kDisclosureIndicator ? "disclosure"
+                                : cell->GetAccessoryType() == A::kCheckmark           ? "checkmark"
+                                                                                      : "none";
+        j["accessory"] = accessory;
+        j["selected"] = cell->IsSelected();
+        j["focused"] = cell->IsFocused();
+    }
+    // A bar button with keyboard focus.
+    if (const auto* control = dynamic_cast<const ui::Control*>(&view))
+        if (auto bar = std::dynamic_pointer_cast<ui::NavigationBar>(view.Superview()))
+            j["focused"] = bar->FocusedButton().get() == control;
+    if (const auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
+        const auto& shown = image->Image();
+        j["image"] = shown && !shown->Name().empty() ? nlohmann::json(shown->Name()) : nlohmann::json();
+    }
     auto subviews = nlohmann::json::array();
     for (const auto& s : view.Subviews()) subviews.push_back(Describe(*s, window));
     j["subviews"] = std::move(subviews);

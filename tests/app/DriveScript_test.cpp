@@ -24,6 +24,8 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         {"paste  3.5 ", "paste", {" 3.5 "}},
         {"drag display 0 300 0.25", "drag", {"display", "0", "300", "0.25"}},
         {"swipe \"Display label\" right", "swipe", {"Display label", "right"}},
+        {"scroll settings.table 300", "scroll", {"settings.table", "300"}},
+        {"scroll settings.table -40.5", "scroll", {"settings.table", "-40.5"}},
         {"wait 0.5", "wait", {"0.5"}},
         {"resize 800x600", "resize", {"800x600"}},
         {"url sumvio://ui.openmem", "url", {"sumvio://ui.openmem"}},
@@ -51,6 +53,7 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         "drag d 1 2 -1",    "swipe d sideways", "wait",         "wait -1",
         "wait 1,5",         "resize 800",    "resize 0x600",    "url",
         "shot",             "dump a b",      "clipboard now",   "quit please",
+        "scroll",           "scroll t",      "scroll t x",      "scroll t 1 2",
     };
     for (const char* line : bad) {
         std::string error;

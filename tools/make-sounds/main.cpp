@@ -1,6 +1,7 @@
-// make-sounds OUTDIR — writes the "classic" key sounds (classic_click.wav, classic_ac.wav,
-// classic_equals.wav) as 16-bit PCM mono 48 kHz WAV files. Every sound comes from a fixed recipe
-// and a fixed random seed, so running the tool again gives the same bytes.
+// make-sounds OUTDIR — writes the key sound sets "classic" (classic_click.wav, classic_ac.wav,
+// classic_equals.wav) and "soft" (soft_click.wav, soft_ac.wav, soft_equals.wav) as 16-bit PCM
+// mono 48 kHz WAV files. Every set comes from fixed recipes and its own fixed random seed, so
+// running the tool again gives the same bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -108,6 +109,22 @@ const std::vector<Recipe>& Classic() {
     return recipes;
 }
 
+// The same three events, lower and quieter, with a duller attack.
+const std::vector<Recipe>& Soft() {
+    static const std::vector<Recipe> recipes = {
+        {"click", 0.030, 0.22, 0.0035, {{1600, 0.18, 0, 0.005}, {2700, 0.06, 0, 0.003}}},
+        {"ac", 0.070, 0.14, 0.004, {{620, 0.26, 0, 0.016}, {1240, 0.07, 0, 0.008}}},
+        {"equals", 0.090, 0.16, 0.0035, {{980, 0.20, 0, 0.013}, {1470, 0.22, 0.032, 0.018}}},
+    };
+    return recipes;
+}
+
+struct SoundSet {
+    const char* name;
+    std::uint32_t seed;
+    const std::vector<Recipe>& (*recipes)();
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,20 +140,23 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
-    Noise noise(20240613u);
-    for (const Recipe& r : Classic()) {
-        const auto path = dir / ("classic_" + r.name + ".wav");
-        if (!core::AtomicFile::Write(path, EncodeWav(Synthesise(r, noise)), &ec)) {
-            std::fprintf(stderr, "make-sounds: cannot write %s: %s\n", path.c_str(),
-                         ec.message().c_str());
-            return 1;
+    const SoundSet sets[] = {{"classic", 20240613u, &Classic}, {"soft", 20241117u, &Soft}};
+    for (const SoundSet& set : sets) {
+        Noise noise(set.seed);
+        for (const Recipe& r : set.recipes()) {
+            const auto path = dir / (std::string(set.name) + "_" + r.name + ".wav");
+            if (!core::AtomicFile::Write(path, EncodeWav(Synthesise(r, noise)), &ec)) {
+                std::fprintf(stderr, "make-sounds: cannot write %s: %s\n", path.c_str(),
+                             ec.message().c_str());
+                return 1;
+            }
+            // Resources are for everyone to read (a new file would otherwise be owner-only).
+            std::filesystem::permissions(
+                path,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                ec);
         }
-        // Resources are for everyone to read (a new file would otherwise be owner-only).
-        std::filesystem::permissions(
-            path,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-            ec);
     }
     return 0;
 }
