@@ -65,6 +65,7 @@ void MemoryPopoverView::Build(Variant v) {
         Button->SetContentInsets({11, 0, 11, 0});
         Button->SetTranslatesAutoresizingMaskIntoConstraints(false);
         Button->SetTitle(core::Localization::Tr("Clear Memory", "memory dialog"));
+        Button->SetAccessibilityIdentifier("mempopover.button");
         Button->TitleLabel()->SetFont(Button->TitleLabel()->Font().WithSize(18));
         Button->TitleLabel()->SetAdjustsFontSizeToFitWidth(false);
         Button->SetHorizontalAlignment(ui::ContentHorizontalAlignment::kCenter);
@@ -132,6 +133,7 @@ void MemoryPopoverView::ShowNumbers() {
         row->SetBackgroundColor(ui::Color::Clear());
         row->SetHorizontalAlignment(ui::ContentHorizontalAlignment::kTrailing);
         row->SetTag(static_cast<int>(k));
+        row->SetAccessibilityIdentifier("mempopover." + std::to_string(mem.size() - 1 - k));
         row->AddAction(ui::kTouchUpInside, [weak = Controller](ui::Control& sender) {
             if (auto controller = weak.lock()) controller->PickNumber(static_cast<ui::Button&>(sender));
         });

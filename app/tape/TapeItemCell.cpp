@@ -211,11 +211,20 @@ std::pair<double, double> TapeItemCell::Margins() const {
     return margins;
 }
 
+void TapeItemCell::SetRowIdentifier(const std::string& identifier) {
+    SetAccessibilityIdentifier(identifier);
+    for (size_t k = 0; k < exprView->Labels.size(); ++k)
+        exprView->Labels[k]->SetAccessibilityIdentifier(
+            identifier.empty() ? "" : identifier + "." + std::to_string(k));
+}
+
 void TapeItemCell::LayoutSubviews() {
     auto [left, right] = Margins();
     LSpacerWidthConstr->SetConstant(left);
     RSpacerWidthConstr->SetConstant(right);
     ui::TableViewCell::LayoutSubviews();
+    // Tokens come and go with the line.
+    SetRowIdentifier(AccessibilityIdentifier());
 }
 
 gfx::Size TapeItemCell::SystemLayoutSizeFitting(gfx::Size target) {

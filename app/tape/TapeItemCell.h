@@ -58,6 +58,10 @@ class TapeItemCell : public ui::TableViewCell,
     void RemoveSubitem(int64_t index) override;
     void UpdateSubitem(int64_t index) override;
 
+    // "tape.row.N" for the row at place N (0 the newest), its token labels "tape.row.N.K";
+    // empty while the cell waits for reuse.
+    void SetRowIdentifier(const std::string& identifier);
+
     void LayoutSubviews() override;
     gfx::Size SystemLayoutSizeFitting(gfx::Size target) override;
 

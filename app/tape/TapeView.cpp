@@ -122,6 +122,7 @@ void TapeView::UpdateMode(bool forceDrag) {
 
 void TapeView::InsertTopRow() {
     WithoutAnimation([this] { InsertRows({ui::IndexPath::ForRow(0)}, RowAnimation::kNone); });
+    NameRows();
 }
 
 void TapeView::RemoveRows(int64_t start, int64_t count) {
@@ -133,6 +134,7 @@ void TapeView::RemoveRows(int64_t start, int64_t count) {
     }
     DeleteRows(rows, RowAnimation::kRight);
     lastAnimatedCount -= count;
+    NameRows();
 }
 
 void TapeView::AnimateUpdate() {
@@ -159,6 +161,18 @@ void TapeView::LayoutSubviews() {
         }
         shouldScrollDown = false;
     }
+    NameRows();
+}
+
+// Identifiers follow the rows' places, which move with every new line; a row sliding out or
+// waiting for reuse has none.
+void TapeView::NameRows() {
+    for (const auto& v : Subviews()) {
+        auto* cell = dynamic_cast<TapeItemCell*>(v.get());
+        if (!cell) continue;
+        auto path = IndexPathForCell(*cell);
+        cell->SetRowIdentifier(path ? "tape.row." + std::to_string(path->row) : std::string());
+    }
 }
 
 int TapeView::NumberOfRows(ui::TableView& /*table*/, int /*section*/) {
@@ -172,7 +186,15 @@ std::shared_ptr<ui::TableViewCell> TapeView::CellForRow(ui::TableView& /*table*/
 
 void TapeView::WillDisplayCell(ui::TableView& /*table*/, ui::TableViewCell& cell,
                                const ui::IndexPath& path) {
-    if (auto* line = dynamic_cast<TapeItemCell*>(&cell)) PrepareAppear(*line, path.row);
+    if (auto* line = dynamic_cast<TapeItemCell*>(&cell)) {
+        PrepareAppear(*line, path.row);
+        line->SetRowIdentifier("tape.row." + std::to_string(path.row));
+    }
+}
+
+void TapeView::DidEndDisplayingCell(ui::TableView& /*table*/, ui::TableViewCell& cell,
+                                    const ui::IndexPath& /*path*/) {
+    if (auto* line = dynamic_cast<TapeItemCell*>(&cell)) line->SetRowIdentifier("");
 }
 
 double TapeView::HeightForRow(ui::TableView& /*table*/, const ui::IndexPath& /*path*/) {

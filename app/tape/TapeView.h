@@ -79,6 +79,8 @@ class TapeView : public ui::TableView,
                                                   const ui::IndexPath& path) override;
     void WillDisplayCell(ui::TableView& table, ui::TableViewCell& cell,
                          const ui::IndexPath& path) override;
+    void DidEndDisplayingCell(ui::TableView& table, ui::TableViewCell& cell,
+                              const ui::IndexPath& path) override;
     double HeightForRow(ui::TableView& table, const ui::IndexPath& path) override;
 
     std::shared_ptr<TapeItemCell> MakeCell(int row);
@@ -92,6 +94,7 @@ class TapeView : public ui::TableView,
 
   private:
     void ApplyStateSwitches();
+    void NameRows();
     core::Subscription sizes_;
 };
 
