@@ -21,10 +21,15 @@ endfunction()
 
 # tallivo_tests(LIBS ...) — every *_test.cpp of the calling folder becomes its own test program,
 # so one broken file never hides the others.
-# EXCLUDE regex leaves matching files out.
+# EXCLUDE regex leaves matching files out; TIMEOUT (seconds) is for programs that launch the
+# whole application, whose tests take minutes under the sanitizers.
 function(tallivo_tests)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE;TIMEOUT" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(_timeout)
+  if(ARG_TIMEOUT)
+    set(_timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   if(ARG_EXCLUDE)
     list(FILTER _tests EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
@@ -34,7 +39,7 @@ function(tallivo_tests)
     target_link_libraries(${_n} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_n} PRIVATE ${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${_n} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "TALLIVO_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+      PROPERTIES ENVIRONMENT "TALLIVO_RESOURCES=${PROJECT_SOURCE_DIR}/resources" ${_timeout})
   endforeach()
 endfunction()
 

@@ -1,5 +1,6 @@
 // The windowed program on a display (ctest runs it under Xvfb): it comes up, a second start
 // hands its link to it and exits, SIGTERM makes it save, a plain second start leaves it running.
+// The allowances are generous: under the sanitizers on a busy machine a start takes a minute.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,7 +60,7 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     pid_t first = Start(home.path(), {}, out);
     // Up once it listens for a second start.
     fs::path socket = home.path() / "run" / "tallivo.sock";
-    while (!fs::exists(socket) && Clock::now() - started < std::chrono::seconds(20))
+    while (!fs::exists(socket) && Clock::now() - started < std::chrono::seconds(120))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(socket)) << Slurp(out.string() + ".err");
     std::printf("windowed start: %.0f ms to listening\n",
@@ -67,18 +68,18 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     std::fflush(stdout);
 
     pid_t second = Start(home.path(), {"sumvio://command.typed?type=12"}, home.path() / "second.out");
-    EXPECT_EQ(WaitFor(second, 10), 0);
+    EXPECT_EQ(WaitFor(second, 60), 0);
     pid_t third = Start(home.path(), {}, home.path() / "third.out");
-    EXPECT_EQ(WaitFor(third, 10), 0);
+    EXPECT_EQ(WaitFor(third, 60), 0);
     EXPECT_EQ(WaitFor(first, 0.3), -1) << "the first instance must keep running";
 
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitFor(first, 20), 0);
+    EXPECT_EQ(WaitFor(first, 180), 0);
     // A headless run on the same home shows what the link typed.
     fs::path script = home.path() / "script";
     std::ofstream(script) << "key ctrl+c\nclipboard\n";
     pid_t check = Start(home.path(), {"--headless", "--drive", script.string()}, home.path() / "check.out");
-    EXPECT_EQ(WaitFor(check, 30), 0);
+    EXPECT_EQ(WaitFor(check, 180), 0);
     EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos)
         << Slurp(home.path() / "check.out") << Slurp(out) << Slurp(out.string() + ".err");
 }

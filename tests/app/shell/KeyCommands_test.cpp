@@ -56,11 +56,14 @@ TEST_F(KeyCommands, EveryCommandGivesTheEnginesResult) {
         {"memory recall", {"type 7", "key ctrl+m", "key ctrl+Backspace", "type 1+", "key ctrl+1", "key Return"},
          {"_7", "_m+", "_C", "_1", "plus", "_mr1", "="}},
     };
+    // One launch; each row starts from all clear with an empty memory.
+    Launch();
     for (const Row& row : rows) {
-        Launch();
+        Screen().PerformOperation("_C");
+        Calc().Memory.memData.clear();
+        Screen().RefreshDisplay();
         RunAll(row.lines);
         EXPECT_EQ(Display(), EngineDisplay(row.ops, Calc().Display.DisplayLimit)) << row.what;
-        StartOver();
     }
 }
 

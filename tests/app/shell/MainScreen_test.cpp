@@ -78,8 +78,12 @@ TEST_F(MainScreen, TapsGiveTheEnginesDisplayAndTape) {
     };
     const std::set<std::string> basic = {"_C", "_+-", "percent", "_b", "_.", "=", "div", "times",
                                          "minus", "plus"};
+    // One launch; each row starts from a cleared tape in degrees.
+    Launch();
     for (const Row& row : rows) {
-        Launch();
+        Screen().ClearTape();
+        Run("wait 1");
+        if (Calc().Mode == engine::Calculator::AngleMode::rad) Run("tap key.sci.degrad");
         if (row.radians) Run("tap key.sci.degrad");
         for (const auto& op : row.ops) {
             const bool base = basic.count(op) || (op.size() == 2 && op[0] == '_' && std::isdigit(op[1]));
@@ -103,7 +107,6 @@ TEST_F(MainScreen, TapsGiveTheEnginesDisplayAndTape) {
             }
             EXPECT_EQ(expr, lines[n]) << row.what << ", tape row " << n;
         }
-        StartOver();
     }
 }
 

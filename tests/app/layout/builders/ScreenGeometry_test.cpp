@@ -50,6 +50,7 @@ class ScreenGeometry : public AppFixture {
             if (v->IsHidden()) return false;
         return Find(id) != nullptr;
     }
+    void Sweep(const std::vector<host::HostOptions>& windows, bool launchEach);
 };
 
 TEST_F(ScreenGeometry, TabletReferenceLayout) {
@@ -74,23 +75,18 @@ TEST_F(ScreenGeometry, TabletReferenceLayout) {
     EXPECT_TRUE(broken_.empty()) << broken_.front();
 }
 
-TEST_F(ScreenGeometry, SweepOverWindowsAndStates) {
-    struct Window {
-        host::HostOptions options;
-    };
-    std::vector<host::HostOptions> windows = {
-        apptest::Phone(320, 568, {20, 0, 0, 0}),  apptest::Phone(390, 844),
-        apptest::Phone(844, 390, {0, 59, 21, 59}),
-    };
-    for (gfx::Size s : {gfx::Size{506, 800}, {507, 800}, {768, 1024}, {1024, 768}, {1024, 1366},
-                        {1366, 1024}, {600, 400}, {1024, 600}}) {
-        host::HostOptions o;
-        o.size = s;
-        o.idiom = ui::Idiom::kTablet;
-        windows.push_back(o);
-    }
-    for (const auto& w : windows) {
-        Launch(w);
+// Every reachable state in each window: `launchEach` launches the application in each (its safe
+// area differs), else one launch is resized from window to window as a desktop user would.
+void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool launchEach) {
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const host::HostOptions& w = windows[i];
+        if (launchEach || i == 0) {
+            if (i > 0) StartOver();
+            Launch(w);
+        } else {
+            Run("resize " + std::to_string(int(w.size.width)) + "x" + std::to_string(int(w.size.height)));
+            Run("wait 1");
+        }
         std::string where = std::to_string(int(w.size.width)) + "x" + std::to_string(int(w.size.height));
         for (const char* calc : {"noScience", "withScience"}) {
             for (auto [tape, pos] : {std::pair{"above", "left"}, {"aside", "left"}, {"aside", "right"}}) {
@@ -135,12 +131,29 @@ TEST_F(ScreenGeometry, SweepOverWindowsAndStates) {
         std::set<std::string> seen;
         std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
             const auto& id = v.AccessibilityIdentifier();
-            if (!id.empty() && id.rfind("tape.row", 0) != 0) EXPECT_TRUE(seen.insert(id).second) << id;
+            if (!id.empty()) EXPECT_TRUE(seen.insert(id).second) << id;
             for (const auto& s : v.Subviews()) walk(*s);
         };
         walk(host_->GetWindow());
-        StartOver();
     }
+}
+
+TEST_F(ScreenGeometry, SweepOverPhoneWindowsAndStates) {
+    Sweep({apptest::Phone(320, 568, {20, 0, 0, 0}), apptest::Phone(390, 844),
+           apptest::Phone(844, 390, {0, 59, 21, 59})},
+          true);
+}
+
+TEST_F(ScreenGeometry, SweepOverTabletWindowsAndStates) {
+    std::vector<host::HostOptions> windows;
+    for (gfx::Size s : {gfx::Size{506, 800}, {507, 800}, {768, 1024}, {1024, 768}, {1024, 1366},
+                        {1366, 1024}, {600, 400}, {1024, 600}}) {
+        host::HostOptions o;
+        o.size = s;
+        o.idiom = ui::Idiom::kTablet;
+        windows.push_back(o);
+    }
+    Sweep(windows, false);
 }
 
 TEST_F(ScreenGeometry, SwitchingTheKeypadBackAndForthGivesIdenticalFrames) {
