@@ -4,12 +4,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/AlertPresentationController.h"
+#include "platform/ui/FormSheetPresentationController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/SheetPresentationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 
 namespace ui {
 
@@ -80,6 +84,22 @@ void ViewController::AddChild(std::shared_ptr<ViewController> child) {
     child->RemoveFromParent();
     child->parent_ = std::static_pointer_cast<ViewController>(shared_from_this());
     children_.push_back(std::move(child));
+}
+
+void ViewController::EmbedChild(const std::string& identifier, std::shared_ptr<ViewController> child,
+                                View& container) {
+    if (!child) return;
+    PrepareForSegue(StoryboardSegue{identifier, this, child});
+    AddChild(child);
+    auto view = child->GetView();
+    view->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    container.AddSubview(view);
+    LayoutConstraint::Activate({
+        view->TopAnchor().ConstraintEqualTo(container.TopAnchor()),
+        view->BottomAnchor().ConstraintEqualTo(container.BottomAnchor()),
+        view->LeadingAnchor().ConstraintEqualTo(container.LeadingAnchor()),
+        view->TrailingAnchor().ConstraintEqualTo(container.TrailingAnchor()),
+    });
 }
 
 void ViewController::RemoveFromParent() {
@@ -172,6 +192,9 @@ std::shared_ptr<PresentationController> ViewController::MakePresentationControll
         }
         case ModalPresentationStyle::kAlert:
             return std::make_shared<AlertPresentationController>(self);
+        case ModalPresentationStyle::kFormSheet:
+            if (traits.horizontalSizeClass == SizeClass::kCompact) break;
+            return std::make_shared<FormSheetPresentationController>(self);
         case ModalPresentationStyle::kSheet:
         case ModalPresentationStyle::kNone:
             break;

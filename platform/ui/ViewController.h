@@ -17,6 +17,8 @@ class NavigationController;
 class NavigationItem;
 class PopoverPresentationController;
 class PresentationController;
+class Storyboard;
+struct StoryboardSegue;
 class View;
 
 // Owns a view and hears about its life: load, appearance, layout, size, trait and safe-area
@@ -67,6 +69,15 @@ class ViewController : public Responder {
     std::shared_ptr<ViewController> Parent() const { return parent_.lock(); }
     const std::vector<std::shared_ptr<ViewController>>& Children() const { return children_; }
 
+    // The storyboard that made this controller (null for one made in code).
+    std::shared_ptr<Storyboard> GetStoryboard() const { return storyboard_; }
+    // Before an embed transition adds `segue.destination` as a child of this controller.
+    virtual void PrepareForSegue(const StoryboardSegue& /*segue*/) {}
+    // An embed transition: PrepareForSegue, then `child` becomes a child whose view (loaded now)
+    // fills `container`.
+    void EmbedChild(const std::string& identifier, std::shared_ptr<ViewController> child,
+                    View& container);
+
     // ---- Presentation ----
     // Shows `controller` above this one (its view loads now). A controller that already presents
     // a popover dismisses it first; one that presents an alert or a sheet has the new one
@@ -115,6 +126,7 @@ class ViewController : public Responder {
 
   private:
     friend class PresentationController;
+    friend class Storyboard;
 
     std::shared_ptr<View> view_;
     std::string title_;
@@ -128,6 +140,7 @@ class ViewController : public Responder {
     std::shared_ptr<PopoverPresentationController> popover_;
     ModalPresentationStyle style_ = ModalPresentationStyle::kSheet;
     gfx::Size preferredSize_;
+    std::shared_ptr<Storyboard> storyboard_;
 };
 
 }  // namespace ui
