@@ -92,8 +92,8 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
 
 }  // namespace gfx
 
-// Fontconfig (through Pango) and D-Bus (through SDL) keep caches for the life of the process;
-// LeakSanitizer would report them at exit in every program that draws.
+// Fontconfig (through Pango), D-Bus (through SDL) and rlottie (its model cache) keep caches for
+// the life of the process; LeakSanitizer would report them at exit in every program that draws.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:librlottie.so\n";
 }
