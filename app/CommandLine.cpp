@@ -21,6 +21,8 @@ bool CommandLine::Parse(const std::vector<std::string>& argsIn, CommandLine* out
         const std::string& a = args[i];
         if (a == "--headless") {
             c.headless = true;
+        } else if (a == "--onboarding") {
+            c.onboarding = true;
         } else if (a == "--drive") {
             if (i + 1 >= args.size()) {
                 *error = "--drive needs a file (or - for standard input)";
@@ -41,6 +43,10 @@ bool CommandLine::Parse(const std::vector<std::string>& argsIn, CommandLine* out
     }
     if (c.drive && !c.headless) {
         *error = "--drive needs --headless";
+        return false;
+    }
+    if (c.onboarding && !c.headless) {
+        *error = "--onboarding needs --headless (a window always runs it)";
         return false;
     }
     if (c.headless && !c.drive) {
@@ -66,6 +72,8 @@ options:
   --style light|dark        appearance (default: follow the desktop)
   --headless                no window: run the automation script given with --drive
   --drive FILE|-            the automation script (- reads standard input)
+  --onboarding              headless: show the introduction or what's new when due, as a
+                            window does at its first appearance
   --help                    this text
   --version                 the version
 
@@ -87,6 +95,9 @@ automation script (one command per line; # starts a comment; numbers use "."):
   shot FILE.png             render the window
   dump FILE.json            the view tree
   clipboard                 print "clipboard: " and the clipboard text as JSON (or null)
+  default KEY               print "default KEY: " and the setting as JSON (or null)
+  setdefault KEY JSON       store a setting (true, 2, 0.5, "text"; null removes it) and apply
+                            the settings as a settings row does
   quit                      quit as a window close does (saving); also at the end of the script
 ID: an accessibility identifier, double-quoted when it has spaces ("Display label").
 )";

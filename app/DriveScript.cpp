@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "app/ViewDump.h"
+#include "app/settings/AppSettings.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/KeyMap.h"
 #include "platform/ui/Application.h"
@@ -166,6 +168,27 @@ std::optional<gfx::Size> ParseSize(const std::string& text) {
     return gfx::Size{*w, *h};
 }
 
+nlohmann::json ValueToJson(const core::Value& value) {
+    switch (value.GetType()) {
+        case core::Value::Type::Bool: return *value.AsBool();
+        case core::Value::Type::Integer: return *value.AsInteger();
+        case core::Value::Type::Real: return *value.AsReal();
+        case core::Value::Type::String: return *value.AsString();
+        case core::Value::Type::Data: return nullptr;
+        case core::Value::Type::Array: {
+            auto out = nlohmann::json::array();
+            for (const auto& v : *value.AsArray()) out.push_back(ValueToJson(v));
+            return out;
+        }
+        case core::Value::Type::Dictionary: {
+            auto out = nlohmann::json::object();
+            for (const auto& [k, v] : *value.AsDictionary()) out[k] = ValueToJson(v);
+            return out;
+        }
+    }
+    return nullptr;
+}
+
 void CollectById(const std::shared_ptr<ui::View>& view, const std::string& id,
                  std::vector<std::shared_ptr<ui::View>>& out) {
     if (view->AccessibilityIdentifier() == id) out.push_back(view);
@@ -181,6 +204,24 @@ std::string DriveScript::ClipboardLine(const std::optional<std::string>& text) {
     return "clipboard: " + (text ? nlohmann::json(*text).dump(-1, ' ', false,
                                                             nlohmann::json::error_handler_t::replace)
                                  : std::string("null"));
+}
+
+std::string DriveScript::DefaultJson(const std::optional<core::Value>& value) {
+    if (!value) return "null";
+    return ValueToJson(*value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::optional<core::Value>> DriveScript::DefaultFromJson(const std::string& text) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    if (json.is_null()) return std::optional<core::Value>();
+    if (json.is_boolean()) return std::optional<core::Value>(core::Value(json.get<bool>()));
+    if (json.is_number_integer() &&
+        (!json.is_number_unsigned() || json.get<uint64_t>() <= uint64_t(INT64_MAX)))
+        return std::optional<core::Value>(core::Value(json.get<int64_t>()));
+    if (json.is_number()) return std::optional<core::Value>(core::Value(json.get<double>()));
+    if (json.is_string()) return std::optional<core::Value>(core::Value(json.get<std::string>()));
+    return std::nullopt;
 }
 
 std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
@@ -236,6 +277,22 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
                 return fail("swipe: expected ID left|right|up|down");
         }
         c.args.insert(c.args.end(), words.begin(), words.end());
+        return c;
+    }
+    if (n == "default") {
+        auto words = Words(rest);
+        if (words.size() != 1) return fail("default: expected one key");
+        c.args = words;
+        return c;
+    }
+    if (n == "setdefault") {
+        size_t keyStart = rest.find_first_not_of(" \t");
+        size_t keyEnd = keyStart == std::string::npos ? keyStart : rest.find_first_of(" \t", keyStart);
+        if (keyEnd == std::string::npos) return fail("setdefault: expected KEY JSON");
+        std::string json = rest.substr(keyEnd + 1);
+        if (!DefaultFromJson(json))
+            return fail("setdefault: expected a JSON boolean, number, string or null");
+        c.args = {rest.substr(keyStart, keyEnd - keyStart), json};
         return c;
     }
     if (n == "shot" || n == "dump") {
@@ -466,6 +523,23 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
             *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
             return false;
         }
+        return true;
+    }
+    if (n == "default") {
+        auto value = core::UserDefaults::Standard().Object(c.args[0]);
+        out_ << "default " << c.args[0] << ": " << DefaultJson(value) << std::endl;
+        return true;
+    }
+    if (n == "setdefault") {
+        // What a settings row does: write the key, then tell the store.
+        auto& defaults = core::UserDefaults::Standard();
+        auto value = *DefaultFromJson(c.args[1]);
+        if (value) {
+            defaults.Set(c.args[0], std::move(*value));
+        } else {
+            defaults.Remove(c.args[0]);
+        }
+        if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
         return true;
     }
     if (n == "clipboard") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Value.h"
+
 namespace host {
 class HeadlessHost;
 }
@@ -35,6 +37,12 @@ class DriveScript {
     static std::optional<Command> Parse(const std::string& line, std::string* error);
     // The printed form of the clipboard line.
     static std::string ClipboardLine(const std::optional<std::string>& text);
+    // A user default as `default` prints it: JSON (true, 2, 0.1, "dark"), or null.
+    static std::string DefaultJson(const std::optional<core::Value>& value);
+    // What `setdefault` stores for a JSON text: a boolean, an integer (no fraction or exponent),
+    // a real or a string; an inner nullopt for null (the key is removed). nullopt for anything
+    // else (arrays, objects, malformed text).
+    static std::optional<std::optional<core::Value>> DefaultFromJson(const std::string& text);
 
   private:
     Result Fail(int number, const std::string& what);

@@ -8,11 +8,13 @@
 
 #include "app/controls/CalcButton.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/media/AnimationView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableViewCell.h"
@@ -36,12 +38,25 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
     j["frame"] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
     j["hidden"] = view.IsHidden();
     j["alpha"] = view.Alpha();
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) j["text"] = label->Text();
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        // Attributed text as shown: tags gone, an inline symbol as U+FFFC.
+        const auto& attributed = label->AttributedText();
+        j["text"] = attributed ? attributed->Text() : label->Text();
+    }
     if (const auto* button = dynamic_cast<const ui::Button*>(&view)) j["text"] = button->CurrentTitle();
     if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
         j["enabled"] = control->IsEnabled();
         j["highlighted"] = control->IsHighlighted();
         j["selected"] = control->IsSelected();
+    }
+    if (const auto* dots = dynamic_cast<const ui::PageControl*>(&view)) {
+        j["currentPage"] = dots->CurrentPage();
+        j["numberOfPages"] = dots->NumberOfPages();
+    }
+    if (const auto* player = dynamic_cast<const media::AnimationView*>(&view)) {
+        j["animationName"] = player->AnimationName();
+        j["animationFrame"] = player->CurrentFrame();
+        j["playing"] = player->IsPlaying();
     }
     if (const auto* key = dynamic_cast<const controls::CalcButton*>(&view))
         j["pressedLook"] = key->ShowsPressedLook();

@@ -47,6 +47,8 @@ class MainScreen {
     virtual void UpdateWidgetData(bool reload) = 0;
     // The main screen's controller: its view ends editing, it presents alerts.
     virtual ui::ViewController* GetViewController() = 0;
+    // True once the screen has appeared for the first time.
+    virtual bool Initialized() const { return false; }
 
     // What the keys and buttons of the screen builders run. The defaults do nothing, so a
     // test's small fake needs none of them.

@@ -2,6 +2,7 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/LayoutCodec.h"
+#include "app/settings/OnboardingScreens.h"
 #include "app/shell/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -29,6 +30,7 @@ void AppDelegate::ResetForTests() {
 bool AppDelegate::WillFinishLaunching() {
     SharedSlot() = shared_from_this();
     // The scribble pad's page store opens here once it exists.
+    settings::RegisterOnboardingScreens();
     KeyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
                               [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },

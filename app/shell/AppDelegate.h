@@ -32,6 +32,9 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
     // URLs of the command line: run at scene connection, before the main screen exists.
     void SetLaunchUrls(std::vector<std::string> urls) { launchUrls_ = std::move(urls); }
     SceneDelegate& Scene() { return scene_; }
+    // Whether the main screen's first appearance runs the what's-new check. A window always
+    // does; a headless run only when asked (--onboarding), so scripts start from a known screen.
+    bool checksVersion = false;
 
     bool WillFinishLaunching() override;
     bool DidFinishLaunching() override;

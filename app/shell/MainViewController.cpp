@@ -1,6 +1,7 @@
 #include "app/shell/MainViewController.h"
 
 #include "app/controls/AppHaptics.h"
+#include "app/controls/ApplyAppearance.h"
 #include "app/controls/CalcButton.h"
 #include "app/controls/CalcSwitch.h"
 #include "app/controls/ControlBoxView.h"
@@ -16,9 +17,11 @@
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/builders/BuilderMain.h"
+#include "app/settings/AppSettings.h"
+#include "app/settings/Review.h"
+#include "app/settings/WhatsNew.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppState.h"
-#include "app/shell/ApplyAppearance.h"
 #include "app/shell/SceneDelegate.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/PhysicsCtrlView.h"
@@ -119,7 +122,7 @@ void MainViewController::LoadView() {
     tapeView->PublishWidgetData = [](bool reload) { AppState::UpdateWidgetData(reload); };
     tapeView->BindCalculator(*calc_);
 
-    ApplyFirstStartSettings();
+    Settings = std::make_unique<settings::AppSettings>(root, *calc_);
     // The pen SDK is enabled here once stylus support exists.
 
     if (auto app = AppDelegate::Shared(); app && app->KeyCommands) {
@@ -153,18 +156,6 @@ void MainViewController::LoadView() {
     });
     RefreshDisplay();
     tape::TapeMovesController::SetDisplayAtNormal();
-}
-
-void MainViewController::ApplyFirstStartSettings() {
-    calc_->Memory.MemSize = 5;
-    calc_->Memory.TrimToSize();
-    calc_->History.SetZeroLevelLimit(100);
-    controls::AppHaptics::Enabled = true;
-    if (auto physics = Layout::View<tape::PhysicsCtrlView>(ViewRef::kPhysicsView))
-        physics->PlayHaptics = true;
-    controls::SelectTheme("default");
-    controls::SoundManager::SelectSoundSet("classic");
-    if (auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView)) tapeView->UpdateMode(false);
 }
 
 void MainViewController::ViewDidLoad() {
@@ -222,7 +213,8 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
             tapeView->SetNeedsLayout();
             tapeView->LayoutIfNeeded();
         }
-        // The what's-new check comes with the onboarding screens.
+        if (auto app = AppDelegate::Shared(); app && app->checksVersion)
+            settings::WhatsNew::CheckVersion(*this);
         auto& defaults = core::UserDefaults::Standard();
         if (!defaults.Bool("AlreadyRun")) defaults.Set("AlreadyRun", core::Value(true));
     }
@@ -365,7 +357,7 @@ void MainViewController::ClearTape() {
     calc_->Display.isResult = false;
     calc_->History.ClearTape();
     RefreshDisplay();
-    // The review prompt comes with the settings screens.
+    settings::Review::RequestIfDue();
 }
 
 // ---- memory popover -------------------------------------------------------------------------
@@ -402,7 +394,7 @@ void MainViewController::ShowMemoryPopover(const std::shared_ptr<ui::View>& anch
         }
     };
     popover->PrepareAsPopover(anchor);
-    ApplyAppearance(*popover, std::nullopt);
+    controls::ApplyAppearance(*popover, std::nullopt);
     memoryPopover_ = popover;
     Present(popover, true);
 }

@@ -21,6 +21,9 @@ namespace tape {
 class MemoryPopoverController;
 class TapeMovesController;
 }  // namespace tape
+namespace settings {
+class AppSettings;
+}
 
 namespace shell {
 
@@ -47,6 +50,7 @@ class MainViewController : public ui::ViewController,
     tape::TapeMovesController* TapeMover() override { return tapeMover_.get(); }
     void UpdateWidgetData(bool reload) override;
     ui::ViewController* GetViewController() override { return this; }
+    bool Initialized() const override { return initialized_; }
     void PerformButtonOperation(controls::CalcButton& button) override;
     void ShowMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
     void ConfirmClearTape() override;
@@ -97,8 +101,6 @@ class MainViewController : public ui::ViewController,
     static void ResetForTests();
 
   private:
-    // Until the settings store exists: what its first apply gives with nothing stored.
-    void ApplyFirstStartSettings();
     void AdjustForSafeArea(gfx::Size size, const gfx::Insets& insets);
     void PerformTypeOnLaunch();
     void OpenMemoryOnLaunch();
@@ -109,6 +111,10 @@ class MainViewController : public ui::ViewController,
     std::shared_ptr<tape::MemoryPopoverController> memoryPopover_;
     bool initialized_ = false;
     std::map<CommandKey, std::string> commandsForKeys_;
+
+  public:
+    // The settings store, made while the view loads (after the calculator).
+    std::unique_ptr<settings::AppSettings> Settings;
 };
 
 }  // namespace shell

@@ -4,9 +4,11 @@
 #include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
+#include "app/settings/AppSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppState.h"
 #include "app/shell/MainViewController.h"
+#include "platform/ui/Storyboard.h"
 
 namespace shell {
 
@@ -18,6 +20,8 @@ void ProcessState::ResetForTests() {
     controls::ResetTheme();
     controls::SoundManager::Reset();
     controls::AppHaptics::Reset();
+    settings::AppSettings::ResetForTests();
+    ui::Storyboard::ResetForTests();
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-#include "app/shell/ApplyAppearance.h"
+#include "app/controls/ApplyAppearance.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "tests/platform/core/TempDir.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 using core::testing::ScopedEnv;
@@ -49,4 +49,4 @@ TEST(ApplyAppearance, SettingMapsToStyle) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace controls

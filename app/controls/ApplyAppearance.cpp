@@ -1,10 +1,10 @@
-#include "app/shell/ApplyAppearance.h"
+#include "app/controls/ApplyAppearance.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/ViewController.h"
 
-namespace shell {
+namespace controls {
 
 void ApplyAppearance(ui::ViewController& controller, std::optional<std::string> text) {
     if (!text) text = core::UserDefaults::Standard().String("Appearance");
@@ -14,4 +14,4 @@ void ApplyAppearance(ui::ViewController& controller, std::optional<std::string> 
     controller.SetOverrideUserInterfaceStyle(style);
 }
 
-}  // namespace shell
+}  // namespace controls

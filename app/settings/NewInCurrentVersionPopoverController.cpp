@@ -1,0 +1,83 @@
+#include "app/settings/NewInCurrentVersionPopoverController.h"
+
+#include "platform/core/BindWeak.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Localization.h"
+#include "platform/core/StringFormat.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/ControlEvent.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutGuide.h"
+
+namespace settings {
+
+NewInCurrentVersionPopoverController::NewInCurrentVersionPopoverController(
+    std::string variant, std::vector<std::string> changes)
+    : variant_(std::move(variant)), changes_(std::move(changes)) {
+    SetModalPresentationStyle(ui::ModalPresentationStyle::kFormSheet);
+    SetPreferredContentSize({540, 520});
+}
+
+void NewInCurrentVersionPopoverController::LoadView() {
+    using core::Localization;
+    auto root = ui::View::Make<ui::View>();
+    root->SetAccessibilityIdentifier("newinversion." + variant_);
+    root->SetBackgroundColor(ui::Color::NamedOrMagenta("Themes/default/AppBkg"));
+    SetView(root);
+    auto text = ui::Color::NamedOrMagenta("Themes/default/ButtonText");
+
+    auto title = ui::View::Make<ui::Label>();
+    title->SetText(core::StringFormat::Apply(Localization::Tr("New in Version %@", "Whats new dialog"),
+                                              {core::Bundle::ShortVersion()}));
+    title->SetFont(gfx::Font::System(24, gfx::Font::Weight::kBold));
+    title->SetTextColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
+    title->SetNumberOfLines(0);
+    title->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    root->AddSubview(title);
+
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> c = {
+        title->TopAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().TopAnchor(), 28),
+        title->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 28),
+        title->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -28),
+    };
+    std::shared_ptr<ui::View> above = title;
+    for (const auto& change : changes_) {
+        auto line = ui::View::Make<ui::Label>();
+        line->SetText("•  " + Localization::Tr(change, "Whats new dialog"));
+        line->SetFont(gfx::Font::System(17));
+        line->SetTextColor(text);
+        line->SetNumberOfLines(0);
+        line->SetTranslatesAutoresizingMaskIntoConstraints(false);
+        root->AddSubview(line);
+        c.push_back(line->TopAnchor().ConstraintEqualTo(above->BottomAnchor(), 14));
+        c.push_back(line->LeadingAnchor().ConstraintEqualTo(title->LeadingAnchor()));
+        c.push_back(line->TrailingAnchor().ConstraintEqualTo(title->TrailingAnchor()));
+        above = line;
+    }
+
+    auto close = ui::View::Make<ui::Button>();
+    close->SetAccessibilityIdentifier("newinversion.close");
+    close->SetTitle(Localization::Tr("Close", "Whats new dialog"));
+    close->SetBackgroundColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
+    close->SetTitleColor(ui::Color::NamedOrMagenta("Themes/default/ButtonTextHl"));
+    close->TitleLabel()->SetFont(gfx::Font::System(18, gfx::Font::Weight::kSemibold));
+    close->GetLayer().SetCornerRadius(12);
+    close->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    close->AddAction(ui::kTouchUpInside,
+                     core::BindWeak(*this, [](NewInCurrentVersionPopoverController& self,
+                                              ui::Control&) { self.OnClose(); }));
+    root->AddSubview(close);
+    c.push_back(close->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 20));
+    c.push_back(close->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -20));
+    c.push_back(close->HeightAnchor().ConstraintEqualToConstant(50));
+    c.push_back(close->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -20));
+    ui::LayoutConstraint::Activate(c);
+    Button = close;
+}
+
+void NewInCurrentVersionPopoverController::OnClose() { Dismiss(true); }
+
+}  // namespace settings

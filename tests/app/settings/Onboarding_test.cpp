@@ -1,0 +1,212 @@
+// The shipped introduction and new-in-version screens, driven as a user does, and the resources
+// they stand on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "app/settings/MacWhatsnewPagesController.h"
+#include "app/settings/OnboardingScreens.h"
+#include "app/settings/WhatsNew.h"
+#include "app/settings/WhatsnewPagesController.h"
+#include "app/settings/WhatsnewPopoverController.h"
+#include "platform/core/Bundle.h"
+#include "platform/media/LottieAnimation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageCatalog.h"
+#include "platform/ui/PageControl.h"
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+using apptest::AppFixture;
+constexpr int kEscape = 41;
+
+class Onboarding : public AppFixture {
+  protected:
+    std::shared_ptr<settings::WhatsnewPopoverController> Dialog() {
+        return std::dynamic_pointer_cast<settings::WhatsnewPopoverController>(
+            Screen().PresentedViewController());
+    }
+    std::string Title() {
+        auto b = std::dynamic_pointer_cast<ui::Button>(Find("whatsnew.button"));
+        return b ? b->CurrentTitle() : "";
+    }
+    int Dot() { return std::dynamic_pointer_cast<ui::PageControl>(Find("whatsnew.pagecontrol"))->CurrentPage(); }
+    std::vector<std::string> PageIds() {
+        std::vector<std::string> ids;
+        for (auto& p : Dialog()->Pages.lock()->pages) ids.push_back(p->GetView()->AccessibilityIdentifier());
+        return ids;
+    }
+    void Open() {
+        settings::WhatsNew::ShowIntro(Screen());
+        Run("wait 0.5");
+        ASSERT_TRUE(Dialog());
+    }
+};
+
+TEST_F(Onboarding, PagesFollowTheIdiom) {
+    const std::vector<std::string> tablet = {"whatsnew.page.IntroPage1", "whatsnew.page.IntroPage2iPad",
+                                             "whatsnew.page.IntroPage3iPad", "whatsnew.page.IntroPage4iPad",
+                                             "whatsnew.page.IntroPage5iPad"};
+    const std::vector<std::string> phone = {"whatsnew.page.IntroPage1", "whatsnew.page.IntroPage2",
+                                            "whatsnew.page.IntroPage3", "whatsnew.page.IntroPage4",
+                                            "whatsnew.page.IntroPage5"};
+    Launch();
+    Open();
+    EXPECT_EQ(PageIds(), tablet);
+    EXPECT_TRUE(Find("whatsnew.page.IntroPage1"));
+    StartOver();
+    Launch(apptest::Phone());
+    Open();
+    EXPECT_EQ(PageIds(), phone);
+    // The desktop pair's table does not follow the idiom.
+    settings::MacWhatsnewPagesController mac;
+    EXPECT_EQ(mac.PageIdentifiers(),
+              (std::vector<std::string>{"IntroPage1", "IntroPage2", "IntroPage3", "IntroPage4iPad", "IntroPage5"}));
+}
+
+TEST_F(Onboarding, ButtonWalksThePagesAndCloses) {
+    Launch();
+    Open();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Title(), "Continue") << i;
+        EXPECT_EQ(Dot(), i);
+        Run("tap whatsnew.button");
+        Run("wait 0.5");
+    }
+    EXPECT_EQ(Title(), "Let's Do Some Math");
+    EXPECT_EQ(Dot(), 4);
+    EXPECT_EQ(Dialog()->Pages.lock()->current, 4u);
+    Run("tap whatsnew.button");
+    Run("wait 0.5");
+    EXPECT_FALSE(Screen().PresentedViewController());
+    EXPECT_FALSE(Find("whatsnew"));
+}
+
+TEST_F(Onboarding, DotsGoBackWithAForwardSlide) {
+    Launch();
+    Open();
+    Run("tap whatsnew.button");
+    Run("wait 0.5");
+    auto pages = Dialog()->Pages.lock();
+    auto dots = Find("whatsnew.pagecontrol");
+    gfx::Rect r = FrameOf("whatsnew.pagecontrol");
+    host_->Tap({r.X() + 4, r.MidY()});
+    host_->Advance(0.15);
+    // The first page comes in from the trailing side.
+    auto first = pages->pages[0]->GetView();
+    EXPECT_GT(first->PresentedFrame().X(), 0);
+    Run("wait 0.5");
+    EXPECT_EQ(pages->current, 0u);
+    EXPECT_EQ(Dot(), 0);
+    EXPECT_EQ(Title(), "Continue");
+}
+
+TEST_F(Onboarding, SwipesAndEscape) {
+    Launch();
+    Open();
+    auto pages = Dialog()->Pages.lock();
+    gfx::Rect r = FrameOf("whatsnew.pages");
+    auto swipe = [&](double from, double to, double seconds) {
+        host_->Drag({r.X() + from, r.MidY()}, {r.X() + to, r.MidY()}, seconds, 20);
+        Run("wait 0.5");
+    };
+    swipe(r.Width() * 0.1, r.Width() * 0.9, 0.4);  // before the first: nothing
+    EXPECT_EQ(pages->current, 0u);
+    swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);
+    EXPECT_EQ(pages->current, 1u);
+    EXPECT_EQ(Dot(), 1);
+    // Slow and short: back where it was.
+    swipe(r.Width() * 0.6, r.Width() * 0.3, 1.0);
+    EXPECT_EQ(pages->current, 1u);
+    EXPECT_EQ(Dot(), 1);
+    EXPECT_EQ(Title(), "Continue");
+    for (int i = 0; i < 3; ++i) swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);
+    EXPECT_EQ(pages->current, 4u);
+    EXPECT_EQ(Title(), "Let's Do Some Math");
+    swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);  // past the last: nothing
+    EXPECT_EQ(pages->current, 4u);
+
+    auto before = core::UserDefaults::Standard().Object("WhatsNewShown");
+    host_->KeyPress(kEscape);
+    Run("wait 0.5");
+    EXPECT_FALSE(Screen().PresentedViewController());
+    EXPECT_EQ(core::UserDefaults::Standard().Object("WhatsNewShown"), before);
+}
+
+TEST_F(Onboarding, NewInVersionCloses) {
+    Launch();
+    settings::WhatsNew::ShowNewInVersion(Screen());
+    Run("wait 0.5");
+    EXPECT_TRUE(Find("newinversion.IPad"));
+    Run("tap newinversion.close");
+    Run("wait 0.5");
+    EXPECT_FALSE(Screen().PresentedViewController());
+}
+
+// ---- resources ----
+
+std::vector<std::string> Tags(const std::string& text) {
+    std::vector<std::string> tags;
+    std::regex tag("_|<[^>]*>?");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it)
+        tags.push_back(it->str());
+    return tags;
+}
+
+TEST(OnboardingResources, PagesAnimationsSymbolsAndTranslations) {
+    std::ifstream in(core::Bundle::PathFor("strings/de", "json").value());
+    auto german = nlohmann::json::parse(in);
+    for (const auto& page : settings::IntroPages()) {
+        SCOPED_TRACE(page.identifier);
+        EXPECT_TRUE(page.animation.empty() != page.picture.empty());
+        for (const char* v : {"_light", "_dark"}) {
+            if (!page.animation.empty()) {
+                EXPECT_TRUE(media::LottieAnimation::Load(page.animation + v)) << v;
+            }
+        }
+        if (!page.picture.empty()) {
+            EXPECT_TRUE(ui::ImageCatalog::SystemSymbol(page.picture));
+        }
+        for (const auto& t : Tags(page.text)) {
+            if (t[0] == '<') {
+                EXPECT_TRUE(ui::ImageCatalog::SystemSymbol(t.substr(1, t.size() - 2))) << t;
+            }
+        }
+        for (const std::string& text : {page.title, page.text}) {
+            ASSERT_TRUE(german.contains(text)) << text;
+            EXPECT_EQ(Tags(german[text].get<std::string>()), Tags(text)) << text;
+        }
+    }
+    for (const auto& line : settings::ChangesInThisVersion()) EXPECT_TRUE(german.contains(line)) << line;
+}
+
+TEST(OnboardingResources, EveryAnimationHasBothVariants) {
+    auto dir = core::Bundle::ResourceDir().value() / "animations";
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().stem().string();
+        if (name.size() < 6 || name.substr(name.size() - 6) != "_light") continue;
+        std::string base = name.substr(0, name.size() - 6);
+        SCOPED_TRACE(base);
+        ++count;
+        EXPECT_LE(std::filesystem::file_size(e.path()), 32u * 1024);
+        auto light = media::LottieAnimation::Load(base + "_light");
+        auto dark = media::LottieAnimation::Load(base + "_dark");
+        ASSERT_TRUE(light && dark);
+        EXPECT_EQ(light->FrameCount(), dark->FrameCount());
+        EXPECT_EQ(light->Size(), dark->Size());
+        EXPECT_EQ(light->FrameRate(), 30);
+        // A middle frame draws something.
+        std::vector<uint32_t> pixels(200 * 150);
+        light->Render(light->FrameCount() / 2, 200, 150, pixels.data(), 200 * 4);
+        int opaque = 0;
+        for (uint32_t p : pixels) opaque += (p >> 24) == 0xFF;
+        EXPECT_GT(opaque, 1000);
+    }
+    EXPECT_EQ(count, 5);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# Runs make-animations into a fresh folder and checks that it writes the committed files byte for
+# byte.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} --out ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "make-animations failed (${rc})")
+endif()
+file(GLOB committed RELATIVE ${SOURCE} ${SOURCE}/*.json)
+file(GLOB made RELATIVE ${WORK} ${WORK}/*.json)
+if(NOT committed STREQUAL made)
+  message(FATAL_ERROR "make-animations wrote ${made}, committed are ${committed}")
+endif()
+foreach(f ${committed})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/${f} ${WORK}/${f}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${f} differs from the committed file")
+  endif()
+endforeach()
