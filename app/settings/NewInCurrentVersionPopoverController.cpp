@@ -52,6 +52,7 @@ void NewInCurrentVersionPopoverController::LoadView() {
         line->SetNumberOfLines(0);
         line->SetTranslatesAutoresizingMaskIntoConstraints(false);
         root->AddSubview(line);
+        lines_.push_back(line);
         c.push_back(line->TopAnchor().ConstraintEqualTo(above->BottomAnchor(), 14));
         c.push_back(line->LeadingAnchor().ConstraintEqualTo(title->LeadingAnchor()));
         c.push_back(line->TrailingAnchor().ConstraintEqualTo(title->TrailingAnchor()));
@@ -76,6 +77,13 @@ void NewInCurrentVersionPopoverController::LoadView() {
     c.push_back(close->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -20));
     ui::LayoutConstraint::Activate(c);
     Button = close;
+}
+
+void NewInCurrentVersionPopoverController::ViewDidLayoutSubviews() {
+    // Wrapped lines are as tall as their text at the width the layout gave them.
+    for (const auto& weak : lines_)
+        if (auto line = weak.lock(); line && line->Bounds().Width() != line->PreferredMaxLayoutWidth())
+            line->SetPreferredMaxLayoutWidth(line->Bounds().Width());
 }
 
 void NewInCurrentVersionPopoverController::OnClose() { Dismiss(true); }

@@ -8,6 +8,7 @@
 
 namespace ui {
 class Button;
+class Label;
 }
 
 namespace settings {
@@ -21,9 +22,11 @@ class NewInCurrentVersionPopoverController : public ui::ViewController {
     std::weak_ptr<ui::Button> Button;
 
     void LoadView() override;
+    void ViewDidLayoutSubviews() override;
     void OnClose();
 
   private:
+    std::vector<std::weak_ptr<ui::Label>> lines_;
     std::string variant_;
     std::vector<std::string> changes_;
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/SymbolConfiguration.h"
 #include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
@@ -40,8 +41,10 @@ class IntroPageController : public TagsTextTransformPageController {
             art = anim;
         } else {
             auto image = ui::View::Make<ui::ImageView>();
-            image->SetImage(ui::ImageCatalog::SystemSymbol(page_.picture));
-            image->SetContentMode(ui::ContentMode::kScaleAspectFit);
+            ui::SymbolConfiguration big;
+            big.pointSize = 96;
+            image->SetImage(ui::ImageCatalog::SystemSymbol(page_.picture, big));
+            image->SetContentMode(ui::ContentMode::kCenter);
             image->SetTintColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
             art = image;
         }
@@ -55,7 +58,9 @@ class IntroPageController : public TagsTextTransformPageController {
         title->SetText(Localization::Tr(page_.title, kComment));
         title->SetFont(gfx::Font::System(24, gfx::Font::Weight::kBold));
         title->SetAlignment(ui::TextAlignment::kCenter);
-        title->SetNumberOfLines(0);
+        title->SetNumberOfLines(1);
+        title->SetAdjustsFontSizeToFitWidth(true);
+        title->SetMinimumScaleFactor(0.6);
         auto body = ui::View::Make<ui::Label>();
         body->SetText(Localization::Tr(page_.text, kComment));
         body->SetFont(gfx::Font::System(17));
@@ -66,27 +71,42 @@ class IntroPageController : public TagsTextTransformPageController {
             label->SetTranslatesAutoresizingMaskIntoConstraints(false);
             content->AddSubview(label);
         }
+        // The picture as wide as the page allows at 4:3, but never over half its height.
+        auto fill = art->WidthAnchor().ConstraintEqualTo(root->WidthAnchor(), 1, -56);
+        fill->SetPriority(ui::kLayoutPriorityDefaultHigh);
         ui::LayoutConstraint::Activate({
             art->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 24),
             art->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()),
-            art->HeightAnchor().ConstraintEqualTo(root->HeightAnchor(), 0.5, 0),
-            art->WidthAnchor().ConstraintEqualTo(art->HeightAnchor(), 4.0 / 3.0, 0),
-            content->TopAnchor().ConstraintEqualTo(art->BottomAnchor(), 16),
+            art->HeightAnchor().ConstraintEqualTo(art->WidthAnchor(), 0.75, 0),
+            art->WidthAnchor().ConstraintLessThanOrEqualTo(root->WidthAnchor(), 1, -56),
+            art->HeightAnchor().ConstraintLessThanOrEqualTo(root->HeightAnchor(), 0.5, 0),
+            fill,
+            content->TopAnchor().ConstraintEqualTo(art->BottomAnchor(), 20),
             content->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 28),
             content->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -28),
             content->BottomAnchor().ConstraintEqualTo(root->BottomAnchor()),
             title->TopAnchor().ConstraintEqualTo(content->TopAnchor()),
             title->LeadingAnchor().ConstraintEqualTo(content->LeadingAnchor()),
             title->TrailingAnchor().ConstraintEqualTo(content->TrailingAnchor()),
+            // One line, shrunk to fit: its height is the font's.
+            title->HeightAnchor().ConstraintEqualToConstant(32),
             body->TopAnchor().ConstraintEqualTo(title->BottomAnchor(), 12),
             body->LeadingAnchor().ConstraintEqualTo(content->LeadingAnchor()),
             body->TrailingAnchor().ConstraintEqualTo(content->TrailingAnchor()),
         });
         ContentView = content;
+        body_ = body;
+    }
+
+    // Wrapped text is as tall as its lines at the width the layout gave it.
+    void ViewDidLayoutSubviews() override {
+        if (auto body = body_.lock(); body && body->Bounds().Width() != body->PreferredMaxLayoutWidth())
+            body->SetPreferredMaxLayoutWidth(body->Bounds().Width());
     }
 
   private:
     IntroPage page_;
+    std::weak_ptr<ui::Label> body_;
 };
 
 }  // namespace

@@ -238,12 +238,14 @@ std::string Keypad(const Palette& p, double x, double y, int cols, int rows, dou
     std::vector<std::string> items;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) items.push_back(Rect(x + c * (key + gap), y + r * (key + gap), key, key, key * 0.22));
+    // Listed first, the outline draws over the fill.
+    items.push_back(Stroke(p.at("ButtonShadowDark"), 2));
     items.push_back(Fill(p.at("ButtonBkg")));
     return Group("keys", items);
 }
 
 std::string Display(const Palette& p, double x, double y, double w, double h) {
-    return Group("display", {Rect(x, y, w, h, 10), Fill(p.at("ButtonBkg"))});
+    return Group("display", {Rect(x, y, w, h, 10), Stroke(p.at("ButtonShadowDark"), 2), Fill(p.at("ButtonBkg"))});
 }
 
 std::string TapeLines(const Palette& p, double x, double y, int count, double w, double gap) {
@@ -345,7 +347,8 @@ Doc MakeScribble(const Palette& p) {
     stroke("plus-a", plus, 22, 30);
     stroke("plus-b", plus2, 31, 38);
     stroke("two", two, 42, 62);
-    d.Layer("page", {Group("page", {Rect(40, 30, 320, 240, 14), Fill(p.at("ButtonBkg"))})});
+    d.Layer("page", {Group("page", {Rect(40, 30, 320, 240, 14), Stroke(p.at("ButtonShadowDark"), 2),
+                                    Fill(p.at("ButtonBkg"))})});
     d.Layer("background", {Background(p)});
     return d;
 }
