@@ -1,0 +1,105 @@
+#include "app/recognition/HandwritingRecognizer.h"
+
+#include <cmath>
+
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/handwriting/ModelManager.h"
+
+namespace recognition {
+
+HandwritingRecognizer::HandwritingRecognizer()
+    : Locale([] { return SplitLocale(core::Localization::Language()); }),
+      Lookup([](const std::string& tag) { return hw::ModelIdentifier::ForLanguageTag(tag); }) {}
+
+std::pair<std::string, std::string> HandwritingRecognizer::SplitLocale(const std::string& language) {
+    std::string l = language.substr(0, language.find_first_of(".@"));
+    if (l.empty() || l == "C" || l == "POSIX") return {"en", ""};
+    auto sep = l.find_first_of("_-");
+    if (sep == std::string::npos) return {l, ""};
+    return {l.substr(0, sep), l.substr(sep + 1)};
+}
+
+void HandwritingRecognizer::ChooseModel() {
+    auto [language, region] = Locale();
+    std::string wanted = region.empty() ? language : language + "-" + region;
+    std::optional<hw::ModelIdentifier> id;
+    std::string tag;
+    // Without a region the combined tag is not tried.
+    if (!language.empty() && !region.empty()) {
+        tag = language + "-" + region;
+        id = Lookup(tag);
+    }
+    if (!id && !language.empty()) {
+        tag = language;
+        id = Lookup(tag);
+    }
+    if (!id) {
+        tag = "en-US";
+        id = Lookup(tag);
+        core::Log::Trace("Handwriting: no model for " + wanted + ", using " + tag);
+    }
+    langTag = tag;
+    langModelIdentifier = id;
+}
+
+void HandwritingRecognizer::Prepare() {
+    ChooseModel();
+    if (!langModelIdentifier) return;
+    hw::Model model{*langModelIdentifier};
+    hw::ModelManager::Download(model, {true, true});
+    recognizer = hw::Recognizer::Make(model);
+}
+
+hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<PenStroke>& strokes) {
+    hw::Ink ink;
+    ink.strokes.reserve(strokes.size());
+    for (const auto& stroke : strokes) {
+        hw::InkStroke s;
+        s.points.reserve(stroke.points.size());
+        for (const auto& p : stroke.points) {
+            double ms = std::floor((stroke.creationTime + p.timeOffset) * 1000.0);
+            if (!std::isfinite(ms)) ms = 0;
+            ms = std::fmax(std::fmin(ms, 9.2e18), -9.2e18);
+            s.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<std::int64_t>(ms)});
+        }
+        ink.strokes.push_back(std::move(s));
+    }
+    return ink;
+}
+
+void HandwritingRecognizer::Recognize(const std::vector<PenStroke>& strokes) {
+    hw::Ink ink = InkFromStrokes(strokes);
+    auto weak = weak_from_this();
+    if (!recognizer) {
+        // The model could not be loaded: say so, on the main queue like any answer.
+        core::MainQueue::Main().Async([weak] {
+            if (auto self = weak.lock())
+                self->OnRecognitionDone(std::nullopt, hw::RecognitionError::FromCode(hw::RecognitionError::kModelUnavailable));
+        });
+        return;
+    }
+    recognizer->Recognize(ink, [weak](std::optional<hw::RecognitionResult> result, std::optional<hw::RecognitionError> error) {
+        if (auto self = weak.lock()) self->OnRecognitionDone(result, error);
+    });
+}
+
+void HandwritingRecognizer::OnRecognitionDone(const std::optional<hw::RecognitionResult>& result,
+                                              const std::optional<hw::RecognitionError>& error) {
+    if (result && !result->candidates.empty()) {
+        if (OnRecognized) OnRecognized(result->candidates[0].text);
+        return;
+    }
+    std::string message;
+    int code = error ? error->code : hw::RecognitionError::kNoContent;  // neither: an empty area
+    if (code == hw::RecognitionError::kNoContent)
+        message = core::Localization::Tr("It looks like you have selected an empty area.", "Handwriting error");
+    else if (code == hw::RecognitionError::kNotYetDownloaded)
+        message = core::Localization::Tr("Language model not yet downloaded. Please wait.", "Handwriting error");
+    else
+        message = error->description;
+    if (OnError) OnError(message);
+}
+
+}  // namespace recognition

@@ -1,0 +1,44 @@
+#pragma once
+
+// The thread behind a UrlLoader: one libcurl multi handle driving every running task of that
+// loader. UrlLoader and UrlTask are its only users.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+
+namespace core {
+
+class UrlTask;
+
+class UrlWorker {
+  public:
+    UrlWorker();
+    // Stops the transfers, wakes and joins the thread; posts nothing.
+    ~UrlWorker();
+    UrlWorker(const UrlWorker&) = delete;
+    UrlWorker& operator=(const UrlWorker&) = delete;
+
+    void Start(std::shared_ptr<UrlTask> task);
+    void Cancel(std::uint64_t identifier);
+    // curl_global_init, once per process.
+    static void GlobalInit();
+
+  private:
+    struct Transfer;
+    void Run();
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<UrlTask>> incoming_;
+    std::vector<std::uint64_t> cancels_;
+    bool stop_ = false;
+    void* multi_ = nullptr;  // CURLM*, made with the thread
+    std::condition_variable started_;
+    std::thread thread_;
+};
+
+}  // namespace core

@@ -1,0 +1,175 @@
+#include "platform/handwriting/Recognizer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/MainQueue.h"
+#include "platform/handwriting/LoadedModel.h"
+#include "platform/handwriting/ModelIndex.h"
+
+namespace hw {
+namespace {
+
+constexpr std::size_t kBest = 5;
+constexpr float kClose = 0.5f;     // look-alikes this close in score are decided by context
+constexpr std::size_t kAlternatives = 3;
+
+// The one thread all recognizers share.
+class Worker {
+  public:
+    static Worker& Shared() {
+        static Worker worker;
+        return worker;
+    }
+    void Post(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        wake_.notify_one();
+    }
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void Run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+bool IsOperator(const std::string& s) { return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s); }
+
+}  // namespace
+
+std::shared_ptr<Recognizer> Recognizer::Make(const Model& model) {
+    const ModelIndex* index = ModelIndex::Shared();
+    if (!index) return nullptr;
+    const auto* entry = index->ForId(model.identifier.modelId);
+    if (!entry) return nullptr;
+    auto loaded = LoadedModel::ForEntry(*index, *entry);
+    if (!loaded) return nullptr;
+    return std::make_shared<Recognizer>(std::move(loaded));
+}
+
+Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model) : model_(std::move(model)) {}
+
+void Recognizer::Recognize(const Ink& ink, Completion completion) {
+    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink, completion = std::move(completion)]() mutable {
+        auto outcome = RecognizeNow(*model, ink);
+        core::MainQueue::Main().Async([weak, completion = std::move(completion),
+                                       result = std::move(outcome.result), error = std::move(outcome.error)] {
+            if (weak.expired() || !completion) return;
+            completion(result, error);
+        });
+    });
+}
+
+Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink& ink) {
+    Outcome outcome;
+    Ink clean;
+    if (auto code = Segmenter::Clean(ink, clean)) {
+        outcome.error = RecognitionError::FromCode(*code);
+        return outcome;
+    }
+    auto lines = Segmenter::Segment(clean);
+    const Alphabet& alphabet = model.GetAlphabet();
+
+    struct Slot {
+        std::size_t reading;  // index into outcome.readings
+        bool spaceBefore;
+        bool lineStart;
+    };
+    std::vector<Slot> slots;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const auto& line = lines[l];
+        std::size_t first = outcome.readings.size();
+        for (std::size_t c = 0; c < line.characters.size(); ++c) {
+            const auto& ch = line.characters[c];
+            auto best = model.Classify(Segmenter::Normalized(clean, line, ch), kBest);
+            if (best.empty()) continue;
+            slots.push_back({outcome.readings.size(), ch.spaceBefore, c == 0 && l > 0});
+            outcome.readings.push_back({ch.box, best, best[0].first});
+        }
+        // Context: a line mostly of digits and operators prefers them among close look-alikes.
+        int numeric = 0, letters = 0;
+        for (std::size_t r = first; r < outcome.readings.size(); ++r)
+            (Alphabet::IsLetter(outcome.readings[r].chosen) ? letters : numeric)++;
+        for (std::size_t r = first; r < outcome.readings.size(); ++r) {
+            auto& reading = outcome.readings[r];
+            int group = alphabet.GroupOf(reading.chosen);
+            if (group < 0) continue;
+            bool wantNumeric = numeric - (Alphabet::IsLetter(reading.chosen) ? 0 : 1) >
+                               letters - (Alphabet::IsLetter(reading.chosen) ? 1 : 0);
+            for (const auto& [symbol, score] : reading.best) {
+                if (reading.best[0].second - score > kClose) break;
+                if (alphabet.GroupOf(symbol) != group) continue;
+                bool fits = wantNumeric ? IsOperator(symbol) || Alphabet::IsDigit(symbol) : Alphabet::IsLetter(symbol);
+                if (fits) {
+                    reading.chosen = symbol;
+                    break;
+                }
+            }
+        }
+    }
+    if (outcome.readings.empty()) {
+        outcome.error = RecognitionError::FromCode(RecognitionError::kNoContent);
+        return outcome;
+    }
+
+    auto compose = [&](std::size_t swapped, const std::string& replacement) {
+        std::string text;
+        for (const auto& slot : slots) {
+            if (slot.lineStart) text += '\n';
+            else if (slot.spaceBefore) text += ' ';
+            text += slot.reading == swapped ? replacement : outcome.readings[slot.reading].chosen;
+        }
+        return text;
+    };
+    double total = 0;
+    for (const auto& r : outcome.readings)
+        for (const auto& [s, score] : r.best)
+            if (s == r.chosen) total += score;
+    RecognitionResult result;
+    result.candidates.push_back({compose(SIZE_MAX, {}), total / static_cast<double>(outcome.readings.size())});
+    // Alternatives: the least certain characters, each swapped for its next choice.
+    std::vector<std::pair<float, std::size_t>> doubt;
+    for (std::size_t r = 0; r < outcome.readings.size(); ++r)
+        if (outcome.readings[r].best.size() > 1)
+            doubt.emplace_back(outcome.readings[r].best[0].second - outcome.readings[r].best[1].second, r);
+    std::sort(doubt.begin(), doubt.end());
+    for (std::size_t k = 0; k < doubt.size() && result.candidates.size() <= kAlternatives; ++k) {
+        const auto& r = outcome.readings[doubt[k].second];
+        const std::string& other = r.best[0].first == r.chosen ? r.best[1].first : r.best[0].first;
+        std::string text = compose(doubt[k].second, other);
+        if (text != result.candidates[0].text)
+            result.candidates.push_back({text, result.candidates[0].score - doubt[k].first /
+                                                                                 static_cast<double>(outcome.readings.size())});
+    }
+    outcome.result = std::move(result);
+    return outcome;
+}
+
+}  // namespace hw

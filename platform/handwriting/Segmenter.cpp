@@ -1,0 +1,286 @@
+#include "platform/handwriting/Segmenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/handwriting/RecognitionError.h"
+
+namespace hw {
+namespace {
+
+// Tuned on generated lines, where the truth is known (tools/hw-model).
+constexpr float kMarkSize = 0.28f;         // a mark (dot, accent) is smaller than this × reference height
+constexpr float kLineOverlap = 0.35f;      // vertical overlap with a line, of the smaller height
+constexpr float kCharOverlap = 0.3f;       // horizontal overlap, of the narrower stroke
+constexpr float kMarkReach = 0.15f;        // a mark belongs to a character within this × line height
+constexpr float kSpaceGap = 1.3f;          // a gap wider than this × the median character width is a space
+constexpr float kTouch = 0.06f;            // strokes this close (× line height) are one character
+
+float Median(std::vector<float> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
+
+// Whether two strokes come within `tolerance` of each other (at a sampled point).
+bool Touch(const InkStroke& a, const Segmenter::Box& ab, const InkStroke& b, const Segmenter::Box& bb, float tolerance) {
+    if (Overlap(ab.left - tolerance, ab.right + tolerance, bb.left, bb.right) < 0 ||
+        Overlap(ab.top - tolerance, ab.bottom + tolerance, bb.top, bb.bottom) < 0)
+        return false;
+    float t2 = tolerance * tolerance;
+    for (const auto& p : a.points)
+        for (const auto& q : b.points) {
+            float dx = p.x - q.x, dy = p.y - q.y;
+            if (dx * dx + dy * dy <= t2) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void Segmenter::Box::Add(const Box& o) {
+    left = std::min(left, o.left);
+    top = std::min(top, o.top);
+    right = std::max(right, o.right);
+    bottom = std::max(bottom, o.bottom);
+}
+
+Segmenter::Box Segmenter::StrokeBox(const InkStroke& stroke) {
+    Box b{stroke.points[0].x, stroke.points[0].y, stroke.points[0].x, stroke.points[0].y};
+    for (const auto& p : stroke.points) b.Add({p.x, p.y, p.x, p.y});
+    return b;
+}
+
+std::optional<int> Segmenter::Clean(const Ink& ink, Ink& out) {
+    out.strokes.clear();
+    if (ink.strokes.size() > kMaxStrokes) return RecognitionError::kTooLarge;
+    std::size_t points = 0;
+    for (const auto& s : ink.strokes) {
+        points += s.points.size();
+        if (points > kMaxPoints) return RecognitionError::kTooLarge;
+    }
+    for (const auto& s : ink.strokes) {
+        InkStroke clean;
+        for (InkPoint p : s.points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            p.x = std::clamp(p.x, -kMaxCoordinate, kMaxCoordinate);
+            p.y = std::clamp(p.y, -kMaxCoordinate, kMaxCoordinate);
+            clean.points.push_back(p);
+        }
+        if (clean.points.empty()) continue;
+        if (clean.points.size() == 1) {  // a tap: a dot the classifier can see
+            InkPoint q = clean.points[0];
+            q.x += 0.5f;
+            q.y += 0.5f;
+            q.timeMs += 1;
+            clean.points.push_back(q);
+        }
+        out.strokes.push_back(std::move(clean));
+    }
+    if (out.strokes.empty()) return RecognitionError::kNoContent;
+    return std::nullopt;
+}
+
+std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
+    std::size_t n = clean.strokes.size();
+    std::vector<Box> boxes(n);
+    std::vector<float> sizes;
+    for (std::size_t i = 0; i < n; ++i) {
+        boxes[i] = StrokeBox(clean.strokes[i]);
+        sizes.push_back(std::max(boxes[i].Width(), boxes[i].Height()));
+    }
+    // The reference: the typical stroke's larger side, dots and taps left out.
+    float largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<float> bodies;
+    for (float s : sizes)
+        if (s >= 0.25f * largest) bodies.push_back(s);
+    float reference = std::max(Median(bodies), 1e-3f);
+    auto isMark = [&](std::size_t i) {
+        return std::max(boxes[i].Width(), boxes[i].Height()) < kMarkSize * reference;
+    };
+
+    // Lines by vertical overlap, marks placed afterwards.
+    struct Band {
+        Box box;
+        std::vector<std::size_t> strokes;
+    };
+    std::vector<Band> bands;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return boxes[a].top < boxes[b].top; });
+    std::vector<std::size_t> marks;
+    for (std::size_t i : order) {
+        if (isMark(i)) {
+            marks.push_back(i);
+            continue;
+        }
+        Band* best = nullptr;
+        float bestFraction = kLineOverlap;
+        for (auto& band : bands) {
+            float smaller = std::max(std::min(band.box.Height(), boxes[i].Height()), 1e-3f);
+            float f = Overlap(band.box.top, band.box.bottom, boxes[i].top, boxes[i].bottom) / smaller;
+            // A flat stroke (minus, equals) inside the band counts as fully overlapping.
+            if (boxes[i].Height() < kMarkSize * reference && boxes[i].CenterY() >= band.box.top &&
+                boxes[i].CenterY() <= band.box.bottom)
+                f = 1;
+            if (f >= bestFraction) {
+                bestFraction = f;
+                best = &band;
+            }
+        }
+        if (!best && boxes[i].Height() < kMarkSize * reference) {
+            // A flat stroke just outside a line (an underscore) belongs to it.
+            float distance = 0.6f * reference;
+            for (auto& band : bands) {
+                float d = std::max(band.box.top - boxes[i].bottom, boxes[i].top - band.box.bottom);
+                if (d < distance) {
+                    distance = d;
+                    best = &band;
+                }
+            }
+        }
+        if (!best) {
+            bands.push_back({boxes[i], {}});
+            best = &bands.back();
+        }
+        best->box.Add(boxes[i]);
+        best->strokes.push_back(i);
+    }
+    for (std::size_t i : marks) {
+        Band* nearest = nullptr;
+        float distance = 0;
+        for (auto& band : bands) {
+            float d = std::max({0.f, band.box.top - boxes[i].CenterY(), boxes[i].CenterY() - band.box.bottom});
+            if (!nearest || d < distance) {
+                nearest = &band;
+                distance = d;
+            }
+        }
+        if (!nearest) {
+            bands.push_back({boxes[i], {}});
+            nearest = &bands.back();
+        }
+        nearest->strokes.push_back(i);
+    }
+    std::stable_sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.box.top < b.box.top; });
+
+    std::vector<Line> lines;
+    for (auto& band : bands) {
+        Line line;
+        line.box = boxes[band.strokes[0]];
+        for (auto i : band.strokes) line.box.Add(boxes[i]);
+        std::vector<float> bodyHeights;
+        for (auto i : band.strokes)
+            if (!isMark(i)) bodyHeights.push_back(boxes[i].Height());
+        line.height = std::max({line.box.Height(), reference, 1e-3f});
+
+        // Characters: strokes by left edge, merged while they overlap enough.
+        std::vector<std::size_t> body, lineMarks;
+        for (auto i : band.strokes) (isMark(i) ? lineMarks : body).push_back(i);
+        std::stable_sort(body.begin(), body.end(), [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
+        std::vector<Character> chars;
+        for (auto i : body) {
+            bool merged = false;
+            // Look back over the last few characters: a late stroke (the bar of a t) may belong
+            // to one before the latest.
+            for (std::size_t k = chars.size(); k-- > 0 && k + 3 >= chars.size();) {
+                Box& cb = chars[k].box;
+                float narrower = std::max(std::min(cb.Width(), boxes[i].Width()), 1e-3f);
+                bool joined = Overlap(cb.left, cb.right, boxes[i].left, boxes[i].right) > kCharOverlap * narrower;
+                for (std::size_t j = 0; !joined && j < chars[k].strokes.size(); ++j) {
+                    std::size_t o = chars[k].strokes[j];
+                    joined = Touch(clean.strokes[o], boxes[o], clean.strokes[i], boxes[i], kTouch * line.height);
+                }
+                // Two short strokes high in the line, close together: a double quote.
+                auto tick = [&](const Box& b) {
+                    return b.Height() < 0.45f * line.height && b.bottom < line.box.top + 0.55f * line.height;
+                };
+                if (!joined && chars[k].strokes.size() == 1 && tick(cb) && tick(boxes[i]) &&
+                    boxes[i].left - cb.right < 0.3f * line.height)
+                    joined = true;
+                if (joined) {
+                    chars[k].strokes.push_back(i);
+                    cb.Add(boxes[i]);
+                    merged = true;
+                    break;
+                }
+            }
+            if (!merged) chars.push_back({{i}, boxes[i], false});
+        }
+        // Marks above or below a character (i, j, ä, !, ?, ÷) join it; the rest stand alone or
+        // pair up with a mark straight above (:, ;).
+        std::vector<std::size_t> loose;
+        float reach = kMarkReach * line.height;
+        for (auto i : lineMarks) {
+            Character* host = nullptr;
+            float bestDx = 0;
+            for (auto& c : chars) {
+                if (boxes[i].CenterX() < c.box.left - reach || boxes[i].CenterX() > c.box.right + reach) continue;
+                bool above = boxes[i].bottom <= c.box.top + 0.25f * c.box.Height();
+                bool below = boxes[i].top >= c.box.bottom - 0.02f * line.height;
+                if (!above && !below) continue;
+                float dx = std::fabs(boxes[i].CenterX() - c.box.CenterX());
+                if (!host || dx < bestDx) {
+                    host = &c;
+                    bestDx = dx;
+                }
+            }
+            if (host) {
+                host->strokes.push_back(i);
+                host->box.Add(boxes[i]);
+            } else {
+                loose.push_back(i);
+            }
+        }
+        std::stable_sort(loose.begin(), loose.end(), [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
+        std::vector<Character> markChars;
+        for (auto i : loose) {
+            bool merged = false;
+            for (auto& c : markChars) {
+                if (std::fabs(c.box.CenterX() - boxes[i].CenterX()) < reach + c.box.Width()) {
+                    c.strokes.push_back(i);
+                    c.box.Add(boxes[i]);
+                    merged = true;
+                    break;
+                }
+            }
+            if (!merged) markChars.push_back({{i}, boxes[i], false});
+        }
+        for (auto& c : markChars) chars.push_back(std::move(c));
+        std::stable_sort(chars.begin(), chars.end(), [](const Character& a, const Character& b) {
+            return a.box.CenterX() < b.box.CenterX();
+        });
+        for (auto& c : chars) std::sort(c.strokes.begin(), c.strokes.end());
+        std::vector<float> widths;
+        for (const auto& c : chars) widths.push_back(c.box.Width());
+        float typical = std::max(Median(widths), 0.5f * line.height);
+        for (std::size_t k = 1; k < chars.size(); ++k)
+            chars[k].spaceBefore = chars[k].box.left - chars[k - 1].box.right > kSpaceGap * typical;
+        line.characters = std::move(chars);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& clean, const Line& line,
+                                                                    const Character& character) {
+    float side = std::max({line.height, character.box.Width(), 1e-3f});
+    float left = character.box.CenterX() - side / 2;
+    float top = line.box.top;
+    std::vector<std::vector<std::pair<int, int>>> out;
+    for (auto i : character.strokes) {
+        std::vector<std::pair<int, int>> s;
+        for (const auto& p : clean.strokes[i].points) {
+            int x = static_cast<int>(std::lround(std::clamp((p.x - left) / side, 0.f, 1.f) * kBoxSize));
+            int y = static_cast<int>(std::lround(std::clamp((p.y - top) / side, 0.f, 1.f) * kBoxSize));
+            s.emplace_back(x, y);
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+}  // namespace hw

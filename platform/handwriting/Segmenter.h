@@ -1,0 +1,62 @@
+#pragma once
+
+// The pipeline the recognizer and the model's training tool share, so the classifier always sees
+// characters cut and scaled exactly as in training:
+//   hw::Ink clean;
+//   if (auto error = hw::Segmenter::Clean(ink, clean)) ...;    // RecognitionError code
+//   auto lines = hw::Segmenter::Segment(clean);                  // lines → characters
+//   auto strokes = hw::Segmenter::Normalized(clean, lines[0], lines[0].characters[0]);
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/handwriting/Ink.h"
+
+namespace hw {
+
+class Segmenter {
+  public:
+    static constexpr std::size_t kMaxPoints = 1'000'000;
+    static constexpr std::size_t kMaxStrokes = 100'000;
+    static constexpr float kMaxCoordinate = 1e6f;
+    // Zinnia's box for one character.
+    static constexpr int kBoxSize = 1000;
+
+    struct Box {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        float Width() const { return right - left; }
+        float Height() const { return bottom - top; }
+        float CenterX() const { return (left + right) / 2; }
+        float CenterY() const { return (top + bottom) / 2; }
+        void Add(const Box& o);
+    };
+    struct Character {
+        std::vector<std::size_t> strokes;  // indices into the cleaned ink, in drawing order
+        Box box;
+        bool spaceBefore = false;
+    };
+    struct Line {
+        std::vector<Character> characters;  // left to right
+        Box box;
+        float height = 0;  // the reference height characters are scaled by
+    };
+
+    // Drops points with non-finite coordinates, clamps the rest into ±kMaxCoordinate, drops
+    // empty strokes and turns a tap into a short two-point stroke. nullopt, or the error code:
+    // kTooLarge past the limits, kNoContent when no point is left.
+    static std::optional<int> Clean(const Ink& ink, Ink& out);
+
+    // Lines top to bottom, characters left to right, with the word gaps marked.
+    static std::vector<Line> Segment(const Ink& clean);
+
+    // One character's strokes scaled into the kBoxSize square: the line's height (or the
+    // character's width, when wider), centred on the character, the line's top at the top.
+    static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean, const Line& line,
+                                                                   const Character& character);
+
+    static Box StrokeBox(const InkStroke& stroke);
+};
+
+}  // namespace hw

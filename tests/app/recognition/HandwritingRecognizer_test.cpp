@@ -1,0 +1,187 @@
+#include "app/recognition/HandwritingRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/handwriting/ModelIndex.h"
+
+namespace recognition {
+namespace {
+
+template <typename F>
+bool PumpUntil(F done, double seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        core::MainQueue::Main().RunQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct Seen {
+    std::vector<std::string> recognized, errors;
+};
+
+std::shared_ptr<HandwritingRecognizer> Wrapper(Seen& seen) {
+    auto w = std::make_shared<HandwritingRecognizer>();
+    w->OnRecognized = [&seen](const std::string& t) { seen.recognized.push_back(t); };
+    w->OnError = [&seen](const std::string& m) { seen.errors.push_back(m); };
+    return w;
+}
+
+TEST(HandwritingRecognizerTest, ChooseModelTable) {
+    struct Case {
+        std::string language, region;
+        std::set<std::string> served;
+        std::string tag;
+        bool traced;
+    } cases[] = {
+        {"de", "AT", {"de-AT", "de", "en-US"}, "de-AT", false},
+        {"de", "AT", {"de", "en-US"}, "de", false},
+        {"de", "AT", {"en-US"}, "en-US", true},
+        {"en", "", {"en-US", "en", "de"}, "en", false},  // "C"
+        {"fr", "FR", {"en-US", "en", "de"}, "en-US", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        auto previous = core::Log::SetSink([&](core::Log::Level, std::string_view l) { lines.emplace_back(l); });
+        HandwritingRecognizer w;
+        std::vector<std::string> asked;
+        w.Locale = [&] { return std::pair(c.language, c.region); };
+        w.Lookup = [&](const std::string& tag) -> std::optional<hw::ModelIdentifier> {
+            asked.push_back(tag);
+            if (!c.served.count(tag)) return std::nullopt;
+            return hw::ModelIdentifier{tag, "latin"};
+        };
+        w.ChooseModel();
+        core::Log::SetSink(previous);
+        EXPECT_EQ(w.langTag, c.tag) << c.language << "_" << c.region;
+        ASSERT_TRUE(w.langModelIdentifier);
+        EXPECT_EQ(w.langModelIdentifier->languageTag, c.tag);
+        if (c.region.empty()) EXPECT_EQ(asked.front(), c.language);  // no "en-" lookup
+        EXPECT_EQ(!lines.empty(), c.traced);
+        if (c.traced) {
+            EXPECT_NE(lines[0].find(c.language + "-" + c.region), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("en-US"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+TEST(HandwritingRecognizerTest, SplitsTheLocale) {
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(HandwritingRecognizer::SplitLocale("de_AT"), P("de", "AT"));
+    EXPECT_EQ(HandwritingRecognizer::SplitLocale("de_AT.UTF-8"), P("de", "AT"));
+    EXPECT_EQ(HandwritingRecognizer::SplitLocale("C"), P("en", ""));
+    EXPECT_EQ(HandwritingRecognizer::SplitLocale("fr"), P("fr", ""));
+}
+
+TEST(HandwritingRecognizerTest, StrokesBecomeInkInOrderWithRisingTimes) {
+    std::vector<PenStroke> strokes = {
+        {{{1.25, 2.5, 0.0}, {3.0000001, 4.0, 0.0125}}, 100.0},
+        {{{5.0, 6.0, 0.0}}, 100.5},
+    };
+    auto ink = HandwritingRecognizer::InkFromStrokes(strokes);
+    ASSERT_EQ(ink.strokes.size(), 2u);
+    ASSERT_EQ(ink.strokes[0].points.size(), 2u);
+    EXPECT_EQ(ink.strokes[0].points[0].x, 1.25f);
+    EXPECT_EQ(ink.strokes[0].points[1].x, static_cast<float>(3.0000001));
+    EXPECT_EQ(ink.strokes[1].points[0].y, 6.0f);
+    EXPECT_EQ(ink.strokes[0].points[0].timeMs, 100000);
+    EXPECT_EQ(ink.strokes[0].points[1].timeMs, 100012);
+    EXPECT_EQ(ink.strokes[1].points[0].timeMs, 100500);
+    EXPECT_TRUE(HandwritingRecognizer::InkFromStrokes({}).strokes.empty());
+}
+
+TEST(HandwritingRecognizerTest, OnRecognitionDoneTable) {
+    struct Case {
+        const char* name;
+        std::optional<hw::RecognitionResult> result;
+        std::optional<hw::RecognitionError> error;
+        std::vector<std::string> recognized, errors;
+    } cases[] = {
+        {"13", std::nullopt, hw::RecognitionError{13, "x"}, {}, {"It looks like you have selected an empty area."}},
+        {"9", std::nullopt, hw::RecognitionError{9, "x"}, {}, {"Language model not yet downloaded. Please wait."}},
+        {"other", std::nullopt, hw::RecognitionError{20, "The handwriting model could not be loaded."}, {},
+         {"The handwriting model could not be loaded."}},
+        {"several", hw::RecognitionResult{{{"3+4", 1}, {"3+A", 0.5}}}, std::nullopt, {"3+4"}, {}},
+        {"neither", std::nullopt, std::nullopt, {}, {"It looks like you have selected an empty area."}},
+        {"no candidates", hw::RecognitionResult{}, std::nullopt, {}, {"It looks like you have selected an empty area."}},
+    };
+    for (const auto& c : cases) {
+        Seen seen;
+        auto w = Wrapper(seen);
+        w->OnRecognitionDone(c.result, c.error);
+        EXPECT_EQ(seen.recognized, c.recognized) << c.name;
+        EXPECT_EQ(seen.errors, c.errors) << c.name;
+    }
+    HandwritingRecognizer bare;  // callbacks unset: nothing happens
+    bare.OnRecognitionDone(std::nullopt, std::nullopt);
+}
+
+std::vector<PenStroke> FixtureStrokes(const std::string& name, std::string* text) {
+    std::ifstream in(std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/" + name + ".json");
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto doc = core::Json::Parse(buf.str());
+    std::vector<PenStroke> strokes;
+    if (!doc) return strokes;
+    if (text) *text = (*doc)["text"].get<std::string>();
+    for (const auto& s : (*doc)["strokes"]) {
+        PenStroke stroke;
+        for (const auto& p : s) stroke.points.push_back({p[0].get<double>(), p[1].get<double>(), p[2].get<double>() / 1000.0});
+        strokes.push_back(std::move(stroke));
+    }
+    return strokes;
+}
+
+TEST(HandwritingRecognizerTest, ExpressionFixtureEndToEnd) {
+    hw::ModelIndex::OverrideDirectory(std::nullopt);
+    Seen seen;
+    auto w = Wrapper(seen);
+    w->Locale = [] { return std::pair<std::string, std::string>("de", "AT"); };
+    w->Prepare();
+    EXPECT_EQ(w->langTag, "de");
+    ASSERT_TRUE(w->recognizer);
+    std::string text;
+    auto strokes = FixtureStrokes("expression", &text);
+    ASSERT_FALSE(strokes.empty());
+    w->Recognize(strokes);
+    EXPECT_TRUE(seen.recognized.empty());  // never inside Recognize
+    ASSERT_TRUE(PumpUntil([&] { return !seen.recognized.empty() || !seen.errors.empty(); }));
+    ASSERT_EQ(seen.recognized.size(), 1u) << (seen.errors.empty() ? "" : seen.errors[0]);
+    EXPECT_EQ(seen.recognized[0], text);
+
+    w->Recognize({});
+    ASSERT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
+    EXPECT_EQ(seen.errors[0], "It looks like you have selected an empty area.");
+
+    // A wrapper gone before its answer hears nothing.
+    w->Recognize(strokes);
+    w.reset();
+    PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(seen.recognized.size(), 1u);
+}
+
+TEST(HandwritingRecognizerTest, NoModelReportsTheModelError) {
+    Seen seen;
+    auto w = Wrapper(seen);
+    w->Lookup = [](const std::string&) { return std::nullopt; };
+    w->Prepare();
+    EXPECT_FALSE(w->recognizer);
+    w->Recognize({{{{1, 2, 0}}, 0}});
+    EXPECT_TRUE(seen.errors.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
+    EXPECT_EQ(seen.errors[0], "The handwriting model could not be loaded.");
+}
+
+}  // namespace
+}  // namespace recognition

@@ -1,0 +1,115 @@
+#include "platform/handwriting/Segmenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/handwriting/RecognitionError.h"
+
+namespace hw {
+namespace {
+
+std::int64_t gTime = 0;
+
+InkStroke Line(float x0, float y0, float x1, float y1) {
+    InkStroke s;
+    for (int i = 0; i <= 10; ++i)
+        s.points.push_back({x0 + (x1 - x0) * i / 10.f, y0 + (y1 - y0) * i / 10.f, gTime += 10});
+    return s;
+}
+InkStroke Tap(float x, float y) { return InkStroke{{{x, y, gTime += 10}}}; }
+InkStroke Ring(float cx, float cy, float r) {
+    InkStroke s;
+    for (int i = 0; i <= 16; ++i)
+        s.points.push_back({cx + r * std::cos(i * 0.3927f), cy + r * std::sin(i * 0.3927f), gTime += 10});
+    return s;
+}
+
+// The cut as text: one "#" (or the number of strokes, when more than one) per character, " " for
+// a space, "\n" between lines.
+std::string Cut(const Ink& ink, std::optional<int>* error = nullptr) {
+    Ink clean;
+    auto e = Segmenter::Clean(ink, clean);
+    if (error) *error = e;
+    if (e) return "error";
+    std::string out;
+    auto lines = Segmenter::Segment(clean);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (l) out += "\n";
+        for (const auto& c : lines[l].characters) {
+            if (c.spaceBefore) out += " ";
+            out += c.strokes.size() == 1 ? "#" : std::to_string(c.strokes.size());
+        }
+    }
+    return out;
+}
+
+TEST(SegmenterTest, CutsHandMadeInks) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Ink ink;
+        std::string cut;
+    } cases[] = {
+        {"plus", {{Line(10, 0, 10, 20), Line(0, 10, 20, 10)}}, "2"},
+        {"equals", {{Line(0, 8, 20, 8), Line(0, 14, 20, 14)}}, "2"},
+        {"i", {{Line(10, 10, 10, 30), Tap(10, 2)}}, "2"},
+        {"a umlaut", {{Ring(10, 22, 8), Tap(6, 6), Tap(14, 6)}}, "3"},
+        {"division", {{Line(0, 15, 20, 15), Tap(10, 7), Tap(10, 23)}}, "3"},
+        {"12", {{Line(0, 0, 0, 20), Line(8, 0, 18, 20)}}, "##"},
+        {"1 2 with a gap", {{Line(0, 0, 0, 20), Line(40, 0, 50, 20)}}, "# #"},
+        {"two lines", {{Line(0, 0, 0, 20), Line(8, 0, 18, 20), Line(0, 50, 0, 70)}}, "##\n#"},
+        {"out of order in time", {{Line(8, 0, 18, 20), Line(0, 0, 0, 20), Line(10, 50, 10, 70), Line(0, 60, 20, 60)}}, "##\n2"},
+        {"a tap", {{Tap(3, 3)}}, "#"},
+        {"empty strokes", {{InkStroke{}, Line(0, 0, 0, 20), InkStroke{}}}, "#"},
+        {"NaN and huge points", {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}}, Line(8, 0, 18, 20),
+                                  InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}}, "## #"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cut(c.ink), c.cut) << c.name;
+}
+
+TEST(SegmenterTest, NothingOrTooMuchIsAnError) {
+    std::optional<int> error;
+    EXPECT_EQ(Cut(Ink{}, &error), "error");
+    EXPECT_EQ(error, RecognitionError::kNoContent);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Cut(Ink{{InkStroke{{{nan, nan, 0}}}, InkStroke{}}}, &error);
+    EXPECT_EQ(error, RecognitionError::kNoContent);
+
+    Ink many;
+    many.strokes.resize(Segmenter::kMaxStrokes + 1, Tap(0, 0));
+    Cut(many, &error);
+    EXPECT_EQ(error, RecognitionError::kTooLarge);
+    Ink dense{{InkStroke{std::vector<InkPoint>(Segmenter::kMaxPoints + 1)}}};
+    Cut(dense, &error);
+    EXPECT_EQ(error, RecognitionError::kTooLarge);
+}
+
+TEST(SegmenterTest, NormalisedCharactersKeepTheirPlaceInTheLine) {
+    // An "o" and an "O": the same shape, different size and height, different boxes.
+    Ink ink{{Ring(10, 15, 5), Ring(40, 10, 10)}};
+    Ink clean;
+    ASSERT_FALSE(Segmenter::Clean(ink, clean));
+    auto lines = Segmenter::Segment(clean);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].characters.size(), 2u);
+    auto small = Segmenter::Normalized(clean, lines[0], lines[0].characters[0]);
+    auto large = Segmenter::Normalized(clean, lines[0], lines[0].characters[1]);
+    auto height = [](const auto& strokes) {
+        int lo = Segmenter::kBoxSize, hi = 0;
+        for (const auto& s : strokes)
+            for (const auto& [x, y] : s) lo = std::min(lo, y), hi = std::max(hi, y);
+        return hi - lo;
+    };
+    EXPECT_LT(height(small) * 3, height(large) * 2);
+    for (const auto& s : large)
+        for (const auto& [x, y] : s) {
+            EXPECT_GE(x, 0);
+            EXPECT_LE(y, Segmenter::kBoxSize);
+        }
+}
+
+}  // namespace
+}  // namespace hw

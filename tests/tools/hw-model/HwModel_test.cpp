@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "platform/handwriting/LoadedModel.h"
+#include "tools/hw-model/Evaluation.h"
+#include "tools/hw-model/InkGenerator.h"
+
+namespace hwmodel {
+namespace {
+
+const std::string kResources = std::string(TALLIVO_SOURCE_DIR) + "/resources/handwriting/";
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+InkGenerator Generator() { return InkGenerator(*hw::Alphabet::Parse(Read(kResources + "latin.alphabet"))); }
+
+std::string Bytes(const hw::Ink& ink) {
+    std::string out;
+    for (const auto& s : ink.strokes) {
+        out.append(reinterpret_cast<const char*>(s.points.data()), s.points.size() * sizeof(hw::InkPoint));
+        out += '|';
+    }
+    return out;
+}
+
+TEST(HwModelTest, GeneratorGivesTheSameBytesForASeed) {
+    auto gen = Generator();
+    auto make = [&](std::uint64_t seed) {
+        Rng rng(seed);
+        std::string all;
+        for (int i = 0; i < 20; ++i) {
+            auto text = i % 2 ? gen.RandomExpression(rng) : gen.RandomWords(rng, {});
+            auto line = gen.LineFromText(text, InkGenerator::TrainingStyles()[i % 3], 1.0, rng);
+            all += line.Text() + Bytes(line.ink);
+        }
+        return all;
+    };
+    EXPECT_EQ(make(7), make(7));
+    EXPECT_NE(make(7), make(8));
+    Rng a(1), b(1);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.Next(), b.Next());
+}
+
+// The shipped model against the held-out set, as the manifest recorded it when it was made: the
+// figures may not fall (the bars themselves are reported by `hw-model evaluate`).
+TEST(HwModelTest, ShippedModelHoldsItsHeldOutAccuracy) {
+    auto manifest = core::Json::Parse(Read(kResources + "latin.manifest.json"));
+    ASSERT_TRUE(manifest);
+    const auto& held = (*manifest)["held_out"];
+    auto model = hw::LoadedModel::FromFiles(kResources + "latin.model", kResources + "latin.alphabet");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.model"), (*manifest)["sha256"].get<std::string>());
+    auto gen = Generator();
+    auto e = Evaluation::Run(*model, gen, held["seed"].get<std::uint64_t>(), 100, 200);
+    std::cout << e.Report();
+    constexpr double kSlack = 1e-9;
+    EXPECT_GE(e.digitsAndOperators.Grouped() + kSlack, held["digits_and_operators_grouped"].get<double>());
+    EXPECT_GE(e.overall.Grouped() + kSlack, held["alphabet_grouped"].get<double>());
+    EXPECT_LE(e.expressionCer, held["expression_cer"].get<double>() + kSlack);
+}
+
+}  // namespace
+}  // namespace hwmodel

@@ -1,0 +1,302 @@
+// The handwriting model's tool:
+//   hw-model train --seed S --out FILE [--per-symbol N] [--manifest FILE]
+//   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N]
+//   hw-model render --text T --seed S (--json FILE | --png FILE)
+//   hw-model sheet --font NAME --png FILE
+// The shipped model is `train` with the seed of resources/handwriting/latin.manifest.json.
+
+#include <cairo.h>
+#include <zinnia.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Json.h"
+#include "platform/handwriting/LoadedModel.h"
+#include "platform/handwriting/Segmenter.h"
+#include "tools/hw-model/Evaluation.h"
+#include "tools/hw-model/InkGenerator.h"
+#include "tools/hw-model/SampleSet.h"
+
+namespace fs = std::filesystem;
+using namespace hwmodel;
+
+namespace {
+
+constexpr const char* kToolVersion = "1";
+constexpr std::uint64_t kHeldOutSeed = 424242;
+
+std::string Arg(const std::map<std::string, std::string>& args, const std::string& name, std::string fallback = {}) {
+    auto it = args.find(name);
+    return it == args.end() ? fallback : it->second;
+}
+
+fs::path SourceAlphabet() {
+#ifdef TALLIVO_SOURCE_DIR
+    return fs::path(TALLIVO_SOURCE_DIR) / "resources/handwriting/latin.alphabet";
+#else
+    return "resources/handwriting/latin.alphabet";
+#endif
+}
+
+std::optional<hw::Alphabet> ReadAlphabet(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return hw::Alphabet::Parse(text.str());
+}
+
+std::string PackageVersion(const char* package) {
+    std::string cmd = std::string("dpkg-query -W -f='${Version}' ") + package + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[128];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+void DrawInk(cairo_t* cr, const hw::Ink& ink) {
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (const auto& s : ink.strokes) {
+        cairo_move_to(cr, s.points[0].x, s.points[0].y);
+        for (const auto& p : s.points) cairo_line_to(cr, p.x, p.y);
+        if (s.points.size() == 1) cairo_line_to(cr, s.points[0].x + 0.5, s.points[0].y + 0.5);
+        cairo_stroke(cr);
+    }
+}
+
+int Train(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    std::uint64_t seed = std::stoull(Arg(args, "--seed", "1"));
+    std::size_t per = std::stoul(Arg(args, "--per-symbol", "300"));
+    std::string out = Arg(args, "--out");
+    if (out.empty()) return 2;
+    auto start = std::chrono::steady_clock::now();
+    auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0);
+    zinnia_trainer_t* trainer = zinnia_trainer_new();
+    zinnia_character_t* c = zinnia_character_new();
+    for (const auto& s : set.samples) {
+        zinnia_character_clear(c);
+        zinnia_character_set_value(c, hw::LoadedModel::LabelFor(s.symbol).c_str());
+        zinnia_character_set_width(c, hw::Segmenter::kBoxSize);
+        zinnia_character_set_height(c, hw::Segmenter::kBoxSize);
+        for (std::size_t k = 0; k < s.strokes.size(); ++k)
+            for (const auto& [x, y] : s.strokes[k]) zinnia_character_add(c, k, x, y);
+        zinnia_trainer_add(trainer, c);
+    }
+    zinnia_character_destroy(c);
+    std::srand(static_cast<unsigned>(seed));  // the trainer shuffles with rand()
+    bool ok = zinnia_trainer_train(trainer, out.c_str());
+    if (!ok) std::cerr << "hw-model: training failed: " << zinnia_trainer_strerror(trainer) << '\n';
+    zinnia_trainer_destroy(trainer);
+    if (!ok) return 1;
+    fs::remove(out + ".txt");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string sha = hw::LoadedModel::FileSha256(out);
+    std::cout << "samples " << set.samples.size() << " from " << set.lines << " lines (" << set.miscutLines
+              << " cut wrongly, left out)\nmodel " << out << " " << fs::file_size(out) << " bytes sha256 " << sha
+              << "\ntraining took " << seconds << " s\n";
+    if (auto manifest = Arg(args, "--manifest"); !manifest.empty()) {
+        auto model = hw::LoadedModel::FromFiles(out, SourceAlphabet());
+        if (!model) return 1;
+        auto eval = Evaluation::Run(*model, gen, kHeldOutSeed, 100, 200);
+        std::cout << eval.Report();
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [s, n] : set.Counts()) counts[s] = n;
+        nlohmann::json m = {
+            {"tool_version", kToolVersion},
+            {"seed", seed},
+            {"samples_per_symbol", per},
+            {"fonts", {"rowmans", "scripts", "greeks", "mathlow"}},
+            {"styles", {"roman upright", "roman slanted", "script upright"}},
+            {"hershey_fonts_data", PackageVersion("hershey-fonts-data")},
+            {"libzinnia", PackageVersion("libzinnia0")},
+            {"samples", set.samples.size()},
+            {"lines", set.lines},
+            {"lines_cut_wrongly", set.miscutLines},
+            {"sample_counts", counts},
+            {"sha256", sha},
+            {"size", fs::file_size(out)},
+            {"training_seconds", static_cast<int>(seconds + 0.5)},
+            {"held_out",
+             {{"seed", kHeldOutSeed},
+              {"digits_and_operators_grouped", eval.digitsAndOperators.Grouped()},
+              {"alphabet_grouped", eval.overall.Grouped()},
+              {"alphabet_strict", eval.overall.Strict()},
+              {"worst_symbol", eval.Worst().first},
+              {"worst_symbol_grouped", eval.Worst().second},
+              {"expression_cer", eval.expressionCer},
+              {"left_out_style_grouped", eval.leftOutStyle.Grouped()}}},
+        };
+        std::ofstream(manifest) << m.dump(2) << '\n';
+    }
+    return 0;
+}
+
+int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    auto model = hw::LoadedModel::FromFiles(Arg(args, "--model"), SourceAlphabet());
+    if (!model) {
+        std::cerr << "hw-model: the model could not be loaded\n";
+        return 1;
+    }
+    auto e = Evaluation::Run(*model, gen, std::stoull(Arg(args, "--seed", std::to_string(kHeldOutSeed))),
+                             std::stoul(Arg(args, "--per-symbol", "100")), std::stoul(Arg(args, "--lines", "200")));
+    std::cout << e.Report();
+    return 0;
+}
+
+int Render(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    Rng rng(std::stoull(Arg(args, "--seed", "1")));
+    auto style = InkGenerator::TrainingStyles()[rng.Below(3)];
+    // Lines of the text, one under the other.
+    hw::Ink ink;
+    std::istringstream in(Arg(args, "--text"));
+    std::string text;
+    double dy = 0;
+    while (std::getline(in, text, '\n')) {
+        auto line = gen.LineFromText(text, style, Evaluation::kJitter, rng);
+        for (auto& s : line.ink.strokes) {
+            for (auto& p : s.points) p.y += static_cast<float>(dy);
+            ink.strokes.push_back(std::move(s));
+        }
+        dy += 60;
+    }
+    if (auto json = Arg(args, "--json"); !json.empty()) {
+        nlohmann::json strokes = nlohmann::json::array();
+        for (const auto& s : ink.strokes) {
+            nlohmann::json pts = nlohmann::json::array();
+            for (const auto& p : s.points) pts.push_back({std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, p.timeMs});
+            strokes.push_back(pts);
+        }
+        std::ofstream(json) << nlohmann::json{{"text", Arg(args, "--text")}, {"strokes", strokes}}.dump() << '\n';
+    }
+    if (auto png = Arg(args, "--png"); !png.empty()) {
+        float w = 0, h = 0;
+        for (const auto& s : ink.strokes)
+            for (const auto& p : s.points) w = std::max(w, p.x), h = std::max(h, p.y);
+        double scale = 3;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int((w + 20) * scale), int((h + 20) * scale));
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_rgb(cr, 0.05, 0.1, 0.4);
+        DrawInk(cr, ink);
+        cairo_surface_write_to_png(surface, png.c_str());
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    return 0;
+}
+
+// How the segmentation cuts generated lines: the truth, then the cut (one "#" a character).
+int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    Rng rng(std::stoull(Arg(args, "--seed", "1")));
+    std::size_t n = std::stoul(Arg(args, "--lines", "30")), wrong = 0;
+    auto styles = InkGenerator::TrainingStyles();
+    if (args.count("--symbols")) {  // each symbol between two others, a few times per style
+        for (const auto& sym : gen.GetAlphabet().Symbols()) {
+            int bad = 0;
+            for (int k = 0; k < 12; ++k) {
+                auto line = gen.LineFromText("n" + sym.text + "4", styles[k % 3], 1.0, rng);
+                hw::Ink clean;
+                hw::Segmenter::Clean(line.ink, clean);
+                auto lines = hw::Segmenter::Segment(clean);
+                bad += !(lines.size() == 1 && lines[0].characters.size() == 3);
+            }
+            if (bad) std::cout << sym.text << " " << bad << "/12\n";
+        }
+        return 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto text = args.count("--text") ? Arg(args, "--text") : i % 3 == 0 ? gen.RandomExpression(rng) : gen.RandomWords(rng, {});
+        auto line = gen.LineFromText(text, styles[i % styles.size()], 1.0, rng);
+        hw::Ink clean;
+        hw::Segmenter::Clean(line.ink, clean);
+        std::string truth, cut;
+        for (std::size_t k = 0; k < line.symbols.size(); ++k) truth += (line.spaceBefore[k] ? " " : "") + std::string("#");
+        auto lines = hw::Segmenter::Segment(clean);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            if (l) cut += " | ";
+            for (const auto& c : lines[l].characters) cut += (c.spaceBefore ? " " : "") + std::string("#");
+        }
+        bool ok = truth == cut;
+        if (args.count("--boxes"))
+            for (const auto& l : lines)
+                for (const auto& c : l.characters)
+                    std::cout << "  [" << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom << "] strokes " << c.strokes.size() << " lineh " << l.height << "\n";
+        wrong += !ok;
+        if (!ok || args.count("--all")) std::cout << (ok ? "  " : "✗ ") << styles[i % styles.size()].name << ": " << line.Text() << "\n    " << truth << "\n    " << cut << "\n";
+    }
+    std::cout << wrong << " of " << n << " cut wrongly\n";
+    return 0;
+}
+
+int Sheet(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    std::string font = Arg(args, "--font", "rowmans");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16 * 60, 6 * 70);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (int c = 32; c < 128; ++c) {
+        int col = (c - 32) % 16, row = (c - 32) / 16;
+        double width = 0;
+        auto strokes = gen.Glyph(font, static_cast<unsigned char>(c), &width);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_move_to(cr, col * 60 + 3, row * 70 + 12);
+        char label[2] = {static_cast<char>(c), 0};
+        cairo_show_text(cr, label);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_line_width(cr, 1.2);
+        for (const auto& s : strokes) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                double x = col * 60 + 15 + s[i].first, y = row * 70 + 50 - s[i].second;
+                i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+            }
+            cairo_stroke(cr);
+        }
+    }
+    cairo_surface_write_to_png(surface, Arg(args, "--png", "sheet.png").c_str());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: hw-model train|evaluate|render|sheet ...\n";
+        return 2;
+    }
+    std::string command = argv[1];
+    std::map<std::string, std::string> args;
+    for (int i = 2; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
+    auto alphabet = ReadAlphabet(Arg(args, "--alphabet", SourceAlphabet().string()));
+    if (!alphabet) {
+        std::cerr << "hw-model: cannot read the alphabet\n";
+        return 1;
+    }
+    InkGenerator gen(std::move(*alphabet));
+    try {
+        if (command == "train") return Train(args, gen);
+        if (command == "evaluate") return Evaluate(args, gen);
+        if (command == "render") return Render(args, gen);
+        if (command == "sheet") return Sheet(args, gen);
+        if (command == "cuts") return Cuts(args, gen);
+    } catch (const std::exception& e) {
+        std::cerr << "hw-model: " << e.what() << '\n';
+        return 2;
+    }
+    std::cerr << "hw-model: unknown command " << command << '\n';
+    return 2;
+}

@@ -1,0 +1,266 @@
+#include "tools/hw-model/InkGenerator.h"
+
+extern "C" {
+#include <hersheyfont.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Utf8.h"
+
+namespace hwmodel {
+namespace {
+
+using Strokes = std::vector<std::vector<std::pair<double, double>>>;
+
+Strokes Resample(const Strokes& in, double spacing) {
+    Strokes out;
+    for (const auto& s : in) {
+        if (s.size() < 2) {
+            out.push_back(s);
+            continue;
+        }
+        std::vector<std::pair<double, double>> r{s[0]};
+        double carry = 0;
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            double dx = s[i].first - s[i - 1].first, dy = s[i].second - s[i - 1].second;
+            double len = std::hypot(dx, dy);
+            double at = spacing - carry;
+            while (at <= len) {
+                r.emplace_back(s[i - 1].first + dx * at / len, s[i - 1].second + dy * at / len);
+                at += spacing;
+            }
+            carry = len - (at - spacing);
+        }
+        if (r.back() != s.back()) r.push_back(s.back());
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string InkGenerator::GeneratedLine::Text() const {
+    std::string t;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        if (spaceBefore[i]) t += ' ';
+        t += symbols[i];
+    }
+    return t;
+}
+
+InkGenerator::InkGenerator(hw::Alphabet alphabet) : alphabet_(std::move(alphabet)) {}
+
+InkGenerator::~InkGenerator() {
+    for (auto& [name, f] : fonts_)
+        if (f) hershey_font_free(f);
+}
+
+std::vector<InkGenerator::Style> InkGenerator::TrainingStyles() {
+    return {{"rowmans", 0.0, "roman upright"}, {"rowmans", 0.25, "roman slanted"}, {"scripts", 0.0, "script upright"}};
+}
+
+InkGenerator::Style InkGenerator::LeftOutStyle() { return {"scripts", 0.3, "script slanted"}; }
+
+hershey_font* InkGenerator::Font(const std::string& name) const {
+    auto it = fonts_.find(name);
+    if (it != fonts_.end()) return it->second;
+    hershey_font* f = hershey_font_load(name.c_str());
+    fonts_[name] = f;
+    return f;
+}
+
+Strokes InkGenerator::Glyph(const std::string& font, unsigned char c, double* width) const {
+    Strokes out;
+    if (width) *width = 0;
+    hershey_font* f = Font(font);
+    if (!f) return out;
+    hershey_glyph* g = hershey_font_glyph(f, c);
+    if (!g) return out;
+    if (width) *width = g->width;
+    for (hershey_path* p = g->paths; p; p = p->next) {
+        std::vector<std::pair<double, double>> s;
+        for (int i = 0; i < p->nverts; ++i) s.emplace_back(p->verts[i].x, p->verts[i].y);
+        if (!s.empty()) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const {
+    const hw::Alphabet::Symbol* sym = nullptr;
+    for (const auto& s : alphabet_.Symbols())
+        if (s.text == symbol) sym = &s;
+    Strokes strokes;
+    *width = 10;
+    if (!sym || sym->sources.empty()) return strokes;
+    std::string source = sym->sources[0];
+    for (const auto& s : sym->sources)
+        if (s.rfind(style.font + ":", 0) == 0) source = s;
+    auto colon = source.find(':');
+    std::string font = source.substr(0, colon), what = source.substr(colon + 1);
+    if (font == "compose") {
+        // A base letter and two dots above it.
+        char base = what[0];
+        strokes = Glyph(style.font == "scripts" ? "scripts" : "rowmans", static_cast<unsigned char>(base), width);
+        if (strokes.empty()) strokes = Glyph("rowmans", static_cast<unsigned char>(base), width);
+        double top = -1e9, left = 1e9, right = -1e9;
+        for (const auto& s : strokes)
+            for (const auto& [x, y] : s) {
+                top = std::max(top, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        double cx = (left + right) / 2, dy = top + rng.Uniform(3.5, 5.5), gap = rng.Uniform(2.5, 4);
+        strokes.push_back({{cx - gap, dy}});
+        strokes.push_back({{cx + gap, dy}});
+    } else {
+        strokes = Glyph(font, static_cast<unsigned char>(what[0]), width);
+    }
+    // Taps for dots; reversed strokes and other stroke orders, as people vary both.
+    for (auto& s : strokes) {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& [x, y] : s) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        if (s.size() > 1 && std::max(x1 - x0, y1 - y0) < 2.6 && rng.Chance(0.7)) s = {{(x0 + x1) / 2, (y0 + y1) / 2}};
+        if (s.size() > 1 && rng.Chance(0.2)) std::reverse(s.begin(), s.end());
+    }
+    if (strokes.size() > 1 && rng.Chance(0.25))
+        for (std::size_t i = strokes.size() - 1; i > 0; --i) std::swap(strokes[i], strokes[rng.Below(i + 1)]);
+    // Pen-lift merging: a stroke that starts where the last one ended is often drawn in one go.
+    Strokes merged;
+    for (auto& s : strokes) {
+        if (!merged.empty() && merged.back().size() > 1 && s.size() > 1 &&
+            std::hypot(merged.back().back().first - s.front().first, merged.back().back().second - s.front().second) < 1.5 &&
+            rng.Chance(0.6)) {
+            merged.back().insert(merged.back().end(), s.begin() + 1, s.end());
+        } else {
+            merged.push_back(std::move(s));
+        }
+    }
+    return Resample(merged, 1.2);
+}
+
+InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& symbols,
+                                               const std::vector<bool>& spaceBefore, const Style& style,
+                                               double jitter, Rng& rng) const {
+    GeneratedLine line;
+    line.symbols = symbols;
+    line.spaceBefore = spaceBefore;
+    double size = rng.Uniform(0.9, 1.4);
+    double x = 10, baseline = 40, slope = rng.Normal(0, 0.02 * jitter);
+    std::int64_t t = 0;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        if (spaceBefore[i]) x += rng.Uniform(20, 28) * size;
+        double width = 0;
+        Strokes strokes = SymbolStrokes(symbols[i], style, &width, rng);
+        double slant = style.slant + rng.Normal(0, 0.08 * jitter);
+        double angle = rng.Normal(0, 0.04 * jitter);
+        double aspect = 1 + rng.Normal(0, 0.06 * jitter);
+        double scale = size * (1 + rng.Normal(0, 0.05 * jitter));
+        double amp = 0.45 * jitter, c = std::cos(angle), s = std::sin(angle);
+        double cx = width / 2, cy = 10;
+        for (const auto& stroke : strokes) {
+            hw::InkStroke ink;
+            double fx = rng.Uniform(0.5, 1.5), fy = rng.Uniform(0.5, 1.5);
+            double px = rng.Uniform(0, 6.283), py = rng.Uniform(0, 6.283);
+            for (std::size_t k = 0; k < stroke.size(); ++k) {
+                double u = stroke.size() > 1 ? static_cast<double>(k) / static_cast<double>(stroke.size() - 1) : 0;
+                double gx = stroke[k].first + amp * std::sin(6.283 * fx * u + px) + rng.Normal(0, 0.1 * jitter);
+                double gy = stroke[k].second + amp * std::sin(6.283 * fy * u + py) + rng.Normal(0, 0.1 * jitter);
+                double lx = (gx - cx) * aspect + slant * (gy - cy), ly = gy - cy;
+                double rx = lx * c - ly * s, ry = lx * s + ly * c;
+                hw::InkPoint p;
+                p.x = static_cast<float>(x + (cx * aspect + rx) * scale);
+                p.y = static_cast<float>(baseline - (cy + ry) * scale);
+                p.timeMs = t;
+                t += 8;
+                ink.points.push_back(p);
+            }
+            t += 120;
+            line.ink.strokes.push_back(std::move(ink));
+        }
+        x += (width * aspect + rng.Uniform(2.5, 5)) * scale;
+        baseline += slope * width * scale + rng.Normal(0, 0.25 * jitter);
+    }
+    return line;
+}
+
+std::vector<std::string> InkGenerator::Symbols(const std::string& text, std::vector<bool>* spaceBefore) const {
+    std::vector<std::string> out;
+    bool space = false;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t cp = 0;
+        std::size_t n = core::Utf8::DecodeAt(text, at, cp);
+        if (n == 0) {
+            ++at;
+            continue;
+        }
+        std::string ch = text.substr(at, n);
+        at += n;
+        if (ch == " ") {
+            space = !out.empty();
+            continue;
+        }
+        if (ch == "\xE2\x88\x92") ch = "-";  // the calculator's minus sign
+        bool known = false;
+        for (const auto& s : alphabet_.Symbols()) known = known || s.text == ch;
+        if (!known) continue;
+        out.push_back(ch);
+        if (spaceBefore) spaceBefore->push_back(space);
+        space = false;
+    }
+    return out;
+}
+
+InkGenerator::GeneratedLine InkGenerator::LineFromText(const std::string& text, const Style& style, double jitter,
+                                                       Rng& rng) const {
+    std::vector<bool> spaces;
+    auto symbols = Symbols(text, &spaces);
+    return Line(symbols, spaces, style, jitter, rng);
+}
+
+std::string InkGenerator::RandomExpression(Rng& rng) const {
+    static const char* kOps[] = {"+", "-", "×", "÷", "*", "/", "=", "^", "+", "-", "×"};
+    auto number = [&] {
+        std::string n;
+        int digits = 1 + static_cast<int>(rng.Below(4));
+        for (int i = 0; i < digits; ++i) n += static_cast<char>('0' + rng.Below(10));
+        if (rng.Chance(0.2)) {
+            n += rng.Chance(0.5) ? "." : ",";
+            n += static_cast<char>('0' + rng.Below(10));
+        }
+        if (rng.Chance(0.08)) n += "%";
+        return n;
+    };
+    std::string e;
+    int terms = 2 + static_cast<int>(rng.Below(3));
+    for (int i = 0; i < terms; ++i) {
+        if (i) e += kOps[rng.Below(sizeof kOps / sizeof *kOps)];
+        if (rng.Chance(0.2)) {
+            e += "(" + number() + kOps[rng.Below(4)] + number() + ")";
+        } else if (rng.Chance(0.05)) {
+            e += "√" + number();
+        } else {
+            e += number();
+        }
+    }
+    return e;
+}
+
+std::string InkGenerator::RandomWords(Rng& rng, const std::vector<std::string>& favoured) const {
+    const auto& all = alphabet_.Symbols();
+    std::string t;
+    int words = 2 + static_cast<int>(rng.Below(3));
+    for (int w = 0; w < words; ++w) {
+        if (w) t += ' ';
+        int len = 1 + static_cast<int>(rng.Below(5));
+        for (int i = 0; i < len; ++i)
+            t += (!favoured.empty() && rng.Chance(0.7)) ? favoured[rng.Below(favoured.size())]
+                                                        : all[rng.Below(all.size())].text;
+    }
+    return t;
+}
+
+}  // namespace hwmodel

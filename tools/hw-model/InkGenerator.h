@@ -1,0 +1,72 @@
+#pragma once
+
+// Handwriting-like ink made from the Hershey single-stroke fonts, with the truth known:
+//   InkGenerator gen(alphabet);
+//   Rng rng(seed);
+//   auto line = gen.Line(gen.RandomExpression(rng), style, 1.0, rng);   // ink + its text
+// The same seed gives the same ink, byte for byte.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/handwriting/Alphabet.h"
+#include "platform/handwriting/Ink.h"
+#include "tools/hw-model/Rng.h"
+
+struct hershey_font;
+
+namespace hwmodel {
+
+class InkGenerator {
+  public:
+    struct Style {
+        std::string font;  // "rowmans" or "scripts"
+        double slant = 0;  // shear, x per unit of height
+        std::string name;
+    };
+    struct GeneratedLine {
+        hw::Ink ink;
+        std::vector<std::string> symbols;  // the truth, one per character
+        std::vector<bool> spaceBefore;
+        std::string Text() const;
+    };
+
+    explicit InkGenerator(hw::Alphabet alphabet);
+    ~InkGenerator();
+    InkGenerator(const InkGenerator&) = delete;
+    InkGenerator& operator=(const InkGenerator&) = delete;
+
+    // The training styles, and the one left out of training.
+    static std::vector<Style> TrainingStyles();
+    static Style LeftOutStyle();
+
+    // One line of text (UTF-8 symbols of the alphabet, spaces between words). `jitter` scales
+    // every random deformation (1: training, 1.25: held-out).
+    GeneratedLine Line(const std::vector<std::string>& symbols, const std::vector<bool>& spaceBefore,
+                       const Style& style, double jitter, Rng& rng) const;
+    GeneratedLine LineFromText(const std::string& text, const Style& style, double jitter, Rng& rng) const;
+
+    // Calculator expressions and runs of random symbols.
+    std::string RandomExpression(Rng& rng) const;
+    std::string RandomWords(Rng& rng, const std::vector<std::string>& favoured) const;
+
+    const hw::Alphabet& GetAlphabet() const { return alphabet_; }
+    // Splits UTF-8 text into the alphabet's symbols (unknown characters are skipped).
+    std::vector<std::string> Symbols(const std::string& text, std::vector<bool>* spaceBefore) const;
+
+    // Font-unit strokes of one glyph (y up, baseline 0), for the contact sheet.
+    std::vector<std::vector<std::pair<double, double>>> Glyph(const std::string& font, unsigned char c,
+                                                              double* width) const;
+
+  private:
+    using Strokes = std::vector<std::vector<std::pair<double, double>>>;
+    hershey_font* Font(const std::string& name) const;
+    Strokes SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const;
+
+    hw::Alphabet alphabet_;
+    mutable std::map<std::string, hershey_font*> fonts_;
+};
+
+}  // namespace hwmodel

@@ -1,0 +1,53 @@
+#include "tools/hw-model/SampleSet.h"
+
+#include "platform/handwriting/Segmenter.h"
+
+namespace hwmodel {
+
+SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, std::size_t perSymbol,
+                             const std::vector<InkGenerator::Style>& styles, double jitter) {
+    SampleSet set;
+    Rng rng(seed);
+    std::map<std::string, std::size_t> counts;
+    for (const auto& s : generator.GetAlphabet().Symbols()) counts[s.text] = 0;
+    std::size_t maxLines = perSymbol * counts.size();  // a bound, far above what is needed
+    while (set.lines < maxLines) {
+        std::vector<std::string> favoured;
+        for (const auto& [symbol, n] : counts)
+            if (n < perSymbol) favoured.push_back(symbol);
+        if (favoured.empty()) break;
+        const auto& style = styles[set.lines % styles.size()];
+        bool expression = set.lines % 3 == 0;
+        std::string text = expression ? generator.RandomExpression(rng) : generator.RandomWords(rng, favoured);
+        auto line = generator.LineFromText(text, style, jitter, rng);
+        ++set.lines;
+        hw::Ink clean;
+        if (hw::Segmenter::Clean(line.ink, clean)) {
+            ++set.miscutLines;
+            continue;
+        }
+        auto lines = hw::Segmenter::Segment(clean);
+        bool ok = lines.size() == 1 && lines[0].characters.size() == line.symbols.size();
+        for (std::size_t i = 0; ok && i < line.symbols.size(); ++i)
+            ok = lines[0].characters[i].spaceBefore == line.spaceBefore[i];
+        if (!ok) {
+            ++set.miscutLines;
+            continue;
+        }
+        for (std::size_t i = 0; i < line.symbols.size(); ++i) {
+            auto& n = counts[line.symbols[i]];
+            if (n >= perSymbol) continue;
+            ++n;
+            set.samples.push_back({line.symbols[i], hw::Segmenter::Normalized(clean, lines[0], lines[0].characters[i])});
+        }
+    }
+    return set;
+}
+
+std::map<std::string, std::size_t> SampleSet::Counts() const {
+    std::map<std::string, std::size_t> counts;
+    for (const auto& s : samples) ++counts[s.symbol];
+    return counts;
+}
+
+}  // namespace hwmodel
