@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/scribble/ScribblePadPage.h"
+#include "platform/store/Container.h"
+#include "platform/store/Transaction.h"
+
+namespace scribble {
+
+// The page store: counts, names, inserts, shifts, deletes and fetches the scribble pad's pages
+// by position, over the store's main context. Failures are printed and fall back; nothing is
+// shown to the user and nothing is retried.
+class CalcDatabase {
+  public:
+    explicit CalcDatabase(store::Container& container);
+    virtual ~CalcDatabase() = default;
+
+    // The one instance of the application (made by the application at launch).
+    static std::shared_ptr<CalcDatabase> Shared();
+    static void SetShared(std::shared_ptr<CalcDatabase> database);
+
+    // The number of stored pages as of the last UpdatePageCount.
+    int ScribblePadPageCount = 0;
+    // Whether the last count failed (the count is then 0 though pages may exist).
+    bool LastCountFailed() const { return lastCountFailed_; }
+
+    virtual void UpdatePageCount();
+    void ShiftPositions(int after, int delta);
+    // Names and saves a new page at `position`; makes no room and does not recount. Returned
+    // also when the save fails (it stays pending).
+    std::shared_ptr<ScribblePadPage> InsertPage(int position);
+    std::string NewPageName();
+    // Deletes the page, closes the gap, recounts and makes a fresh page 0 when none is left, all
+    // in one transaction: on a failure nothing of it happens and the count is taken again.
+    virtual void DeletePage(const std::shared_ptr<ScribblePadPage>& page);
+    void Save();
+    std::shared_ptr<ScribblePadPage> PageAt(int position);
+
+    // For callers' compound steps (shift, insert, count): all of them or none.
+    std::unique_ptr<store::Transaction> BeginTransaction();
+    store::Context& Context() { return context_; }
+
+  private:
+    store::Context& context_;
+    bool lastCountFailed_ = false;
+};
+
+}  // namespace scribble

@@ -1,0 +1,41 @@
+#include "app/scribble/CalculatorModel.h"
+
+#include "app/scribble/ScribblePadPage.h"
+#include "platform/core/Paths.h"
+
+namespace scribble {
+
+store::Model CalculatorModel::Make() {
+    using store::Attribute;
+    store::Model model;
+    model.name = "CalculatorModel";
+    model.version = kVersion;
+    // No uniqueness on position: a duplicate is repaired when its page loads, and SQLite would
+    // check a unique index row by row during "position = position + 1".
+    model.entities.push_back(store::Entity{
+        ScribblePadPage::kEntity,
+        {Attribute{ScribblePadPage::kName, Attribute::Type::kText, true, false},
+         Attribute{ScribblePadPage::kDrawing, Attribute::Type::kBlob, true, false},
+         Attribute{ScribblePadPage::kPosition, Attribute::Type::kInt32, false, true}},
+        [] { return std::make_shared<ScribblePadPage>(); }});
+    return model;
+}
+
+std::optional<std::filesystem::path> CalculatorModel::DefaultPath(std::string* error) {
+    std::error_code ec;
+    auto dir = core::Paths::Data(&ec);
+    if (!dir) {
+        if (error) *error = "no data folder: " + ec.message();
+        return std::nullopt;
+    }
+    return *dir / "CalculatorModel.sqlite";
+}
+
+std::unique_ptr<store::Container> CalculatorModel::Open(
+    const std::optional<std::filesystem::path>& path, std::string* error) {
+    auto where = path ? path : DefaultPath(error);
+    if (!where) return nullptr;
+    return store::Container::Open(Make(), *where, error);
+}
+
+}  // namespace scribble

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/Color.h"
+
+namespace scribble {
+
+// The scribble pad's drawing tool: which one, and the ink colour (ignored by the eraser and the
+// selection). A value: copies are independent. Never saved; every launch starts with black ink.
+struct ScribbleTool {
+    enum class ToolType : uint8_t { ink = 0, eraser = 1, selection = 2 };
+
+    ToolType Tool = ToolType::ink;
+    ui::Color Color = ui::Color::Black();
+
+    ScribbleTool() = default;
+    ScribbleTool(ToolType tool, ui::Color color) : Tool(tool), Color(std::move(color)) {}
+};
+
+}  // namespace scribble

@@ -1,0 +1,198 @@
+#include "platform/ink/DrawingCodec.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace ink {
+
+namespace {
+
+constexpr char kMagic[4] = {'T', 'L', 'V', 'I'};
+
+class Writer {
+  public:
+    explicit Writer(std::string& out) : out_(out) {}
+    void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void U16(uint16_t v) {
+        for (int i = 0; i < 2; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+
+  private:
+    std::string& out_;
+};
+
+// Reads from a buffer whose length was checked against the counts beforehand.
+class Reader {
+  public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    uint8_t U8() { return static_cast<uint8_t>(in_[pos_++]); }
+    uint16_t U16() {
+        uint16_t v = 0;
+        for (int i = 0; i < 2; ++i) v |= static_cast<uint16_t>(U8()) << (8 * i);
+        return v;
+    }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(U8()) << (8 * i);
+        return v;
+    }
+    uint64_t U64() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(U8()) << (8 * i);
+        return v;
+    }
+    float F32() { return std::bit_cast<float>(U32()); }
+    double F64() { return std::bit_cast<double>(U64()); }
+
+  private:
+    std::string_view in_;
+    size_t pos_ = 0;
+};
+
+bool InRange(float v, float lo, float hi) {
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+}  // namespace
+
+std::string DrawingCodec::Encode(const Drawing& drawing) {
+    // A stroke without points is not a stroke of the format; it is left out.
+    size_t strokes = 0, points = 0;
+    for (const Stroke& s : drawing.Strokes()) {
+        strokes += !s.Points().empty();
+        points += s.Points().size();
+    }
+    std::string out;
+    out.reserve(kHeaderSize + kStrokeSize * strokes + kPointSize * points);
+    Writer w(out);
+    out.append(kMagic, 4);
+    w.U16(kVersion);
+    w.U16(0);
+    w.U32(static_cast<uint32_t>(strokes));
+    w.U32(static_cast<uint32_t>(points));
+    for (const Stroke& s : drawing.Strokes()) {
+        if (s.Points().empty()) continue;
+        const Ink& ink = s.GetInk();
+        w.U8(static_cast<uint8_t>(ink.type));
+        w.U8(ink.r);
+        w.U8(ink.g);
+        w.U8(ink.b);
+        w.U8(ink.a);
+        w.U8(0);
+        w.U8(0);
+        w.U8(0);
+        w.F32(ink.width);
+        w.F64(s.Path().creationDate);
+        w.U32(static_cast<uint32_t>(s.Points().size()));
+    }
+    for (const Stroke& s : drawing.Strokes()) {
+        for (const StrokePoint& p : s.Points()) {
+            w.F32(p.x);
+            w.F32(p.y);
+            w.F32(p.timeOffset);
+            w.F32(p.size);
+            w.F32(p.force);
+            w.F32(p.azimuth);
+            w.F32(p.altitude);
+        }
+    }
+    return out;
+}
+
+std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error) {
+    auto fail = [error](Error e) -> std::optional<Drawing> {
+        if (error) *error = e;
+        return std::nullopt;
+    };
+    if (error) *error = Error::kNone;
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+        return fail(Error::kNotADrawing);
+    }
+    Reader r(bytes.substr(4));
+    if (r.U16() != kVersion) return fail(Error::kUnsupportedVersion);
+    if (r.U16() != 0) return fail(Error::kBadValue);
+    uint64_t strokeCount = r.U32();
+    uint64_t pointCount = r.U32();
+    // 64-bit arithmetic: neither count can overflow it, and nothing is allocated before this.
+    if (bytes.size() != kHeaderSize + kStrokeSize * strokeCount + kPointSize * pointCount) {
+        return fail(Error::kSizeMismatch);
+    }
+
+    struct Header {
+        Ink ink;
+        double creationDate;
+        uint32_t count;
+    };
+    std::vector<Header> headers;
+    headers.reserve(strokeCount);
+    Reader sr(bytes.substr(kHeaderSize));
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < strokeCount; ++i) {
+        Header h;
+        uint8_t type = sr.U8();
+        h.ink.r = sr.U8();
+        h.ink.g = sr.U8();
+        h.ink.b = sr.U8();
+        h.ink.a = sr.U8();
+        uint8_t reserved = sr.U8() | sr.U8() | sr.U8();
+        h.ink.width = sr.F32();
+        h.creationDate = sr.F64();
+        h.count = sr.U32();
+        if (type != 0 || reserved != 0 || !InRange(h.ink.width, 0, kMaxSize) ||
+            !std::isfinite(h.creationDate)) {
+            return fail(Error::kBadValue);
+        }
+        if (h.count == 0) return fail(Error::kBadValue);
+        total += h.count;
+        headers.push_back(h);
+    }
+    if (total != pointCount) return fail(Error::kSizeMismatch);
+
+    std::vector<Stroke> strokes;
+    strokes.reserve(strokeCount);
+    Reader pr(bytes.substr(kHeaderSize + kStrokeSize * strokeCount));
+    for (const Header& h : headers) {
+        StrokePath path;
+        path.creationDate = h.creationDate;
+        path.points.resize(h.count);
+        for (StrokePoint& p : path.points) {
+            p.x = pr.F32();
+            p.y = pr.F32();
+            p.timeOffset = pr.F32();
+            p.size = pr.F32();
+            p.force = pr.F32();
+            p.azimuth = pr.F32();
+            p.altitude = pr.F32();
+            if (!InRange(p.x, -kMaxLocation, kMaxLocation) ||
+                !InRange(p.y, -kMaxLocation, kMaxLocation) || !std::isfinite(p.timeOffset) ||
+                !InRange(p.size, 0, kMaxSize) || !std::isfinite(p.force) ||
+                !std::isfinite(p.azimuth) || !std::isfinite(p.altitude)) {
+                return fail(Error::kBadValue);
+            }
+        }
+        strokes.emplace_back(h.ink, std::move(path));
+    }
+    return Drawing(std::move(strokes));
+}
+
+const char* DrawingCodec::Describe(Error error) {
+    switch (error) {
+        case Error::kNone: return "no error";
+        case Error::kNotADrawing: return "not a drawing";
+        case Error::kUnsupportedVersion: return "unsupported drawing version";
+        case Error::kSizeMismatch: return "drawing size does not match its counts";
+        case Error::kBadValue: return "drawing holds a value out of range";
+    }
+    return "unknown error";
+}
+
+}  // namespace ink

@@ -1,0 +1,174 @@
+#include "platform/ink/DrawingRenderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+
+namespace ink {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Pixels for `units` at `scale`: rounded to a millionth first, so 50 × 2 is exactly 100.
+int PixelsFor(double units, double scale) {
+    double px = std::round(units * scale * 1e6) / 1e6;
+    return std::max(1, static_cast<int>(std::ceil(px)));
+}
+
+void AddCircle(cairo_t* cr, double x, double y, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, kTwoPi);
+    cairo_close_path(cr);
+}
+
+// The band between two circles along their outer tangents, wound the same way as the circles
+// so that the non-zero fill unites everything.
+void AddBand(cairo_t* cr, double x1, double y1, double r1, double x2, double y2, double r2) {
+    double dx = x2 - x1, dy = y2 - y1;
+    double d = std::hypot(dx, dy);
+    if (d <= std::abs(r1 - r2) || d == 0) return;  // one circle holds the other
+    double ux = dx / d, uy = dy / d;
+    double c = (r1 - r2) / d;
+    double s = std::sqrt(std::max(0.0, 1 - c * c));
+    // Normals of the two outer tangents: u turned by ± acos(c).
+    double n1x = ux * c - uy * s, n1y = uy * c + ux * s;
+    double n2x = ux * c + uy * s, n2y = uy * c - ux * s;
+    double px[4] = {x1 + r1 * n1x, x2 + r2 * n1x, x2 + r2 * n2x, x1 + r1 * n2x};
+    double py[4] = {y1 + r1 * n1y, y2 + r2 * n1y, y2 + r2 * n2y, y1 + r1 * n2y};
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        area += px[i] * py[j] - px[j] * py[i];
+    }
+    cairo_new_sub_path(cr);
+    if (area >= 0) {
+        for (int i = 0; i < 4; ++i) cairo_line_to(cr, px[i], py[i]);
+    } else {
+        for (int i = 3; i >= 0; --i) cairo_line_to(cr, px[i], py[i]);
+    }
+    cairo_close_path(cr);
+}
+
+void SetColor(cairo_t* cr, const gfx::Color& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+double Hue(double h) {
+    return h < 0 ? h + 1 : (h > 1 ? h - 1 : h);
+}
+
+double HslChannel(double p, double q, double t) {
+    t = Hue(t);
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+}  // namespace
+
+void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, double zoom,
+                                 bool dark) {
+    const auto& pts = stroke.Points();
+    if (pts.empty() || !(zoom > 0) || !std::isfinite(zoom)) return;
+    cairo_t* cr = canvas.Cairo();
+    cairo_new_path(cr);
+    double px = 0, py = 0, pr = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        double x = pts[i].x * zoom, y = pts[i].y * zoom;
+        double r = std::max(0.0f, pts[i].size) * zoom / 2;
+        if (r > 0) AddCircle(cr, x, y, r);
+        if (i > 0) AddBand(cr, px, py, pr, x, y, r);
+        px = x;
+        py = y;
+        pr = r;
+    }
+    gfx::Color color = stroke.GetInk().Color();
+    SetColor(cr, dark ? DarkAppearance(color) : color);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+}
+
+void DrawingRenderer::Draw(gfx::Canvas& canvas, const Drawing& drawing, double zoom,
+                           const std::optional<gfx::Rect>& area, bool dark) {
+    for (const Stroke& s : drawing.Strokes()) {
+        if (area) {
+            const gfx::Rect& b = s.Bounds();
+            if (b.MinX() > area->MaxX() || b.MaxX() < area->MinX() || b.MinY() > area->MaxY() ||
+                b.MaxY() < area->MinY()) {
+                continue;
+            }
+        }
+        DrawStroke(canvas, s, zoom, dark);
+    }
+}
+
+std::shared_ptr<gfx::Bitmap> DrawingRenderer::BitmapOf(const Drawing& drawing,
+                                                       const gfx::Rect& rect, double scale) {
+    double w = std::abs(rect.Width()), h = std::abs(rect.Height());
+    double x = std::min(rect.MinX(), rect.MaxX()), y = std::min(rect.MinY(), rect.MaxY());
+    if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(x) || !std::isfinite(y) ||
+        !(scale > 0) || !std::isfinite(scale)) {
+        return std::make_shared<gfx::Bitmap>(0, 0, 1.0);
+    }
+    int pw = PixelsFor(w, scale), ph = PixelsFor(h, scale);
+    if (pw > kMaxImageSide || ph > kMaxImageSide) {
+        double fitted = scale * std::min(kMaxImageSide / (w * scale), kMaxImageSide / (h * scale));
+        core::Log::Warning("drawing image of " + std::to_string(pw) + " x " + std::to_string(ph) +
+                           " pixels is too large; rendered at scale " + std::to_string(fitted) +
+                           " instead of " + std::to_string(scale));
+        scale = fitted;
+        pw = std::min(kMaxImageSide, PixelsFor(w, scale));
+        ph = std::min(kMaxImageSide, PixelsFor(h, scale));
+    }
+    auto bitmap = std::make_shared<gfx::Bitmap>(pw, ph, scale);
+    if (!bitmap->IsValid()) return bitmap;
+    gfx::Canvas canvas(*bitmap);
+    canvas.Translate(-x, -y);
+    Draw(canvas, drawing, 1.0, gfx::Rect{x, y, w, h}, false);
+    return bitmap;
+}
+
+std::shared_ptr<gfx::Image> DrawingRenderer::ImageOf(const Drawing& drawing, const gfx::Rect& rect,
+                                                     double scale) {
+    return gfx::Image::FromBitmap(BitmapOf(drawing, rect, scale));
+}
+
+std::shared_ptr<gfx::Image> DrawingRenderer::ImageOf(const Drawing& drawing, double scale) {
+    auto bounds = drawing.Bounds();
+    if (!bounds) return EmptyImage();
+    return ImageOf(drawing, *bounds, scale);
+}
+
+std::shared_ptr<gfx::Image> DrawingRenderer::EmptyImage() {
+    return gfx::Image::FromBitmap(std::make_shared<gfx::Bitmap>(0, 0, 1.0));
+}
+
+gfx::Color DrawingRenderer::DarkAppearance(const gfx::Color& c) {
+    double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    double l = (mx + mn) / 2;
+    double d = mx - mn;
+    if (d <= 0) return gfx::Color{1 - l, 1 - l, 1 - l, c.a};
+    double s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    double h;
+    if (mx == c.r) {
+        h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
+    } else if (mx == c.g) {
+        h = (c.b - c.r) / d + 2;
+    } else {
+        h = (c.r - c.g) / d + 4;
+    }
+    h /= 6;
+    double nl = 1 - l;
+    double q = nl < 0.5 ? nl * (1 + s) : nl + s - nl * s;
+    double p = 2 * nl - q;
+    return gfx::Color{HslChannel(p, q, h + 1.0 / 3), HslChannel(p, q, h), HslChannel(p, q, h - 1.0 / 3),
+                      c.a};
+}
+
+}  // namespace ink

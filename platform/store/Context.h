@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/store/FetchRequest.h"
+#include "platform/store/Model.h"
+#include "platform/store/Object.h"
+
+typedef struct sqlite3 sqlite3;
+
+namespace store {
+
+class Transaction;
+
+// The main context: the objects of the store in memory, and what is saved of them. Main thread
+// only. Every value travels as a bound parameter; only the model's checked names reach SQL.
+class Context {
+  public:
+    Context(sqlite3* db, const Model& model);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // A new object of the entity, pending until saved; null for an unknown entity.
+    std::shared_ptr<Object> Insert(const std::string& entity);
+    void Delete(const std::shared_ptr<Object>& object);
+    // One transaction writing exactly the pending inserts, changed attributes and deletes. On
+    // failure it rolls back, every change stays pending and `error` says why. Nothing pending:
+    // succeeds and writes nothing.
+    bool Save(std::string* error = nullptr);
+    bool HasChanges() const;
+
+    // The matching objects (the registered ones where they exist, their unsaved values winning;
+    // pending inserts included, pending deletes left out); nullopt on failure.
+    std::optional<std::vector<std::shared_ptr<Object>>> Fetch(const FetchRequest& request,
+                                                              std::string* error = nullptr);
+    // Saved rows whose attribute is not null (unsaved changes do not count).
+    std::optional<int64_t> Count(const std::string& entity, const std::string& attribute,
+                                 std::string* error = nullptr);
+    // attribute = attribute + delta for every row the predicate (equal or greater) reaches, in
+    // the store, objects untouched; then every registered object is refreshed.
+    bool BatchAdd(const std::string& entity, const std::string& attribute, int64_t delta,
+                  const Predicate& predicate, std::string* error = nullptr);
+    // Every registered object re-reads the attributes it has no pending change of; a loaded
+    // blob is dropped and read again on next access.
+    void RefreshAllObjects();
+
+    const Model& GetModel() const { return model_; }
+    // Objects alive in memory (for tests of the identity map).
+    size_t RegisteredCount() const;
+
+  private:
+    friend class Object;
+    friend class Transaction;
+
+    struct Key {
+        const Entity* entity;
+        int64_t row;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+    struct ObjectState {
+        std::shared_ptr<Object> object;
+        std::optional<int64_t> rowId;
+        std::vector<Value> values;
+        std::vector<bool> loaded, changed;
+        bool inserted, deleted, held;
+    };
+    struct Snapshot {
+        std::vector<ObjectState> objects;
+        std::map<Key, std::weak_ptr<Object>> registered;
+        std::vector<std::shared_ptr<Object>> pending;
+        std::vector<std::weak_ptr<Object>> created;
+    };
+
+    void AssertMainThread() const;
+    void Hold(Object& object);
+    std::shared_ptr<Object> Make(const Entity& entity);
+    bool LoadAttribute(Object& object, size_t index);
+    bool WriteObject(Object& object, std::vector<std::pair<Object*, int64_t>>& newRows);
+    bool Run(const std::string& sql,
+             const std::vector<std::pair<const Value*, Attribute::Type>>& values,
+             std::optional<int64_t> row);
+    bool Exec(const char* sql, std::string* error);
+    // A failure inside an open transaction marks it failed.
+    void Failed(const std::string& text, std::string* error);
+    Snapshot TakeSnapshot() const;
+    void Restore(Snapshot& snapshot);
+
+    sqlite3* db_;
+    const Model& model_;
+    std::thread::id thread_;
+    std::map<Key, std::weak_ptr<Object>> registered_;
+    std::vector<std::shared_ptr<Object>> pending_;
+    std::vector<Transaction*> transactions_;
+    int savepoints_ = 0;
+};
+
+}  // namespace store

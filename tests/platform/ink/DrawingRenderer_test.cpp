@@ -1,0 +1,131 @@
+#include "platform/ink/DrawingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace ink {
+namespace {
+
+StrokePoint P(float x, float y, float size, float force = 1) {
+    return StrokePoint{x, y, 0, size, force, 0, 1.2f};
+}
+
+Drawing OneStroke(std::vector<StrokePoint> pts, gfx::Color color = gfx::Color::Black()) {
+    Drawing d;
+    d.Append(Stroke(Ink::Pen(color, 2), StrokePath{0, std::move(pts)}));
+    return d;
+}
+
+// Captures warnings while alive.
+struct WarningLog {
+    WarningLog() {
+        previous = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
+            if (level == core::Log::Level::Warning) lines.emplace_back(line);
+        });
+    }
+    ~WarningLog() { core::Log::SetSink(previous); }
+    core::Log::Sink previous;
+    std::vector<std::string> lines;
+};
+
+TEST(DrawingRenderer, ImageSizeIsTheRectangleTimesTheScaleRoundedUp) {
+    Drawing d = OneStroke({P(60, 60, 2)});
+    struct Case {
+        gfx::Rect rect;
+        double scale;
+        int w, h;
+    } cases[] = {
+        {{50, 50, 50, 25}, 2, 100, 50},
+        {{0, 0, 10.2, 3.01}, 1, 11, 4},
+        {{0, 0, 0.1, 0.1}, 1, 1, 1},
+        {{0, 0, 0.3, 0.7}, 3, 1, 3},
+        {{50, 50, -50, -25}, 2, 100, 50},
+    };
+    for (const Case& c : cases) {
+        auto bmp = DrawingRenderer::BitmapOf(d, c.rect, c.scale);
+        EXPECT_EQ(bmp->PixelWidth(), c.w);
+        EXPECT_EQ(bmp->PixelHeight(), c.h);
+        EXPECT_EQ(bmp->Scale(), c.scale);
+        auto img = DrawingRenderer::ImageOf(d, c.rect, c.scale);
+        EXPECT_EQ(img->GetSize().width * c.scale, c.w);
+    }
+}
+
+TEST(DrawingRenderer, AStrokeCoversItsWidthAndNoMore) {
+    // Width 4 along y = 10 at scale 2: rows 16 … 23 are ink, 15 and 24 are not.
+    Drawing d = OneStroke({P(2, 10, 4), P(48, 10, 4)});
+    auto bmp = DrawingRenderer::BitmapOf(d, {0, 0, 50, 20}, 2);
+    for (int y = 16; y <= 23; ++y) EXPECT_GT(bmp->PixelAt(50, y).a, 0.99) << y;
+    EXPECT_LT(bmp->PixelAt(50, 14).a, 0.01);
+    EXPECT_LT(bmp->PixelAt(50, 25).a, 0.01);
+    EXPECT_EQ(bmp->PixelAt(0, 0).a, 0);
+    EXPECT_EQ(bmp->PixelAt(50, 20).r, 0);  // stored colour, black
+}
+
+TEST(DrawingRenderer, SizesFollowForce) {
+    // Probes at 0.4 w and 0.6 w from the centre line (w = 10) tell the three sizes apart.
+    struct Case {
+        float force;
+        bool at4, at6;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        float size = 10 * std::clamp(0.5f + 0.5f * c.force, 0.5f, 1.5f);
+        Drawing d = OneStroke({P(10, 50, size, c.force), P(90, 50, size, c.force)});
+        auto bmp = DrawingRenderer::BitmapOf(d, {0, 0, 100, 100}, 1);
+        EXPECT_EQ(bmp->PixelAt(50, 50 - 4).a > 0.5, c.at4) << c.force;
+        EXPECT_EQ(bmp->PixelAt(50, 50 + 6).a > 0.5, c.at6) << c.force;
+        EXPECT_GT(bmp->PixelAt(50, 50).a, 0.99);
+    }
+}
+
+TEST(DrawingRenderer, ATranslucentStrokeShowsEvenlyOverItsOwnCrossing) {
+    Drawing d = OneStroke({P(10, 50, 6), P(90, 50, 6), P(90, 10, 6), P(50, 10, 6), P(50, 90, 6)},
+                          gfx::Color::Rgb(0, 0, 255, 0.5));
+    auto bmp = DrawingRenderer::BitmapOf(d, {0, 0, 100, 100}, 1);
+    double crossing = bmp->PixelAt(50, 50).a, plain = bmp->PixelAt(30, 50).a;
+    EXPECT_NEAR(plain, 0.5, 0.01);
+    EXPECT_NEAR(crossing, plain, 0.01);
+}
+
+TEST(DrawingRenderer, EmptyDrawingGivesTheEmptyImage) {
+    auto img = DrawingRenderer::ImageOf(Drawing(), 2);
+    EXPECT_EQ(img->GetSize().width, 0);
+    EXPECT_EQ(img->GetSize().height, 0);
+}
+
+TEST(DrawingRenderer, HugeImagesAreCappedWithOneWarning) {
+    Drawing d = OneStroke({P(100, 10, 4), P(100, 80'000, 4)});
+    WarningLog log;
+    auto bmp = DrawingRenderer::BitmapOf(d, *d.Bounds(), 4);
+    EXPECT_LE(bmp->PixelHeight(), DrawingRenderer::kMaxImageSide);
+    EXPECT_GE(bmp->PixelHeight(), DrawingRenderer::kMaxImageSide - 1);
+    EXPECT_GE(bmp->PixelWidth(), 1);
+    EXPECT_LT(bmp->Scale(), 4);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_GT(bmp->PixelAt(bmp->PixelWidth() / 2, bmp->PixelHeight() / 2).a, 0.5);
+}
+
+TEST(DrawingRenderer, DarkAppearanceInvertsLightnessOnly) {
+    struct Case {
+        gfx::Color in, out;
+    } cases[] = {
+        {gfx::Color::Black(), gfx::Color{1, 1, 1, 1}},
+        {gfx::Color{1, 1, 1, 0.5}, gfx::Color{0, 0, 0, 0.5}},
+        {gfx::Color{1, 0, 0, 1}, gfx::Color{1, 0, 0, 1}},         // L 0.5 stays
+        {gfx::Color{0.5, 0, 0, 1}, gfx::Color{1, 0.5, 0.5, 1}},   // dark red becomes light red
+    };
+    for (const Case& c : cases) {
+        gfx::Color got = DrawingRenderer::DarkAppearance(c.in);
+        EXPECT_NEAR(got.r, c.out.r, 1e-9);
+        EXPECT_NEAR(got.g, c.out.g, 1e-9);
+        EXPECT_NEAR(got.b, c.out.b, 1e-9);
+        EXPECT_EQ(got.a, c.out.a);
+    }
+}
+
+}  // namespace
+}  // namespace ink

@@ -1,0 +1,193 @@
+#include "platform/store/Context.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/store/ScopedFault.h"
+#include "platform/store/Transaction.h"
+#include "tests/platform/store/StoreFixture.h"
+
+namespace store {
+namespace {
+
+using testing::StoreTest;
+
+FetchRequest At(int position, std::optional<std::vector<std::string>> attrs = std::nullopt) {
+    return FetchRequest{"Page", Predicate::Equal("position", position), 1, std::move(attrs)};
+}
+
+TEST_F(StoreTest, OneObjectPerRowAndAttributesReadOnDemand) {
+    AddPage(0, "first")->Set("data", std::string(1000, 'x'));
+    ASSERT_TRUE(Ctx().Save());
+    Reopen();
+    auto a = Ctx().Fetch(At(0, {{"position", "name"}}));
+    auto b = Ctx().Fetch(At(0, {{"position", "name"}}));
+    ASSERT_EQ(a->size(), 1u);
+    EXPECT_EQ(a->front(), b->front());
+    auto page = a->front();
+    EXPECT_TRUE(page->IsLoaded("name"));
+    EXPECT_FALSE(page->IsLoaded("data"));
+    EXPECT_EQ(std::get<std::string>(page->Get("data")).size(), 1000u);
+    EXPECT_TRUE(page->IsLoaded("data"));
+    // Held weakly once saved: dropped with the last reference.
+    a.reset();
+    b.reset();
+    page.reset();
+    EXPECT_EQ(Ctx().RegisteredCount(), 0u);
+}
+
+TEST_F(StoreTest, SaveWritesPendingChangesOnlyAndKeepsThemOnFailure) {
+    auto page = AddPage(0, "a");
+    {
+        ScopedFault fault(ScopedFault::Kind::kSave);
+        std::string error;
+        EXPECT_FALSE(Ctx().Save(&error));
+        EXPECT_EQ(error, "disk I/O error");
+    }
+    EXPECT_TRUE(page->IsInserted());
+    EXPECT_TRUE(Ctx().Save());
+    EXPECT_FALSE(page->HasChanges());
+    page->Set("name", std::string("a"));  // equal: no change
+    EXPECT_FALSE(Ctx().HasChanges());
+    page->Set("name", std::string("b"));
+    EXPECT_TRUE(Ctx().HasChanges());
+    EXPECT_TRUE(Ctx().Save());
+    page.reset();
+    Reopen();
+    EXPECT_EQ(std::get<std::string>(Ctx().Fetch(At(0))->front()->Get("name")), "b");
+    EXPECT_EQ(Ctx().Count("Page", "position"), 1);
+}
+
+TEST_F(StoreTest, ARenameDoesNotRewriteALargeBlob) {
+    auto page = AddPage(0, "big");
+    page->Set("data", std::string(2 << 20, 'd'));
+    ASSERT_TRUE(Ctx().Save());
+    auto wal = std::filesystem::path(Path().string() + "-wal");
+    auto before = std::filesystem::file_size(wal);
+    page->Set("name", std::string("renamed"));
+    ASSERT_TRUE(Ctx().Save());
+    auto after = std::filesystem::file_size(wal);
+    EXPECT_LT(after - before, 3 * 4096u + 200);  // a page or two with their frame headers
+}
+
+TEST_F(StoreTest, BatchAddMovesHeldObjectsAndKeepsTheirPendingValues) {
+    for (int i = 0; i < 3; ++i) AddPage(i, "p" + std::to_string(i));
+    ASSERT_TRUE(Ctx().Save());
+    auto held = Ctx().Fetch(At(2))->front();
+    held->Set("name", std::string("unsaved"));
+    ASSERT_TRUE(Ctx().BatchAdd("Page", "position", 1, Predicate::Greater("position", 0)));
+    EXPECT_EQ(std::get<int32_t>(held->Get("position")), 3);
+    EXPECT_EQ(std::get<std::string>(held->Get("name")), "unsaved");
+    EXPECT_EQ(Positions(), (std::vector<int>{0, 2, 3}));
+    // A held blob is dropped and read again.
+    held->Set("data", std::string("x"));
+    ASSERT_TRUE(Ctx().Save());
+    Ctx().RefreshAllObjects();
+    EXPECT_FALSE(held->IsLoaded("data"));
+    EXPECT_EQ(std::get<std::string>(held->Get("data")), "x");
+}
+
+TEST_F(StoreTest, FetchSeesUnsavedValuesInsertsAndDeletes) {
+    auto saved = AddPage(0, "a");
+    ASSERT_TRUE(Ctx().Save());
+    auto fresh = AddPage(1, "b");
+    EXPECT_EQ(Ctx().Fetch(At(1))->front(), fresh);
+    saved->Set("position", 5);
+    EXPECT_TRUE(Ctx().Fetch(At(0))->empty());
+    EXPECT_EQ(Ctx().Fetch(At(5))->front(), saved);
+    Ctx().Delete(saved);
+    EXPECT_TRUE(Ctx().Fetch(At(5))->empty());
+    EXPECT_EQ(Ctx().Count("Page", "position"), 1);  // what was saved
+}
+
+TEST_F(StoreTest, ValuesTravelAsBoundParameters) {
+    const std::string names[] = {"it's \"quoted\"",
+                                 "'); DROP TABLE Page;--",
+                                 "100%",
+                                 "a_b",
+                                 std::string("nul\0byte", 8),
+                                 "emoji \xF0\x9F\x93\x9D",
+                                 "combining e\xCC\x81",
+                                 ""};
+    int i = 0;
+    for (const auto& n : names) AddPage(i++, n);
+    AddPage(i++);  // absent name
+    ASSERT_TRUE(Ctx().Save());
+    Reopen();
+    for (int k = 0; k < i; ++k) {
+        auto page = Ctx().Fetch(At(k))->front();
+        if (k < 8) {
+            EXPECT_EQ(std::get<std::string>(page->Get("name")), names[k]) << k;
+        } else {
+            EXPECT_TRUE(IsAbsent(page->Get("name")));
+        }
+    }
+    EXPECT_EQ(Ctx().Count("Page", "position"), i);
+    // Wildcards of LIKE are text here.
+    auto pct = Ctx().Fetch({"Page", Predicate::BeginsWith("name", "100%"), std::nullopt, {{"name"}}});
+    EXPECT_EQ(pct->size(), 1u);
+    auto under = Ctx().Fetch({"Page", Predicate::BeginsWith("name", "A_"), std::nullopt, {{"name"}}});
+    EXPECT_EQ(under->size(), 1u);
+    auto composed = Ctx().Fetch(
+        {"Page", Predicate::BeginsWith("name", "COMBINING \xC3\xA9"), std::nullopt, {{"name"}}});
+    EXPECT_EQ(composed->size(), 1u);
+}
+
+TEST_F(StoreTest, EmptyBlobAndAbsentBlobStayApart) {
+    AddPage(0)->Set("data", std::string());
+    AddPage(1);
+    ASSERT_TRUE(Ctx().Save());
+    Reopen();
+    EXPECT_EQ(std::get<std::string>(Ctx().Fetch(At(0))->front()->Get("data")), "");
+    EXPECT_TRUE(IsAbsent(Ctx().Fetch(At(1))->front()->Get("data")));
+}
+
+TEST_F(StoreTest, ATransactionRolledBackLeavesStoreAndContextAsBefore) {
+    for (int i = 0; i < 3; ++i) AddPage(i, "p" + std::to_string(i));
+    ASSERT_TRUE(Ctx().Save());
+    auto held = Ctx().Fetch(At(1))->front();
+    held->Set("name", std::string("pending"));
+    const ScopedFault::Kind kinds[] = {ScopedFault::Kind::kBatchUpdate, ScopedFault::Kind::kSave,
+                                       ScopedFault::Kind::kCount};
+    for (auto kind : kinds) {
+        std::shared_ptr<Object> inserted;
+        {
+            ScopedFault fault(kind);
+            Transaction tx(Ctx());
+            Ctx().BatchAdd("Page", "position", 1, Predicate::Greater("position", 0));
+            inserted = AddPage(1, "new");
+            Ctx().Save();
+            Ctx().Count("Page", "position");
+            EXPECT_FALSE(tx.Commit());
+            EXPECT_TRUE(tx.HasFailed());
+        }
+        EXPECT_EQ(Positions(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(std::get<int32_t>(held->Get("position")), 1);
+        EXPECT_TRUE(held->IsChanged("name"));
+        EXPECT_EQ(std::get<std::string>(held->Get("name")), "pending");
+        EXPECT_EQ(inserted->RowId(), std::nullopt);
+        EXPECT_EQ(Ctx().Count("Page", "position"), 3);
+    }
+    {
+        Transaction tx(Ctx());
+        Ctx().BatchAdd("Page", "position", 1, Predicate::Greater("position", 0));
+        AddPage(1, "new");
+        Ctx().Save();
+        EXPECT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(Positions(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(Ctx().HasChanges());
+}
+
+TEST(StoreModel, NamesMustBePlainIdentifiers) {
+    auto m = testing::PagesModel();
+    std::string why;
+    EXPECT_TRUE(m.Check(&why));
+    for (const char* bad : {"", "1a", "a b", "a\"", "id", "sqlite_x"}) {
+        auto copy = m;
+        copy.entities[0].attributes[0].name = bad;
+        EXPECT_FALSE(copy.Check(&why)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace store
