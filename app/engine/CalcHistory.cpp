@@ -58,34 +58,50 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
         !StateRecord::ReadInt(j, "Len", len) || !ReadOptionalNumber(j, "Value", value)) {
         return nullptr;
     }
-    if (type < 0 || type > 4) return nullptr;
-    auto token = std::make_shared<CalcHistory::Subitem>(
-        std::move(text), static_cast<CalcHistory::SubitemType>(type), len, hl, std::move(value));
-    token->isActive = active;
-    return token;
+    return CalcHistory::MakeSavedToken(std::move(text), active, type, hl, len, std::move(value));
 }
 
 }  // namespace
 
+std::shared_ptr<CalcHistory::Subitem> CalcHistory::MakeSavedToken(
+    std::string text, bool active, int64_t type, bool hl, int64_t len,
+    std::optional<num::BigFloat> value) {
+    if (type < 0 || type > 4) return nullptr;
+    auto token = std::make_shared<Subitem>(std::move(text), static_cast<SubitemType>(type), len,
+                                           hl, std::move(value));
+    token->isActive = active;
+    return token;
+}
+
 // Every token's Len must stay inside its line, or wrapping and bracket results would index past
 // the end.
+std::shared_ptr<CalcHistory::Item> CalcHistory::MakeSavedLine(
+    std::string opKey, std::vector<std::shared_ptr<Subitem>> tokens) {
+    if (!IsValidLineKey(opKey)) return nullptr;
+    const int64_t n = static_cast<int64_t>(tokens.size());
+    for (int64_t pos = 0; pos < n; ++pos) {
+        const int64_t len = tokens[static_cast<size_t>(pos)]->Len;
+        if (len < 0 || len >= n - pos) return nullptr;
+    }
+    auto line = std::make_shared<Item>(std::move(opKey));
+    line->Subitems = std::move(tokens);
+    return line;
+}
+
 std::shared_ptr<CalcHistory::Item> CalcHistory::DecodeLine(const nlohmann::json& j) {
     if (!j.is_object()) return nullptr;
     std::string opKey;
-    if (!StateRecord::ReadString(j, "opKey", opKey) || !IsValidLineKey(opKey)) return nullptr;
+    if (!StateRecord::ReadString(j, "opKey", opKey)) return nullptr;
     auto subitems = j.find("subitems");
     if (subitems == j.end() || !subitems->is_array()) return nullptr;
-    auto line = std::make_shared<CalcHistory::Item>(std::move(opKey));
-    const int64_t n = static_cast<int64_t>(subitems->size());
-    line->Subitems.reserve(subitems->size());
+    std::vector<std::shared_ptr<Subitem>> tokens;
+    tokens.reserve(subitems->size());
     for (const nlohmann::json& t : *subitems) {
-        std::shared_ptr<CalcHistory::Subitem> token = DecodeToken(t);
+        std::shared_ptr<Subitem> token = DecodeToken(t);
         if (!token) return nullptr;
-        const int64_t pos = static_cast<int64_t>(line->Subitems.size());
-        if (token->Len < 0 || token->Len >= n - pos) return nullptr;
-        line->Subitems.push_back(std::move(token));
+        tokens.push_back(std::move(token));
     }
-    return line;
+    return MakeSavedLine(std::move(opKey), std::move(tokens));
 }
 
 namespace {
@@ -616,6 +632,14 @@ nlohmann::json CalcHistory::SavedBrackets() const {
 }
 
 void CalcHistory::AppendSavedText(std::string& out) const {
+    // Growing a text of megabytes by doubling copies it again and again into fresh pages; an
+    // estimate above the real length keeps it to one buffer (pages never written cost nothing).
+    size_t bound = 512;
+    for (const auto& line : History) {
+        bound += 32 + 6 * line->OpKey.size();
+        for (const auto& token : line->Subitems) bound += 192 + 6 * token->Text.size();
+    }
+    out.reserve(out.size() + bound);
     out += "{\"bracketHistory\":";
     AppendDump(out, SavedBrackets());
     out += ",\"history\":[";

@@ -158,6 +158,13 @@ class CalcHistory {
     void Restore(const nlohmann::json& record, std::optional<Lines> lines);
     // One saved line; null when it does not decode or does not fit together.
     static std::shared_ptr<Item> DecodeLine(const nlohmann::json& line);
+    // The checks of DecodeLine on parts already read: a token whose type is known, and a line
+    // whose operator key a line can hold and whose tokens' Len stay inside it. Null otherwise.
+    static std::shared_ptr<Subitem> MakeSavedToken(std::string text, bool active, int64_t type,
+                                                   bool hl, int64_t len,
+                                                   std::optional<num::BigFloat> value);
+    static std::shared_ptr<Item> MakeSavedLine(std::string opKey,
+                                               std::vector<std::shared_ptr<Subitem>> tokens);
 
   private:
     class TokenFormatter;

@@ -1,5 +1,7 @@
 #include "app/engine/StateText.h"
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -16,11 +18,6 @@ class DocumentBuilder {
     void Open(nlohmann::json&& container) { open_.push_back(Place(std::move(container))); }
     void Close() { open_.pop_back(); }
     void Key(std::string& key) { key_ = std::move(key); }
-    bool Done() const { return open_.empty(); }
-    void Reset() {
-        Root = nullptr;
-        open_.clear();
-    }
 
   private:
     nlohmann::json* Place(nlohmann::json&& v) {
@@ -42,21 +39,242 @@ class DocumentBuilder {
     std::string key_;
 };
 
+// One scalar of the parse, as much as a line's fields need of it.
+struct Atom {
+    enum class Kind { null, boolean, integer, string, other } kind = Kind::other;
+    bool b = false;
+    int64_t i = 0;
+    std::string* s = nullptr;
+};
+
+// A field read from its last occurrence, as a document keeps a key seen twice.
+template <class T>
+struct Field {
+    enum class State { missing, ok, bad } state = State::missing;
+    T value{};
+    // Assigned, not moved: the parser's own text buffer stays with it, and so does ours.
+    template <class V>
+    void Set(const V& v) {
+        state = State::ok;
+        value = v;
+    }
+    void Bad() { state = State::bad; }
+    bool Ok() const { return state == State::ok; }
+};
+
+// Decodes one tape line straight from the parse events, with the rules of
+// CalcHistory::DecodeLine on a document of it: a line needs "opKey" (text) and "subitems" (an
+// array of tokens); a token needs "Text", "isActive", "SitType", "Hl", "Len" of their kinds and
+// may have "Value" (null or a coded number). Other keys and whatever they hold are skipped.
+class LineReader {
+  public:
+    // At the event that opens the line.
+    void Begin(bool isObject) {
+        opKey_ = {};
+        subitems_ = {};
+        tokens_.clear();
+        level_ = 1;
+        skip_ = isObject ? 0 : 1;
+        failed_ = !isObject;
+    }
+
+    void Key(std::string& key) {
+        if (skip_ > 0) return;
+        // Named once here: each value then goes to its field without comparing texts again.
+        key_ = Name::other;
+        for (const auto& [text, name] : kNames)
+            if (key == text) key_ = name;
+    }
+
+    void Scalar(const Atom& atom) {
+        if (skip_ > 0) return;
+        if (level_ == 1) {
+            if (key_ == Name::opKey) {
+                if (atom.kind == Atom::Kind::string) {
+                    opKey_.Set(*atom.s);
+                } else {
+                    opKey_.Bad();
+                }
+            } else if (key_ == Name::subitems) {
+                subitems_.Bad();
+            }
+        } else if (level_ == 2) {
+            subitems_.Bad();  // a token that is no object
+        } else {
+            TokenScalar(atom);
+        }
+    }
+
+    void Open(bool isObject) {
+        if (skip_ > 0) {
+            ++skip_;
+            return;
+        }
+        if (level_ == 1 && key_ == Name::subitems && !isObject) {
+            // A later "subitems" replaces an earlier one.
+            subitems_.Set(true);
+            tokens_.clear();
+            level_ = 2;
+            return;
+        }
+        if (level_ == 2 && isObject) {
+            token_.Clear();
+            level_ = 3;
+            return;
+        }
+        // A container where a field wants a scalar fails that field; elsewhere it is skipped.
+        if (level_ == 1) {
+            if (key_ == Name::opKey) opKey_.Bad();
+            if (key_ == Name::subitems) subitems_.Bad();
+        } else if (level_ == 2) {
+            subitems_.Bad();
+        } else {
+            TokenScalar(Atom{});
+        }
+        skip_ = 1;
+    }
+
+    // True when this closes the line.
+    bool Close() {
+        if (skip_ > 0) return --skip_ == 0 && failed_;
+        if (level_ == 3) {
+            FinishToken();
+            level_ = 2;
+            return false;
+        }
+        if (level_ == 2) {
+            level_ = 1;
+            return false;
+        }
+        return true;
+    }
+
+    // The line once closed; null when it does not decode.
+    std::shared_ptr<CalcHistory::Item> Take() {
+        if (failed_ || !opKey_.Ok() || !subitems_.Ok()) return nullptr;
+        return CalcHistory::MakeSavedLine(std::move(opKey_.value), std::move(tokens_));
+    }
+
+  private:
+    struct Token {
+        Field<std::string> text;
+        Field<bool> active, hl;
+        Field<int64_t> type, len;
+        // Missing or null: no value; a text: its coding.
+        Field<std::optional<std::string>> value;
+        // Keeps the buffers for the next token.
+        void Clear() {
+            text.state = {};
+            active.state = {};
+            hl.state = {};
+            type.state = {};
+            len.state = {};
+            value.state = {};
+        }
+    };
+
+    void TokenScalar(const Atom& atom) {
+        auto boolean = [&](Field<bool>& f) {
+            atom.kind == Atom::Kind::boolean ? f.Set(atom.b) : f.Bad();
+        };
+        auto integer = [&](Field<int64_t>& f) {
+            atom.kind == Atom::Kind::integer ? f.Set(atom.i) : f.Bad();
+        };
+        switch (key_) {
+            case Name::text:
+                atom.kind == Atom::Kind::string ? token_.text.Set(*atom.s) : token_.text.Bad();
+                break;
+            case Name::active: boolean(token_.active); break;
+            case Name::hl: boolean(token_.hl); break;
+            case Name::type: integer(token_.type); break;
+            case Name::len: integer(token_.len); break;
+            case Name::value:
+                if (atom.kind == Atom::Kind::null) {
+                    token_.value.Set(std::nullopt);
+                } else if (atom.kind == Atom::Kind::string) {
+                    token_.value.Set(*atom.s);
+                } else {
+                    token_.value.Bad();
+                }
+                break;
+            default: break;
+        }
+    }
+
+    void FinishToken() {
+        Token& t = token_;
+        std::shared_ptr<CalcHistory::Subitem> token;
+        if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
+            t.value.state != Field<std::optional<std::string>>::State::bad) {
+            std::optional<num::BigFloat> number;
+            bool decoded = true;
+            if (t.value.Ok() && t.value.value) {
+                number = num::BigFloat::FromCodedText(*t.value.value);
+                decoded = number.has_value();
+            }
+            if (decoded) {
+                token = CalcHistory::MakeSavedToken(std::move(t.text.value), t.active.value,
+                                                    t.type.value, t.hl.value, t.len.value,
+                                                    std::move(number));
+            }
+        }
+        // Once the tokens have failed there is nothing to keep.
+        if (token && subitems_.Ok()) {
+            tokens_.push_back(std::move(token));
+        } else {
+            subitems_.Bad();
+        }
+    }
+
+    Field<std::string> opKey_;
+    Field<bool> subitems_;
+    std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;
+    Token token_;
+    // The last key read, at the line's level or a token's; each level acts only on its own.
+    enum class Name { other, opKey, subitems, text, active, hl, type, len, value };
+    static constexpr std::pair<std::string_view, Name> kNames[] = {
+        {"opKey", Name::opKey}, {"subitems", Name::subitems}, {"Text", Name::text},
+        {"isActive", Name::active}, {"Hl", Name::hl},   {"SitType", Name::type},
+        {"Len", Name::len},     {"Value", Name::value}};
+    Name key_ = Name::other;
+    int level_ = 0;  // 1 in the line, 2 in its "subitems", 3 in a token
+    int skip_ = 0;   // open containers being skipped
+    bool failed_ = false;
+};
+
 // The whole file goes into one document except the elements of top["history"]["history"]: each
-// of those is built as a small document of its own, decoded into a line and dropped at once.
+// of those is decoded into a line as its events arrive, with no document at all.
 class Reader : public nlohmann::json_sax<nlohmann::json> {
   public:
     explicit Reader(StateText& out) : out_(out) {}
 
     nlohmann::json TakeTop() { return std::move(top_.Root); }
 
-    bool null() override { return Scalar(nullptr); }
-    bool boolean(bool b) override { return Scalar(b); }
-    bool number_integer(number_integer_t n) override { return Scalar(n); }
-    bool number_unsigned(number_unsigned_t n) override { return Scalar(n); }
-    bool number_float(number_float_t n, const string_t&) override { return Scalar(n); }
-    bool string(string_t& s) override { return Scalar(std::move(s)); }
-    bool binary(binary_t& b) override { return Scalar(nlohmann::json::binary(std::move(b))); }
+    bool null() override {
+        return line_ ? LineScalar({Atom::Kind::null}) : Scalar(nullptr);
+    }
+    bool boolean(bool b) override {
+        return line_ ? LineScalar({Atom::Kind::boolean, b}) : Scalar(b);
+    }
+    bool number_integer(number_integer_t n) override {
+        return line_ ? LineScalar({Atom::Kind::integer, false, n}) : Scalar(n);
+    }
+    bool number_unsigned(number_unsigned_t n) override {
+        if (!line_) return Scalar(n);
+        // Integers beyond 64 signed bits are no integers to the record.
+        if (n > static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max()))
+            return LineScalar({});
+        return LineScalar({Atom::Kind::integer, false, static_cast<int64_t>(n)});
+    }
+    bool number_float(number_float_t n, const string_t&) override {
+        return line_ ? LineScalar({}) : Scalar(n);
+    }
+    bool string(string_t& s) override {
+        return line_ ? LineScalar({Atom::Kind::string, false, 0, &s}) : Scalar(std::move(s));
+    }
+    bool binary(binary_t& b) override {
+        return line_ ? LineScalar({}) : Scalar(nlohmann::json::binary(std::move(b)));
+    }
 
     bool start_object(std::size_t) override { return Open(nlohmann::json::object(), true); }
     bool start_array(std::size_t) override { return Open(nlohmann::json::array(), false); }
@@ -65,7 +283,7 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
 
     bool key(string_t& k) override {
         if (line_) {
-            line_->Key(k);
+            lineReader_.Key(k);
             return true;
         }
         // A key seen again replaces what came before, in the document and in the lines.
@@ -86,11 +304,12 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
   private:
     enum class Role { top, record, lines, other };
 
+    bool LineScalar(const Atom& atom) {
+        lineReader_.Scalar(atom);
+        return true;
+    }
+
     bool Scalar(nlohmann::json&& v) {
-        if (line_) {
-            line_->Value(std::move(v));
-            return true;
-        }
         // A line that is no object does not decode.
         if (!roles_.empty() && roles_.back() == Role::lines) {
             out_.Lines.reset();
@@ -103,15 +322,14 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
     bool Open(nlohmann::json&& container, bool isObject) {
         if (++depth_ > StateText::kMaxDepth) return false;
         if (line_) {
-            line_->Open(std::move(container));
+            lineReader_.Open(isObject);
             return true;
         }
         const Role parent = roles_.empty() ? Role::other : roles_.back();
         if (parent == Role::lines) {
             if (!isObject) out_.Lines.reset();
-            line_ = &lineBuilder_;
-            line_->Reset();
-            line_->Open(std::move(container));
+            line_ = true;
+            lineReader_.Begin(isObject);
             return true;
         }
         Role role = Role::other;
@@ -131,17 +349,16 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
     bool Close() {
         --depth_;
         if (line_) {
-            line_->Close();
-            if (line_->Done()) {
+            if (lineReader_.Close()) {
                 if (out_.Lines) {
-                    std::shared_ptr<CalcHistory::Item> line = CalcHistory::DecodeLine(line_->Root);
+                    std::shared_ptr<CalcHistory::Item> line = lineReader_.Take();
                     if (line) {
                         out_.Lines->push_back(std::move(line));
                     } else {
                         out_.Lines.reset();
                     }
                 }
-                line_ = nullptr;
+                line_ = false;
             }
             return true;
         }
@@ -152,8 +369,8 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
 
     StateText& out_;
     DocumentBuilder top_;
-    DocumentBuilder lineBuilder_;
-    DocumentBuilder* line_ = nullptr;  // set while inside one of the lines
+    LineReader lineReader_;
+    bool line_ = false;  // inside one of the lines
     std::vector<Role> roles_;
     std::string key_;
     int depth_ = 0;

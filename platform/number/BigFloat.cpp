@@ -393,10 +393,21 @@ std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
     long bits = static_cast<long>(m->BitLength());
     // value = m × 2^e, whose binary exponent (MPFR's convention) is bits + e.
     if (bits + e > kMaxBinaryExponent || bits + e < -kMaxBinaryExponent) return std::nullopt;
+    // Only the canonical spelling decodes: no leading zeros, no "-0" exponent, and nothing lost
+    // to rounding. Checked on the digits and the binary form: writing the decimal text again to
+    // compare was most of the cost of reading a long tape.
+    const size_t first = mant[0] == '-' ? 1 : 0;
+    if (mant[first] == '0') return std::nullopt;  // m is odd, so never zero itself
+    if (ex[0] == '-' ? (ex.size() < 2 || ex[1] == '0') : (ex[0] == '0' && ex.size() > 1))
+        return std::nullopt;
     BigFloat r(*m);
     mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
-    // Only the canonical spelling decodes (no leading zeros, no "-0" exponent).
-    if (r.CodedText() != t) return std::nullopt;
+    if (!mpfr_number_p(r.v_) || mpfr_zero_p(r.v_)) return std::nullopt;
+    mpz_class back;
+    const mpfr_exp_t be = mpfr_get_z_2exp(back.get_mpz_t(), r.v_);
+    const unsigned long tz = mpz_scan1(back.get_mpz_t(), 0);
+    mpz_fdiv_q_2exp(back.get_mpz_t(), back.get_mpz_t(), tz);
+    if (back != m->Raw() || static_cast<long>(be) + static_cast<long>(tz) != e) return std::nullopt;
     return r;
 }
 

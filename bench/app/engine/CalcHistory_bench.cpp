@@ -59,6 +59,8 @@ void BM_SaveEngine(benchmark::State& state) {
         std::string text = calc->SaveText(nlohmann::json::object());
         benchmark::DoNotOptimize(text.data());
     }
+    // The file's size: the cost follows it, not the line count alone.
+    state.counters["bytes"] = static_cast<double>(calc->SaveText(nlohmann::json::object()).size());
 }
 BENCHMARK(BM_SaveEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -108,6 +108,67 @@ TEST(StateText, RepeatedKeysTakeTheLast) {
     EXPECT_EQ(read->Lines->size(), source.History.History.size());
 }
 
+// The reader decodes lines from the parse events alone: every rule of a line's document holds,
+// including keys seen twice, skipped keys that hold containers, and fields of the wrong kind.
+TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
+    const std::string t = R"("Text":"1","isActive":true,"SitType":0,"Hl":false,"Len":0)";
+    const std::string token = "{" + t + R"(,"Value":"1p0"})";
+    struct Case {
+        std::string line;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {R"({"opKey":"plus","subitems":[)" + token + "]}", true},
+        {R"({"opKey":"plus","subitems":[)" + token + R"(],"x":{"opKey":7,"subitems":[1,{"Len":[]}]}})", true},
+        {R"({"opKey":7,"opKey":"plus","subitems":[)" + token + "]}", true},
+        {R"({"opKey":"plus","opKey":[1],"subitems":[)" + token + "]}", false},
+        {R"({"opKey":"plus","subitems":[5],"subitems":[)" + token + "]}", true},
+        {R"({"opKey":"plus","subitems":[)" + token + R"(],"subitems":{}})", false},
+        {R"({"opKey":"plus","subitems":[[)" + token + "]]}", false},
+        {R"({"opKey":"plus","subitems":[{"Text":1,)" + t + R"(,"Text":"x"}]})", true},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Len":1.0}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Len":18446744073709551615}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Len":-1}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Value":null}]})", true},
+        {R"({"opKey":"plus","subitems":[{)" + t + "}]}", true},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Value":5}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Value":"01p0"}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Value":{"v":"1p0"}}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Value":"1p0","Value":null}]})", true},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"x":{"Text":5,"Len":[1]}}]})", true},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"SitType":5}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"isActive":1}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Len":1}]})", false},
+        {R"({"opKey":"plus","subitems":[{)" + t + R"(,"Len":1},)" + token + "]}", true},
+        {R"({"subitems":[)" + token + "]}", false},
+        {R"({"opKey":"plus"})", false},
+        {R"({"opKey":"sqrt","subitems":[]})", false},
+        {R"({"opKey":"---","subitems":[]})", true},
+        {R"({"opKey":"plus","subitems":[],"opKey":null})", false},
+        {R"({"opKey":"plus","subitems":[{"Text":"a"},)" + token + "]}", false},
+        {"[]", false},
+        {"null", false},
+    };
+    Calculator source;
+    Drive(source);
+    const std::string good = Document(source)["history"]["history"].dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(CalcHistory::DecodeLine(nlohmann::json::parse(c.line)) != nullptr, c.decodes);
+        const std::string text = R"({"history":{"history":[)" + good.substr(1, good.size() - 2) +
+                                 "," + c.line + "]}}";
+        std::optional<StateText> read = StateText::Parse(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Lines.has_value(), c.decodes);
+
+        Calculator byDocument;
+        byDocument.Restore(nlohmann::json::parse(text));
+        Calculator byReader;
+        byReader.Restore(*read);
+        EXPECT_EQ(Document(byReader), Document(byDocument));
+    }
+}
+
 TEST(StateText, RefusesWhatIsNoJsonOrTooDeep) {
     for (std::string text : {"", "{", "{\"a\":1} x", "[1,]", "{\"history\":{\"history\":[{]}}"}) {
         EXPECT_FALSE(StateText::Parse(text).has_value()) << text;

@@ -193,8 +193,10 @@ TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
     const char* bad[] = {
         "",          "p",          "1p",   "p1",   "2p0",      "0p1", "1.5p0",
         "1p1.5",     "+1p0",       "1 p0", "NaN",  "Infinity", "1e5", "1p9999999999999",
-        "1p2000000", "1p-2000000", "01p0", "1p-0", "1p01",     "-0p0"};
+        "1p2000000", "1p-2000000", "01p0", "1p-0", "1p01",     "-0p0",
+        "-01p0",     "1p-01",      "1p--1", "1p+1", "3p00",    "1p-"};
     for (const char* t : bad) EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
+    EXPECT_EQ(BigFloat::FromCodedText("-3p-2")->CodedText(), "-3p-2");
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(1.5)).has_value());
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(nullptr)).has_value());
 }
