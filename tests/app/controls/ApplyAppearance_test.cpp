@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/UserDefaults.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -45,6 +47,42 @@ TEST(ApplyAppearance, SettingMapsToStyle) {
         EXPECT_EQ(vc.OverrideUserInterfaceStyle(), c.expected)
             << c.saved.value_or("(none)") << " / " << c.text.value_or("(none)");
     }
+    core::UserDefaults::ReloadStandard();
+}
+
+// A controller shown above the main one takes the setting even while the window is light; its
+// dynamic colours then draw in their dark values. "default" follows the window again.
+TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOverTheWindow) {
+    TempDir tmp;
+    ScopedEnv home{"TALLIVO_HOME", tmp.path().string()};
+    core::UserDefaults::ReloadStandard();
+    core::UserDefaults::Standard().Set("Appearance", std::string("dark"));
+    auto options = host::HostOptions::Sized({800, 600});
+    options.style = ui::InterfaceStyle::kLight;
+    host::HeadlessHost host(options);
+    auto root = std::make_shared<ui::ViewController>();
+    host.SetRootViewController(root);
+    host.RunTurn();
+
+    auto presented = std::make_shared<ui::ViewController>();
+    presented->GetView()->SetBackgroundColor(
+        ui::Color(gfx::Color::White(1), gfx::Color::Black()));
+    root->Present(presented, false);
+    ApplyAppearance(*presented, std::nullopt);
+    host.RunTurn();
+    auto pixel = [&] {
+        const gfx::Rect frame = presented->GetView()->ConvertRectTo(presented->GetView()->Bounds(), nullptr);
+        auto bitmap = host.Render();
+        return bitmap->PixelAt(static_cast<int>(frame.MidX()), static_cast<int>(frame.MidY()));
+    };
+    EXPECT_EQ(root->Traits().style, ui::InterfaceStyle::kLight);
+    EXPECT_EQ(presented->GetView()->Traits().style, ui::InterfaceStyle::kDark);
+    EXPECT_LT(pixel().r, 0.1);
+
+    ApplyAppearance(*presented, "default");
+    host.RunTurn();
+    EXPECT_EQ(presented->GetView()->Traits().style, ui::InterfaceStyle::kLight);
+    EXPECT_GT(pixel().r, 0.9);
     core::UserDefaults::ReloadStandard();
 }
 
