@@ -83,15 +83,20 @@ void RemoveStaleTemporaries(const fs::path& dir, const std::string& prefix) {
 }  // namespace
 
 bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
-    return WriteFile(path, bytes, error, true);
+    return WriteFile(path, bytes, error, true, true);
+}
+
+bool AtomicFile::WriteUnflushed(const fs::path& path, std::string_view bytes,
+                                std::error_code* error) {
+    return WriteFile(path, bytes, error, true, false);
 }
 
 bool AtomicFile::WriteNew(const fs::path& path, std::string_view bytes, std::error_code* error) {
-    return WriteFile(path, bytes, error, false);
+    return WriteFile(path, bytes, error, false, true);
 }
 
 bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::error_code* error,
-                           bool replace) {
+                           bool replace, bool flush) {
     if (error) error->clear();
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     // The temporary name is "." name ".tmp-" pid "-XXXXXX"; a long name is cut (on a character
@@ -129,7 +134,7 @@ bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::er
     if (Injected(Step::Write)) return abandon(ENOSPC);
     if (!WriteAll(fd, bytes)) return abandon(errno);
     if (Injected(Step::Sync)) return abandon(EIO);
-    if (::fsync(fd) != 0) return abandon(errno);
+    if (flush && ::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
@@ -147,7 +152,7 @@ bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::er
         ::unlink(tmp.c_str());
         return Fail(error, err);
     }
-    SyncFolder(dir);
+    if (flush) SyncFolder(dir);
     return true;
 }
 

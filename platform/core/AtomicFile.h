@@ -29,6 +29,12 @@ class AtomicFile {
     static bool Write(const std::filesystem::path& path, std::string_view bytes,
                       std::error_code* error = nullptr);
 
+    // As Write, without waiting for the disk (no flush of the file or the folder): a reader
+    // still sees the old or the new content whole, but a power loss may keep the old one. For
+    // data that is written again all the time and can be rebuilt.
+    static bool WriteUnflushed(const std::filesystem::path& path, std::string_view bytes,
+                               std::error_code* error = nullptr);
+
     // As Write, but never replaces: when `path` exists (or appears meanwhile) nothing is written
     // and `error` is std::errc::file_exists.
     static bool WriteNew(const std::filesystem::path& path, std::string_view bytes,
@@ -55,7 +61,7 @@ class AtomicFile {
 
   private:
     static bool WriteFile(const std::filesystem::path& path, std::string_view bytes,
-                          std::error_code* error, bool replace);
+                          std::error_code* error, bool replace, bool flush);
 };
 
 }  // namespace core

@@ -103,10 +103,10 @@ void UserDefaults::ReloadStandard() {
 std::shared_ptr<UserDefaults> UserDefaults::Suite(std::string_view name) {
     auto dir = Paths::Group(name);
     if (!dir) return nullptr;
-    return std::make_shared<UserDefaults>(*dir / kFileName);
+    return std::make_shared<UserDefaults>(*dir / kFileName, Flush::kNoWait);
 }
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {}
+UserDefaults::UserDefaults(fs::path file, Flush flush) : file_(std::move(file)), flush_(flush) {}
 
 void UserDefaults::RegisterDefaults(const Value::Dictionary& values) {
     std::lock_guard lock(mutex_);
@@ -288,8 +288,10 @@ bool UserDefaults::Mutate(const std::map<std::string, std::optional<Value>>& cha
     Value::Dictionary merged = std::move(disk.values);
     ApplyPendingLocked(merged);
 
-    bool written =
-        fileLock.held() && AtomicFile::Write(file_, PropertyList::EncodeXml(Value(merged)));
+    const std::string bytes = PropertyList::EncodeXml(Value(merged));
+    bool written = fileLock.held() && (flush_ == Flush::kWait
+                                           ? AtomicFile::Write(file_, bytes)
+                                           : AtomicFile::WriteUnflushed(file_, bytes));
     values_ = std::move(merged);
     loaded_ = true;
     if (written) {

@@ -39,11 +39,14 @@ class UserDefaults {
     static constexpr long long kMaxFileBytes = 16LL << 20;
 
     // A suite shared between processes: <Paths::Group(name)>/defaults.plist. nullptr when the
-    // name is not a valid folder name or the folder cannot be made.
+    // name is not a valid folder name or the folder cannot be made. Its writes do not wait for
+    // the disk (each is still whole): what an app group holds is published again after every
+    // change and rebuilt by the next run, and waiting cost the interface a frame.
     static std::shared_ptr<UserDefaults> Suite(std::string_view name);
 
+    enum class Flush { kWait, kNoWait };
     // A store kept in `file` (an empty path: memory only).
-    explicit UserDefaults(std::filesystem::path file);
+    explicit UserDefaults(std::filesystem::path file, Flush flush = Flush::kWait);
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -100,6 +103,7 @@ class UserDefaults {
     std::optional<Value> LookupLocked(const std::string& key) const;
 
     std::filesystem::path file_;
+    Flush flush_;
     mutable std::mutex mutex_;
     mutable Value::Dictionary values_;  // disk content plus pending changes
     mutable Stamp stamp_;

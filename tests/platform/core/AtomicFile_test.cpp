@@ -80,6 +80,9 @@ TEST_F(AtomicFileTest, WritesAndReplacesWholeContent) {
     ASSERT_TRUE(AtomicFile::Write(file, std::string("sec\0nd", 6)));
     EXPECT_EQ(AtomicFile::Read(file), std::string("sec\0nd", 6));
     EXPECT_EQ(EntryCount(), 1u);  // no temporary file left
+    ASSERT_TRUE(AtomicFile::WriteUnflushed(file, "third"));
+    EXPECT_EQ(AtomicFile::Read(file), "third");
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
@@ -89,6 +92,8 @@ TEST_F(AtomicFileTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
         AtomicFile::ScopedFailure fail(step);
         std::error_code ec;
         EXPECT_FALSE(AtomicFile::Write(file, "new", &ec)) << static_cast<int>(step);
+        EXPECT_TRUE(ec);
+        EXPECT_FALSE(AtomicFile::WriteUnflushed(file, "new", &ec)) << static_cast<int>(step);
         EXPECT_TRUE(ec);
         EXPECT_EQ(AtomicFile::Read(file), "old");
         EXPECT_EQ(EntryCount(), 1u);
