@@ -1,0 +1,25 @@
+#include "app/shell/ShowAlert.h"
+
+#include <memory>
+
+#include "app/controls/ThemeColor.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+
+namespace shell {
+
+void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
+               std::function<void(ui::AlertAction&)> callback) {
+    auto alert = std::make_shared<ui::AlertController>(title, message,
+                                                       ui::AlertController::Style::kAlert);
+    // "OK" is the same in every language the application speaks.
+    auto ok = std::make_shared<ui::AlertAction>("OK", ui::AlertAction::Style::kCancel,
+                                                std::move(callback));
+    ok->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
+    alert->AddAction(ok);
+    presenter.Present(alert, true);
+    // Scripts find the button by the English title.
+    if (auto button = alert->ButtonFor(*ok)) button->SetAccessibilityIdentifier("alert.OK");
+}
+
+}  // namespace shell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ui {
+class AlertAction;
+class ViewController;
+}  // namespace ui
+
+namespace shell {
+
+// A one-button alert in the application's colours, presented by `presenter`: the title, the
+// message and "OK", whose title shows in the theme's highlight colour. The callback, when given,
+// runs once when "OK" is tapped, with the tapped action.
+void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
+               std::function<void(ui::AlertAction&)> callback = {});
+
+}  // namespace shell
