@@ -4,7 +4,6 @@
 
 #include "app/controls/ThemeColor.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
 
 namespace shell {
 
@@ -18,8 +17,6 @@ void ShowAlert(ui::ViewController& presenter, const std::string& title, const st
     ok->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
     alert->AddAction(ok);
     presenter.Present(alert, true);
-    // Scripts find the button by the English title.
-    if (auto button = alert->ButtonFor(*ok)) button->SetAccessibilityIdentifier("alert.OK");
 }
 
 }  // namespace shell
