@@ -40,7 +40,7 @@ shell::AppState::LayoutCodec Layout() {
 }  // namespace
 
 // A state file of arbitrary bytes, loaded at launch and then fully with a fresh calculator; the
-// reader must agree with a whole-document parse on what is JSON.
+// reader must agree with a whole-document parse on what is JSON and on what it restores.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path home = Folder();
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -49,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!read && !doc.is_discarded() && text.find_first_of("[{") == std::string::npos) std::abort();
     if (read && doc.is_discarded()) std::abort();
+    // The tape read from the parse events must be the tape the document restores.
+    if (read && !doc.is_discarded()) {
+        engine::Calculator byDocument;
+        byDocument.RunScript({"_CE", "_3", "plus", "(", "_2"});
+        byDocument.Restore(doc);
+        engine::Calculator byReader;
+        byReader.RunScript({"_CE", "_3", "plus", "(", "_2"});
+        byReader.Restore(*read);
+        nlohmann::json a = nlohmann::json::object(), b = nlohmann::json::object();
+        byDocument.Save(a);
+        byReader.Save(b);
+        if (a != b) std::abort();
+    }
 
     shell::AppState::ResetForTests();
     shell::AppState::SetLayoutCodec(Layout());
