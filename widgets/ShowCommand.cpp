@@ -1,5 +1,6 @@
 #include "widgets/ShowCommand.h"
 
+#include <csignal>
 #include <memory>
 
 #include "platform/core/Paths.h"
@@ -24,6 +25,16 @@ std::vector<WidgetRequest> ShowCommand::DefaultTiles() {
 
 int ShowCommand::Run(std::vector<WidgetRequest> tiles, double scale, std::optional<bool> dark,
                      std::string* error) {
+    // A stop asked for while the window is still opening waits until the host, which ends the
+    // window cleanly on one, is listening.
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    for (int s : {SIGTERM, SIGINT}) sigaddset(&stops, s);
+    pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    struct Unblock {
+        sigset_t mask;
+        ~Unblock() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } unblock{previous};
     auto group = core::Paths::Group(shared::kAppGroup);
     if (!group) {
         *error = "the app group's folder cannot be made";
@@ -50,6 +61,7 @@ int ShowCommand::Run(std::vector<WidgetRequest> tiles, double scale, std::option
     }
     o.scale = host.Scale();
     host.SetRootViewController(std::make_shared<WidgetWindow>(std::move(o)));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return host.Run();
 }
 

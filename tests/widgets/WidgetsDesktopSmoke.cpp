@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/core/UserDefaults.h"
@@ -15,6 +17,14 @@ namespace {
 
 using testing::Child;
 using testing::Result;
+
+// Whether the process has a handler for `sig` (its status file's caught-signal mask).
+bool Catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
 
 struct DesktopTest : ::testing::Test {
     core::testing::TempDir tmp;
@@ -50,7 +60,10 @@ TEST_F(DesktopTest, ACopiedLineStaysOnTheClipboardAfterTheCommandReturned) {
 
 TEST_F(DesktopTest, TheWindowOpensAndEndsCleanlyOnSigterm) {
     Child show({"show", "--style", "dark"}, env);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Stopped once it listens for a stop (a loaded machine can take seconds to get there).
+    for (int i = 0; i < 600 && !Catches(show.Pid(), SIGTERM); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(show.Pid(), SIGTERM);
     Result r = show.Wait();
     EXPECT_EQ(r.code, 0) << r.err;
