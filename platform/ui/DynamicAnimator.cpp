@@ -81,6 +81,8 @@ void DynamicAnimator::RemoveAllBehaviors() {
     for (auto& b : behaviors_) b->animator_ = nullptr;
     behaviors_.clear();
     items_.clear();
+    gravities_.clear();
+    colliders_.clear();
 }
 
 gfx::Point DynamicAnimator::LinearVelocity(const View& item) const {
@@ -103,29 +105,54 @@ DynamicAnimator::ItemState* DynamicAnimator::Find(const View& item) {
 }
 
 void DynamicAnimator::SyncItems(bool readFrames) {
-    auto ref = reference_.lock();
     std::vector<ItemState> next;
+    std::vector<std::shared_ptr<View>> views;  // next's views, locked once
     for (const auto& b : behaviors_) {
         for (const auto& w : b->items_) {
             auto view = w.lock();
-            if (!view || std::any_of(next.begin(), next.end(), [&](const ItemState& s) {
-                    return s.view.lock() == view;
-                }))
-                continue;
+            if (!view || std::find(views.begin(), views.end(), view) != views.end()) continue;
             ItemState* old = Find(*view);
             ItemState s = old ? std::move(*old) : ItemState{};
-            if (readFrames || !old) {
-                s.view = view;
-                gfx::Rect f = view->Frame();
-                auto super = view->Superview();
-                s.position = super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get())
-                                                          : f.origin;
-                s.size = f.size;
-            }
+            s.view = view;
+            if (readFrames || !old) ReadFrame(s, *view);
             next.push_back(std::move(s));
+            views.push_back(std::move(view));
         }
     }
     items_ = std::move(next);
+    gravities_.clear();
+    colliders_.clear();
+    for (size_t bi = 0; bi < behaviors_.size(); ++bi) {
+        DynamicBehavior* b = behaviors_[bi].get();
+        std::vector<Group>* groups = dynamic_cast<GravityBehavior*>(b)     ? &gravities_
+                                     : dynamic_cast<CollisionBehavior*>(b) ? &colliders_
+                                                                           : nullptr;
+        if (!groups) continue;
+        Group group{bi, {}};
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (b->HasItem(*views[i])) group.items.push_back(i);
+        if (!group.items.empty()) groups->push_back(std::move(group));
+    }
+}
+
+void DynamicAnimator::ReadFrame(ItemState& s, const View& view) const {
+    auto ref = reference_.lock();
+    gfx::Rect f = view.Frame();
+    auto super = view.Superview();
+    s.position = super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get()) : f.origin;
+    s.size = f.size;
+}
+
+void DynamicAnimator::ReadFrames() {
+    bool gone = false;
+    for (auto& s : items_) {
+        if (auto view = s.view.lock()) {
+            ReadFrame(s, *view);
+        } else {
+            gone = true;
+        }
+    }
+    if (gone) SyncItems(false);  // a view that is gone is no longer moved
 }
 
 void DynamicAnimator::WriteFrames() {
@@ -159,7 +186,7 @@ void DynamicAnimator::Frame(double now) {
         Pause(true);
         return;
     }
-    SyncItems(true);  // frames moved by anything else since the last frame count
+    ReadFrames();  // frames moved by anything else since the last frame count
     long due = static_cast<long>(std::floor((now - start_) / kStep + kStepTolerance));
     bool stepped = false;
     while (steps_ < due && !behaviors_.empty()) {
@@ -169,8 +196,8 @@ void DynamicAnimator::Frame(double now) {
         stepped = true;
         if (contacts.empty()) continue;
         WriteFrames();
+        // A callback that adds or removes behaviours brings the items up to date itself.
         for (const auto& c : contacts) ApplyContact(c);
-        SyncItems(false);  // a callback may have removed behaviours
     }
     WriteFrames();
     if (!stepped) return;  // a frame too early for a whole sub-step decides nothing
@@ -186,27 +213,27 @@ void DynamicAnimator::Frame(double now) {
 }
 
 void DynamicAnimator::SubStep(std::vector<Contact>& contacts) {
+    for (auto& s : items_) s.acceleration = {};
+    for (const Group& g : gravities_) {
+        gfx::Point a = static_cast<const GravityBehavior&>(*behaviors_[g.behavior]).Acceleration();
+        for (size_t index : g.items) items_[index].acceleration = items_[index].acceleration + a;
+    }
     for (auto& s : items_) {
-        auto view = s.view.lock();
-        if (!view) continue;
-        gfx::Point a;
-        for (const auto& b : behaviors_)
-            if (auto* g = dynamic_cast<GravityBehavior*>(b.get()); g && g->HasItem(*view))
-                a = a + g->Acceleration();
-        s.velocity = s.velocity + a * kStep;
+        s.velocity = s.velocity + s.acceleration * kStep;
         s.position = s.position + s.velocity * kStep;
     }
-    for (const auto& b : behaviors_) {
-        auto* collision = dynamic_cast<CollisionBehavior*>(b.get());
-        if (!collision) continue;
-        for (auto& s : items_) {
-            auto view = s.view.lock();
-            if (!view || !collision->HasItem(*view)) continue;
-            for (const auto& boundary : collision->Boundaries()) {
+    for (const Group& collider : colliders_) {
+        const auto& behavior = behaviors_[collider.behavior];
+        const auto& collision = static_cast<const CollisionBehavior&>(*behavior);
+        for (size_t index : collider.items) {
+            ItemState& s = items_[index];
+            for (const auto& boundary : collision.Boundaries()) {
                 const gfx::Rect& r = boundary.rect;
                 bool& touching = s.touching[boundary.identifier];
                 bool atEdge = false;
-                Contact c{true, view, b, boundary.identifier, {}, {}};
+                std::pair<int, double> hit[2];
+                int hits = 0;
+                gfx::Point point;
                 for (int axis = 0; axis < 2; ++axis) {
                     double& p = Axis(s.position, axis);
                     double& v = Axis(s.velocity, axis);
@@ -231,19 +258,19 @@ void DynamicAnimator::SubStep(std::vector<Contact>& contacts) {
                         if (v * normal < 0) v = 0;  // resting against it
                         continue;
                     }
-                    c.axes.emplace_back(axis, normal);
+                    hit[hits++] = {axis, normal};
                     double across = axis == 0 ? s.position.y + s.size.height / 2
                                               : s.position.x + s.size.width / 2;
                     double edge = normal > 0 ? lo : hi;
-                    c.point = axis == 0 ? gfx::Point{edge, across} : gfx::Point{across, edge};
+                    point = axis == 0 ? gfx::Point{edge, across} : gfx::Point{across, edge};
                 }
-                if (!c.axes.empty()) {
+                if (hits > 0) {
                     touching = true;
-                    contacts.push_back(std::move(c));
+                    contacts.push_back(Contact{true, s.view, behavior, boundary.identifier, point,
+                                               {hit, hit + hits}});
                 } else if (touching && !atEdge) {
                     touching = false;
-                    c.began = false;
-                    contacts.push_back(std::move(c));
+                    contacts.push_back(Contact{false, s.view, behavior, boundary.identifier, {}, {}});
                 }
             }
         }

@@ -59,6 +59,12 @@ class DynamicAnimator {
         gfx::Size size;
         gfx::Point velocity;
         std::map<std::string, bool> touching;  // boundary identifier → in contact
+        gfx::Point acceleration;                // sum of its gravities this sub-step
+    };
+    // A gravity or collision behaviour and the indices of its items in items_.
+    struct Group {
+        size_t behavior;  // index in behaviors_
+        std::vector<size_t> items;
     };
     struct Contact;
 
@@ -66,7 +72,10 @@ class DynamicAnimator {
     void SubStep(std::vector<Contact>& contacts);
     void ApplyContact(const Contact& contact);
     // Items of the current behaviours get a state (read from their frames); the others lose it.
+    // Also works out, once per change of behaviours rather than per sub-step, what acts on each.
     void SyncItems(bool readFrames);
+    void ReadFrame(ItemState& state, const View& view) const;
+    void ReadFrames();
     void WriteFrames();
     void Pause(bool tellDelegate);
     ItemState* Find(const View& item);
@@ -75,6 +84,7 @@ class DynamicAnimator {
     std::weak_ptr<DynamicAnimatorDelegate> delegate_;
     std::vector<std::shared_ptr<DynamicBehavior>> behaviors_;
     std::vector<ItemState> items_;
+    std::vector<Group> gravities_, colliders_;  // in the behaviours' order
     std::unique_ptr<DisplayLink> link_;
     bool running_ = false;
     bool atRest_ = false;

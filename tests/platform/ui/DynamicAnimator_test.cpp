@@ -167,6 +167,41 @@ TEST_F(DynamicAnimatorTest, AnAnimatorWhoseReferenceViewIsGoneDoesNothing) {
     EXPECT_FALSE(t->animator->IsRunning());
 }
 
+// What acts on an item is worked out once per change of behaviours; a gravity changed while it
+// runs, and an item whose view is gone, must still count from the next sub-step on.
+TEST(DynamicAnimatorChanges, GravityChangedWhileRunningAndAGoneItem) {
+    host::HeadlessHost h(host::HostOptions::Sized({400, 400}));
+    auto reference = std::make_shared<ui::View>(gfx::Rect{0, 0, 400, 400});
+    h.GetWindow().AddSubview(reference);
+    auto a = std::make_shared<ui::View>(gfx::Rect{0, 0, 20, 20});
+    auto b = std::make_shared<ui::View>(gfx::Rect{50, 0, 20, 20});
+    reference->AddSubview(a);
+    reference->AddSubview(b);
+    ui::DynamicAnimator animator(reference);
+    auto gravity = std::make_shared<ui::GravityBehavior>(std::vector{a, b});
+    animator.AddBehavior(gravity);
+    h.Advance(0.1);
+    gravity->SetMagnitude(0);  // from now on both keep their speed
+    h.Advance(kFrame);
+    double v = animator.LinearVelocity(*a).y;
+    EXPECT_GT(v, 0);
+    h.Advance(0.25);
+    EXPECT_DOUBLE_EQ(animator.LinearVelocity(*a).y, v);
+
+    // The second item's view goes away: the first keeps moving, and once it stops the animator
+    // pauses, although the gone one would still be moving.
+    double by = b->Frame().Y();
+    b->RemoveFromSuperview();
+    b.reset();
+    h.Advance(kFrame);
+    EXPECT_GT(a->Frame().Y(), by);
+    EXPECT_TRUE(animator.IsRunning());
+    animator.AddLinearVelocity({0, -v}, *a);
+    h.Advance(kFrame);
+    h.Advance(kFrame);
+    EXPECT_FALSE(animator.IsRunning());
+}
+
 // Two runs from the same state on fresh clocks give bit-identical frames.
 TEST(DynamicAnimatorRuns, AreIdenticalOnTheVirtualClock) {
     auto run = [] {
