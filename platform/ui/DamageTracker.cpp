@@ -1,6 +1,10 @@
 #include "platform/ui/DamageTracker.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "platform/ui/Layer.h"
 
@@ -106,7 +110,142 @@ bool DamageTracker::HasDamage() {
     Fold();
     DamageRegion clipped = region_;
     clipped.ClipTo(RootBounds());
-    return !clipped.IsEmpty();
+    return !clipped.IsEmpty() || std::any_of(scrolls_.begin(), scrolls_.end(), [](const Scroll& s) {
+               return !s.layer.expired();
+           });
+}
+
+void DamageTracker::LayerScrolled(Layer& layer, gfx::Point from) {
+    // The first scroll since the last frame says where the drawn pixels are.
+    for (const Scroll& s : scrolls_)
+        if (s.layer.lock().get() == &layer) return;
+    std::erase_if(scrolls_, [](const Scroll& s) { return s.layer.expired(); });
+    scrolls_.push_back({layer.weak_from_this(), from});
+}
+
+bool DamageTracker::IsScrolled(const Layer* layer) const {
+    return std::any_of(scrolls_.begin(), scrolls_.end(),
+                       [&](const Scroll& s) { return s.layer.lock().get() == layer; });
+}
+
+DamageRegion DamageTracker::ApplyScrolls(gfx::Canvas& frame, DamageRegion& render) {
+    DamageRegion moved(render.Scale());
+    for (const Scroll& s : scrolls_) {
+        auto layer = s.layer.lock();
+        if (!layer || layer->Tracker() != this) continue;  // gone: its removal was damaged
+        if (!MoveScrolled(frame, *layer, s.from, render, moved)) render.Add(layer->ExtentInRoot());
+    }
+    scrolls_.clear();
+    render.ClipTo(RootBounds());
+    moved.ClipTo(RootBounds());
+    return moved;
+}
+
+bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from,
+                                 DamageRegion& render, DamageRegion& moved) const {
+    // Only an opaque, clipping, square layer shows nothing but its own moving content.
+    if (!layer.masksToBounds_ || layer.mask_ || layer.cornerRadius_ != 0 || layer.borderWidth_ > 0 ||
+        layer.background_.Presented().a < 1 || layer.IsAnimating())
+        return false;
+    // Up to the window only flips, whole opacity and no masks or borders: the content then
+    // moves by whole pixels, mirrored or not, and nothing behind it shows through.
+    double signX = 1, signY = 1;
+    for (const Layer* l = &layer; l; l = l->Parent()) {
+        if (l->hidden_ || l->opacity_.Presented() < 1 || l->maskOf_ || (l != &layer && l->mask_))
+            return false;
+        if (l != &layer && (l->borderWidth_ > 0 || IsScrolled(l))) return false;
+        gfx::Transform t = l->transform_.Presented();
+        double sy = t.EffectiveScaleY();
+        if (std::abs(std::abs(t.scaleX) - 1) > 1e-9 || std::abs(std::abs(sy) - 1) > 1e-9) return false;
+        signX *= t.scaleX < 0 ? -1 : 1;
+        signY *= sy < 0 ? -1 : 1;
+    }
+    cairo_t* cr = frame.Cairo();
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    // Window points map to pixels by the scale alone.
+    double scale = frame.DeviceScale();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (m.xx != scale || m.yy != scale || m.xy != 0 || m.yx != 0 || m.x0 + offsetX != 0 ||
+        m.y0 + offsetY != 0)
+        return false;
+
+    // Drawing puts the origin on whole pixels (Layer::RenderBody); the content moved by as many.
+    gfx::Point to = layer.boundsOrigin_.Presented();
+    int dx = static_cast<int>(signX * (std::round(from.x * scale) - std::round(to.x * scale)));
+    int dy = static_cast<int>(signY * (std::round(from.y * scale) - std::round(to.y * scale)));
+    if (dx == 0 && dy == 0) return true;
+    gfx::Rect area = layer.ExtentInRoot().Intersection(RootBounds());
+    if (area.IsEmpty()) return true;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    double ax0 = area.MinX() * scale, ay0 = area.MinY() * scale;
+    double ax1 = area.MaxX() * scale, ay1 = area.MaxY() * scale;
+    if (!whole(ax0) || !whole(ay0) || !whole(ax1) || !whole(ay1)) return false;
+    int x0 = static_cast<int>(std::round(ax0)), y0 = static_cast<int>(std::round(ay0));
+    int x1 = std::min(static_cast<int>(std::round(ax1)), cairo_image_surface_get_width(target));
+    int y1 = std::min(static_cast<int>(std::round(ay1)), cairo_image_surface_get_height(target));
+    if (x1 <= x0 || y1 <= y0) return true;
+
+    std::vector<gfx::Rect> before = render.Rects();
+    int w = x1 - x0 - std::abs(dx), h = y1 - y0 - std::abs(dy);
+    if (w <= 0 || h <= 0) {
+        render.Add(area);  // nothing drawn stays in view
+        return true;
+    }
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    int stride = cairo_image_surface_get_stride(target);
+    int srcX = x0 + std::max(0, -dx), dstX = x0 + std::max(0, dx);
+    int srcY = y0 + std::max(0, -dy), dstY = y0 + std::max(0, dy);
+    auto row = [&](int r) {
+        std::memmove(data + static_cast<size_t>(dstY + r) * stride + static_cast<size_t>(dstX) * 4,
+                     data + static_cast<size_t>(srcY + r) * stride + static_cast<size_t>(srcX) * 4,
+                     static_cast<size_t>(w) * 4);
+    };
+    if (dy > 0) {
+        for (int r = h - 1; r >= 0; --r) row(r);
+    } else {
+        for (int r = 0; r < h; ++r) row(r);
+    }
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+
+    gfx::Rect kept{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+    moved.Add(kept);
+    gfx::Point d{dx / scale, dy / scale};
+    // The strips the move uncovered.
+    if (dy > 0) render.Add({kept.X(), kept.Y(), kept.Width(), d.y});
+    if (dy < 0) render.Add({kept.X(), kept.MaxY() + d.y, kept.Width(), -d.y});
+    if (dx > 0) render.Add({kept.X(), kept.Y(), d.x, kept.Height()});
+    if (dx < 0) render.Add({kept.MaxX() + d.x, kept.Y(), -d.x, kept.Height()});
+    // Damage inside may have been taken before or after the scroll: both places are redrawn.
+    auto both = [&](const gfx::Rect& r) {
+        gfx::Rect in = r.Intersection(kept);
+        if (in.IsEmpty()) return;
+        render.Add(in);
+        gfx::Rect there = in.Offset(d.x, d.y).Intersection(kept);
+        if (!there.IsEmpty()) render.Add(there);
+    };
+    for (const gfx::Rect& r : before) both(r);
+    // What is drawn over the layer was moved with it: redrawn where it is and where it went.
+    const Layer* child = &layer;
+    for (const Layer* parent = child->Parent(); parent; child = parent, parent = parent->Parent()) {
+        std::vector<const Layer*> order;
+        order.reserve(parent->sublayers_.size());
+        for (const auto& l : parent->sublayers_) order.push_back(l.get());
+        std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
+            return a->zPosition_ < b->zPosition_;
+        });
+        auto it = std::find(order.begin(), order.end(), child);
+        if (it == order.end()) return false;  // a mask: not reached above
+        for (++it; it != order.end(); ++it)
+            if (!(*it)->hidden_) both((*it)->ExtentInRoot());
+    }
+    return true;
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/Canvas.h"
+#include "platform/render/Point.h"
 #include "platform/ui/DamageRegion.h"
 
 namespace ui {
@@ -34,20 +36,36 @@ class DamageTracker {
     void Fold();
     // Fold(), then the damage so far, clipped to the root's bounds; the region empties.
     DamageRegion Take();
-    // Fold(), then whether anything is damaged.
+    // Fold(), then whether anything is damaged or scrolled.
     bool HasDamage();
+    // The frame's scrolls by copy (Layer::SetScrollsByCopy): moves their drawn pixels within
+    // `frame` (the previous frame, drawn with the window's origin at the canvas origin) and adds
+    // to `render` what must still be drawn: the uncovered strips, what was damaged inside at
+    // both places, and what is drawn over the layer. A scroll that cannot be copied is added to
+    // `render` whole. Returns the moved areas (window coordinates).
+    DamageRegion ApplyScrolls(gfx::Canvas& frame, DamageRegion& render);
     const DamageRegion& Pending() const { return region_; }
 
     // For layers: a change is coming (see Layer::WillChange); an animation started.
     void LayerWillChange(Layer& layer);
     static void LayerStartedAnimating(Layer& layer);
+    // A layer that scrolls by copy moved its bounds origin from `from` (the origin drawn last).
+    void LayerScrolled(Layer& layer, gfx::Point from);
 
   private:
+    struct Scroll {
+        std::weak_ptr<Layer> layer;
+        gfx::Point from;
+    };
     gfx::Rect RootBounds() const;
+    bool MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
+                      DamageRegion& moved) const;
+    bool IsScrolled(const Layer* layer) const;
 
     Layer* root_;
     DamageRegion region_;
     std::vector<std::weak_ptr<Layer>> pending_;
+    std::vector<Scroll> scrolls_;
     size_t compactAt_ = 256;
 };
 

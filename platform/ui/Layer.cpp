@@ -84,7 +84,22 @@ void Layer::SetFrame(const gfx::Rect& frame) {
 }
 
 void Layer::SetBoundsOrigin(gfx::Point origin) {
-    Change(boundsOrigin_, origin, false);
+    DamageTracker* t = scrollsByCopy_ ? Tracker() : nullptr;
+    if (!t || pendingIn_ == t || boundsOrigin_.IsAnimating()) {
+        Change(boundsOrigin_, origin, false);
+        return;
+    }
+    if (origin == boundsOrigin_.Model()) return;
+    gfx::Point from = boundsOrigin_.Presented();
+    TouchLook(false);
+    boundsOrigin_.Set(origin);
+    if (boundsOrigin_.IsAnimating()) {
+        // An animated scroll is redrawn as any other animation.
+        t->LayerWillChange(*this);
+        DamageTracker::LayerStartedAnimating(*this);
+    } else {
+        t->LayerScrolled(*this, from);
+    }
 }
 
 void Layer::SetHidden(bool hidden) {
@@ -348,8 +363,11 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     }
 
     canvas.Save();
+    // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
+    // at one sub-pixel phase) and a scroll can move the pixels already drawn.
     gfx::Point origin = boundsOrigin_.Presented();
-    canvas.Translate(-origin.x, -origin.y);
+    double scale = canvas.DeviceScale();
+    canvas.Translate(-std::round(origin.x * scale) / scale, -std::round(origin.y * scale) / scale);
     DrawContent(canvas);
     bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
                             [](const auto& l) { return l->zPosition_ != 0; });

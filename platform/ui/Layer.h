@@ -35,6 +35,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     gfx::Rect Bounds() const { return {boundsOrigin_.Model(), frame_.Model().size}; }
     gfx::Point PresentedBoundsOrigin() const { return boundsOrigin_.Presented(); }
     void SetBoundsOrigin(gfx::Point origin);
+    // The content moves as a whole when the bounds origin changes (a clipping scroll view with
+    // an opaque background): the next frame may move the pixels already drawn instead of
+    // drawing them again (DamageTracker::ApplyScrolls).
+    void SetScrollsByCopy(bool copy) { scrollsByCopy_ = copy; }
 
     bool IsHidden() const { return hidden_; }
     void SetHidden(bool hidden);
@@ -181,6 +185,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // layer waits in for its after-change extent; the extent drawn at the last animation frame.
     DamageTracker* rootTracker_ = nullptr;
     DamageTracker* pendingIn_ = nullptr;
+    bool scrollsByCopy_ = false;
     bool animationListed_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;

@@ -63,6 +63,9 @@ ScrollView::~ScrollView() = default;
 
 void ScrollView::DidMake() {
     View::DidMake();
+    // Content outside the bounds is scrolled out of view, not drawn over the neighbours.
+    SetClipsToBounds(true);
+    GetLayer().SetScrollsByCopy(true);
     pan_ = std::make_shared<PanGestureRecognizer>(
         core::BindWeak(*this, [](ScrollView& v, GestureRecognizer&) { v.HandlePan(); }));
     AddGestureRecognizer(pan_);

@@ -429,7 +429,9 @@ void Window::Render(gfx::Canvas& canvas) {
 
 DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     DamageRegion region = damage_->Take();
-    if (region.IsEmpty()) return region;
+    DamageRegion changed = damage_->ApplyScrolls(canvas, region);
+    for (const gfx::Rect& r : region.Rects()) changed.Add(r);
+    if (region.IsEmpty()) return changed;
     cairo_t* cr = canvas.Cairo();
     std::vector<gfx::Rect> device;
     canvas.Save();
@@ -444,7 +446,7 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     cairo_clip(cr);
     Draw(canvas, &device);
     canvas.Restore();
-    return region;
+    return changed;
 }
 
 void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion) {

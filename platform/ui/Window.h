@@ -119,8 +119,9 @@ class Window : public View {
     // (PNG snapshots). The damage stays for the host's frame.
     void Render(gfx::Canvas& canvas);
     // Redraws only the damaged region into the host's persistent frame (the canvas holds the
-    // previous frame): clears it with the background, draws the layers that reach into it, and
-    // returns it (empty: nothing was drawn). The damage is then cleared.
+    // previous frame): moves the pixels of scrolled content (DamageTracker::ApplyScrolls),
+    // clears what is left with the background, draws the layers that reach into it, and returns
+    // what changed in the frame, drawn or moved (empty: nothing). The damage is then cleared.
     DamageRegion RenderDamage(gfx::Canvas& canvas);
     // What must be redrawn (window coordinates, from presented values), collected since the
     // last RenderDamage.

@@ -186,6 +186,10 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
     auto scroller = std::make_shared<ui::View>(gfx::Rect{150, 20, 130, 160});
     scroller->SetClipsToBounds(true);
     scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+    // Its scrolls move the drawn pixels; what is drawn over it must still come out right.
+    scroller->GetLayer().SetScrollsByCopy(true);
+    std::mt19937 scrolls(7);  // extra scrolls and flips, apart from the changes above
+    auto scrollPick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(scrolls); };
     root->AddSubview(scroller);
     std::vector<std::shared_ptr<ui::View>> views{root, scroller};
     std::vector<std::shared_ptr<ui::Label>> labels;
@@ -275,6 +279,12 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
                     break;
             }
         }
+        // Scrolls come often, several in one frame, now and then on a flipped scroller.
+        for (int n = scrollPick(3); n > 0; --n)
+            scroller->SetBounds({{scrollPick(80) - 20.25, scrollPick(100) - 20.5}, scroller->Bounds().size});
+        if (scrollPick(10) == 0)
+            scroller->SetTransform(scroller->Transform().IsIdentity() ? gfx::Transform::Scale(1, -1)
+                                                                      : gfx::Transform::Identity());
         const double steps[] = {0, 1.0 / 60, 0.1, 0.5};
         h.Advance(steps[pick(4)]);
         h.RenderFrame();
@@ -289,5 +299,54 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caching, RedrawConsistency, ::testing::Bool());
+
+// A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
+// a full render, straight or flipped, with a view drawn over the scroller and content changing
+// before and after the scroll in the same frame.
+TEST(ScrollByCopy, FramesEqualFullRenders) {
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "straight");
+        host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 240});
+        root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+        h.GetWindow().AddSubview(root);
+        auto scroller = std::make_shared<ui::View>(gfx::Rect{40, 30, 200, 180});
+        scroller->SetClipsToBounds(true);
+        scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+        scroller->GetLayer().SetScrollsByCopy(true);
+        if (flipped) scroller->SetTransform(gfx::Transform::Scale(1, -1));
+        root->AddSubview(scroller);
+        std::vector<std::shared_ptr<ui::View>> rows;
+        for (int i = 0; i < 30; ++i) {
+            auto row = std::make_shared<ui::View>(gfx::Rect{8.5, i * 23.3, 160, 19});
+            row->SetBackgroundColor(ui::Color::Rgb(40 + i * 7, 200 - i * 5, 90 + i * 3));
+            row->GetLayer().SetCornerRadius(5);
+            auto label = std::make_shared<ui::Label>(std::to_string(i * 7919));
+            label->SetFrame({4, 1, 120, 17});
+            row->AddSubview(label);
+            scroller->AddSubview(row);
+            rows.push_back(row);
+        }
+        auto over = std::make_shared<ui::View>(gfx::Rect{150, 100, 120, 40});
+        over->SetBackgroundColor(ui::Color::Rgb(200, 30, 60));
+        over->SetAlpha(0.6);
+        root->AddSubview(over);
+        h.RenderFrame();
+        std::mt19937 rng(11);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        double y = 0;
+        for (int step = 0; step < 60; ++step) {
+            if (pick(3) == 0) rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(pick(256), 0, 255));
+            y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(40) + 0.3), 0.0, 500.0);
+            scroller->SetBounds({{0, y}, scroller->Bounds().size});
+            if (pick(3) == 0) rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(0, pick(256), 255));
+            if (pick(5) == 0) over->SetFrame(over->Frame().Offset(0, pick(2) ? 13 : -13));
+            h.Advance(1.0 / 60);
+            h.RenderFrame();
+            ExpectSame(*h.Frame(), *h.Render(), step);
+            if (HasFailure()) return;
+        }
+    }
+}
 
 }  // namespace
