@@ -839,18 +839,17 @@ bool Solver::SetConstant(ConstraintId id, double constant) {
 
 void Solver::UpdateVariables() {
     Impl& d = *impl_;
-    for (size_t v = 1; v < d.varSymbols.size(); ++v) {
-        Symbol s = d.varSymbols[v];
-        if (s == 0) continue;
-        auto it = d.rows.find(s);
-        if (it == d.rows.end()) continue;  // free: keeps its previous value
-        double value = it->second.constant;
-        for (const Row::Cell& c : it->second.cells) {
-            if (d.KindOf(c.symbol) == Kind::External) {
-                value += c.coefficient * d.values[d.symbols[c.symbol].variable];
-            }
+    // Only basic variables get a value (a free one keeps its previous value), and a row reads
+    // only free variables, so the rows can be visited in any order.
+    for (const auto& [basic, row] : d.rows) {
+        const SymbolInfo& info = d.symbols[basic];
+        if (info.kind != Kind::External) continue;
+        double value = row.constant;
+        for (const Row::Cell& c : row.cells) {
+            const SymbolInfo& term = d.symbols[c.symbol];
+            if (term.kind == Kind::External) value += c.coefficient * d.values[term.variable];
         }
-        d.values[v] = value;
+        d.values[info.variable] = value;
     }
 }
 
