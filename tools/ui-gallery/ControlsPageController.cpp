@@ -4,6 +4,10 @@
 
 #include "app/controls/AppHaptics.h"
 #include "app/controls/CalcButton.h"
+#include "app/controls/CalcSwitch.h"
+#include "app/controls/DisplayView.h"
+#include "app/controls/DoubleLineControl.h"
+#include "app/controls/MemorizableLabel.h"
 #include "app/controls/RootView.h"
 #include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
@@ -110,6 +114,45 @@ void ControlsPageController::LoadView() {
     addKeys(*sci, sciKeys, true);
     addKeys(*ex, exKeys, false);
     addKeys(*base, baseKeys, false);
+
+    // The angle switch in the scientific keypad's free cell, on Deg as on the main screen, and a
+    // second one on Rad beside the display.
+    auto deg = controls::CalcSwitch::Make({"Deg", "Rad"}, {}, false, [](int) {});
+    deg->SetAccessibilityIdentifier("SCI degrad");
+    sci->AddSubview(deg);
+    deg->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    sci->Place(*deg, 0, 0);
+    auto rad = controls::CalcSwitch::Make({"Deg", "Rad"}, {}, false, [](int) {});
+    rad->SetAccessibilityIdentifier("degrad on Rad");
+    rad->SetFrame({24, 270, 90, 112});
+    root->AddSubview(rad);
+    rad->SelectItem(1, false, true);
+
+    // The display with a grouped number and the pending operation's symbol, its grip heading
+    // up, and a second grip heading down below it.
+    auto display = ui::View::Make<controls::DisplayView>();
+    display->SetFrame({24, 60, 976, 180});
+    root->AddSubview(display);
+    auto number = ui::View::Make<controls::MemorizableLabel>();
+    auto equals = ui::View::Make<ui::Label>();
+    auto grip = ui::View::Make<controls::DoubleLineControl>();
+    number->SetFrame({70, 10, 890, 140});
+    equals->SetFrame({12, 10, 48, 140});
+    grip->SetFrame({468, 166, 40, 8});
+    for (const auto& v : {std::static_pointer_cast<ui::View>(number), std::static_pointer_cast<ui::View>(equals),
+                          std::static_pointer_cast<ui::View>(grip)})
+        display->AddSubview(v);
+    display->DisplayLabel = number;
+    display->EqualsLabel = equals;
+    display->DoubleLines = grip;
+    display->Setup();
+    number->SetText("1,234,567.89");
+    equals->SetText("+");
+    auto down = ui::View::Make<controls::DoubleLineControl>();
+    down->SetAccessibilityIdentifier("grip heading down");
+    down->SetFrame({492, 260, 40, 8});
+    root->AddSubview(down);
+    down->SetHeadingDown(true);
 
     layout::Layout::ActivateBase();
     layout::Layout::Apply();

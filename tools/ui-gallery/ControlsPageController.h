@@ -10,7 +10,8 @@
 #include "platform/ui/ViewController.h"
 
 // The calculator's own controls in the shipped theme: the scientific, extra and basic keypads
-// with raised keys and one pressed key. The page stands in for the main screen, so layer colours
+// with raised keys and one pressed key, the display with a number and the "+" symbol, the grip in
+// both headings and the angle switch on Deg and on Rad. The page stands in for the main screen, so layer colours
 // follow the window's light or dark appearance.
 class ControlsPageController : public ui::ViewController, public controls::MainScreen {
   public:
