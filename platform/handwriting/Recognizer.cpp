@@ -14,7 +14,7 @@ namespace hw {
 namespace {
 
 constexpr std::size_t kBest = 5;
-constexpr float kClose = 0.5f;     // look-alikes this close in score are decided by context
+constexpr float kClose = 2.0f;     // look-alikes this close in score are decided by context
 constexpr std::size_t kAlternatives = 3;
 
 // The one thread all recognizers share.

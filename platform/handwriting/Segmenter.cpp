@@ -12,15 +12,27 @@ namespace {
 // Tuned on generated lines, where the truth is known (tools/hw-model).
 constexpr float kMarkSize = 0.28f;         // a mark (dot, accent) is smaller than this × reference height
 constexpr float kLineOverlap = 0.35f;      // vertical overlap with a line, of the smaller height
+constexpr float kMinor = 0.45f;            // a stroke lower than this × reference height is placed last
 constexpr float kCharOverlap = 0.3f;       // horizontal overlap, of the narrower stroke
 constexpr float kMarkReach = 0.15f;        // a mark belongs to a character within this × line height
 constexpr float kSpaceGap = 1.3f;          // a gap wider than this × the median character width is a space
 constexpr float kTouch = 0.06f;            // strokes this close (× line height) are one character
+constexpr float kFrame = 1.7f;             // the normalised square's side, × the body height
+constexpr float kBaselineAt = 0.74f;       // where the baseline sits in that square
+constexpr std::size_t kFitSample = 64;     // characters the baseline is fitted through, at most
 
 float Median(std::vector<float> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
+}
+
+// The value at rank q (0 to 1) of v, the nearest rank (q = 0.45 gives the lower of two middles).
+float Quantile(std::vector<float> v, float q) {
+    if (v.empty()) return 0;
+    auto k = static_cast<std::size_t>(q * static_cast<float>(v.size() - 1) + 0.5f);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
 }
 
 float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
@@ -37,6 +49,50 @@ bool Touch(const InkStroke& a, const Segmenter::Box& ab, const InkStroke& b, con
             if (dx * dx + dy * dy <= t2) return true;
         }
     return false;
+}
+
+// The line's baseline and body height from its characters. Full-size characters sit on the
+// baseline; descenders, brackets and raised operators are outvoted (medians), and the body is
+// the height most characters reach above the baseline. A line of flat marks only (a lone minus
+// or equals) is centred where operators sit.
+void FitBaseline(Segmenter::Line& line, float reference) {
+    std::vector<float> heights;
+    for (const auto& c : line.characters) heights.push_back(c.box.Height());
+    float tall = Quantile(heights, 0.9f);
+    if (tall < 0.5f * reference) {
+        line.body = std::max(reference, 1e-3f);
+        line.baseline = line.box.CenterY() + 0.4f * line.body;
+        line.slope = 0;
+        return;
+    }
+    std::vector<const Segmenter::Character*> full;
+    for (const auto& c : line.characters)
+        if (c.box.Height() >= 0.45f * tall) full.push_back(&c);
+    std::vector<float> fullHeights;
+    for (const auto* c : full) fullHeights.push_back(c->box.Height());
+    float typical = Quantile(fullHeights, 0.45f);
+    std::vector<const Segmenter::Character*> sitters;
+    for (const auto* c : full)
+        if (c->box.Height() <= 1.3f * typical) sitters.push_back(c);
+    if (sitters.size() > kFitSample) {  // evenly spread, so the work stays bounded
+        std::vector<const Segmenter::Character*> some;
+        for (std::size_t k = 0; k < kFitSample; ++k) some.push_back(sitters[k * sitters.size() / kFitSample]);
+        sitters = std::move(some);
+    }
+    // Theil–Sen: the median of the slopes between characters far enough apart.
+    std::vector<float> slopes;
+    for (std::size_t a = 0; a < sitters.size(); ++a)
+        for (std::size_t b = a + 1; b < sitters.size(); ++b) {
+            float dx = sitters[b]->box.CenterX() - sitters[a]->box.CenterX();
+            if (std::fabs(dx) > 0.5f * typical) slopes.push_back((sitters[b]->box.bottom - sitters[a]->box.bottom) / dx);
+        }
+    line.slope = slopes.empty() ? 0 : std::clamp(Quantile(slopes, 0.45f), -0.25f, 0.25f);
+    std::vector<float> intercepts;
+    for (const auto* c : sitters) intercepts.push_back(c->box.bottom - line.slope * (c->box.CenterX() - line.box.left));
+    line.baseline = Quantile(intercepts, 0.45f);
+    std::vector<float> rises;
+    for (const auto* c : full) rises.push_back(line.BaselineAt(c->box.CenterX()) - c->box.top);
+    line.body = std::max({Quantile(rises, 0.75f), 0.5f * typical, 1e-3f});
 }
 
 }  // namespace
@@ -111,28 +167,25 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return boxes[a].top < boxes[b].top; });
-    std::vector<std::size_t> marks;
-    for (std::size_t i : order) {
-        if (isMark(i)) {
-            marks.push_back(i);
-            continue;
-        }
+    // Bands grow from the full-height strokes first: a flat or small stroke (a bar, a comma)
+    // that happened to start a band would split its line.
+    std::vector<std::size_t> marks, minors;
+    auto isMinor = [&](std::size_t i) { return boxes[i].Height() < kMinor * reference; };
+    auto place = [&](std::size_t i) {
         Band* best = nullptr;
         float bestFraction = kLineOverlap;
         for (auto& band : bands) {
             float smaller = std::max(std::min(band.box.Height(), boxes[i].Height()), 1e-3f);
             float f = Overlap(band.box.top, band.box.bottom, boxes[i].top, boxes[i].bottom) / smaller;
-            // A flat stroke (minus, equals) inside the band counts as fully overlapping.
-            if (boxes[i].Height() < kMarkSize * reference && boxes[i].CenterY() >= band.box.top &&
-                boxes[i].CenterY() <= band.box.bottom)
-                f = 1;
+            // A small stroke (minus, equals, comma) inside the band counts as fully overlapping.
+            if (isMinor(i) && boxes[i].CenterY() >= band.box.top && boxes[i].CenterY() <= band.box.bottom) f = 1;
             if (f >= bestFraction) {
                 bestFraction = f;
                 best = &band;
             }
         }
-        if (!best && boxes[i].Height() < kMarkSize * reference) {
-            // A flat stroke just outside a line (an underscore) belongs to it.
+        if (!best && isMinor(i)) {
+            // A small stroke just outside a line (an underscore) belongs to it.
             float distance = 0.6f * reference;
             for (auto& band : bands) {
                 float d = std::max(band.box.top - boxes[i].bottom, boxes[i].top - band.box.bottom);
@@ -148,7 +201,13 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         }
         best->box.Add(boxes[i]);
         best->strokes.push_back(i);
+    };
+    for (std::size_t i : order) {
+        if (isMark(i)) marks.push_back(i);
+        else if (isMinor(i)) minors.push_back(i);
+        else place(i);
     }
+    for (std::size_t i : minors) place(i);
     for (std::size_t i : marks) {
         Band* nearest = nullptr;
         float distance = 0;
@@ -194,12 +253,14 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
                     std::size_t o = chars[k].strokes[j];
                     joined = Touch(clean.strokes[o], boxes[o], clean.strokes[i], boxes[i], kTouch * line.height);
                 }
-                // Two short strokes high in the line, close together: a double quote.
+                // Two short upright strokes high in the line, close together: a double quote (and
+                // not a minus beside the bar of a 7).
                 auto tick = [&](const Box& b) {
-                    return b.Height() < 0.45f * line.height && b.bottom < line.box.top + 0.55f * line.height;
+                    return b.Height() < 0.45f * line.height && b.Width() < 0.6f * b.Height() &&
+                           b.bottom < line.box.top + 0.55f * line.height;
                 };
-                if (!joined && chars[k].strokes.size() == 1 && tick(cb) && tick(boxes[i]) &&
-                    boxes[i].left - cb.right < 0.3f * line.height)
+                if (!joined && tick(boxes[i]) && boxes[i].left - cb.right < 0.5f * line.height &&
+                    std::all_of(chars[k].strokes.begin(), chars[k].strokes.end(), [&](auto o) { return tick(boxes[o]); }))
                     joined = true;
                 if (joined) {
                     chars[k].strokes.push_back(i);
@@ -221,7 +282,11 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
                 if (boxes[i].CenterX() < c.box.left - reach || boxes[i].CenterX() > c.box.right + reach) continue;
                 bool above = boxes[i].bottom <= c.box.top + 0.25f * c.box.Height();
                 bool below = boxes[i].top >= c.box.bottom - 0.02f * line.height;
-                if (!above && !below) continue;
+                // Inside a large character's box (the bar of a G).
+                bool inside = c.box.Height() > 0.5f * line.height && boxes[i].CenterX() > c.box.left &&
+                              boxes[i].CenterX() < c.box.right && boxes[i].top > c.box.top &&
+                              boxes[i].bottom < c.box.bottom - 0.1f * c.box.Height();
+                if (!above && !below && !inside) continue;
                 float dx = std::fabs(boxes[i].CenterX() - c.box.CenterX());
                 if (!host || dx < bestDx) {
                     host = &c;
@@ -240,7 +305,9 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         for (auto i : loose) {
             bool merged = false;
             for (auto& c : markChars) {
-                if (std::fabs(c.box.CenterX() - boxes[i].CenterX()) < reach + c.box.Width()) {
+                // Slanted writing moves the lower dot of a colon to the left.
+                float dy = std::fabs(c.box.CenterY() - boxes[i].CenterY());
+                if (std::fabs(c.box.CenterX() - boxes[i].CenterX()) < reach + c.box.Width() + 0.4f * dy) {
                     c.strokes.push_back(i);
                     c.box.Add(boxes[i]);
                     merged = true;
@@ -260,6 +327,7 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         for (std::size_t k = 1; k < chars.size(); ++k)
             chars[k].spaceBefore = chars[k].box.left - chars[k - 1].box.right > kSpaceGap * typical;
         line.characters = std::move(chars);
+        FitBaseline(line, reference);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -267,20 +335,52 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
 
 std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& clean, const Line& line,
                                                                     const Character& character) {
-    float side = std::max({line.height, character.box.Width(), 1e-3f});
-    float left = character.box.CenterX() - side / 2;
-    float top = line.box.top;
-    std::vector<std::vector<std::pair<int, int>>> out;
+    float centre = character.box.CenterX();
+    float baseline = line.BaselineAt(centre);
+    // Larger when the character would not fit: a cut-off character is worse than a small one.
+    float side = std::max({kFrame * line.body, character.box.Width(), (baseline - character.box.top) / kBaselineAt,
+                           (character.box.bottom - baseline) / (1 - kBaselineAt), 1e-3f});
+    using Stroke = std::vector<std::pair<int, int>>;
+    std::vector<Stroke> out;
     for (auto i : character.strokes) {
-        std::vector<std::pair<int, int>> s;
+        Stroke s;
         for (const auto& p : clean.strokes[i].points) {
-            int x = static_cast<int>(std::lround(std::clamp((p.x - left) / side, 0.f, 1.f) * kBoxSize));
-            int y = static_cast<int>(std::lround(std::clamp((p.y - top) / side, 0.f, 1.f) * kBoxSize));
-            s.emplace_back(x, y);
+            float x = 0.5f + (p.x - centre) / side, y = kBaselineAt + (p.y - baseline) / side;
+            s.emplace_back(static_cast<int>(std::lround(std::clamp(x, 0.f, 1.f) * kBoxSize)),
+                           static_cast<int>(std::lround(std::clamp(y, 0.f, 1.f) * kBoxSize)));
         }
         out.push_back(std::move(s));
     }
-    return out;
+    // Each stroke runs the canonical way: an open stroke mostly downwards (a flat one to the
+    // right; the undecided direction, a shallow rise, is rare in writing), a closed one clockwise.
+    for (auto& s : out) {
+        int x0 = s[0].first, x1 = x0, y0 = s[0].second, y1 = y0;
+        long area = 0;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const auto& [x, y] = s[k];
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            const auto& next = s[(k + 1) % s.size()];
+            area += static_cast<long>(x) * next.second - static_cast<long>(next.first) * y;
+        }
+        float dx = static_cast<float>(s.back().first - s.front().first);
+        float dy = static_cast<float>(s.back().second - s.front().second);
+        float extent = static_cast<float>(std::max(x1 - x0, y1 - y0));
+        bool open = std::hypot(dx, dy) >= 0.3f * extent;
+        if (open ? 0.342f * dx + 0.94f * dy < 0 : area < 0) std::reverse(s.begin(), s.end());
+    }
+    // Strokes top to bottom, then left to right, by where they lie and where they start.
+    auto key = [](const Stroke& s) {
+        double cx = 0, cy = 0;
+        for (const auto& [x, y] : s) cx += x, cy += y;
+        auto n = static_cast<double>(s.size());
+        return cy / n + 0.3 * cx / n + 0.5 * s.front().second + 0.2 * s.front().first;
+    };
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t k = 0; k < out.size(); ++k) order.emplace_back(key(out[k]), k);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Stroke> sorted;
+    for (const auto& [k, index] : order) sorted.push_back(std::move(out[index]));
+    return sorted;
 }
 
 }  // namespace hw

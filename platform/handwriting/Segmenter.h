@@ -40,7 +40,13 @@ class Segmenter {
     struct Line {
         std::vector<Character> characters;  // left to right
         Box box;
-        float height = 0;  // the reference height characters are scaled by
+        float height = 0;  // the line's extent, for the segmentation's own distances
+        // Where the writing sits: the baseline (a straight line, as a line of writing drifts)
+        // and the height of a full-size character above it, estimated from the characters.
+        float baseline = 0;  // at box.left
+        float slope = 0;
+        float body = 0;
+        float BaselineAt(float x) const { return baseline + slope * (x - box.left); }
     };
 
     // Drops points with non-finite coordinates, clamps the rest into ±kMaxCoordinate, drops
@@ -51,8 +57,11 @@ class Segmenter {
     // Lines top to bottom, characters left to right, with the word gaps marked.
     static std::vector<Line> Segment(const Ink& clean);
 
-    // One character's strokes scaled into the kBoxSize square: the line's height (or the
-    // character's width, when wider), centred on the character, the line's top at the top.
+    // One character's strokes scaled into the kBoxSize square, by the line's body height (or
+    // the character's width, when wider), centred on the character, the line's baseline at a
+    // fixed height: size and height on the line tell o from O, . from ' and - from _. Each
+    // stroke is turned to run the canonical way and the strokes are put in a canonical order,
+    // as people vary both and the classifier's features depend on them.
     static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean, const Line& line,
                                                                    const Character& character);
 

@@ -84,7 +84,9 @@ Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& gen
         auto outcome = hw::Recognizer::RecognizeNow(model, line.ink);
         std::string got = outcome.result ? outcome.result->candidates[0].text : std::string();
         auto truth = CodePoints(line.Text());
-        errors += EditDistance(CodePoints(got), truth);
+        std::size_t wrong = EditDistance(CodePoints(got), truth);
+        if (wrong && e.misreadLines.size() < 12) e.misreadLines.emplace_back(line.Text(), got);
+        errors += wrong;
         chars += truth.size();
     }
     e.expressionLines = lines;
@@ -113,6 +115,8 @@ std::string Evaluation::Report() const {
     out << "most frequent confusions (truth → read):\n";
     for (std::size_t i = 0; i < conf.size() && i < 15; ++i)
         out << "  " << conf[i].second.first << " → " << conf[i].second.second << ": " << conf[i].first << "\n";
+    out << "misread expression lines (truth → read):\n";
+    for (const auto& [truth, got] : misreadLines) out << "  " << truth << " → " << got << "\n";
     auto worst = Worst();
     std::snprintf(buf, sizeof buf,
                   "digits and + - × ÷ * / = ( ) . , %%: %.1f%% (bar 97%%)\n"

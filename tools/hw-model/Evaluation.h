@@ -25,6 +25,7 @@ struct Evaluation {
     std::map<std::pair<std::string, std::string>, std::size_t> confusions;
     double expressionCer = 0;
     std::size_t expressionLines = 0;
+    std::vector<std::pair<std::string, std::string>> misreadLines;  // the first few: truth, read
 
     static Evaluation Run(const hw::LoadedModel& model, const InkGenerator& generator, std::uint64_t seed,
                           std::size_t perSymbol, std::size_t lines);

@@ -29,7 +29,7 @@ using namespace hwmodel;
 
 namespace {
 
-constexpr const char* kToolVersion = "1";
+constexpr const char* kToolVersion = "2";
 constexpr std::uint64_t kHeldOutSeed = 424242;
 
 std::string Arg(const std::map<std::string, std::string>& args, const std::string& name, std::string fallback = {}) {
@@ -218,16 +218,24 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
         return 0;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        auto text = args.count("--text") ? Arg(args, "--text") : i % 3 == 0 ? gen.RandomExpression(rng) : gen.RandomWords(rng, {});
+        auto text = args.count("--text") ? Arg(args, "--text") : (i / 3) % 3 == 0 ? gen.RandomExpression(rng) : gen.RandomWords(rng, {});
         auto line = gen.LineFromText(text, styles[i % styles.size()], 1.0, rng);
         hw::Ink clean;
         hw::Segmenter::Clean(line.ink, clean);
         std::string truth, cut;
         for (std::size_t k = 0; k < line.symbols.size(); ++k) truth += (line.spaceBefore[k] ? " " : "") + std::string("#");
         auto lines = hw::Segmenter::Segment(clean);
+        std::string shown;  // each cut character as the truth symbols of its strokes
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            if (l) cut += " | ";
-            for (const auto& c : lines[l].characters) cut += (c.spaceBefore ? " " : "") + std::string("#");
+            if (l) cut += " | ", shown += " | ";
+            for (const auto& c : lines[l].characters) {
+                cut += (c.spaceBefore ? " " : "") + std::string("#");
+                shown += c.spaceBefore ? " [" : "[";
+                std::size_t last = SIZE_MAX;
+                for (auto s : c.strokes)
+                    if (line.strokeSymbol[s] != last) shown += line.symbols[last = line.strokeSymbol[s]];
+                shown += "]";
+            }
         }
         bool ok = truth == cut;
         if (args.count("--boxes"))
@@ -235,7 +243,7 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
                 for (const auto& c : l.characters)
                     std::cout << "  [" << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom << "] strokes " << c.strokes.size() << " lineh " << l.height << "\n";
         wrong += !ok;
-        if (!ok || args.count("--all")) std::cout << (ok ? "  " : "✗ ") << styles[i % styles.size()].name << ": " << line.Text() << "\n    " << truth << "\n    " << cut << "\n";
+        if (!ok || args.count("--all")) std::cout << (ok ? "  " : "✗ ") << styles[i % styles.size()].name << ": " << line.Text() << "\n    " << truth << "\n    " << cut << "\n    " << shown << "\n";
     }
     std::cout << wrong << " of " << n << " cut wrongly\n";
     return 0;

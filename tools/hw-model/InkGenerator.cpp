@@ -180,6 +180,7 @@ InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& s
             }
             t += 120;
             line.ink.strokes.push_back(std::move(ink));
+            line.strokeSymbol.push_back(i);
         }
         x += (width * aspect + rng.Uniform(2.5, 5)) * scale;
         baseline += slope * width * scale + rng.Normal(0, 0.25 * jitter);

@@ -30,6 +30,7 @@ class InkGenerator {
         hw::Ink ink;
         std::vector<std::string> symbols;  // the truth, one per character
         std::vector<bool> spaceBefore;
+        std::vector<std::size_t> strokeSymbol;  // per stroke of the ink, its symbol's index
         std::string Text() const;
     };
 

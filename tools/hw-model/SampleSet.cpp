@@ -16,8 +16,9 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
         for (const auto& [symbol, n] : counts)
             if (n < perSymbol) favoured.push_back(symbol);
         if (favoured.empty()) break;
+        // Every style writes expressions too: a third of the lines, in turn.
         const auto& style = styles[set.lines % styles.size()];
-        bool expression = set.lines % 3 == 0;
+        bool expression = (set.lines / styles.size()) % 3 == 0;
         std::string text = expression ? generator.RandomExpression(rng) : generator.RandomWords(rng, favoured);
         auto line = generator.LineFromText(text, style, jitter, rng);
         ++set.lines;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -64,6 +65,10 @@ TEST(SegmenterTest, CutsHandMadeInks) {
         {"out of order in time", {{Line(8, 0, 18, 20), Line(0, 0, 0, 20), Line(10, 50, 10, 70), Line(0, 60, 20, 60)}}, "##\n2"},
         {"a tap", {{Tap(3, 3)}}, "#"},
         {"empty strokes", {{InkStroke{}, Line(0, 0, 0, 20), InkStroke{}}}, "#"},
+        {"a minus beside the bar of a 7", {{Line(-8, -6, -8, 26), Line(0, 10, 12, 10), Line(20, 0, 32, 0), Line(32, 0, 24, 20)}}, "##2"},
+        {"a bar above the line's start", {{Line(0, 0, 10, 0), Line(20, 2, 20, 22), Line(30, 2, 30, 22)}}, "###"},
+        {"a slanted colon", {{Line(0, 0, 0, 20), Tap(10, 5), Tap(6, 17)}}, "#2"},
+        {"the bar inside a G", {{Ring(10, 10, 10), Line(12, 12, 16, 12)}}, "2"},
         {"NaN and huge points", {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}}, Line(8, 0, 18, 20),
                                   InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}}, "## #"},
     };
@@ -109,6 +114,63 @@ TEST(SegmenterTest, NormalisedCharactersKeepTheirPlaceInTheLine) {
             EXPECT_GE(x, 0);
             EXPECT_LE(y, Segmenter::kBoxSize);
         }
+}
+
+// Where a character sits in the box depends on the line's baseline and body height, not on what
+// else the line holds: a minus between ones sits as high with brackets around them as without,
+// and as high at the end of a rising line as at its start.
+TEST(SegmenterTest, NormalisedCharactersSitOnTheBaseline) {
+    auto minusHeight = [](const Ink& ink, std::size_t index) {
+        Ink clean;
+        EXPECT_FALSE(Segmenter::Clean(ink, clean));
+        auto lines = Segmenter::Segment(clean);
+        EXPECT_EQ(lines.size(), 1u);
+        auto strokes = Segmenter::Normalized(clean, lines[0], lines[0].characters.at(index));
+        return strokes.at(0).at(0).second;
+    };
+    Ink plain{{Line(0, 0, 0, 20), Line(8, 0, 8, 20), Line(16, 0, 16, 20), Line(26, 10, 36, 10), Line(46, 0, 46, 20),
+               Line(54, 0, 54, 20), Line(62, 0, 62, 20)}};  // 111-111
+    Ink bracketed = plain;
+    bracketed.strokes.push_back(Line(-10, -5, -10, 26));
+    bracketed.strokes.push_back(Line(72, -5, 72, 26));
+    EXPECT_NEAR(minusHeight(plain, 3), minusHeight(bracketed, 4), 2);
+    Ink rising;  // 1-1-1-1 climbing by a quarter of its height from start to end
+    for (int k = 0; k < 4; ++k) {
+        float x = 30.f * static_cast<float>(k), dy = -0.08f * x;
+        rising.strokes.push_back(Line(x, dy, x, 20 + dy));
+        rising.strokes.push_back(Line(x + 10, 10 + dy - 0.8f, x + 20, 10 + dy - 1.6f));
+    }
+    EXPECT_NEAR(minusHeight(rising, 1), minusHeight(rising, 7), 2);
+}
+
+// People draw strokes either way round and in either order; the classifier sees one form.
+TEST(SegmenterTest, NormalisedCharactersDoNotDependOnStrokeDirectionOrOrder) {
+    auto Reversed = [](InkStroke s) {
+        std::reverse(s.points.begin(), s.points.end());
+        return s;
+    };
+    auto normalised = [](const Ink& ink) {
+        Ink clean;
+        EXPECT_FALSE(Segmenter::Clean(ink, clean));
+        auto lines = Segmenter::Segment(clean);
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].characters.size(), 1u);
+        return Segmenter::Normalized(clean, lines[0], lines[0].characters.at(0));
+    };
+    InkStroke down = Line(10, 0, 10, 20), across = Line(0, 10, 20, 10);
+    InkStroke slash = Line(0, 20, 20, 0), backslash = Line(0, 0, 20, 20);
+    struct Case {
+        const char* name;
+        Ink drawn, other;
+    } cases[] = {
+        {"plus", {{down, across}}, {{Reversed(across), Reversed(down)}}},
+        {"times", {{slash, backslash}}, {{Reversed(backslash), Reversed(slash)}}},
+        {"equals", {{Line(0, 8, 20, 8), Line(0, 14, 20, 14)}}, {{Line(20, 14, 0, 14), Line(20, 8, 0, 8)}}},
+        {"o", {{Ring(10, 10, 10)}}, {{Reversed(Ring(10, 10, 10))}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalised(c.drawn), normalised(c.other)) << c.name;
+    // A plus is not a times turned into one.
+    EXPECT_NE(normalised(cases[0].drawn), normalised(cases[1].drawn));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST(HwModelTest, GeneratorGivesTheSameBytesForASeed) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.Next(), b.Next());
 }
 
-// The shipped model against the held-out set, as the manifest recorded it when it was made: the
-// figures may not fall (the bars themselves are reported by `hw-model evaluate`).
-TEST(HwModelTest, ShippedModelHoldsItsHeldOutAccuracy) {
+// The shipped model against the held-out set: the accuracy bars, and the figures its manifest
+// records (the evaluation is seeded, so they are reproduced exactly).
+TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
     auto manifest = core::Json::Parse(Read(kResources + "latin.manifest.json"));
     ASSERT_TRUE(manifest);
     const auto& held = (*manifest)["held_out"];
@@ -61,10 +61,15 @@ TEST(HwModelTest, ShippedModelHoldsItsHeldOutAccuracy) {
     auto gen = Generator();
     auto e = Evaluation::Run(*model, gen, held["seed"].get<std::uint64_t>(), 100, 200);
     std::cout << e.Report();
-    constexpr double kSlack = 1e-9;
-    EXPECT_GE(e.digitsAndOperators.Grouped() + kSlack, held["digits_and_operators_grouped"].get<double>());
-    EXPECT_GE(e.overall.Grouped() + kSlack, held["alphabet_grouped"].get<double>());
-    EXPECT_LE(e.expressionCer, held["expression_cer"].get<double>() + kSlack);
+    EXPECT_GE(e.digitsAndOperators.Grouped(), 0.97);
+    EXPECT_GE(e.overall.Grouped(), 0.95);
+    for (const auto& [symbol, tally] : e.perSymbol) EXPECT_GE(tally.Grouped(), 0.85) << symbol;
+    EXPECT_LE(e.expressionCer, 0.03);
+
+    constexpr double kSame = 1e-9;
+    EXPECT_NEAR(e.digitsAndOperators.Grouped(), held["digits_and_operators_grouped"].get<double>(), kSame);
+    EXPECT_NEAR(e.overall.Grouped(), held["alphabet_grouped"].get<double>(), kSame);
+    EXPECT_NEAR(e.expressionCer, held["expression_cer"].get<double>(), kSame);
 }
 
 }  // namespace
