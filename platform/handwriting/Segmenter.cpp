@@ -21,13 +21,8 @@ constexpr float kFrame = 1.7f;             // the normalised square's side, × t
 constexpr float kBaselineAt = 0.74f;       // where the baseline sits in that square
 constexpr std::size_t kFitSample = 64;     // characters the baseline is fitted through, at most
 
-float Median(std::vector<float> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-// The value at rank q (0 to 1) of v, the nearest rank (q = 0.45 gives the lower of two middles).
+// The value at rank q (0 to 1) of v, the nearest rank: 0.5 the median (the upper of two middles),
+// 0.45 the lower of two middles.
 float Quantile(std::vector<float> v, float q) {
     if (v.empty()) return 0;
     auto k = static_cast<std::size_t>(q * static_cast<float>(v.size() - 1) + 0.5f);
@@ -153,7 +148,7 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
     std::vector<float> bodies;
     for (float s : sizes)
         if (s >= 0.25f * largest) bodies.push_back(s);
-    float reference = std::max(Median(bodies), 1e-3f);
+    float reference = std::max(Quantile(bodies, 0.5f), 1e-3f);
     auto isMark = [&](std::size_t i) {
         return std::max(boxes[i].Width(), boxes[i].Height()) < kMarkSize * reference;
     };
@@ -323,7 +318,7 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         for (auto& c : chars) std::sort(c.strokes.begin(), c.strokes.end());
         std::vector<float> widths;
         for (const auto& c : chars) widths.push_back(c.box.Width());
-        float typical = std::max(Median(widths), 0.5f * line.height);
+        float typical = std::max(Quantile(widths, 0.5f), 0.5f * line.height);
         for (std::size_t k = 1; k < chars.size(); ++k)
             chars[k].spaceBefore = chars[k].box.left - chars[k - 1].box.right > kSpaceGap * typical;
         line.characters = std::move(chars);
