@@ -234,12 +234,7 @@ bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Po
     // What is drawn over the layer was moved with it: redrawn where it is and where it went.
     const Layer* child = &layer;
     for (const Layer* parent = child->Parent(); parent; child = parent, parent = parent->Parent()) {
-        std::vector<const Layer*> order;
-        order.reserve(parent->sublayers_.size());
-        for (const auto& l : parent->sublayers_) order.push_back(l.get());
-        std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
-            return a->zPosition_ < b->zPosition_;
-        });
+        std::vector<const Layer*> order = parent->SublayersInDrawingOrder();
         auto it = std::find(order.begin(), order.end(), child);
         if (it == order.end()) return false;  // a mask: not reached above
         for (++it; it != order.end(); ++it)

@@ -372,13 +372,7 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
                             [](const auto& l) { return l->zPosition_ != 0; });
     if (anyZ) {
-        std::vector<const Layer*> order;
-        order.reserve(sublayers_.size());
-        for (const auto& l : sublayers_) order.push_back(l.get());
-        std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
-            return a->zPosition_ < b->zPosition_;
-        });
-        for (const Layer* l : order) l->Render(canvas, options);
+        for (const Layer* l : SublayersInDrawingOrder()) l->Render(canvas, options);
     } else {
         for (const auto& l : sublayers_) l->Render(canvas, options);
     }
@@ -426,6 +420,15 @@ void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opac
     }
     cairo_pattern_destroy(content);
     cairo_restore(cr);
+}
+
+std::vector<const Layer*> Layer::SublayersInDrawingOrder() const {
+    std::vector<const Layer*> order;
+    order.reserve(sublayers_.size());
+    for (const auto& l : sublayers_) order.push_back(l.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Layer* a, const Layer* b) { return a->zPosition_ < b->zPosition_; });
+    return order;
 }
 
 bool Layer::IsCostly() const {

@@ -145,6 +145,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
                      const RenderOptions& options) const;
     bool RenderCached(gfx::Canvas& canvas, double opacity) const;
     bool IsCostly() const;
+    // Sublayers back to front: by z-position, equal ones in insertion order.
+    std::vector<const Layer*> SublayersInDrawingOrder() const;
     void InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above);
     // The layer drawing this one: its superlayer, or the layer it masks.
     Layer* Parent() const;
