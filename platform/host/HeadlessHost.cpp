@@ -160,8 +160,13 @@ void HeadlessHost::Text(const std::string& text) {
     RunTurn();
 }
 
+void HeadlessHost::Preedit(const std::string& text, size_t cursor) {
+    window_->HandlePreedit(text, cursor);
+    RunTurn();
+}
+
 void HeadlessHost::Wheel(gfx::Point p, double dx, double dy) {
-    window_->HandleScroll(p, dx, dy);
+    window_->HandleScroll(p, dx, dy, Now());
     RunTurn();
 }
 

@@ -88,6 +88,8 @@ class HeadlessHost {
     void KeyUp(int hidUsage, uint32_t modifiers = 0);
     bool KeyPress(int hidUsage, uint32_t modifiers = 0);
     void Text(const std::string& text);
+    // The input method's composition (empty ends it); `cursor` is a byte offset into it.
+    void Preedit(const std::string& text, size_t cursor);
     // Wheel notches over `p` (see ui::Window::HandleScroll).
     void Wheel(gfx::Point p, double dx, double dy);
 

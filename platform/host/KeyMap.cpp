@@ -49,8 +49,12 @@ std::string KeyMap::CharactersFor(int u, bool shift) {
             return ui::KeyCommand::kF10;
         case 68:
             return ui::KeyCommand::kF11;
+        case 74:
+            return ui::KeyCommand::kHome;
         case 76:
             return ui::KeyCommand::kDelete;
+        case 77:
+            return ui::KeyCommand::kEnd;
         case 79:
             return ui::KeyCommand::kRightArrow;
         case 80:

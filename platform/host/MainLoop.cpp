@@ -26,6 +26,7 @@ void MainLoop::Turn() {
         // Display-link callbacks usually move views.
         window_->LayoutIfNeeded();
     }
+    window_->FinishTurn();
     // Presented values move with time: come back next frame (whether that draws anything is
     // the damage's business).
     if (Animating()) ScheduleFrame();

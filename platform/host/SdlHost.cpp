@@ -94,6 +94,8 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Long compositions arrive whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (!options_.appId.empty()) {
         // Ties the window to its desktop entry; an explicit environment setting wins.
         setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
@@ -104,6 +106,7 @@ bool SdlHost::Open(std::string* error) {
         return false;
     }
     zoom_ = options_.scale > 0 ? options_.scale : 1;
+    textInput_ = std::make_unique<SdlTextInput>(zoom_);
     int w = static_cast<int>(std::lround(options_.size.width * zoom_));
     int h = static_cast<int>(std::lround(options_.size.height * zoom_));
     SDL_Rect usable;
@@ -316,7 +319,7 @@ void SdlHost::Handle(const SDL_Event& e) {
         case SDL_MOUSEWHEEL: {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);
-            window_->HandleScroll(ToPoints(mx, my), e.wheel.preciseX, -e.wheel.preciseY);
+            window_->HandleScroll(ToPoints(mx, my), e.wheel.preciseX, -e.wheel.preciseY, t);
             break;
         }
         case SDL_KEYDOWN:
@@ -330,6 +333,10 @@ void SdlHost::Handle(const SDL_Event& e) {
             keys_.push_back(std::move(k));
             break;
         }
+        case SDL_TEXTEDITING:
+        case SDL_TEXTEDITING_EXT:
+            if (textInput_) textInput_->Handle(e, *window_);
+            break;
         case SDL_TEXTINPUT: {
             KeyTextPairing::Event k;
             k.kind = KeyTextPairing::Event::Kind::kText;
@@ -402,6 +409,11 @@ void SdlHost::Pump(double maxWait) {
     }
     if (quit_) return;
     loop_->Turn();
+    if (textInput_) {
+        SdlTextInput::Update u = textInput_->AfterTurn(*window_);
+        if (u.clearComposition) SDL_ClearComposition();
+        if (u.rect) SDL_SetTextInputRect(&*u.rect);
+    }
     // The main menu's Quit terminates the application as a window close does.
     if (app_ && app_->GetState() == ui::Application::State::kTerminated) {
         quit_ = true;

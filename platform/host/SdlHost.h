@@ -7,14 +7,11 @@
 #include "platform/host/HostOptions.h"
 #include "platform/host/KeyTextPairing.h"
 #include "platform/host/MainLoop.h"
+#include "platform/host/SdlTextInput.h"
 #include "platform/render/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-union SDL_Event;
 
 namespace host {
 
@@ -76,6 +73,7 @@ class SdlHost {
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;
+    std::unique_ptr<SdlTextInput> textInput_;
 };
 
 }  // namespace host

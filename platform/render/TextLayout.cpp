@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Canvas.h"
@@ -237,6 +238,128 @@ void TextLayout::Draw(Canvas& canvas, Point origin) {
         pango_cairo_show_layout(cr, layout);
     }
     cairo_restore(cr);
+}
+
+}  // namespace gfx
+
+namespace gfx {
+
+namespace {
+
+enum : unsigned char {
+    kCursor = 1,
+    kWordStart = 2,
+    kWordEnd = 4,
+    kBackspaceChar = 8,
+};
+
+}  // namespace
+
+void TextLayout::BuildAttrs() {
+    if (!offsets_.empty()) return;
+    const std::string& s = text_.Text();
+    int chars = static_cast<int>(g_utf8_strlen(s.c_str(), static_cast<gssize>(s.size())));
+    std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
+    pango_get_log_attrs(s.c_str(), static_cast<int>(s.size()), -1, pango_language_get_default(),
+                        attrs.data(), chars + 1);
+    attrs_.resize(attrs.size());
+    offsets_.reserve(attrs.size());
+    const char* p = s.c_str();
+    for (size_t i = 0; i < attrs.size(); ++i) {
+        offsets_.push_back(static_cast<size_t>(p - s.c_str()));
+        if (i + 1 < attrs.size()) p = g_utf8_next_char(p);
+        const PangoLogAttr& a = attrs[i];
+        attrs_[i] = (a.is_cursor_position ? kCursor : 0) | (a.is_word_start ? kWordStart : 0) |
+                    (a.is_word_end ? kWordEnd : 0) |
+                    (a.backspace_deletes_character ? kBackspaceChar : 0);
+    }
+}
+
+// The character whose byte range holds `byteIndex` (the end for anything past it).
+size_t TextLayout::CharAt(size_t byteIndex) {
+    BuildAttrs();
+    auto it = std::upper_bound(offsets_.begin(), offsets_.end(), byteIndex);
+    return it == offsets_.begin() ? 0 : static_cast<size_t>(it - offsets_.begin()) - 1;
+}
+
+Rect TextLayout::CaretRect(size_t index) {
+    index = offsets_[CharAt(index)];
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(Pango(), static_cast<int>(index), &strong, nullptr);
+    return {strong.x / double(PANGO_SCALE), strong.y / double(PANGO_SCALE), 0,
+            strong.height / double(PANGO_SCALE)};
+}
+
+size_t TextLayout::IndexAtPoint(Point point) {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(Pango(), static_cast<int>(std::lround(point.x * PANGO_SCALE)),
+                             static_cast<int>(std::lround(point.y * PANGO_SCALE)), &index,
+                             &trailing);
+    size_t c = CharAt(static_cast<size_t>(std::max(0, index))) + static_cast<size_t>(trailing);
+    c = std::min(c, attrs_.size() - 1);
+    // Snap forward to a cursor position (the end always is one).
+    while (c + 1 < attrs_.size() && !(attrs_[c] & kCursor)) ++c;
+    return offsets_[c];
+}
+
+size_t TextLayout::NextCursorPosition(size_t index) {
+    size_t c = CharAt(index);
+    while (c + 1 < attrs_.size()) {
+        ++c;
+        if (attrs_[c] & kCursor) break;
+    }
+    return offsets_[c];
+}
+
+size_t TextLayout::PreviousCursorPosition(size_t index) {
+    size_t c = CharAt(index);
+    if (offsets_[c] >= index) {
+        if (c == 0) return 0;
+        --c;
+    }
+    while (c > 0 && !(attrs_[c] & kCursor)) --c;
+    return offsets_[c];
+}
+
+size_t TextLayout::BackspaceStart(size_t index) {
+    size_t c = CharAt(index);
+    if (c == 0) return 0;
+    // A script that deletes by character takes one code point off the cluster.
+    if (attrs_[c] & kBackspaceChar) return offsets_[c - 1];
+    return PreviousCursorPosition(offsets_[c]);
+}
+
+size_t TextLayout::NextWordEnd(size_t index) {
+    size_t c = CharAt(index);
+    while (c + 1 < attrs_.size()) {
+        ++c;
+        if (attrs_[c] & kWordEnd) break;
+    }
+    return offsets_[c];
+}
+
+size_t TextLayout::PreviousWordStart(size_t index) {
+    size_t c = CharAt(index);
+    while (c > 0) {
+        --c;
+        if (attrs_[c] & kWordStart) break;
+    }
+    return offsets_[c];
+}
+
+std::pair<size_t, size_t> TextLayout::WordAt(size_t index) {
+    size_t c = CharAt(index);
+    // The word the character at `index` belongs to, else the one just before it (a tap on the
+    // right half of a word's last letter lands after it).
+    for (size_t k : {c, c > 0 ? c - 1 : c}) {
+        size_t s = k;
+        while (s > 0 && !(attrs_[s] & kWordStart)) --s;
+        if (!(attrs_[s] & kWordStart)) continue;
+        size_t e = s + 1;
+        while (e < attrs_.size() && !(attrs_[e] & kWordEnd)) ++e;
+        if (e < attrs_.size() && k < e) return {offsets_[s], offsets_[e]};
+    }
+    return {offsets_[c], offsets_[c]};
 }
 
 }  // namespace gfx

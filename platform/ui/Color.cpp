@@ -26,6 +26,10 @@ Color Color::TertiarySystemGroupedBackground() {
     return Color(gfx::Color::Rgb(242, 242, 247), gfx::Color::Rgb(44, 44, 46));
 }
 
+Color Color::PlaceholderText() {
+    return NamedOrMagenta("System/PlaceholderText");
+}
+
 std::optional<Color> Color::Named(const std::string& name) {
     return ColorTable::Shared().Find(name);
 }

@@ -31,6 +31,8 @@ class Color {
     static Color SecondaryLabel();
     static Color SystemBackground();
     static Color TertiarySystemGroupedBackground();
+    // Placeholder text of empty text fields ("System/PlaceholderText").
+    static Color PlaceholderText();
 
     // A colour of the named-colour table; nullopt when the name is unknown.
     static std::optional<Color> Named(const std::string& name);

@@ -18,6 +18,10 @@ enum ControlEvent : uint32_t {
     kValueChanged = 1u << 12,
     kPrimaryActionTriggered = 1u << 13,
     kMenuActionTriggered = 1u << 14,
+    kEditingDidBegin = 1u << 16,
+    kEditingChanged = 1u << 17,
+    kEditingDidEnd = 1u << 18,
+    kEditingDidEndOnExit = 1u << 19,
     kAllTouchEvents = 0x0FFFu,
     kAllEvents = 0xFFFFFFFFu,
 };

@@ -66,6 +66,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   protected:
     // Requests a transition; the dispatcher may defer or refuse it.
     void SetState(State state);
+    // A transition of a gesture driven by something other than touches (scrolling): no
+    // dispatcher takes part.
+    void ApplyWithoutTouches(State state) { Apply(state); }
     // Makes sure a loop turn happens after `seconds` so Tick runs on time.
     static void WakeAfter(double seconds);
     static double Now();

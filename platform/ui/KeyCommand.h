@@ -15,6 +15,8 @@ struct KeyCommand {
     static constexpr const char* kRightArrow = "RightArrow";
     static constexpr const char* kEscape = "\x1b";
     static constexpr const char* kDelete = "Delete";
+    static constexpr const char* kHome = "Home";
+    static constexpr const char* kEnd = "End";
     static constexpr const char* kF10 = "F10";
     static constexpr const char* kF11 = "F11";
     using Handler = std::function<void(const KeyCommand&)>;

@@ -68,6 +68,50 @@ void PanGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {
     SetState(GetState() == State::kPossible ? State::kFailed : State::kEnded);
 }
 
+bool PanGestureRecognizer::BeginScroll(gfx::Point location, gfx::Point translation,
+                                       double timestamp) {
+    if (!acceptsScroll_ || !IsEnabled() || GetState() != State::kPossible) return false;
+    start_ = location;
+    current_ = location + translation;
+    velocity_ = translation * 60.0;
+    if (auto d = Delegate(); d && !d->ShouldBegin(*this)) {
+        velocity_ = {0, 0};
+        return false;
+    }
+    samples_.clear();
+    velocity_ = {0, 0};
+    Sample(timestamp, current_);
+    scrolling_ = true;
+    lastScroll_ = timestamp;
+    WakeAfter(kScrollSequenceGap);
+    ApplyWithoutTouches(State::kBegan);
+    return true;
+}
+
+void PanGestureRecognizer::ContinueScroll(gfx::Point translation, double timestamp) {
+    if (!scrolling_) return;
+    current_ = current_ + translation;
+    Sample(timestamp, current_);
+    lastScroll_ = timestamp;
+    WakeAfter(kScrollSequenceGap);
+    ApplyWithoutTouches(State::kChanged);
+}
+
+void PanGestureRecognizer::CancelScroll() {
+    if (!scrolling_) return;
+    scrolling_ = false;
+    ApplyWithoutTouches(State::kCancelled);
+    Reset();
+}
+
+void PanGestureRecognizer::Tick(double now) {
+    if (!scrolling_ || now - lastScroll_ < kScrollSequenceGap - 1e-9) return;
+    // Ended a moment after the last event; the velocity is the one at that event.
+    scrolling_ = false;
+    ApplyWithoutTouches(State::kEnded);
+    Reset();
+}
+
 void PanGestureRecognizer::Reset() {
     GestureRecognizer::Reset();
     samples_.clear();

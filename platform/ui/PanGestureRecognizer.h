@@ -14,7 +14,24 @@ class PanGestureRecognizer : public GestureRecognizer {
 
     static constexpr double kHysteresis = 10;
     static constexpr double kVelocityWindow = 0.1;
+    // Scroll events less than this apart are one sequence; the pan ends this long after the last.
+    static constexpr double kScrollSequenceGap = 0.15;
     bool IsContinuous() const override { return true; }
+
+    // A desktop stands in for a two-finger pan with touchpad or wheel scrolling: a pan that
+    // accepts scroll input can be driven by a whole scroll sequence (see Window::HandleScroll).
+    // Touch counts do not apply to it.
+    bool AcceptsScrollInput() const { return acceptsScroll_; }
+    void SetAcceptsScrollInput(bool accepts) { acceptsScroll_ = accepts; }
+    bool IsScrolling() const { return scrolling_; }
+    // The first event of a sequence at `location` (window coordinates), moving the content by
+    // `translation` (window axes): begins when the delegate agrees, asked with that translation
+    // and the velocity it gives over one 60 Hz frame.
+    bool BeginScroll(gfx::Point location, gfx::Point translation, double timestamp);
+    void ContinueScroll(gfx::Point translation, double timestamp);
+    // A touch came down during the sequence.
+    void CancelScroll();
+    void Tick(double now) override;
 
     // Translation and velocity in `view`'s coordinate axes (window axes for null).
     gfx::Point TranslationIn(const View* view) const;
@@ -38,6 +55,9 @@ class PanGestureRecognizer : public GestureRecognizer {
     };
     std::deque<SampleAt> samples_;
     gfx::Point velocity_;
+    bool acceptsScroll_ = false;
+    bool scrolling_ = false;
+    double lastScroll_ = 0;
 };
 
 }  // namespace ui

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/render/Rect.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCommand.h"
 #include "platform/ui/Press.h"
@@ -56,6 +58,14 @@ class Responder : public std::enable_shared_from_this<Responder> {
     virtual bool AcceptsTextInput() const { return false; }
     virtual void InsertText(const std::string& text);
     virtual void DeleteBackward() {}
+    // The input method's composition (not yet text); `cursor` is a byte offset into it. Empty
+    // text ends the composition.
+    virtual void SetMarkedText(const std::string& /*text*/, size_t /*cursor*/) {}
+    // Drops the composition without committing it.
+    virtual void UnmarkText() {}
+    // The caret in window points, where the input method places its candidates; none when
+    // there is no caret.
+    virtual std::optional<gfx::Rect> TextInputRect() const { return std::nullopt; }
 
   private:
     std::vector<KeyCommand> keyCommands_;

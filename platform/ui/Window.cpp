@@ -11,6 +11,7 @@
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/MenuBarView.h"
 #include "platform/ui/MenuSystem.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PresentationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -279,6 +280,9 @@ void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, doubl
                          Touch::Type type, double force) {
     // A touch anywhere outside the edit menu hides it and then goes on as usual.
     if (phase == Touch::Phase::kBegan) EditMenu::Shared().TouchBeganInWindow(*this, location);
+    // A touch ends a pan that scrolling drives; the rest of that sequence scrolls views.
+    if (phase == Touch::Phase::kBegan)
+        if (auto pan = scrollPan_.lock(); pan && pan->IsScrolling()) pan->CancelScroll();
     dispatcher_->HandleTouch(id, phase, location, timestamp, type, force);
 }
 
@@ -400,12 +404,57 @@ void Window::HandleText(const std::string& text) {
     if (fr && fr->AcceptsTextInput()) fr->InsertText(text);
 }
 
-void Window::HandleScroll(gfx::Point location, double dx, double dy) {
-    if (auto v = HitTest(location)) v->ScrollWheel(dx * kWheelStep, dy * kWheelStep);
+void Window::HandlePreedit(const std::string& text, size_t cursor) {
+    auto fr = FirstResponder();
+    if (fr && fr->AcceptsTextInput()) fr->SetMarkedText(text, cursor);
+}
+
+std::optional<gfx::Rect> Window::TextInputRect() const {
+    auto fr = FirstResponder();
+    if (!fr || !fr->AcceptsTextInput()) return std::nullopt;
+    return fr->TextInputRect();
+}
+
+void Window::FinishTurn() {
+    auto view = std::dynamic_pointer_cast<View>(FirstResponder());
+    if (!view || !view->AcceptsTextInput()) return;
+    for (const View* v = view.get(); v; v = v->Superview().get()) {
+        if (v == this) return;
+        if (v->IsHidden()) break;
+    }
+    view->ResignFirstResponder();
+    // A view that left the window cannot clear the slot itself.
+    if (FirstResponder() == view) ClearFirstResponder();
+}
+
+void Window::HandleScroll(gfx::Point location, double dx, double dy, double timestamp) {
+    gfx::Point delta{dx * kWheelStep, dy * kWheelStep};
+    bool first = timestamp - lastScroll_ >= PanGestureRecognizer::kScrollSequenceGap - 1e-9;
+    lastScroll_ = timestamp;
+    auto hit = HitTest(location);
+    if (auto pan = scrollPan_.lock(); pan && pan->IsScrolling() && !first) {
+        pan->ContinueScroll(delta * -1.0, timestamp);
+        return;
+    }
+    scrollPan_.reset();
+    if (first) {
+        for (auto v = hit; v; v = v->Superview()) {
+            for (auto& g : v->GestureRecognizers()) {
+                auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+                if (!pan || !pan->AcceptsScrollInput()) continue;
+                if (!pan->BeginScroll(location, delta * -1.0, timestamp)) continue;
+                scrollPan_ = pan;
+                return;
+            }
+        }
+    }
+    if (hit) hit->ScrollWheel(delta.x, delta.y);
 }
 
 void Window::Tick() {
-    dispatcher_->Tick(Animator::Shared().Now());
+    double now = Animator::Shared().Now();
+    dispatcher_->Tick(now);
+    if (auto pan = scrollPan_.lock()) pan->Tick(now);
 }
 
 // An opaque subview covering the whole window (the usual root view) hides the window's own

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Canvas.h"
@@ -17,6 +19,7 @@
 namespace ui {
 
 class MenuOverlayView;
+class PanGestureRecognizer;
 class PresentationController;
 class ViewController;
 
@@ -102,11 +105,26 @@ class Window : public View {
     bool HandleKey(const Press& press);
     // Typed text for the first responder, if it takes text.
     void HandleText(const std::string& text);
+    // The input method's composition for the first responder, if it takes text (empty: the
+    // composition ended); `cursor` is a byte offset into it.
+    void HandlePreedit(const std::string& text, size_t cursor);
+    // The first responder's caret in window points while it takes text; none otherwise.
+    std::optional<gfx::Rect> TextInputRect() const;
+    // A responder dropped a composition the input method still shows; the host clears it there.
+    void CancelComposition() { compositionCancelled_ = true; }
+    bool TakeCompositionCancelled() { return std::exchange(compositionCancelled_, false); }
+    // The end of a loop turn: a text-input first responder that is no longer shown (hidden
+    // itself or through an ancestor) resigns; typing into text nobody sees is never wanted.
+    void FinishTurn();
     // Wheel or touchpad scrolling over `location`, in notches (touchpads give fractions):
     // positive dy shows what lies lower on the screen, positive dx what lies to the right. Each
-    // notch is kWheelStep points in window axes, handed to ScrollWheel of the view under the
+    // notch is kWheelStep points in window axes. Events less than
+    // PanGestureRecognizer::kScrollSequenceGap apart are one sequence. At its first event, from
+    // the view under the pointer outwards, the first enabled pan that accepts scroll input and
+    // may begin takes the whole sequence, as the two-finger pan it stands for (translation is
+    // minus the scroll). Otherwise the sequence goes to ScrollWheel of the view under the
     // pointer, which passes it up the responder chain to the first scroll view that can move.
-    void HandleScroll(gfx::Point location, double dx, double dy);
+    void HandleScroll(gfx::Point location, double dx, double dy, double timestamp);
     static constexpr double kWheelStep = 40;
     // Gesture timers; the main loop calls it every turn.
     void Tick();
@@ -153,6 +171,10 @@ class Window : public View {
     gfx::Insets safeArea_;
     bool visible_ = false;
     bool switchingFocus_ = false;
+    bool compositionCancelled_ = false;
+    // The scroll sequence in progress: its last event and the pan that took it, if one did.
+    double lastScroll_ = -1e9;
+    std::weak_ptr<PanGestureRecognizer> scrollPan_;
     std::shared_ptr<View> presentationLayer_;
     std::shared_ptr<View> menuLayer_;
     std::weak_ptr<MenuOverlayView> openMenu_;

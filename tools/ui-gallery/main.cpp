@@ -1,5 +1,5 @@
 // ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
-//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus] --out gallery.png [--size 780x900] [--scale 2]
+//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield] --out gallery.png [--size 780x900] [--scale 2]
 //              [--style light|dark]
 //   ui-gallery [--page NAME] --window [--idiom phone|tablet]
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "tools/ui-gallery/MenusPageController.h"
 #include "tools/ui-gallery/PopoverPageController.h"
 #include "tools/ui-gallery/TablePageController.h"
+#include "tools/ui-gallery/TextFieldPageController.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ std::shared_ptr<ui::ViewController> MakePage(const std::string& name, bool windo
     if (name == "popover") return std::make_shared<PopoverPageController>();
     if (name == "alert") return std::make_shared<AlertPageController>();
     if (name == "menus") return std::make_shared<MenusPageController>(!window);
+    if (name == "textfield") return std::make_shared<TextFieldPageController>();
     return nullptr;
 }
 
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus] (--out FILE | --window) "
+                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield] (--out FILE | --window) "
                          "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     }
     auto controller = MakePage(page, window);
     if (!controller) {
-        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus)\n", page.c_str());
+        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus, textfield)\n", page.c_str());
         return 2;
     }
     if (window) {
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     host::HeadlessHost h(options);
     h.SetRootViewController(controller);
     h.Advance(0.5);  // let the pressed keys' shadow transitions finish
+    if (auto fields = std::dynamic_pointer_cast<TextFieldPageController>(controller))
+        fields->Stage(h);
     if (!h.WritePng(out, &error)) {
         std::fprintf(stderr, "ui-gallery: %s\n", error.c_str());
         return 1;
