@@ -1,9 +1,13 @@
 #include "app/engine/StateText.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "app/engine/Utf8.h"
 
 namespace engine {
 
@@ -376,9 +380,192 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
     int depth_ = 0;
 };
 
+// Reads JSON text as the library's parser does, with the same events in the same order, for
+// texts whose strings hold no escapes (the state file's have none unless a tape text needs one).
+// Several times faster than the library, and with no buffer beyond one string: on a long tape the
+// lexer was half of the restore. It gives up (false) on anything else, errors included, and the
+// library then reads the text alone; so whatever it accepts, the library reads the same way.
+class PlainJsonReader {
+  public:
+    using Sax = nlohmann::json_sax<nlohmann::json>;
+
+    static bool Read(std::string_view text, Sax& sax) {
+        PlainJsonReader reader(text, sax);
+        return reader.Document();
+    }
+
+  private:
+    PlainJsonReader(std::string_view text, Sax& sax)
+        : p_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void SkipBlanks() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool At(char c) {
+        SkipBlanks();
+        return p_ < end_ && *p_ == c;
+    }
+
+    bool Document() {
+        // Open containers, innermost last: true for an object.
+        std::vector<bool> open;
+        bool wantKey = false;  // after "{" or a "," in an object
+        for (;;) {
+            if (wantKey) {
+                if (!At('"') || !String() || !sax_.key(text_) || !At(':')) return false;
+                ++p_;
+                wantKey = false;
+            }
+            // A value.
+            SkipBlanks();
+            if (p_ == end_) return false;
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                ++p_;
+                const bool object = c == '{';
+                // The library passes no size either.
+                const auto unknown = static_cast<std::size_t>(-1);
+                if (!(object ? sax_.start_object(unknown) : sax_.start_array(unknown))) return false;
+                if (At(object ? '}' : ']')) {
+                    ++p_;
+                    if (!(object ? sax_.end_object() : sax_.end_array())) return false;
+                } else {
+                    open.push_back(object);
+                    wantKey = object;
+                    continue;
+                }
+            } else if (!Scalar(c)) {
+                return false;
+            }
+            // After a value: a comma, or the ends of containers.
+            for (;;) {
+                SkipBlanks();
+                if (open.empty()) return p_ == end_;
+                if (p_ == end_) return false;
+                if (*p_ == ',') {
+                    ++p_;
+                    wantKey = open.back();
+                    break;
+                }
+                if (*p_ != (open.back() ? '}' : ']')) return false;
+                ++p_;
+                if (!(open.back() ? sax_.end_object() : sax_.end_array())) return false;
+                open.pop_back();
+            }
+        }
+    }
+
+    bool Scalar(char c) {
+        switch (c) {
+            case '"': return String() && sax_.string(text_);
+            case 't': return Word("true") && sax_.boolean(true);
+            case 'f': return Word("false") && sax_.boolean(false);
+            case 'n': return Word("null") && sax_.null();
+            default: return (c == '-' || IsDigit(c)) && Number();
+        }
+    }
+
+    bool Word(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    // A string without escapes or control characters, in well-formed UTF-8, into text_.
+    bool String() {
+        const char* start = ++p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                text_.assign(start, p_);
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c == '\\') return false;
+            if (c < 0x80) {
+                ++p_;
+                continue;
+            }
+            const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
+            if (n == 0) return false;
+            p_ += n;
+        }
+        return false;
+    }
+
+    // As the library reads numbers: with a fraction or an exponent a float, else an integer,
+    // signed when written with "-"; integers beyond 64 bits (floats to the library) give up.
+    bool Number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        auto digits = [this] {
+            const char* first = p_;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+            return p_ > first;
+        };
+        if (p_ == end_ || !IsDigit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            digits();
+        }
+        const char* integerEnd = p_;
+        bool isFloat = false;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) return false;
+            isFloat = true;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+            isFloat = true;
+        }
+        if (isFloat) {
+            // Correctly rounded, as the library's strtod, and in every locale.
+            double value = 0;
+            const auto [at, error] = std::from_chars(start, p_, value);
+            if (error != std::errc() || at != p_ || !std::isfinite(value)) return false;
+            return sax_.number_float(value, kNoText);
+        }
+        uint64_t magnitude = 0;
+        for (const char* d = negative ? start + 1 : start; d < integerEnd; ++d) {
+            const auto digit = static_cast<uint64_t>(*d - '0');
+            if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+            magnitude = magnitude * 10 + digit;
+        }
+        if (!negative) return sax_.number_unsigned(magnitude);
+        constexpr uint64_t kLowest = uint64_t{1} << 63;
+        if (magnitude > kLowest) return false;
+        return sax_.number_integer(magnitude == kLowest ? std::numeric_limits<int64_t>::min()
+                                                        : -static_cast<int64_t>(magnitude));
+    }
+
+    static inline const std::string kNoText;
+
+    const char* p_;
+    const char* const end_;
+    Sax& sax_;
+    std::string text_;  // the last string read
+};
+
 }  // namespace
 
 std::optional<StateText> StateText::Parse(std::string_view text) {
+    StateText state;
+    Reader reader(state);
+    if (!PlainJsonReader::Read(text, reader)) return ParseWithLibrary(text);
+    state.Top = reader.TakeTop();
+    return state;
+}
+
+std::optional<StateText> StateText::ParseWithLibrary(std::string_view text) {
     StateText state;
     Reader reader(state);
     if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json,

@@ -23,8 +23,11 @@ struct StateText {
     // missing, holds no array, or one of its lines does not decode.
     std::optional<CalcHistory::Lines> Lines;
 
-    // nullopt: not JSON, or arrays and objects nested deeper than kMaxDepth.
+    // nullopt: not JSON, or arrays and objects nested deeper than kMaxDepth. A fast reader takes
+    // the common texts; whatever it does not take goes to ParseWithLibrary, which decides alone.
     static std::optional<StateText> Parse(std::string_view text);
+    // The same with the JSON library's parser only.
+    static std::optional<StateText> ParseWithLibrary(std::string_view text);
     // Compact text of top's keys plus history's record under "history" (top's own "history" is
     // replaced); invalid UTF-8 in texts becomes U+FFFD.
     static std::string Write(nlohmann::json top, const CalcHistory& history);

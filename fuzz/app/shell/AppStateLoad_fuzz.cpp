@@ -40,12 +40,20 @@ shell::AppState::LayoutCodec Layout() {
 }  // namespace
 
 // A state file of arbitrary bytes, loaded at launch and then fully with a fresh calculator; the
-// reader must agree with a whole-document parse on what is JSON and on what it restores.
+// reader must agree with a whole-document parse on what is JSON and on what it restores, and the
+// fast reader with the library's parser.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path home = Folder();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     std::optional<engine::StateText> read = engine::StateText::Parse(text);
+    // The fast reader reads exactly what the library's parser reads.
+    std::optional<engine::StateText> library = engine::StateText::ParseWithLibrary(text);
+    if (read.has_value() != library.has_value()) std::abort();
+    if (read && (read->Top != library->Top || read->Top.dump() != library->Top.dump() ||
+                 read->Lines.has_value() != library->Lines.has_value())) {
+        std::abort();
+    }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!read && !doc.is_discarded() && text.find_first_of("[{") == std::string::npos) std::abort();
     if (read && doc.is_discarded()) std::abort();

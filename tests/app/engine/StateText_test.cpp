@@ -35,6 +35,16 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
                                                      nlohmann::json::error_handler_t::replace));
     EXPECT_NE(record.find("a\\\"b\\\\c\\n\\u0001 \xC3\xA9 \xEF\xBF\xBD"), std::string::npos);
+    // Texts copied as they are and texts escaped or mended, each as a dump writes them.
+    for (const char* text : {"\u00d7\u221a\u2212\x7f", "\xF0\x9F\x98\x80", "\xC0\xAF", "\xED\xA0\x80",
+                             "\xF4\x90\x80\x80", "\xE2\x88", "x\ty", "\"", ""}) {
+        text0 = text;
+        record.clear();
+        calc.History.AppendSavedText(record);
+        EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
+                                                         nlohmann::json::error_handler_t::replace))
+            << text;
+    }
 
     text0 = "\xC3\xA9";
     const nlohmann::json top = Document(calc);
@@ -166,6 +176,54 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
         Calculator byReader;
         byReader.Restore(*read);
         EXPECT_EQ(Document(byReader), Document(byDocument));
+    }
+}
+
+// The fast reader and the library's parser read every text alike: the same verdict, the same keys
+// of the same kinds, the same lines.
+TEST(StateText, BothParsersReadTheSame) {
+    Calculator source;
+    Drive(source);
+    const std::string file = source.SaveText({{"varCalc", "withScience"}, {"pos", 1.5}});
+    using namespace std::string_literals;
+    const std::vector<std::string> texts = {
+        file,
+        "\t[1, 2 ,3]\r\n",
+        R"({"a":1,"a":[2],"b":{"c":null,"c":true}})",
+        R"({"a":-0})", R"([-0,0])", R"({"a":-0.0})", R"({"a":-0e1})", R"({"a":0})",
+        R"({"a":18446744073709551615})", R"({"a":18446744073709551616})",
+        R"({"a":-9223372036854775808})", R"({"a":-9223372036854775809})",
+        R"({"a":1e400})", R"({"a":1e-400})", R"({"a":1E+2})", R"({"a":4.9e-324})",
+        R"({"a":3.14159265358979323846264338327950288})",
+        R"({"a":"\ud800"})", R"({"a":"\udc00"})", R"({"a":"\ud800\u0041"})",
+        R"({"a":"\ud83d\ude00"})", R"({"a":"\u00e9\n\u0000\/"})",
+        "{\"a\":\"x\x01y\"}", "{\"a\":\"x\0y\"}"s, "{\"a\":\"\xff\"}", "{\"a\":\"\xc0\xaf\"}",
+        "{\"a\":\"\xed\xa0\x80\"}", "\xEF\xBB\xBF{}", "{}\0"s, "{}\0x"s, "{}{}", " {} ", "",
+        "01", "[1.]", "[.5]", "{\"a\" 1}", "[\"\\x\"]",
+        R"({"history":{"history":[{"opKey":"plus","subitems":[],"opKey":"---"}]}})",
+        R"([0,-0,12,-12,1.5e3,-2E-2,0.25,12345678901234567890,-9223372036854775808])",
+        R"(["a\"b","\u00e9"])", "[\"\u00d7\u221a\u2212 \x7f\"]", "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xe0\x9f\xbf\"]", "[\"\xf0\x9f\x98\x80\"]", "[\"\xc3\"]",
+        " { \"a\" : [ true , false , null ] , \"b\" : { } , \"c\" : [ ] } ",
+        "[truex]", "[nul]", "[1.e5]", "[1e]", "[-]", "[1,]", "{\"a\":1,}", "{\"a\"}", "[1}",
+        std::string(300, '[') + std::string(300, ']'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::optional<StateText> fast = StateText::Parse(text);
+        std::optional<StateText> library = StateText::ParseWithLibrary(text);
+        ASSERT_EQ(fast.has_value(), library.has_value());
+        if (!fast) continue;
+        EXPECT_EQ(fast->Top, library->Top);
+        EXPECT_EQ(fast->Top.dump(), library->Top.dump());
+        const nlohmann::json f = fast->Top.flatten(), l = library->Top.flatten();
+        for (auto it = f.begin(); it != f.end(); ++it)
+            EXPECT_EQ(it->type(), l.at(it.key()).type()) << it.key();
+        ASSERT_EQ(fast->Lines.has_value(), library->Lines.has_value());
+        Calculator a, b;
+        a.Restore(*fast);
+        b.Restore(*library);
+        EXPECT_EQ(Document(a), Document(b));
     }
 }
 
