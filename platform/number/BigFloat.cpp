@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace num {
 namespace {
@@ -32,6 +35,12 @@ size_t MatchSignedDigits(std::string_view t, size_t i) {
     size_t start = i;
     while (i < t.size() && IsDigit(t[i])) ++i;
     return i == start ? std::string_view::npos : i;
+}
+
+template <class Integer>
+void AppendNumber(std::string& out, Integer n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 }  // namespace
@@ -365,14 +374,42 @@ std::optional<BigInt> BigFloat::ToBigInt() const {
 }
 
 std::string BigFloat::CodedText() const {
-    if (IsNaN()) return "nan";
-    if (IsInfinite()) return Sign() < 0 ? "-inf" : "inf";
-    if (IsZero()) return "0p0";
-    mpz_class m;
-    mpfr_exp_t e = mpfr_get_z_2exp(m.get_mpz_t(), v_);
-    unsigned long tz = mpz_scan1(m.get_mpz_t(), 0);
-    mpz_fdiv_q_2exp(m.get_mpz_t(), m.get_mpz_t(), tz);
-    return m.get_str(10) + "p" + std::to_string(static_cast<long>(e) + static_cast<long>(tz));
+    std::string text;
+    AppendCodedText(text);
+    return text;
+}
+
+void BigFloat::AppendCodedText(std::string& out) const {
+    if (IsNaN()) {
+        out += "nan";
+    } else if (IsInfinite()) {
+        out += Sign() < 0 ? "-inf" : "inf";
+    } else if (IsZero()) {
+        out += "0p0";
+    } else if (mpfr_integer_p(v_) && mpfr_fits_slong_p(v_, MPFR_RNDN)) {
+        // Integers within 64 bits (typed numbers): odd part and power of two straight from the
+        // machine word, as a long tape holds tens of thousands of them.
+        const long v = mpfr_get_si(v_, MPFR_RNDN);
+        const unsigned long magnitude = v < 0 ? 0UL - static_cast<unsigned long>(v)
+                                              : static_cast<unsigned long>(v);
+        const int zeros = std::countr_zero(magnitude);
+        if (v < 0) out += '-';
+        AppendNumber(out, magnitude >> zeros);
+        out += 'p';
+        AppendNumber(out, zeros);
+    } else {
+        // One significand kept for the thread: no allocation per number once it has grown.
+        thread_local mpz_class m;
+        const mpfr_exp_t e = mpfr_get_z_2exp(m.get_mpz_t(), v_);
+        const unsigned long tz = mpz_scan1(m.get_mpz_t(), 0);
+        mpz_fdiv_q_2exp(m.get_mpz_t(), m.get_mpz_t(), tz);
+        const size_t at = out.size();
+        out.resize(at + mpz_sizeinbase(m.get_mpz_t(), 10) + 2);
+        mpz_get_str(out.data() + at, 10, m.get_mpz_t());
+        out.resize(at + std::strlen(out.data() + at));
+        out += 'p';
+        AppendNumber(out, static_cast<long>(e) + static_cast<long>(tz));
+    }
 }
 
 std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
@@ -387,19 +424,37 @@ std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
     if (MatchSignedDigits(ex, 0) != ex.size() || ex.size() > 12) return std::nullopt;
     // Significands of in-range values have at most 2^20 bits (about 315,700 digits).
     if (mant.size() > 320000) return std::nullopt;
-    auto m = BigInt::FromDecimal(mant);
-    if (!m || !mpz_odd_p(m->Raw().get_mpz_t())) return std::nullopt;
-    long e = std::strtol(std::string(ex).c_str(), nullptr, 10);
-    long bits = static_cast<long>(m->BitLength());
-    // value = m × 2^e, whose binary exponent (MPFR's convention) is bits + e.
-    if (bits + e > kMaxBinaryExponent || bits + e < -kMaxBinaryExponent) return std::nullopt;
     // Only the canonical spelling decodes: no leading zeros, no "-0" exponent, and nothing lost
     // to rounding. Checked on the digits and the binary form: writing the decimal text again to
     // compare was most of the cost of reading a long tape.
     const size_t first = mant[0] == '-' ? 1 : 0;
-    if (mant[first] == '0') return std::nullopt;  // m is odd, so never zero itself
+    if (mant[first] == '0') return std::nullopt;  // the significand is odd, so never zero itself
     if (ex[0] == '-' ? (ex.size() < 2 || ex[1] == '0') : (ex[0] == '0' && ex.size() > 1))
         return std::nullopt;
+    long e = 0;
+    std::from_chars(ex.data(), ex.data() + ex.size(), e);
+    // value = m × 2^e, whose binary exponent (MPFR's convention) is bits + e.
+    auto inRange = [e](long bits) {
+        return bits + e <= kMaxBinaryExponent && bits + e >= -kMaxBinaryExponent;
+    };
+
+    // Most significands fit 64 bits (typed numbers, short results): read without a big integer.
+    // Held with exactly its bits and scaled inside the exponent range, the value is exact.
+    if (mant.size() - first <= 18) {
+        int64_t m = 0;
+        std::from_chars(mant.data(), mant.data() + mant.size(), m);
+        const auto magnitude = static_cast<uint64_t>(m < 0 ? -m : m);
+        const long bits = std::bit_width(magnitude);
+        if ((magnitude & 1) == 0 || !inRange(bits)) return std::nullopt;
+        BigFloat r(std::max<long>(bits, MPFR_PREC_MIN), 0);
+        mpfr_set_si(r.v_, static_cast<long>(m), MPFR_RNDN);
+        mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
+        return r;
+    }
+
+    auto m = BigInt::FromDecimal(mant);
+    if (!m || !mpz_odd_p(m->Raw().get_mpz_t())) return std::nullopt;
+    if (!inRange(static_cast<long>(m->BitLength()))) return std::nullopt;
     BigFloat r(*m);
     mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
     if (!mpfr_number_p(r.v_) || mpfr_zero_p(r.v_)) return std::nullopt;

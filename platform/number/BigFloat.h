@@ -97,6 +97,7 @@ class BigFloat {
     nlohmann::json ToJson() const;
     static std::optional<BigFloat> FromJson(const nlohmann::json& j);
     std::string CodedText() const;
+    void AppendCodedText(std::string& out) const;  // the same, appended
     static std::optional<BigFloat> FromCodedText(std::string_view text);
 
     mpfr_srcptr Raw() const { return v_; }

@@ -201,6 +201,52 @@ TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(nullptr)).has_value());
 }
 
+// Short significands are read without a big integer: the same value, held with exactly the bits of
+// its significand, as long ones.
+TEST(BigFloatTest, CodedTextsOfEveryLengthDecodeExactly) {
+    const struct {
+        const char* text;
+        long bits;
+    } cases[] = {
+        {"3p2", 2},
+        {"-1p-1", 1},
+        {"1p1048575", 1},
+        {"-1p-1048577", 1},
+        {"999999999999999999p-7", 60},
+        {"-123456789012345679p3", 57},
+        {"1234567890123456789p0", 61},
+        {"-9223372036854775807p-100", 63},
+        {"36893488147419103231p1000", 65},
+    };
+    for (const auto& c : cases) {
+        std::optional<BigFloat> v = BigFloat::FromCodedText(c.text);
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(v->CodedText(), c.text);
+        EXPECT_EQ(v->Precision(), c.bits) << c.text;
+    }
+    EXPECT_EQ(BigFloat::FromCodedText("3p2")->Description(), "12");
+    EXPECT_EQ(BigFloat::FromCodedText("-999999999999999999p-1")->Description(), "-499999999999999999.5");
+    for (const char* t : {"1p1048576", "-1p-1048578", "999999999999999998p0", "3p2000000"})
+        EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
+
+    // Integers within a machine word are coded from it, the rest through a big integer.
+    const std::pair<BigFloat, const char*> coded[] = {
+        {BigFloat(INT64_MIN), "-1p63"},
+        {BigFloat(INT64_MAX), "9223372036854775807p0"},
+        {BigFloat(INT64_MAX) + BigFloat(1), "1p63"},
+        {BigFloat(-96), "-3p5"},
+        {BigFloat(1), "1p0"},
+        {P("0.75"), "3p-2"},
+        {P("-1e30"), "-931322574615478515625p30"},
+    };
+    for (const auto& [value, text] : coded) {
+        EXPECT_EQ(value.CodedText(), text);
+        std::string out = "x";
+        value.AppendCodedText(out);
+        EXPECT_EQ(out, std::string("x") + text);
+    }
+}
+
 TEST(BigIntTest, DecimalReaderAndHelpers) {
     EXPECT_EQ(BigInt::FromDecimal("-120")->ToString(), "-120");
     EXPECT_FALSE(BigInt::FromDecimal("1e3").has_value());
