@@ -138,13 +138,16 @@ void AppendDump(std::string& out, const nlohmann::json& value) {
     out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A JSON string; plain printable ASCII (digits, most operator keys) is copied as it is, anything
-// else goes through the library's escaping so the text stays exactly what a dump writes.
+// A JSON string. What a dump copies unchanged (well-formed UTF-8 without control characters,
+// quotes or backslashes: digits, operator keys and symbols) is copied as it is; anything else goes
+// through the library's escaping so the text stays exactly what a dump writes.
 void AppendString(std::string& out, const std::string& text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-    });
-    if (!plain) return AppendDump(out, nlohmann::json(text));
+    for (size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const size_t n = Utf8::WellFormedLength(text, at);
+        if (n == 0 || c < 0x20 || c == '"' || c == '\\') return AppendDump(out, nlohmann::json(text));
+        at += n;
+    }
     out += '"';
     out += text;
     out += '"';
@@ -165,8 +168,9 @@ void AppendToken(std::string& out, const CalcHistory::Subitem& token) {
     out += ",\"Text\":";
     AppendString(out, token.Text);
     if (token.Value) {
-        out += ",\"Value\":";
-        AppendString(out, token.Value->CodedText());
+        out += ",\"Value\":\"";
+        token.Value->AppendCodedText(out);  // plain ASCII
+        out += '"';
     }
     out += ",\"isActive\":";
     AppendBool(out, token.isActive);
