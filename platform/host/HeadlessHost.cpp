@@ -91,6 +91,26 @@ void HeadlessHost::TouchUp(gfx::Point p, long id) {
     RunTurn();
 }
 
+void HeadlessHost::PenDown(const PenSample& s, long id) {
+    touchTypes_[id] = ui::Touch::Type::kPencil;
+    window_->HandleTouch(id, ui::Touch::Phase::kBegan, s.location, Now(), ui::Touch::Type::kPencil,
+                         s.force, s.altitude, s.azimuth);
+    RunTurn();
+}
+
+void HeadlessHost::PenMove(const PenSample& s, long id) {
+    window_->HandleTouch(id, ui::Touch::Phase::kMoved, s.location, Now(), ui::Touch::Type::kPencil,
+                         s.force, s.altitude, s.azimuth);
+    RunTurn();
+}
+
+void HeadlessHost::PenUp(const PenSample& s, long id) {
+    window_->HandleTouch(id, ui::Touch::Phase::kEnded, s.location, Now(), ui::Touch::Type::kPencil,
+                         s.force, s.altitude, s.azimuth);
+    touchTypes_.erase(id);
+    RunTurn();
+}
+
 void HeadlessHost::TouchCancel(long id) {
     auto& active = window_->Dispatcher().ActiveTouches();
     auto it = active.find(id);

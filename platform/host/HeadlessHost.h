@@ -71,6 +71,17 @@ class HeadlessHost {
     void Tap(gfx::Point p, long id = 1);
     // Down at `from`, `steps` moves evenly spread over `seconds` to `to`, up at `to`.
     void Drag(gfx::Point from, gfx::Point to, double seconds, int steps = 10, long id = 1);
+    // A pen sample: where, how hard and at what angles (a touch of type kPencil).
+    struct PenSample {
+        gfx::Point location;
+        double force = 1.0;
+        double altitude = 1.5707963267948966;
+        double azimuth = 0;
+    };
+    void PenDown(const PenSample& s, long id = kPenId);
+    void PenMove(const PenSample& s, long id = kPenId);
+    void PenUp(const PenSample& s, long id = kPenId);
+    static constexpr long kPenId = -3;
     // The mouse acts as a one-finger touch of type kMouse.
     void MouseDown(gfx::Point p) { TouchDown(p, kMouseId, ui::Touch::Type::kMouse); }
     void MouseMove(gfx::Point p) { TouchMove(p, kMouseId); }

@@ -68,6 +68,28 @@ void Canvas::StrokePath(const Path& p, const Color& c, double lineWidth) {
     cairo_stroke(cr_);
 }
 
+void Canvas::StrokePath(const Path& p, const Color& c, double lineWidth, const StrokeStyle& style) {
+    static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                 CAIRO_LINE_CAP_SQUARE};
+    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                   CAIRO_LINE_JOIN_BEVEL};
+    cairo_save(cr_);
+    cairo_set_line_cap(cr_, kCaps[static_cast<int>(style.cap)]);
+    cairo_set_line_join(cr_, kJoins[static_cast<int>(style.join)]);
+    double sum = 0;
+    bool valid = true;
+    for (double d : style.dashPattern) {
+        valid = valid && std::isfinite(d) && d >= 0;
+        sum += d;
+    }
+    if (valid && sum > 0) {
+        cairo_set_dash(cr_, style.dashPattern.data(), static_cast<int>(style.dashPattern.size()),
+                       std::isfinite(style.dashPhase) ? style.dashPhase : 0);
+    }
+    StrokePath(p, c, lineWidth);
+    cairo_restore(cr_);
+}
+
 void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {
     if (color.a <= 0 || p.IsEmpty()) return;
     // The mask is made at the pixel density the context currently draws at.

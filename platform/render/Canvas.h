@@ -3,6 +3,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/Path.h"
 #include "platform/render/Rect.h"
+#include "platform/render/StrokeStyle.h"
 
 typedef struct _cairo cairo_t;
 
@@ -35,6 +36,9 @@ class Canvas {
     void FillRect(const Rect& r, const Color& c);
     void FillPath(const Path& p, const Color& c);
     void StrokePath(const Path& p, const Color& c, double lineWidth);
+    // With dashes, caps and joins. A dash pattern Cairo would refuse (a negative or non-finite
+    // length, or all zero) strokes solid.
+    void StrokePath(const Path& p, const Color& c, double lineWidth, const StrokeStyle& style);
     // A blurred copy of the filled path, moved by `offset`, tinted with `color` (alpha included).
     // The blurred mask is cached by shape, radius and pixel density.
     void DrawShadow(const Path& p, Point offset, double radius, const Color& color);

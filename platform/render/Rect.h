@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Insets.h"
 #include "platform/render/Point.h"
@@ -56,6 +57,11 @@ struct Rect {
     Rect Inset(const Insets& in) const {
         return Rect{origin.x + in.left, origin.y + in.top, size.width - in.left - in.right,
                     size.height - in.top - in.bottom};
+    }
+    // The same rectangle with its minimum corner as origin and a non-negative size.
+    Rect Standardized() const {
+        return Rect{std::min(MinX(), MaxX()), std::min(MinY(), MaxY()), std::abs(size.width),
+                    std::abs(size.height)};
     }
     Rect Offset(double dx, double dy) const {
         return Rect{origin.x + dx, origin.y + dy, size.width, size.height};

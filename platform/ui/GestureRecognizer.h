@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     const std::vector<std::weak_ptr<GestureRecognizer>>& RequiredToFail() const {
         return requires_;
     }
+    // The kinds of touch it takes part in (default: all); others pass it by.
+    bool AllowsTouchType(Touch::Type type) const {
+        return std::find(allowedTypes_.begin(), allowedTypes_.end(), type) != allowedTypes_.end();
+    }
+    void SetAllowedTouchTypes(std::vector<Touch::Type> types) { allowedTypes_ = std::move(types); }
     void SetDelegate(std::weak_ptr<GestureRecognizerDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<GestureRecognizerDelegate> Delegate() const { return delegate_.lock(); }
 
@@ -87,6 +93,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     std::weak_ptr<View> view_;
     std::weak_ptr<TouchDispatcher> dispatcher_;
+    std::vector<Touch::Type> allowedTypes_{Touch::Type::kDirect, Touch::Type::kPencil,
+                                           Touch::Type::kMouse};
     TouchSet touches_;
     gfx::Point lastLocation_;  // window coordinates
 };

@@ -247,6 +247,15 @@ void Layer::SetNeedsDisplay() {
     WillChange();
 }
 
+void Layer::SetNeedsDisplay(const gfx::Rect& rect) {
+    TouchLook(false);
+    if (DamageTracker* t = Tracker()) {
+        gfx::Rect f = frame_.Presented();
+        gfx::Rect r = RectInRoot(rect.Intersection({0, 0, f.Width(), f.Height()}));
+        if (!r.IsEmpty()) t->Add(r);
+    }
+}
+
 void Layer::RemoveAllAnimations() {
     if (!IsAnimating()) return;
     WillChange();
@@ -310,7 +319,10 @@ gfx::Rect Layer::VisualExtent() const {
 }
 
 gfx::Rect Layer::ExtentInRoot() const {
-    gfx::Rect r = VisualExtent();
+    return RectInRoot(VisualExtent());
+}
+
+gfx::Rect Layer::RectInRoot(gfx::Rect r) const {
     for (const Layer* l = this; l; l = l->Parent()) {
         if (l->hidden_ || l->opacity_.Presented() <= 0.001) return {};
         Layer* parent = l->Parent();

@@ -95,6 +95,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
     // The content changed: its extent is redrawn with the next frame.
     void SetNeedsDisplay();
+    // Only `rect` (this layer's coordinates, origin at its top left) of the content changed:
+    // only it is redrawn.
+    void SetNeedsDisplay(const gfx::Rect& rect);
     void RemoveAllAnimations();
     bool IsAnimating() const;
 
@@ -119,6 +122,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // The visual extent in the coordinates of the tree's root layer (a window's: window
     // coordinates), through every transform and clip above; empty when not drawn.
     gfx::Rect ExtentInRoot() const;
+    // A rectangle of this layer's coordinates in the root's, clipped as drawing clips it.
+    gfx::Rect RectInRoot(gfx::Rect r) const;
     // Where the layer's own content may draw, in its bounds coordinates.
     virtual gfx::Rect ContentExtent() const;
 

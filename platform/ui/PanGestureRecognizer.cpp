@@ -37,8 +37,14 @@ void PanGestureRecognizer::Sample(double t, gfx::Point p) {
 
 void PanGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesBegan(t, e);
-    if (NumberOfTouches() == 1 && GetState() == State::kPossible) {
-        start_ = current_ = t.back()->location;
+    if (GetState() != State::kPossible) return;
+    if (NumberOfTouches() > maxTouches_) {
+        SetState(State::kFailed);
+        return;
+    }
+    // The translation counts from where the touches first were enough.
+    if (NumberOfTouches() == 1 || NumberOfTouches() == minTouches_) {
+        start_ = current_ = LocationIn(nullptr);
         samples_.clear();
         velocity_ = {0, 0};
         Sample(t.back()->timestamp, current_);
@@ -47,6 +53,7 @@ void PanGestureRecognizer::TouchesBegan(const TouchSet& t, const Event& e) {
 
 void PanGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesMoved(t, e);
+    if (GetState() == State::kPossible && NumberOfTouches() < minTouches_) return;
     current_ = LocationIn(nullptr);
     Sample(t.back()->timestamp, current_);
     if (GetState() == State::kPossible) {
@@ -58,7 +65,10 @@ void PanGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
 
 void PanGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesEnded(t, e);
-    if (NumberOfTouches() > 1) return;  // other fingers remain
+    // Other fingers remain, and enough of them to go on.
+    if (NumberOfTouches() > 1 && (NumberOfTouches() - 1 >= minTouches_ || GetState() == State::kPossible)) {
+        return;
+    }
     current_ = t.back()->location;
     Sample(t.back()->timestamp, current_);
     // A finger that rested before lifting has no speed left.

@@ -32,6 +32,12 @@ class PanGestureRecognizer : public GestureRecognizer {
     // A touch came down during the sequence.
     void CancelScroll();
     void Tick(double now) override;
+    // How many touches it takes (default 1 … any): it begins only while that many are down and
+    // fails when more land before it began.
+    int MinimumNumberOfTouches() const { return minTouches_; }
+    void SetMinimumNumberOfTouches(int n) { minTouches_ = std::max(1, n); }
+    int MaximumNumberOfTouches() const { return maxTouches_; }
+    void SetMaximumNumberOfTouches(int n) { maxTouches_ = std::max(1, n); }
 
     // Translation and velocity in `view`'s coordinate axes (window axes for null).
     gfx::Point TranslationIn(const View* view) const;
@@ -47,6 +53,8 @@ class PanGestureRecognizer : public GestureRecognizer {
     void Sample(double t, gfx::Point p);
     gfx::Point AxesIn(gfx::Point v, const View* view) const;
 
+    int minTouches_ = 1;
+    int maxTouches_ = 1 << 20;
     gfx::Point start_;    // window coordinates
     gfx::Point current_;  // window coordinates
     struct SampleAt {

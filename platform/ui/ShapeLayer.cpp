@@ -27,6 +27,30 @@ void ShapeLayer::SetLineWidth(double width) {
     lineWidth_ = width;
 }
 
+void ShapeLayer::SetLineDashPattern(std::vector<double> pattern) {
+    if (pattern == style_.dashPattern) return;
+    WillChange();
+    style_.dashPattern = std::move(pattern);
+}
+
+void ShapeLayer::SetLineDashPhase(double phase) {
+    if (phase == style_.dashPhase) return;
+    WillChange();
+    style_.dashPhase = phase;
+}
+
+void ShapeLayer::SetLineCap(gfx::StrokeStyle::LineCap cap) {
+    if (cap == style_.cap) return;
+    WillChange();
+    style_.cap = cap;
+}
+
+void ShapeLayer::SetLineJoin(gfx::StrokeStyle::LineJoin join) {
+    if (join == style_.join) return;
+    WillChange();
+    style_.join = join;
+}
+
 gfx::Rect ShapeLayer::ContentExtent() const {
     if (path_.IsEmpty()) return {};
     // A stroke reaches half its width out; a mitred corner a little more.
@@ -37,7 +61,7 @@ gfx::Rect ShapeLayer::ContentExtent() const {
 void ShapeLayer::DrawContent(gfx::Canvas& canvas) const {
     if (path_.IsEmpty()) return;
     if (fill_ && path_.HasArea()) canvas.FillPath(path_, *fill_);
-    if (stroke_) canvas.StrokePath(path_, *stroke_, lineWidth_);
+    if (stroke_) canvas.StrokePath(path_, *stroke_, lineWidth_, style_);
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/render/Path.h"
+#include "platform/render/StrokeStyle.h"
 #include "platform/ui/Layer.h"
 
 namespace ui {
@@ -19,6 +20,12 @@ class ShapeLayer : public Layer {
     void SetStrokeColor(std::optional<gfx::Color> color);
     double LineWidth() const { return lineWidth_; }
     void SetLineWidth(double width);
+    // Dashes (on, off, … in points), where the pattern starts, ends and corners of the outline.
+    const gfx::StrokeStyle& GetStrokeStyle() const { return style_; }
+    void SetLineDashPattern(std::vector<double> pattern);
+    void SetLineDashPhase(double phase);
+    void SetLineCap(gfx::StrokeStyle::LineCap cap);
+    void SetLineJoin(gfx::StrokeStyle::LineJoin join);
 
     gfx::Rect ContentExtent() const override;
 
@@ -30,6 +37,7 @@ class ShapeLayer : public Layer {
     std::optional<gfx::Color> fill_ = gfx::Color::Black();
     std::optional<gfx::Color> stroke_;
     double lineWidth_ = 1;
+    gfx::StrokeStyle style_;
 };
 
 }  // namespace ui

@@ -77,6 +77,7 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
             for (auto& g : v->GestureRecognizers()) {
                 if (!g->IsEnabled()) continue;
                 if (IsTerminal(g->GetState())) continue;
+                if (!g->AllowsTouchType(type)) continue;
                 if (secondary && !dynamic_cast<LongPressGestureRecognizer*>(g.get())) continue;
                 if (auto d = g->Delegate(); d && !d->ShouldReceiveTouch(*g, *touch)) continue;
                 touch->recognizers.push_back(g);
@@ -106,9 +107,11 @@ void TouchDispatcher::HandleTouch(long id, Touch::Phase phase, gfx::Point locati
         if (auto g = w.lock()) recognizers.push_back(g);
 
     for (auto& g : recognizers) {
-        if (!g->IsEnabled()) continue;
-        if (phase == Touch::Phase::kBegan) g->touches_.push_back(touch);
-        if (!IsTerminal(g->GetState())) Deliver(*g, phase, set, event);
+        if (g->IsEnabled()) {
+            if (phase == Touch::Phase::kBegan) g->touches_.push_back(touch);
+            if (!IsTerminal(g->GetState())) Deliver(*g, phase, set, event);
+        }
+        // A recognizer switched off during the touch lets go of it too, so it can be reset.
         if (phase == Touch::Phase::kEnded || phase == Touch::Phase::kCancelled) {
             g->lastLocation_ = touch->location;
             auto& ts = g->touches_;
@@ -267,6 +270,11 @@ void TouchDispatcher::Disabled(GestureRecognizer& g) {
         g.Apply(State::kCancelled);
     } else if (g.GetState() == State::kPossible) {
         Fail(g);
+    }
+    // One that holds no touch now is ready again at once: ResetFinished only visits those
+    // taking part in a touch, and a failed one left behind would never get another.
+    if (g.touches_.empty() && std::find(active_.begin(), active_.end(), g.shared_from_this()) == active_.end()) {
+        g.Reset();
     }
     ResetFinished();
 }

@@ -111,6 +111,10 @@ class View : public Responder, public LayoutItem {
     Color EffectiveTintColor() const;
     virtual void TintColorDidChange() {}
     void SetNeedsDisplay() { layer_->SetNeedsDisplay(); }
+    // Only `rect` (bounds coordinates) changed: the next frame repaints only that.
+    void SetNeedsDisplay(const gfx::Rect& rect) {
+        layer_->SetNeedsDisplay(rect.Offset(-Bounds().X(), -Bounds().Y()));
+    }
     // The view's own content, in its bounds coordinates. Default: nothing.
     virtual void Draw(gfx::Canvas& /*canvas*/, const gfx::Rect& /*bounds*/) {}
     // Where Draw may paint, in bounds coordinates (default: the bounds); a view whose content

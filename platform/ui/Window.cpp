@@ -277,13 +277,13 @@ bool Window::SendAction(const std::string& action, Responder* sender) {
 }
 
 void Window::HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
-                         Touch::Type type, double force) {
+                         Touch::Type type, double force, double altitude, double azimuth) {
     // A touch anywhere outside the edit menu hides it and then goes on as usual.
     if (phase == Touch::Phase::kBegan) EditMenu::Shared().TouchBeganInWindow(*this, location);
     // A touch ends a pan that scrolling drives; the rest of that sequence scrolls views.
     if (phase == Touch::Phase::kBegan)
         if (auto pan = scrollPan_.lock(); pan && pan->IsScrolling()) pan->CancelScroll();
-    dispatcher_->HandleTouch(id, phase, location, timestamp, type, force);
+    dispatcher_->HandleTouch(id, phase, location, timestamp, type, force, altitude, azimuth);
 }
 
 void Window::HandleSecondaryClick(Touch::Phase phase, gfx::Point location, double timestamp) {

@@ -94,8 +94,10 @@ class Window : public View {
     void ToggleMenuBar();
 
     // ---- Input from the host (window coordinates, clock seconds) ----
+    // A pen also reports its altitude (radians above the surface) and azimuth.
     void HandleTouch(long id, Touch::Phase phase, gfx::Point location, double timestamp,
-                     Touch::Type type = Touch::Type::kDirect, double force = 1.0);
+                     Touch::Type type = Touch::Type::kDirect, double force = 1.0,
+                     double altitude = 1.5707963267948966, double azimuth = 0);
     // The secondary (right) mouse button: a long press decided at once at that point.
     void HandleSecondaryClick(Touch::Phase phase, gfx::Point location, double timestamp);
     // The mouse moved with no button down; open menus highlight the row under it.

@@ -231,4 +231,67 @@ TEST_F(GestureTest, DisabledRecognizerGetsNothing) {
     EXPECT_EQ(log, (std::vector<std::string>{"tap ended"}));
 }
 
+// Switching a recognizer off and on again, after it has taken part in touches, during a touch or
+// between touches, leaves it ready for the next one.
+TEST_F(GestureTest, ARecognizerSwitchedOffAndOnAgainRecognizesAgain) {
+    auto pan = Add<ui::PanGestureRecognizer>("pan");
+    host.Drag({100, 100}, {100, 200}, 0.2);
+    pan->SetEnabled(false);
+    pan->SetEnabled(true);
+    log.clear();
+    host.Drag({100, 100}, {100, 200}, 0.2);
+    EXPECT_FALSE(log.empty());
+    host.TouchDown({100, 100});
+    host.TouchMove({100, 150});
+    pan->SetEnabled(false);
+    host.TouchMove({100, 200});
+    host.TouchUp({100, 200});
+    pan->SetEnabled(true);
+    log.clear();
+    host.Drag({100, 100}, {100, 200}, 0.2);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "pan began");
+}
+
+TEST_F(GestureTest, PanTakesItsNumberOfTouchesAndTheAllowedTypes) {
+    auto pan = Add<ui::PanGestureRecognizer>("pan");
+    pan->SetMinimumNumberOfTouches(2);
+    pan->SetMaximumNumberOfTouches(2);
+    host.Drag({100, 100}, {100, 200}, 0.2);  // one finger: ignored
+    EXPECT_TRUE(log.empty());
+    host.TouchDown({100, 100}, 1);
+    host.TouchDown({140, 100}, 2);
+    for (int i = 1; i <= 5; ++i) {
+        host.Advance(0.02);
+        host.TouchMove({100, 100 + 10.0 * i}, 1);
+        host.TouchMove({140, 100 + 10.0 * i}, 2);
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "pan began");
+    EXPECT_NEAR(pan->TranslationIn(nullptr).y, 50, 1e-9);  // counted from when two were down
+    host.TouchUp({100, 150}, 1);
+    host.TouchUp({140, 150}, 2);
+    EXPECT_EQ(log.back(), "pan ended");
+
+    log.clear();
+    host.TouchDown({100, 100}, 1);
+    host.TouchDown({140, 100}, 2);
+    host.TouchDown({180, 100}, 3);  // three: more than it takes
+    for (int id = 1; id <= 3; ++id) host.TouchMove({60.0 + 40 * id, 200}, id);
+    for (int id = 1; id <= 3; ++id) host.TouchUp({60.0 + 40 * id, 200}, id);
+    EXPECT_TRUE(log.empty());
+
+    pan->SetMinimumNumberOfTouches(1);
+    pan->SetAllowedTouchTypes({ui::Touch::Type::kDirect});
+    host.MouseDown({100, 100});
+    host.MouseMove({100, 200});
+    host.MouseUp({100, 200});
+    host.PenDown({{100, 100}});
+    host.PenMove({{100, 200}});
+    host.PenUp({{100, 200}});
+    EXPECT_TRUE(log.empty());
+    host.Drag({100, 100}, {100, 200}, 0.2);
+    EXPECT_FALSE(log.empty());
+}
+
 }  // namespace
