@@ -78,12 +78,28 @@ void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, doub
     if (pts.empty() || !(zoom > 0) || !std::isfinite(zoom)) return;
     cairo_t* cr = canvas.Cairo();
     cairo_new_path(cr);
+    // Pieces wholly outside the clip add nothing to the union inside it: a long stroke that
+    // only passes through the clip costs what its part there costs.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double gx = 1, gy = 1;  // a device pixel of slack: a clip edge may cut a pixel
+    cairo_device_to_user_distance(cr, &gx, &gy);
+    cx0 -= std::abs(gx);
+    cx1 += std::abs(gx);
+    cy0 -= std::abs(gy);
+    cy1 += std::abs(gy);
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+        return x1 < cx0 || x0 > cx1 || y1 < cy0 || y0 > cy1;
+    };
     double px = 0, py = 0, pr = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         double x = pts[i].x * zoom, y = pts[i].y * zoom;
         double r = std::max(0.0f, pts[i].size) * zoom / 2;
-        if (r > 0) AddCircle(cr, x, y, r);
-        if (i > 0) AddBand(cr, px, py, pr, x, y, r);
+        if (r > 0 && !outside(x - r, y - r, x + r, y + r)) AddCircle(cr, x, y, r);
+        if (i > 0 && !outside(std::min(px - pr, x - r), std::min(py - pr, y - r), std::max(px + pr, x + r),
+                              std::max(py + pr, y + r))) {
+            AddBand(cr, px, py, pr, x, y, r);
+        }
         px = x;
         py = y;
         pr = r;

@@ -1,5 +1,5 @@
 // ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
-//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield] --out gallery.png [--size 780x900] [--scale 2]
+//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield|ink] --out gallery.png [--size 780x900] [--scale 2]
 //              [--style light|dark]
 //   ui-gallery [--page NAME] --window [--idiom phone|tablet]
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "tools/ui-gallery/AlertPageController.h"
 #include "tools/ui-gallery/ControlsPageController.h"
 #include "tools/ui-gallery/GroupedPageController.h"
+#include "tools/ui-gallery/InkPageController.h"
 #include "tools/ui-gallery/MenusPageController.h"
 #include "tools/ui-gallery/PopoverPageController.h"
 #include "tools/ui-gallery/TablePageController.h"
@@ -30,6 +31,7 @@ std::shared_ptr<ui::ViewController> MakePage(const std::string& name, bool windo
     if (name == "alert") return std::make_shared<AlertPageController>();
     if (name == "menus") return std::make_shared<MenusPageController>(!window);
     if (name == "textfield") return std::make_shared<TextFieldPageController>();
+    if (name == "ink") return std::make_shared<InkPageController>();
     return nullptr;
 }
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield] (--out FILE | --window) "
+                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield|ink] (--out FILE | --window) "
                          "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     }
     auto controller = MakePage(page, window);
     if (!controller) {
-        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus, textfield)\n", page.c_str());
+        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus, textfield, ink)\n", page.c_str());
         return 2;
     }
     if (window) {

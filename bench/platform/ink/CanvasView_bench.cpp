@@ -1,0 +1,83 @@
+// The canvas in a 1024 × 1366 window at scale 2, zoom 1024 / 350, showing a generated page of
+// 2,000 strokes of 32 points: what a frame costs once the ink is rasterized, what rasterizing the
+// shown page costs, and what one new stroke segment costs while drawing on it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/ink/CanvasView.h"
+#include "tests/support/HandwritingPage.h"
+
+namespace {
+
+struct Window {
+    host::HeadlessHost host{host::HostOptions::Sized({1024, 1366}, 2)};
+    std::shared_ptr<ink::CanvasView> canvas = ui::View::Make<ink::CanvasView>(gfx::Rect{0, 0, 1024, 1366});
+    ink::Drawing page = ink::testing::HandwritingPage(2000, 32);
+
+    Window() {
+        host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        double z = 1024.0 / 350;
+        canvas->SetMaximumZoomScale(z);
+        canvas->SetMinimumZoomScale(z);
+        canvas->SetZoomScale(z);
+        canvas->SetContentSize({1024, 4000});
+        canvas->SetDrawing(page);
+        host.GetWindow().AddSubview(canvas);
+        host.RunTurn();
+        host.RenderFrame();
+    }
+};
+
+void BM_CanvasFrameInkRasterized(benchmark::State& state) {
+    Window w;
+    for (auto _ : state) {
+        w.host.GetWindow().Damage().AddAll();
+        w.host.RenderFrame();
+    }
+}
+BENCHMARK(BM_CanvasFrameInkRasterized)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasRasterizeShownPage(benchmark::State& state) {
+    Window w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.canvas->SetDrawing(w.page);  // the bitmap is forgotten
+        state.ResumeTiming();
+        w.host.RenderFrame();
+    }
+    state.counters["ms_per_1000_strokes"] = benchmark::Counter(
+        1000.0 / w.page.Strokes().size() * 1e3,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CanvasRasterizeShownPage)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasNewStrokeSegment(benchmark::State& state) {
+    Window w;
+    double repainted = 0;
+    int frames = 0, samples = 0;
+    gfx::Point p{300, 700};
+    w.host.TouchDown(p);
+    w.host.RenderFrame();
+    for (auto _ : state) {
+        // A stroke of a hundred samples, a new one after that, as handwriting goes.
+        if (++samples % 100 == 0) {
+            state.PauseTiming();
+            w.host.TouchUp(p);
+            p = {300, 700};
+            w.host.TouchDown(p);
+            w.host.RenderFrame();
+            state.ResumeTiming();
+        }
+        p = {p.x + 3, p.y + ((samples & 1) ? 2 : -2)};
+        w.host.TouchMove(p);
+        for (const gfx::Rect& r : w.host.RenderFrame()) repainted += r.Width() * r.Height();
+        ++frames;
+    }
+    w.host.TouchUp(p);
+    state.counters["repainted_share"] = repainted / frames / (1024.0 * 1366.0);
+}
+BENCHMARK(BM_CanvasNewStrokeSegment)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include "platform/ink/CanvasView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/BindWeak.h"
+#include "platform/ink/DrawingRenderer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+
+namespace ink {
+
+namespace {
+
+double WallClockNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Points of antialiasing around ink.
+constexpr double kInkFringe = 2;
+
+}  // namespace
+
+// The scroll pan begins only for a movement at least as vertical as horizontal (a sideways one is
+// left to an ancestor, the page strip), and it runs together with the drawing recognizer, which
+// drops its stroke once the pan begins.
+struct CanvasView::Rules : ui::GestureRecognizerDelegate {
+    CanvasView* canvas = nullptr;
+    bool ShouldBegin(ui::GestureRecognizer& g) override {
+        if (!canvas || &g != canvas->PanRecognizer().get()) return true;
+        gfx::Point t = canvas->PanRecognizer()->TranslationIn(nullptr);
+        return std::abs(t.y) >= std::abs(t.x);
+    }
+    bool ShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer& other) override {
+        return canvas && &other == canvas->drawingRecognizer_.get();
+    }
+};
+
+CanvasView::CanvasView() : tool_(InkingTool(gfx::Color::Black(), kDefaultPenWidth)) {}
+
+CanvasView::CanvasView(const gfx::Rect& frame)
+    : ui::ScrollView(frame), tool_(InkingTool(gfx::Color::Black(), kDefaultPenWidth)) {}
+
+CanvasView::~CanvasView() = default;
+
+void CanvasView::DidMake() {
+    ScrollView::DidMake();
+    drawingRecognizer_ = std::make_shared<DrawingGestureRecognizer>();
+    AddGestureRecognizer(drawingRecognizer_);
+    rules_ = std::make_shared<Rules>();
+    rules_->canvas = this;
+    PanRecognizer()->SetDelegate(rules_);
+    drawingRecognizer_->SetDelegate(rules_);
+    PanRecognizer()->AddTarget(core::BindWeak(*this, [](CanvasView& v, ui::GestureRecognizer& g) {
+        if (g.GetState() == ui::GestureRecognizer::State::kBegan) v.drawingRecognizer_->Drop();
+    }));
+    SetDrawingPolicy(policy_);
+}
+
+void CanvasView::SetDrawingPolicy(DrawingPolicy policy) {
+    using Type = ui::Touch::Type;
+    policy_ = policy;
+    if (!drawingRecognizer_) return;  // DidMake applies it
+    auto pan = PanRecognizer();
+    if (policy == DrawingPolicy::kAnyInput) {
+        drawingRecognizer_->SetAllowedTouchTypes({Type::kPencil, Type::kDirect, Type::kMouse});
+        pan->SetAllowedTouchTypes({Type::kDirect});
+        pan->SetMinimumNumberOfTouches(2);
+    } else {
+        drawingRecognizer_->SetAllowedTouchTypes({Type::kPencil});
+        pan->SetAllowedTouchTypes({Type::kDirect, Type::kMouse});
+        pan->SetMinimumNumberOfTouches(1);
+    }
+}
+
+void CanvasView::SetDrawing(ink::Drawing drawing) {
+    stroke_.reset();
+    drawing_ = std::move(drawing);
+    userChanged_ = false;
+    ForgetInkBitmap();
+    SetNeedsDisplay();
+    DrawingDidChange();
+}
+
+void CanvasView::SetMinimumZoomScale(double z) {
+    if (std::isfinite(z) && z > 0) minZoom_ = z;
+    maxZoom_ = std::max(maxZoom_, minZoom_);
+}
+
+void CanvasView::SetMaximumZoomScale(double z) {
+    if (std::isfinite(z) && z > 0) maxZoom_ = z;
+    minZoom_ = std::min(minZoom_, maxZoom_);
+}
+
+void CanvasView::SetZoomScale(double zoom) {
+    if (!std::isfinite(zoom)) return;
+    zoom = std::clamp(zoom, minZoom_, maxZoom_);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    ForgetInkBitmap();
+    SetNeedsDisplay();
+}
+
+void CanvasView::DrawingDidChange() {
+    if (auto d = canvasDelegate_.lock()) d->CanvasViewDrawingDidChange(*this);
+}
+
+void CanvasView::DidMoveToWindow() {
+    ScrollView::DidMoveToWindow();
+    // A canvas out of the window keeps no pixels.
+    if (!GetWindow()) ForgetInkBitmap();
+}
+
+void CanvasView::TraitCollectionDidChange(const ui::TraitCollection& previous) {
+    ScrollView::TraitCollectionDidChange(previous);
+    if (previous.style != Traits().style) SetNeedsDisplay();
+}
+
+bool CanvasView::IsDark() const {
+    return Traits().style == ui::InterfaceStyle::kDark;
+}
+
+StrokePoint CanvasView::PointOf(const ui::Touch& touch) const {
+    gfx::Point p = touch.LocationIn(this);
+    StrokePoint s;
+    s.x = static_cast<float>(p.x / zoom_);
+    s.y = static_cast<float>(p.y / zoom_);
+    s.force = static_cast<float>(touch.Force());
+    s.azimuth = static_cast<float>(touch.AzimuthAngle());
+    s.altitude = static_cast<float>(touch.AltitudeAngle());
+    return s;
+}
+
+gfx::Rect CanvasView::ContentRectOf(const gfx::Rect& units) const {
+    return gfx::Rect{units.X() * zoom_, units.Y() * zoom_, units.Width() * zoom_, units.Height() * zoom_}
+        .InsetBy(-kInkFringe, -kInkFringe);
+}
+
+void CanvasView::BeginStroke(const ui::Touch& touch) {
+    InProgress s{tool_, {}, {}, touch.Timestamp(), {}, false};
+    StrokePoint p = PointOf(touch);
+    s.lastLocation = p.Location();
+    if (auto* pen = std::get_if<InkingTool>(&tool_)) {
+        s.ink = pen->Ink();
+        s.path.creationDate = WallClockNow();
+        p.size = pen->SizeForForce(touch.Force());
+        s.path.points.push_back(p);
+        stroke_ = std::move(s);
+        SetNeedsDisplay(ContentRectOf(Stroke(stroke_->ink, stroke_->path).Bounds()));
+    } else {
+        stroke_ = std::move(s);
+        EraseTo(p.Location());
+    }
+}
+
+void CanvasView::AddSample(const ui::Touch& touch) {
+    if (!stroke_) return;
+    StrokePoint p = PointOf(touch);
+    if (auto* pen = std::get_if<InkingTool>(&stroke_->tool)) {
+        p.timeOffset = static_cast<float>(touch.Timestamp() - stroke_->firstTimestamp);
+        p.size = pen->SizeForForce(touch.Force());
+        StrokePoint last = stroke_->path.points.back();
+        stroke_->path.points.push_back(p);
+        // Only the new segment changes what shows.
+        SetNeedsDisplay(ContentRectOf(Stroke(stroke_->ink, StrokePath{0, {last, p}}).Bounds()));
+    } else {
+        EraseTo(p.Location());
+    }
+}
+
+void CanvasView::EraseTo(gfx::Point p) {
+    gfx::Point from = stroke_->lastLocation;
+    stroke_->lastLocation = p;
+    // Whatever is cut lies within the eraser's reach plus the widest ink it can touch.
+    double reach = EraserTool::kDiameter / 2 + InkingTool::kMaxWidth * 1.5;
+    gfx::Rect area{std::min(from.x, p.x) - reach, std::min(from.y, p.y) - reach,
+                   std::abs(p.x - from.x) + 2 * reach, std::abs(p.y - from.y) + 2 * reach};
+    if (!EraserTool().EraseAlong(drawing_, from, p)) return;
+    stroke_->erased = true;
+    userChanged_ = true;
+    gfx::Rect changed = ContentRectOf(area);
+    Repaint(changed);
+    SetNeedsDisplay(changed);
+}
+
+void CanvasView::EndStroke() {
+    if (!stroke_) return;
+    InProgress s = std::move(*stroke_);
+    stroke_.reset();
+    if (std::holds_alternative<InkingTool>(s.tool)) {
+        Stroke done(s.ink, std::move(s.path));
+        gfx::Rect shown = ContentRectOf(done.Bounds());
+        if (ink_.bitmap) {
+            // Into the bitmap exactly as it was shown over it: no visible jump.
+            gfx::Canvas c(*ink_.bitmap);
+            c.Translate(-ink_.x / ink_.scale, -ink_.y / ink_.scale);
+            c.ClipRect({ink_.x / ink_.scale, ink_.validTop / ink_.scale, ink_.bitmap->PixelWidth() / ink_.scale,
+                        (ink_.validBottom - ink_.validTop) / ink_.scale});
+            DrawingRenderer::DrawStroke(c, done, zoom_, ink_.dark);
+        }
+        SetNeedsDisplay(shown);
+        drawing_.Append(std::move(done));
+        userChanged_ = true;
+        DrawingDidChange();
+    } else if (s.erased) {
+        DrawingDidChange();
+    }
+}
+
+void CanvasView::CancelStroke() {
+    if (!stroke_) return;
+    InProgress s = std::move(*stroke_);
+    stroke_.reset();
+    if (std::holds_alternative<InkingTool>(s.tool)) {
+        SetNeedsDisplay(ContentRectOf(Stroke(s.ink, std::move(s.path)).Bounds()));
+    } else if (s.erased) {
+        DrawingDidChange();  // what was erased stays erased
+    }
+}
+
+void CanvasView::DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const {
+    gfx::Rect units = area.InsetBy(-kInkFringe, -kInkFringe);
+    units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
+    DrawingRenderer::Draw(canvas, drawing_, zoom_, units, IsDark());
+}
+
+void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
+    int x0 = static_cast<int>(std::floor(visible.MinX() * scale));
+    int x1 = static_cast<int>(std::ceil(visible.MaxX() * scale));
+    int top = static_cast<int>(std::floor(visible.MinY() * scale));
+    int bottom = static_cast<int>(std::ceil(visible.MaxY() * scale));
+    int margin = static_cast<int>(std::lround(kCacheMargin * scale));
+    int height = bottom - top + 2 * margin;
+    bool reusable = ink_.bitmap && ink_.zoom == zoom_ && ink_.scale == scale && ink_.dark == dark &&
+                    ink_.x == x0 && ink_.bitmap->PixelWidth() == x1 - x0;
+    if (!reusable) {
+        ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, top - margin, 0, 0,
+                         zoom_, scale, dark};
+        if (!ink_.bitmap->IsValid()) {
+            ForgetInkBitmap();
+            return;
+        }
+    } else if (top < ink_.y || bottom > ink_.y + ink_.bitmap->PixelHeight()) {
+        // Scrolled past the margin: the rows still wanted move, the rest is drawn when shown.
+        int newY = top - margin;
+        if (ink_.bitmap->PixelHeight() != height) {
+            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, newY, 0, 0,
+                             zoom_, scale, dark};
+            if (!ink_.bitmap->IsValid()) {
+                ForgetInkBitmap();
+                return;
+            }
+        } else {
+            cairo_surface_t* surface = ink_.bitmap->Surface();
+            cairo_surface_flush(surface);
+            unsigned char* data = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            int keepTop = std::max(ink_.validTop, newY), keepBottom = std::min(ink_.validBottom, newY + height);
+            if (keepTop < keepBottom) {
+                std::memmove(data + static_cast<size_t>(keepTop - newY) * stride,
+                             data + static_cast<size_t>(keepTop - ink_.y) * stride,
+                             static_cast<size_t>(keepBottom - keepTop) * stride);
+                ink_.validTop = keepTop;
+                ink_.validBottom = keepBottom;
+            } else {
+                ink_.validTop = ink_.validBottom = 0;
+            }
+            cairo_surface_mark_dirty(surface);
+            ink_.y = newY;
+        }
+    }
+    if (ink_.validTop >= ink_.validBottom || bottom < ink_.validTop || top > ink_.validBottom) {
+        RasterizeRows(top, bottom);
+        ink_.validTop = top;
+        ink_.validBottom = bottom;
+        return;
+    }
+    if (top < ink_.validTop) {
+        RasterizeRows(top, ink_.validTop);
+        ink_.validTop = top;
+    }
+    if (bottom > ink_.validBottom) {
+        RasterizeRows(ink_.validBottom, bottom);
+        ink_.validBottom = bottom;
+    }
+}
+
+void CanvasView::RasterizeRows(int top, int bottom) {
+    if (top >= bottom) return;
+    double s = ink_.scale;
+    Rasterize({ink_.x / s, top / s, ink_.bitmap->PixelWidth() / s, (bottom - top) / s});
+}
+
+void CanvasView::Rasterize(const gfx::Rect& area) {
+    gfx::Canvas c(*ink_.bitmap);
+    c.Translate(-ink_.x / ink_.scale, -ink_.y / ink_.scale);
+    c.ClipRect(area);
+    cairo_set_operator(c.Cairo(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(c.Cairo());
+    cairo_set_operator(c.Cairo(), CAIRO_OPERATOR_OVER);
+    gfx::Rect units = area.InsetBy(-kInkFringe, -kInkFringe);
+    units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
+    DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
+}
+
+void CanvasView::Repaint(const gfx::Rect& area) {
+    if (!ink_.bitmap || ink_.validTop >= ink_.validBottom) return;
+    double s = ink_.scale;
+    // Whole pixels, within the rows drawn so far (the others are drawn when they show).
+    double x0 = std::max(static_cast<double>(ink_.x), std::floor(area.MinX() * s));
+    double x1 = std::min(static_cast<double>(ink_.x + ink_.bitmap->PixelWidth()), std::ceil(area.MaxX() * s));
+    double y0 = std::max(static_cast<double>(ink_.validTop), std::floor(area.MinY() * s));
+    double y1 = std::min(static_cast<double>(ink_.validBottom), std::ceil(area.MaxY() * s));
+    if (x0 >= x1 || y0 >= y1) return;
+    Rasterize({x0 / s, y0 / s, (x1 - x0) / s, (y1 - y0) / s});
+}
+
+void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
+    // Only what the clip lets through is drawn.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(canvas.Cairo(), &cx0, &cy0, &cx1, &cy1);
+    gfx::Rect clip = gfx::Rect{cx0, cy0, cx1 - cx0, cy1 - cy0}.Intersection(bounds);
+    if (clip.IsEmpty()) return;
+    double scale = canvas.DeviceScale();
+    bool dark = IsDark();
+    Cover(bounds, scale, dark);
+    if (ink_.bitmap) {
+        cairo_t* cr = canvas.Cairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, clip.X(), clip.Y(), clip.Width(), clip.Height());
+        cairo_clip(cr);
+        cairo_translate(cr, ink_.x / scale, ink_.y / scale);
+        cairo_scale(cr, 1 / scale, 1 / scale);
+        cairo_set_source_surface(cr, ink_.bitmap->Surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else {
+        DrawFromModel(canvas, clip);
+    }
+    if (stroke_ && std::holds_alternative<InkingTool>(stroke_->tool)) {
+        DrawingRenderer::DrawStroke(canvas, Stroke(stroke_->ink, stroke_->path), zoom_, dark);
+    }
+}
+
+}  // namespace ink

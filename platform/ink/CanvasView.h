@@ -1,0 +1,134 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/ink/CanvasViewDelegate.h"
+#include "platform/ink/Drawing.h"
+#include "platform/ink/DrawingGestureRecognizer.h"
+#include "platform/ink/DrawingPolicy.h"
+#include "platform/ink/Tool.h"
+#include "platform/render/Bitmap.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Touch.h"
+
+namespace ink {
+
+// A scrollable canvas over a drawing. The zoom maps drawing units to content points (content =
+// drawing × zoom); ink is drawn in bounds coordinates, so touches, subviews and rectangles are
+// content coordinates and scroll with the ink. There is no pinch: the zoom is whatever the owner
+// sets, within its minimum and maximum. The content never scrolls sideways.
+//
+// Input: the drawing recognizer lays ink (or erases) with one touch; the scroll pan moves the
+// content, vertically only. With any input drawing, a pencil, a finger and the mouse draw and two
+// fingers scroll; pencil only, the pencil draws and a finger or the mouse scroll.
+//
+// On dark traits every ink colour shows with its lightness inverted (DrawingRenderer::
+// DarkAppearance); images and the stored drawing keep the colours as stored.
+// Create with View::Make<CanvasView>().
+class CanvasView : public ui::ScrollView {
+  public:
+    CanvasView();
+    explicit CanvasView(const gfx::Rect& frame);
+    ~CanvasView() override;
+
+    const ink::Drawing& Drawing() const { return drawing_; }
+    // Drops a stroke in progress, replaces the drawing, redraws and reports the change.
+    void SetDrawing(ink::Drawing drawing);
+    // Whether the user changed the drawing (a stroke, an erase) since it was last set.
+    bool HasUserChanges() const { return userChanged_; }
+
+    // The tool of the next stroke (a stroke keeps the tool of its first sample). Default: a black
+    // pen 2 units wide.
+    const ink::Tool& InkTool() const { return tool_; }
+    void SetInkTool(ink::Tool tool) { tool_ = std::move(tool); }
+
+    DrawingPolicy GetDrawingPolicy() const { return policy_; }
+    void SetDrawingPolicy(DrawingPolicy policy);
+    const std::shared_ptr<DrawingGestureRecognizer>& DrawingRecognizer() const {
+        return drawingRecognizer_;
+    }
+
+    // Before the first zoom is set it is 1; it is kept within [minimum, maximum].
+    double ZoomScale() const { return zoom_; }
+    void SetZoomScale(double zoom);
+    double MinimumZoomScale() const { return minZoom_; }
+    void SetMinimumZoomScale(double z);
+    double MaximumZoomScale() const { return maxZoom_; }
+    void SetMaximumZoomScale(double z);
+
+    void SetDelegate(std::weak_ptr<CanvasViewDelegate> d) { canvasDelegate_ = std::move(d); }
+
+    // From the drawing recognizer.
+    void BeginStroke(const ui::Touch& touch);
+    void AddSample(const ui::Touch& touch);
+    void EndStroke();
+    void CancelStroke();
+
+    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override;
+    // Draws straight from the model, as the ink bitmap would show it (tests compare the two).
+    void DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const;
+    // Content kept rasterized above and below what shows.
+    static constexpr double kCacheMargin = 256;
+    static constexpr double kDefaultPenWidth = 2;
+
+  protected:
+    void DidMake() override;
+    void DidMoveToWindow() override;
+    void TraitCollectionDidChange(const ui::TraitCollection& previous) override;
+    // "Drawing did change": subclasses act first, then the delegate hears it.
+    virtual void DrawingDidChange();
+
+  private:
+    struct Rules;
+    struct InProgress {
+        ink::Tool tool;
+        Ink ink;
+        StrokePath path;
+        double firstTimestamp = 0;
+        gfx::Point lastLocation;  // drawing units, for the eraser
+        bool erased = false;
+    };
+
+    StrokePoint PointOf(const ui::Touch& touch) const;
+    // The content rectangle of a drawing rectangle, grown for antialiasing.
+    gfx::Rect ContentRectOf(const gfx::Rect& units) const;
+    void EraseTo(gfx::Point p);
+    bool IsDark() const;
+
+    // Committed ink in device pixels for one zoom, device scale and appearance. The bitmap spans
+    // pixel columns [x, x + width) and rows [y, y + height) of the content (content × scale);
+    // rows [validTop, validBottom) hold what the drawing shows there, the rest is yet to draw.
+    struct InkBitmap {
+        std::unique_ptr<gfx::Bitmap> bitmap;
+        int x = 0, y = 0;
+        int validTop = 0, validBottom = 0;
+        double zoom = 0, scale = 0;
+        bool dark = false;
+    };
+    // Makes the bitmap cover `visible` (content), drawing only rows not drawn yet: a scroll
+    // moves the rows it keeps and draws the band that came into view.
+    void Cover(const gfx::Rect& visible, double scale, bool dark);
+    // Draws the committed strokes over pixel rows [top, bottom) of the bitmap, replacing them.
+    void RasterizeRows(int top, int bottom);
+    // The same over `area` (content, aligned to whole pixels).
+    void Rasterize(const gfx::Rect& area);
+    // Draws the committed strokes meeting `area` (content) again, wherever the bitmap holds it.
+    void Repaint(const gfx::Rect& area);
+    void ForgetInkBitmap() { ink_.bitmap.reset(); }
+
+    InkBitmap ink_;
+    ink::Drawing drawing_;
+    ink::Tool tool_;
+    DrawingPolicy policy_ = DrawingPolicy::kAnyInput;
+    double zoom_ = 1;
+    double minZoom_ = 1;
+    double maxZoom_ = 1;
+    std::optional<InProgress> stroke_;
+    bool userChanged_ = false;
+    std::shared_ptr<DrawingGestureRecognizer> drawingRecognizer_;
+    std::shared_ptr<Rules> rules_;
+    std::weak_ptr<CanvasViewDelegate> canvasDelegate_;
+};
+
+}  // namespace ink

@@ -1,0 +1,250 @@
+#include "platform/ink/CanvasView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/HeadlessHost.h"
+#include "platform/ink/DrawingRenderer.h"
+#include "tests/support/HandwritingPage.h"
+
+namespace ink {
+namespace {
+
+struct Counter : CanvasViewDelegate {
+    void CanvasViewDrawingDidChange(CanvasView&) override { ++changes; }
+    int changes = 0;
+};
+
+// A 400 × 400 canvas filling the window at zoom 2 over 400 × 4000 of content.
+class CanvasViewTest : public ::testing::Test {
+  protected:
+    CanvasViewTest() : host(host::HostOptions::Sized({400, 400})) {
+        canvas = ui::View::Make<CanvasView>(gfx::Rect{0, 0, 400, 400});
+        canvas->SetContentSize({400, 4000});
+        canvas->SetMaximumZoomScale(2);
+        canvas->SetZoomScale(2);
+        canvas->SetDelegate(counter);
+        host.GetWindow().AddSubview(canvas);
+        host.RunTurn();
+    }
+    // A drag of `type` from (100, 100) to (100, 300) in ten steps over 0.5 s.
+    void Drag(ui::Touch::Type type, long id = 1) {
+        host.TouchDown({100, 100}, id, type);
+        for (int i = 1; i <= 10; ++i) {
+            host.Advance(0.05);
+            host.TouchMove({100, 100 + 20.0 * i}, id);
+        }
+        host.TouchUp({100, 300}, id);
+    }
+    size_t Strokes() const { return canvas->Drawing().Strokes().size(); }
+    host::HeadlessHost host;
+    std::shared_ptr<CanvasView> canvas;
+    std::shared_ptr<Counter> counter = std::make_shared<Counter>();
+};
+
+TEST_F(CanvasViewTest, InputTable) {
+    struct Case {
+        DrawingPolicy policy;
+        ui::Touch::Type type;
+        bool draws;
+        bool scrolls;
+    } cases[] = {
+        {DrawingPolicy::kAnyInput, ui::Touch::Type::kPencil, true, false},
+        {DrawingPolicy::kAnyInput, ui::Touch::Type::kDirect, true, false},
+        {DrawingPolicy::kAnyInput, ui::Touch::Type::kMouse, true, false},
+        {DrawingPolicy::kPencilOnly, ui::Touch::Type::kPencil, true, false},
+        {DrawingPolicy::kPencilOnly, ui::Touch::Type::kDirect, false, true},
+        {DrawingPolicy::kPencilOnly, ui::Touch::Type::kMouse, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type) * 10 + static_cast<int>(c.policy));
+        canvas->SetDrawing(Drawing());
+        canvas->SetContentOffset({0, 1000});
+        canvas->SetDrawingPolicy(c.policy);
+        Drag(c.type, c.type == ui::Touch::Type::kMouse ? host::HeadlessHost::kMouseId : 1);
+        host.Advance(2);
+        EXPECT_EQ(Strokes(), c.draws ? 1u : 0u);
+        EXPECT_EQ(canvas->ContentOffset().y != 1000, c.scrolls) << canvas->ContentOffset().y;
+    }
+}
+
+TEST_F(CanvasViewTest, TwoFingersScrollAndDropTheStroke) {
+    host.TouchDown({100, 100}, 1);
+    host.Advance(0.02);
+    host.TouchMove({100, 110}, 1);
+    host.TouchDown({150, 110}, 2);
+    for (int i = 1; i <= 6; ++i) {
+        host.Advance(0.02);
+        host.TouchMove({100, 110 - 15.0 * i}, 1);
+        host.TouchMove({150, 110 - 15.0 * i}, 2);
+    }
+    host.TouchUp({100, 20}, 1);
+    host.TouchUp({150, 20}, 2);
+    EXPECT_EQ(Strokes(), 0u);
+    EXPECT_EQ(counter->changes, 0);
+    EXPECT_GT(canvas->ContentOffset().y, 0);
+}
+
+TEST_F(CanvasViewTest, TheRecognizerSwitchedOffLaysNoInk) {
+    canvas->DrawingRecognizer()->SetEnabled(false);
+    Drag(ui::Touch::Type::kDirect);
+    EXPECT_EQ(Strokes(), 0u);
+}
+
+TEST_F(CanvasViewTest, PenSamplesBecomePoints) {
+    canvas->SetInkTool(InkingTool(gfx::Color::Black(), 4));
+    host.PenDown({{40, 60}, 1.0, 1.2, 0.5});
+    host.Advance(0.125);
+    host.PenMove({{60, 60}, 2.0, 1.0, 0.25});
+    host.Advance(0.125);
+    host.PenUp({{80, 70}, 0.0, 0.8, 0.75});
+    ASSERT_EQ(Strokes(), 1u);
+    EXPECT_EQ(counter->changes, 1);
+    EXPECT_TRUE(canvas->HasUserChanges());
+    const auto& pts = canvas->Drawing().Strokes()[0].Points();
+    ASSERT_EQ(pts.size(), 2u);  // the lift adds no sample of its own
+    EXPECT_EQ(pts[0].Location(), (gfx::Point{20, 30}));
+    EXPECT_EQ(pts[1].Location(), (gfx::Point{30, 30}));
+    EXPECT_EQ(pts[0].timeOffset, 0);
+    EXPECT_FLOAT_EQ(pts[1].timeOffset, 0.125f);
+    EXPECT_EQ(pts[0].size, 4);
+    EXPECT_EQ(pts[1].size, 6);
+    EXPECT_FLOAT_EQ(pts[0].altitude, 1.2f);
+    EXPECT_FLOAT_EQ(pts[0].azimuth, 0.5f);
+    EXPECT_FLOAT_EQ(pts[1].force, 2);
+    EXPECT_FLOAT_EQ(pts[1].altitude, 1.0f);
+    EXPECT_FLOAT_EQ(pts[1].azimuth, 0.25f);
+    // A tool change during a stroke applies to the next one.
+    host.PenDown({{40, 100}});
+    canvas->SetInkTool(InkingTool(gfx::Color::Black(), 8));
+    host.PenMove({{60, 100}});
+    host.PenUp({{60, 100}});
+    EXPECT_EQ(canvas->Drawing().Strokes()[1].GetInk().width, 4);
+}
+
+TEST_F(CanvasViewTest, ACancelledTouchDropsItsStroke) {
+    host.TouchDown({100, 100});
+    host.TouchMove({100, 150});
+    host.TouchCancel();
+    EXPECT_EQ(Strokes(), 0u);
+    EXPECT_EQ(counter->changes, 0);
+    EXPECT_FALSE(canvas->HasUserChanges());
+}
+
+TEST_F(CanvasViewTest, TheRecognizerSwitchedOffDuringAStrokeDropsItAndWorksWhenBack) {
+    host.TouchDown({100, 100});
+    host.TouchMove({100, 150});
+    canvas->DrawingRecognizer()->SetEnabled(false);
+    host.TouchMove({100, 200});
+    host.TouchUp({100, 200});
+    EXPECT_EQ(Strokes(), 0u);
+    canvas->DrawingRecognizer()->SetEnabled(true);
+    Drag(ui::Touch::Type::kDirect);
+    EXPECT_EQ(Strokes(), 1u);
+}
+
+TEST_F(CanvasViewTest, ErasingReportsOncePerTouchThatErased) {
+    Drag(ui::Touch::Type::kDirect);
+    ASSERT_EQ(counter->changes, 1);
+    canvas->SetInkTool(EraserTool());
+    host.TouchDown({20, 200});
+    host.TouchMove({180, 200});
+    host.TouchMove({180, 210});
+    host.TouchUp({180, 210});
+    EXPECT_EQ(counter->changes, 2);
+    EXPECT_EQ(Strokes(), 2u);  // cut in two
+    host.TouchDown({300, 300});
+    host.TouchMove({320, 300});
+    host.TouchUp({320, 300});
+    EXPECT_EQ(counter->changes, 2);
+}
+
+TEST_F(CanvasViewTest, SettingTheDrawingReportsAndForgetsUserChanges) {
+    Drag(ui::Touch::Type::kDirect);
+    EXPECT_TRUE(canvas->HasUserChanges());
+    canvas->SetDrawing(Drawing());
+    EXPECT_FALSE(canvas->HasUserChanges());
+    EXPECT_EQ(counter->changes, 2);
+}
+
+TEST_F(CanvasViewTest, TheWheelScrolls) {
+    host.Wheel({200, 200}, 0, 3);
+    EXPECT_GT(canvas->ContentOffset().y, 0);
+}
+
+TEST_F(CanvasViewTest, DarkTraitsShowBlackInkWhiteWhileImagesStayBlack) {
+    Drag(ui::Touch::Type::kDirect);
+    host.SetInterfaceStyle(ui::InterfaceStyle::kDark);
+    auto frame = host.Render();
+    gfx::Color shown = frame->PixelAt(100 * 2, 200 * 2);  // the host renders at its scale
+    if (frame->Scale() == 1) shown = frame->PixelAt(100, 200);
+    EXPECT_GT(shown.r, 0.9);
+    auto image = DrawingRenderer::BitmapOf(canvas->Drawing(), {40, 90, 20, 20}, 1);
+    gfx::Color stored = image->PixelAt(10, 10);
+    EXPECT_GT(stored.a, 0.9);
+    EXPECT_LT(stored.r, 0.1);
+}
+
+// The window as drawn against the same window with the ink drawn straight from the model, in
+// 8-bit units of the worst channel.
+int WorstDifference(const gfx::Bitmap& shown, CanvasView& canvas) {
+    double s = shown.Scale();
+    gfx::Point o = canvas.ContentOffset();
+    gfx::Bitmap model(shown.PixelWidth(), shown.PixelHeight(), s);
+    {
+        gfx::Canvas c(model);
+        c.Translate(-o.x, -o.y);
+        canvas.DrawFromModel(c, {o.x, o.y, canvas.Bounds().Width(), canvas.Bounds().Height()});
+    }
+    auto expected = model.WithBackground(gfx::Color{1, 1, 1, 1}, true);
+    int worst = 0;
+    for (int y = 0; y < shown.PixelHeight(); ++y) {
+        for (int x = 0; x < shown.PixelWidth(); ++x) {
+            gfx::Color a = shown.PixelAt(x, y), b = expected->PixelAt(x, y);
+            for (double d : {a.r - b.r, a.g - b.g, a.b - b.b}) {
+                worst = std::max(worst, static_cast<int>(std::lround(std::abs(d) * 255)));
+            }
+        }
+    }
+    return worst;
+}
+
+TEST_F(CanvasViewTest, AFrameThroughTheInkBitmapEqualsOneFromTheModel) {
+    host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    canvas->SetDrawing(testing::HandwritingPage(600, 16));
+    host.RenderFrame();  // the ink bitmap is made
+    Drag(ui::Touch::Type::kDirect);
+    host.TouchDown({50, 150}, 2);
+    host.TouchMove({150, 120}, 2);
+    host.TouchUp({150, 120}, 2);
+    canvas->SetInkTool(EraserTool());
+    host.TouchDown({60, 200});
+    host.TouchMove({140, 200});
+    host.TouchUp({140, 200});
+    host.RenderFrame();
+    EXPECT_LE(WorstDifference(*host.Frame(), *canvas), 1);
+    // Scrolling a little, past the kept margin, and back: only the bands coming into view are
+    // drawn, and the frame still equals the model.
+    for (double y : {30.0, 400.0, 1300.0, 1100.0, 0.0}) {
+        SCOPED_TRACE(y);
+        canvas->SetContentOffset({0, y});
+        host.RenderFrame();
+        EXPECT_LE(WorstDifference(*host.Frame(), *canvas), 1);
+    }
+}
+
+TEST_F(CanvasViewTest, ANewSegmentDamagesOnlyItsRectangle) {
+    canvas->SetDrawing(testing::HandwritingPage(300, 16));
+    host.RenderFrame();
+    host.TouchDown({100, 100});
+    host.RenderFrame();
+    host.TouchMove({110, 104});
+    auto damage = host.RenderFrame();
+    ASSERT_FALSE(damage.empty());
+    // The segment from (100, 100) to (110, 104), 4 points wide at zoom 2, and its fringe.
+    gfx::Rect allowed{92, 92, 26, 20};
+    for (const gfx::Rect& r : damage) EXPECT_EQ(allowed.Union(r), allowed) << r.X() << "," << r.Y();
+    host.TouchUp({110, 104});
+}
+
+}  // namespace
+}  // namespace ink
