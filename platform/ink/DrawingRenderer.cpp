@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -20,26 +23,52 @@ int PixelsFor(double units, double scale) {
     return std::max(1, static_cast<int>(std::ceil(px)));
 }
 
-void AddCircle(cairo_t* cr, double x, double y, double r) {
+// How far, in device pixels, a drawn outline may stray from the true one: Cairo's own default
+// flattening tolerance.
+constexpr double kTolerance = 0.1;
+
+struct Circle {
+    double x, y, r;
+};
+
+// A circle as a polygon whose sides stray from it by at most kTolerance device pixels, wound
+// like the bands. Cheaper to fill than Cairo's arc, which is flattened from curves.
+void AddCircle(cairo_t* cr, const Circle& c, double pixelsPerUnit) {
+    double rp = c.r * pixelsPerUnit;
+    int n = rp <= 2 * kTolerance
+                ? 4
+                : std::clamp(static_cast<int>(std::ceil(3.141592653589793 / std::acos(1 - kTolerance / rp))), 8, 512);
+    thread_local std::vector<std::pair<double, double>> unit;
+    if (unit.size() != static_cast<size_t>(n)) {
+        unit.resize(n);
+        for (int i = 0; i < n; ++i) unit[i] = {std::cos(kTwoPi * i / n), std::sin(kTwoPi * i / n)};
+    }
     cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, kTwoPi);
+    for (const auto& [ux, uy] : unit) cairo_line_to(cr, c.x + c.r * ux, c.y + c.r * uy);
     cairo_close_path(cr);
+}
+
+// The unit normals of the two outer tangents of circles a and b; none when one circle holds the
+// other.
+struct Tangents {
+    double n1x, n1y, n2x, n2y;
+};
+std::optional<Tangents> OuterTangents(const Circle& a, const Circle& b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double d = std::hypot(dx, dy);
+    if (d <= std::abs(a.r - b.r) || d == 0) return std::nullopt;
+    double ux = dx / d, uy = dy / d;
+    double c = (a.r - b.r) / d;
+    double s = std::sqrt(std::max(0.0, 1 - c * c));
+    // u turned by ± acos(c).
+    return Tangents{ux * c - uy * s, uy * c + ux * s, ux * c + uy * s, uy * c - ux * s};
 }
 
 // The band between two circles along their outer tangents, wound the same way as the circles
 // so that the non-zero fill unites everything.
-void AddBand(cairo_t* cr, double x1, double y1, double r1, double x2, double y2, double r2) {
-    double dx = x2 - x1, dy = y2 - y1;
-    double d = std::hypot(dx, dy);
-    if (d <= std::abs(r1 - r2) || d == 0) return;  // one circle holds the other
-    double ux = dx / d, uy = dy / d;
-    double c = (r1 - r2) / d;
-    double s = std::sqrt(std::max(0.0, 1 - c * c));
-    // Normals of the two outer tangents: u turned by ± acos(c).
-    double n1x = ux * c - uy * s, n1y = uy * c + ux * s;
-    double n2x = ux * c + uy * s, n2y = uy * c - ux * s;
-    double px[4] = {x1 + r1 * n1x, x2 + r2 * n1x, x2 + r2 * n2x, x1 + r1 * n2x};
-    double py[4] = {y1 + r1 * n1y, y2 + r2 * n1y, y2 + r2 * n2y, y1 + r1 * n2y};
+void AddBand(cairo_t* cr, const Circle& a, const Circle& b, const Tangents& t) {
+    double px[4] = {a.x + a.r * t.n1x, b.x + b.r * t.n1x, b.x + b.r * t.n2x, a.x + a.r * t.n2x};
+    double py[4] = {a.y + a.r * t.n1y, b.y + b.r * t.n1y, b.y + b.r * t.n2y, a.y + a.r * t.n2y};
     double area = 0;
     for (int i = 0; i < 4; ++i) {
         int j = (i + 1) % 4;
@@ -91,18 +120,30 @@ void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, doub
     auto outside = [&](double x0, double y0, double x1, double y1) {
         return x1 < cx0 || x0 > cx1 || y1 < cy0 || y0 > cy1;
     };
-    double px = 0, py = 0, pr = 0;
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    double pixelsPerUnit = std::hypot(ux, uy);
+    auto at = [&](size_t i) {
+        return Circle{pts[i].x * zoom, pts[i].y * zoom, std::max(0.0f, pts[i].size) * zoom / 2};
+    };
+    // A circle at every point, the bands between (a band meets the next along a different line
+    // wherever the stroke turns or its width changes: the circle fills the wedge between).
+    Circle prev{}, cur = at(0);
+    std::optional<Tangents> before;
     for (size_t i = 0; i < pts.size(); ++i) {
-        double x = pts[i].x * zoom, y = pts[i].y * zoom;
-        double r = std::max(0.0f, pts[i].size) * zoom / 2;
-        if (r > 0 && !outside(x - r, y - r, x + r, y + r)) AddCircle(cr, x, y, r);
-        if (i > 0 && !outside(std::min(px - pr, x - r), std::min(py - pr, y - r), std::max(px + pr, x + r),
-                              std::max(py + pr, y + r))) {
-            AddBand(cr, px, py, pr, x, y, r);
+        Circle next = i + 1 < pts.size() ? at(i + 1) : cur;
+        std::optional<Tangents> after;
+        if (i + 1 < pts.size()) after = OuterTangents(cur, next);
+        if (cur.r > 0 && !outside(cur.x - cur.r, cur.y - cur.r, cur.x + cur.r, cur.y + cur.r)) {
+            AddCircle(cr, cur, pixelsPerUnit);
         }
-        px = x;
-        py = y;
-        pr = r;
+        if (before && !outside(std::min(prev.x - prev.r, cur.x - cur.r), std::min(prev.y - prev.r, cur.y - cur.r),
+                               std::max(prev.x + prev.r, cur.x + cur.r), std::max(prev.y + prev.r, cur.y + cur.r))) {
+            AddBand(cr, prev, cur, *before);
+        }
+        before = after;
+        prev = cur;
+        cur = next;
     }
     gfx::Color color = stroke.GetInk().Color();
     SetColor(cr, dark ? DarkAppearance(color) : color);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -8,7 +9,7 @@
 namespace ink::testing {
 
 // A seeded page of handwriting-like strokes: short wavy strokes in lines across the 350-unit
-// page, three colours, sizes from a varying force. The same seed gives the same page.
+// page, three colours, sizes from a slowly varying force. The same seed gives the same page.
 inline Drawing HandwritingPage(int strokes, int pointsPerStroke, unsigned seed = 7) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -22,11 +23,13 @@ inline Drawing HandwritingPage(int strokes, int pointsPerStroke, unsigned seed =
         path.creationDate = date;
         double angle = unit(rng) * 6.283, step = 0.6 + unit(rng) * 0.8;
         double px = x, py = y;
+        double pressure = 0.6 + unit(rng) * 0.8;  // a hand presses more or less, and changes slowly
         for (int i = 0; i < pointsPerStroke; ++i) {
             angle += (unit(rng) - 0.5) * 0.9;
             px += std::cos(angle) * step;
             py += std::sin(angle) * step * 0.8;
-            float force = static_cast<float>(0.4 + unit(rng) * 1.2);
+            pressure = std::clamp(pressure + (unit(rng) - 0.5) * 0.12, 0.4, 1.6);
+            float force = static_cast<float>(pressure);
             path.points.push_back(StrokePoint{static_cast<float>(px), static_cast<float>(py),
                                               static_cast<float>(i * 0.008),
                                               static_cast<float>(2 * std::clamp(0.5 + 0.5 * force, 0.5, 1.5)),
@@ -41,6 +44,13 @@ inline Drawing HandwritingPage(int strokes, int pointsPerStroke, unsigned seed =
         }
     }
     return page;
+}
+
+// The strokes whose ink meets `area` (drawing units): what drawing that area draws.
+inline size_t StrokesMeeting(const Drawing& drawing, const gfx::Rect& area) {
+    size_t n = 0;
+    for (const Stroke& s : drawing.Strokes()) n += s.Bounds().Intersects(area);
+    return n;
 }
 
 }  // namespace ink::testing

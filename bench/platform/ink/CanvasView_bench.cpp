@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr double kZoom = 1024.0 / 350;
+
 struct Window {
     host::HeadlessHost host{host::HostOptions::Sized({1024, 1366}, 2)};
     std::shared_ptr<ink::CanvasView> canvas = ui::View::Make<ink::CanvasView>(gfx::Rect{0, 0, 1024, 1366});
@@ -18,10 +20,9 @@ struct Window {
 
     Window() {
         host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-        double z = 1024.0 / 350;
-        canvas->SetMaximumZoomScale(z);
-        canvas->SetMinimumZoomScale(z);
-        canvas->SetZoomScale(z);
+        canvas->SetMaximumZoomScale(kZoom);
+        canvas->SetMinimumZoomScale(kZoom);
+        canvas->SetZoomScale(kZoom);
         canvas->SetContentSize({1024, 4000});
         canvas->SetDrawing(page);
         host.GetWindow().AddSubview(canvas);
@@ -47,9 +48,9 @@ void BM_CanvasRasterizeShownPage(benchmark::State& state) {
         state.ResumeTiming();
         w.host.RenderFrame();
     }
-    state.counters["ms_per_1000_strokes"] = benchmark::Counter(
-        1000.0 / w.page.Strokes().size() * 1e3,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per 1,000 strokes drawn (those meeting the shown area).
+    state.counters["per_1000_strokes"] = benchmark::Counter(
+        ink::testing::StrokesMeeting(w.page, {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CanvasRasterizeShownPage)->Unit(benchmark::kMillisecond);
 

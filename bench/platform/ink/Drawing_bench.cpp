@@ -23,9 +23,9 @@ void BM_RasterizeShownPage(benchmark::State& state) {
         gfx::Canvas canvas(bitmap);
         ink::DrawingRenderer::Draw(canvas, Page(), kZoom, gfx::Rect{0, 0, 350, 1366 / kZoom});
     }
-    state.counters["ms_per_1000_strokes"] = benchmark::Counter(
-        1000.0 / Page().Strokes().size() * 1e3, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    // Seconds per 1,000 strokes drawn (those meeting the shown area).
+    state.counters["per_1000_strokes"] = benchmark::Counter(
+        ink::testing::StrokesMeeting(Page(), {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RasterizeShownPage)->Unit(benchmark::kMillisecond);
 

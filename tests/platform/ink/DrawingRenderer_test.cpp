@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/Canvas.h"
 
 namespace ink {
 namespace {
@@ -89,6 +91,41 @@ TEST(DrawingRenderer, ATranslucentStrokeShowsEvenlyOverItsOwnCrossing) {
     double crossing = bmp->PixelAt(50, 50).a, plain = bmp->PixelAt(30, 50).a;
     EXPECT_NEAR(plain, 0.5, 0.01);
     EXPECT_NEAR(crossing, plain, 0.01);
+}
+
+// A stroke of one width is the round-capped, round-joined line through its points: drawn against
+// Cairo's own stroke of that line, on a gentle curve and a sharp zigzag, no pixel differs by more
+// than antialiasing does (a seam between two bands or a missing join would).
+TEST(DrawingRenderer, AnEvenStrokeIsTheRoundJoinedLineThroughItsPoints) {
+    std::vector<StrokePoint> arc, zigzag;
+    for (int i = 0; i <= 60; ++i) {
+        double t = i * 0.05;
+        arc.push_back(P(static_cast<float>(50 + 35 * std::cos(t)), static_cast<float>(50 + 35 * std::sin(t)), 4));
+        zigzag.push_back(P(static_cast<float>(8 + i * 1.4), static_cast<float>(i % 2 ? 30 : 70), 4));
+    }
+    for (const auto& pts : {arc, zigzag}) {
+        const double scale = 3;
+        auto image = DrawingRenderer::BitmapOf(OneStroke(pts), {0, 0, 100, 100}, scale);
+        gfx::Bitmap expected(300, 300, scale);
+        gfx::Canvas c(expected);
+        gfx::Path line;
+        line.MoveTo({pts[0].x, pts[0].y});
+        for (const StrokePoint& p : pts) line.LineTo({p.x, p.y});
+        gfx::StrokeStyle round;
+        round.cap = gfx::StrokeStyle::LineCap::kRound;
+        round.join = gfx::StrokeStyle::LineJoin::kRound;
+        c.StrokePath(line, gfx::Color::Black(), 4, round);
+        double worst = 0, inked = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                double a = image->PixelAt(x, y).a, b = expected.PixelAt(x, y).a;
+                worst = std::max(worst, std::abs(a - b));
+                inked += b > 0.5;
+            }
+        }
+        EXPECT_GT(inked, 1000);
+        EXPECT_LT(worst, 0.15);
+    }
 }
 
 TEST(DrawingRenderer, EmptyDrawingGivesTheEmptyImage) {
