@@ -58,6 +58,8 @@ class MainScreen {
     virtual void ShowMemoryPopover(const std::shared_ptr<ui::View>& /*anchor*/) {}
     // Asks before clearing the tape.
     virtual void ConfirmClearTape() {}
+    // The settings as a popover at the button that asked for them.
+    virtual void ShowSettingsPopover(const std::shared_ptr<ui::View>& /*anchor*/) {}
 };
 
 }  // namespace controls

@@ -22,6 +22,7 @@
 #include "app/settings/WhatsNew.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppState.h"
+#include "app/settings/SettingsPopoverController.h"
 #include "app/shell/SceneDelegate.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/PhysicsCtrlView.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlEvent.h"
+#include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
@@ -358,6 +360,22 @@ void MainViewController::ClearTape() {
     calc_->History.ClearTape();
     RefreshDisplay();
     settings::Review::RequestIfDue();
+}
+
+// ---- settings popover -----------------------------------------------------------------------
+
+void MainViewController::ShowSettingsPopover(const std::shared_ptr<ui::View>& anchor) {
+    auto popover = settings::SettingsPopoverController::Make();
+    popover->SetModalPresentationStyle(ui::ModalPresentationStyle::kPopover);
+    if (auto p = popover->GetPopoverPresentationController()) {
+        p->SetSourceView(anchor);
+        p->SetCanOverlapSourceViewRect(false);
+    }
+    if (auto button = layout::Layout::View<controls::CalcButton>(layout::ViewRef::kSettingsButton)) {
+        button->SetHighlighted(true);
+        controls::ApplyTheme(*button, std::nullopt);
+    }
+    Present(popover, true);
 }
 
 // ---- memory popover -------------------------------------------------------------------------

@@ -53,6 +53,9 @@ class MainViewController : public ui::ViewController,
     bool Initialized() const override { return initialized_; }
     void PerformButtonOperation(controls::CalcButton& button) override;
     void ShowMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
+    // The settings popover at the tapped button; the top bar's settings button stays
+    // highlighted while it shows.
+    void ShowSettingsPopover(const std::shared_ptr<ui::View>& anchor) override;
     void ConfirmClearTape() override;
 
     // ---- operations ----

@@ -54,8 +54,9 @@ std::shared_ptr<controls::ControlBoxView> BuilderControlBox::Build() {
     auto settings = controls::CalcButton::Make(*grid, "\u2699\uFE0E", 0, "settings", "", false, "");
     settings->SetAccessibilityIdentifier("cbox.settings");
     settings->PlaceInRow(0);
-    // The settings screens are not built yet: the button shows where it will be, unavailable.
-    BuilderMain::MarkUnavailable(*settings);
+    settings->AddAction(ui::kPrimaryActionTriggered, [](ui::Control& sender) {
+        if (auto* screen = controls::MainScreen::Shared()) screen->ShowSettingsPopover(sender.SharedFromThis());
+    });
     settings->Setup();
     std::weak_ptr<controls::CalcButton> weakSettings = settings;
     // At tablet size the top bar carries the settings button.

@@ -142,8 +142,9 @@ void BuilderMain::BuildTopBar(ui::View& root, ui::LayoutGuide& guide) {
 
     settings->manualButtonRelease = true;
     settings->isHl = false;
-    // The settings screens are not built yet.
-    MarkUnavailable(*settings);
+    settings->AddAction(ui::kPrimaryActionTriggered, [](ui::Control& sender) {
+        if (auto* screen = controls::MainScreen::Shared()) screen->ShowSettingsPopover(sender.SharedFromThis());
+    });
     settings->Setup();
     Layout::SetView(ViewRef::kSettingsButton, settings);
 
