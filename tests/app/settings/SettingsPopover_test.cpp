@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "app/controls/CalcButton.h"
+#include "app/controls/Theme.h"
+#include "app/controls/ThemeColor.h"
+#include "app/layout/Layout.h"
+#include "app/settings/SettingsPopoverController.h"
+#include "app/settings/SettingsViewController.h"
+#include "platform/render/Bitmap.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PresentationController.h"
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+using settings::SettingsPopoverController;
+using settings::SettingsViewController;
+
+class SettingsPopoverTest : public apptest::AppFixture {
+  protected:
+    void Open(const std::string& button = "topbar.settings") {
+        Run("tap " + button);
+        Run("wait 0.3");
+        ASSERT_TRUE(Popover());
+    }
+    std::shared_ptr<SettingsPopoverController> Popover() {
+        return std::dynamic_pointer_cast<SettingsPopoverController>(Screen().PresentedViewController());
+    }
+    std::shared_ptr<controls::CalcButton> Button() {
+        return layout::Layout::View<controls::CalcButton>(layout::ViewRef::kSettingsButton);
+    }
+    // The button as the settings left it.
+    void ExpectButtonRestored() {
+        auto b = Button();
+        ASSERT_TRUE(b);
+        // canRelease let the highlight go; the release used it up.
+        EXPECT_FALSE(b->isHl);
+        EXPECT_FALSE(b->IsHighlighted());
+    }
+};
+
+TEST_F(SettingsPopoverTest, OpensBesideTheButtonHighlightedAndEveryWayOutRestoresIt) {
+    Launch();
+    struct Way {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    std::vector<Way> ways = {
+        {"cross", {"tap settings.close"}},
+        {"escape", {"key Escape"}},
+        {"tap outside", {"tap key.base._5"}},
+        {"help row", {"scroll settings.table 600", "tap settings.row.help.whatsnew"}},
+    };
+    for (const auto& way : ways) {
+        Open();
+        EXPECT_TRUE(Button()->IsHighlighted()) << way.name;
+        auto panel = FrameOf("settings");
+        EXPECT_FALSE(panel.Intersects(FrameOf("topbar.settings"))) << way.name;
+        EXPECT_EQ(Popover()->GetModalPresentationStyle(), ui::ModalPresentationStyle::kPopover);
+        RunAll(way.lines);
+        Run("wait 0.5");
+        EXPECT_FALSE(Find("settings")) << way.name;
+        ExpectButtonRestored();
+        // What the help row showed, or nothing.
+        if (auto shown = Screen().PresentedViewController()) {
+            EXPECT_EQ(std::string(way.name), "help row");
+            shown->Dismiss(false);
+            Run("wait 0.5");
+        }
+    }
+}
+
+TEST_F(SettingsPopoverTest, HelpRowsCloseTheSettingsAndShowTheirScreen) {
+    Launch();
+    for (const char* row : {"settings.row.help.intro", "settings.row.help.scribblepad",
+                            "settings.row.help.whatsnew"}) {
+        Open();
+        Run("scroll settings.table 600");
+        Run(std::string("tap ") + row);
+        Run("wait 0.6");
+        EXPECT_FALSE(Find("settings")) << row;
+        auto shown = Screen().PresentedViewController();
+        EXPECT_FALSE(std::dynamic_pointer_cast<SettingsPopoverController>(shown)) << row;
+        // The tutorial's screen comes with the scribble pad; the other two are there.
+        if (std::string(row) != "settings.row.help.scribblepad") {
+            EXPECT_TRUE(shown) << row;
+        }
+        if (shown) shown->Dismiss(false);
+        Run("wait 0.6");
+    }
+}
+
+TEST_F(SettingsPopoverTest, AThemeChangeRecoloursTheOpenStackAndDarkSwitchesAtOnce) {
+    Launch();
+    Open();
+    Run("tap settings.row.Theme");
+    Run("wait 0.4");
+    Run("tap settings.list.0.2");  // Ocean
+    EXPECT_EQ(controls::CurrentTheme(), "ocean");
+    ui::Color ocean = controls::ThemeColor("AppTextHl", "ocean");
+    EXPECT_EQ(Popover()->GetNavigationBar()->TintColor(), ocean);
+    auto row = Find("settings.list.0.2");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->TintColor(), ocean);
+    Run("tap settings.back");
+    Run("wait 0.4");
+    Run("tap settings.row.Appearance");
+    Run("wait 0.4");
+    Run("tap settings.list.0.2");  // Dark
+    EXPECT_EQ(host_->GetWindow().Traits().style, ui::InterfaceStyle::kDark);
+    // The panel itself is dark at once.
+    gfx::Rect bar = FrameOf("settings.bar");
+    auto bitmap = host_->Render();
+    gfx::Color c = bitmap->PixelAt(static_cast<int>(bar.MinX() + 20), static_cast<int>(bar.MidY()));
+    EXPECT_LT(c.r + c.g + c.b, 0.6);
+}
+
+TEST_F(SettingsPopoverTest, ClosingReleasesTheScreenAndItsRows) {
+    Launch();
+    Open();
+    std::weak_ptr<ui::ViewController> popover = Popover();
+    std::weak_ptr<ui::ViewController> screen = Popover()->ViewControllers().front();
+    auto root = std::dynamic_pointer_cast<SettingsViewController>(screen.lock());
+    ASSERT_TRUE(root);
+    std::weak_ptr<ui::View> row = root->Def[0].Cells[0];
+    root.reset();
+    Run("tap settings.row.Sounds");  // a list above the screen
+    Run("wait 0.4");
+    Run("tap key.base._5");  // outside
+    Run("wait 0.5");
+    EXPECT_TRUE(popover.expired());
+    EXPECT_TRUE(screen.expired());
+    EXPECT_TRUE(row.expired());
+}
+
+TEST_F(SettingsPopoverTest, OnAPhoneTheControlBoxOpensASheetWithThePhonesRows) {
+    Launch(apptest::Phone());
+    Run("drag display 0 300 0.25");  // the tape open: the control box shows
+    Run("wait 0.5");
+    Run("tap cbox.settings");
+    Run("wait 0.5");
+    ASSERT_TRUE(Popover());
+    EXPECT_TRUE(Find("settings.row.Haptics"));
+    EXPECT_TRUE(Find("settings.row.LandscapeMode"));
+    Run("tap settings.close");
+    Run("wait 0.5");
+    EXPECT_FALSE(Find("settings"));
+}
+
+}  // namespace
