@@ -286,14 +286,14 @@ TEST_F(MainScreen, LayoutMenuAndTopBar) {
     EXPECT_EQ(Layout::Applied()->Get(LProp::kVarCalc), first);
     EXPECT_TRUE(science->isHl);
 
-    // The settings and export buttons are there but do nothing yet.
-    for (const char* id : {"topbar.settings", "cbox.settings", "cbox.export"})
-        EXPECT_FALSE(Key(id)->IsEnabled()) << id;
+    // The export button is there but does nothing yet; the settings button opens the settings.
+    EXPECT_FALSE(Key("cbox.export")->IsEnabled());
+    for (const char* id : {"topbar.settings", "cbox.settings"}) EXPECT_TRUE(Key(id)->IsEnabled()) << id;
     Run("type 5");
     Run("tap topbar.settings");
     Run("wait 0.5");
     EXPECT_EQ(Display(), "5");
-    EXPECT_FALSE(host_->GetWindow().RootViewController()->PresentedViewController());
+    EXPECT_TRUE(host_->GetWindow().RootViewController()->PresentedViewController());
 }
 
 TEST_F(MainScreen, PhoneSafeAreaTable) {
