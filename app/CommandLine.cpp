@@ -92,7 +92,8 @@ automation script (one command per line; # starts a comment; numbers use "."):
   resize WxH                new window size
   url URL                   open a deep link in the running application
   background | foreground   leave (saving) / come back
-  shot FILE.png             render the window
+  shot FILE.png             render the window as it is now (a new tape line slides in
+                            0.2 s after its key: wait 0.5 first to see it settled)
   dump FILE.json            the view tree
   clipboard                 print "clipboard: " and the clipboard text as JSON (or null)
   default KEY               print "default KEY: " and the setting as JSON (or null)
