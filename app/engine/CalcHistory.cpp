@@ -65,10 +65,13 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
 
 std::shared_ptr<CalcHistory::Subitem> CalcHistory::MakeSavedToken(
     std::string text, bool active, int64_t type, bool hl, int64_t len,
-    std::optional<num::BigFloat> value) {
+    std::optional<num::BigFloat>&& value) {
     if (type < 0 || type > 4) return nullptr;
     auto token = std::make_shared<Subitem>(std::move(text), static_cast<SubitemType>(type), len,
-                                           hl, std::move(value));
+                                           hl, std::nullopt);
+    // Moved once, straight into place: each move of a number allocates, and a long tape's
+    // restore reads tens of thousands.
+    if (value) token->Value.emplace(std::move(*value));
     token->isActive = active;
     return token;
 }

@@ -162,7 +162,7 @@ class CalcHistory {
     // whose operator key a line can hold and whose tokens' Len stay inside it. Null otherwise.
     static std::shared_ptr<Subitem> MakeSavedToken(std::string text, bool active, int64_t type,
                                                    bool hl, int64_t len,
-                                                   std::optional<num::BigFloat> value);
+                                                   std::optional<num::BigFloat>&& value);
     static std::shared_ptr<Item> MakeSavedLine(std::string opKey,
                                                std::vector<std::shared_ptr<Subitem>> tokens);
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -156,7 +158,11 @@ class LineReader {
     // The line once closed; null when it does not decode.
     std::shared_ptr<CalcHistory::Item> Take() {
         if (failed_ || !opKey_.Ok() || !subitems_.Ok()) return nullptr;
-        return CalcHistory::MakeSavedLine(std::move(opKey_.value), std::move(tokens_));
+        // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
+        return CalcHistory::MakeSavedLine(
+            std::move(opKey_.value),
+            std::vector<std::shared_ptr<CalcHistory::Subitem>>(
+                std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
     }
 
   private:
@@ -210,13 +216,11 @@ class LineReader {
         std::shared_ptr<CalcHistory::Subitem> token;
         if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
             t.value.state != Field<std::optional<std::string>>::State::bad) {
-            std::optional<num::BigFloat> number;
-            bool decoded = true;
-            if (t.value.Ok() && t.value.value) {
-                number = num::BigFloat::FromCodedText(*t.value.value);
-                decoded = number.has_value();
-            }
-            if (decoded) {
+            const bool coded = t.value.Ok() && t.value.value;
+            // Made in place: moving a number allocates.
+            std::optional<num::BigFloat> number =
+                coded ? num::BigFloat::FromCodedText(*t.value.value) : std::nullopt;
+            if (!coded || number) {
                 token = CalcHistory::MakeSavedToken(std::move(t.text.value), t.active.value,
                                                     t.type.value, t.hl.value, t.len.value,
                                                     std::move(number));
@@ -400,6 +404,14 @@ class PlainJsonReader {
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+    // Whether any byte of w is below 0x20, '"', '\\' or from 0x80 up.
+    static bool HasSpecialByte(uint64_t w) {
+        constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        auto zeroByte = [](uint64_t x) { return (x - ones) & ~x & highs; };
+        const uint64_t below20 = (w - ones * 0x20) & ~w & highs;
+        return ((below20 | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) | (w & highs)) != 0;
+    }
+
     void SkipBlanks() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
@@ -479,6 +491,14 @@ class PlainJsonReader {
     bool String() {
         const char* start = ++p_;
         while (p_ < end_) {
+            // Eight plain bytes at a time: none is a quote, a backslash, a control or non-ASCII.
+            while (end_ - p_ >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p_, 8);
+                if (HasSpecialByte(w)) break;
+                p_ += 8;
+            }
+            if (p_ == end_) break;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 text_.assign(start, p_);

@@ -446,20 +446,22 @@ std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
         const auto magnitude = static_cast<uint64_t>(m < 0 ? -m : m);
         const long bits = std::bit_width(magnitude);
         if ((magnitude & 1) == 0 || !inRange(bits)) return std::nullopt;
-        BigFloat r(std::max<long>(bits, MPFR_PREC_MIN), 0);
-        mpfr_set_si(r.v_, static_cast<long>(m), MPFR_RNDN);
-        mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
+        // Made inside the result: a long tape reads many numbers, and each move allocates.
+        std::optional<BigFloat> r(std::in_place);
+        mpfr_set_prec(r->v_, std::max<long>(bits, MPFR_PREC_MIN));
+        mpfr_set_si(r->v_, static_cast<long>(m), MPFR_RNDN);
+        mpfr_mul_2si(r->v_, r->v_, e, MPFR_RNDN);
         return r;
     }
 
     auto m = BigInt::FromDecimal(mant);
     if (!m || !mpz_odd_p(m->Raw().get_mpz_t())) return std::nullopt;
     if (!inRange(static_cast<long>(m->BitLength()))) return std::nullopt;
-    BigFloat r(*m);
-    mpfr_mul_2si(r.v_, r.v_, e, MPFR_RNDN);
-    if (!mpfr_number_p(r.v_) || mpfr_zero_p(r.v_)) return std::nullopt;
+    std::optional<BigFloat> r(std::in_place, *m);
+    mpfr_mul_2si(r->v_, r->v_, e, MPFR_RNDN);
+    if (!mpfr_number_p(r->v_) || mpfr_zero_p(r->v_)) return std::nullopt;
     mpz_class back;
-    const mpfr_exp_t be = mpfr_get_z_2exp(back.get_mpz_t(), r.v_);
+    const mpfr_exp_t be = mpfr_get_z_2exp(back.get_mpz_t(), r->v_);
     const unsigned long tz = mpz_scan1(back.get_mpz_t(), 0);
     mpz_fdiv_q_2exp(back.get_mpz_t(), back.get_mpz_t(), tz);
     if (back != m->Raw() || static_cast<long>(be) + static_cast<long>(tz) != e) return std::nullopt;

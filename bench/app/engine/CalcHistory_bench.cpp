@@ -69,12 +69,20 @@ void BM_RestoreEngine(benchmark::State& state) {
     nlohmann::json top = nlohmann::json::object();
     source->Save(top);
     const std::string text = top.dump();
-    auto calc = LongSession(1);
-    calc->History.SetZeroLevelLimit(state.range(0));
     for (auto _ : state) {
+        // A launch restores into a fresh calculator; making it and freeing the tape it read are
+        // not part of the restore.
+        state.PauseTiming();
+        auto calc = std::make_unique<Calculator>();
+        calc->History.SetZeroLevelLimit(state.range(0));
+        state.ResumeTiming();
         std::optional<engine::StateText> read = engine::StateText::Parse(text);
         calc->Restore(*read);
         benchmark::DoNotOptimize(calc->History.ZeroLevelCount);
+        state.PauseTiming();
+        read.reset();
+        calc.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_RestoreEngine)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@ void BM_StateEncode(benchmark::State& state) {
         std::string text = AppState::Encode(*calc);
         benchmark::DoNotOptimize(text.data());
     }
+    state.counters["bytes"] = static_cast<double>(AppState::Encode(*calc).size());
 }
 BENCHMARK(BM_StateEncode)->Arg(10000)->Unit(benchmark::kMillisecond);
 

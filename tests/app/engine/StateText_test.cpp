@@ -186,7 +186,7 @@ TEST(StateText, BothParsersReadTheSame) {
     Drive(source);
     const std::string file = source.SaveText({{"varCalc", "withScience"}, {"pos", 1.5}});
     using namespace std::string_literals;
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         file,
         "\t[1, 2 ,3]\r\n",
         R"({"a":1,"a":[2],"b":{"c":null,"c":true}})",
@@ -208,6 +208,15 @@ TEST(StateText, BothParsersReadTheSame) {
         "[truex]", "[nul]", "[1.e5]", "[1e]", "[-]", "[1,]", "{\"a\":1,}", "{\"a\"}", "[1}",
         std::string(300, '[') + std::string(300, ']'),
     };
+    // Strings are scanned eight bytes at a time: a byte that needs care at every place of a word,
+    // after a long plain run, and a string ending at every place.
+    for (const char* special : {"\\n", "\\\"", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xff", "\xe2\x88"})
+        for (int at = 0; at < 18; ++at)
+            texts.push_back("[\"" + std::string(at, 'a') + special + "bcdefghijkl\"]");
+    for (int at = 0; at < 18; ++at) {
+        texts.push_back("[\"" + std::string(at, 'x') + "\"]");
+        texts.push_back("[\"" + std::string(at, 'x'));  // the text ends inside the string
+    }
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
         std::optional<StateText> fast = StateText::Parse(text);
