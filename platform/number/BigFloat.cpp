@@ -386,14 +386,16 @@ void BigFloat::AppendCodedText(std::string& out) const {
         out += Sign() < 0 ? "-inf" : "inf";
     } else if (IsZero()) {
         out += "0p0";
-    } else if (mpfr_integer_p(v_) && mpfr_fits_slong_p(v_, MPFR_RNDN)) {
-        // Integers within 64 bits (typed numbers): odd part and power of two straight from the
-        // machine word, as a long tape holds tens of thousands of them.
-        const long v = mpfr_get_si(v_, MPFR_RNDN);
-        const unsigned long magnitude = v < 0 ? 0UL - static_cast<unsigned long>(v)
-                                              : static_cast<unsigned long>(v);
+    } else if (mpfr_integer_p(v_) && mpfr_get_exp(v_) < GMP_NUMB_BITS) {
+        // Integers below 2^63 (typed numbers): odd part and power of two straight from the
+        // machine word, as a long tape holds tens of thousands of them. Every bit of such an
+        // integer sits in the significand's top limb; MPFR's own conversions round a copy.
+        static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0);
+        const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
+        const size_t top = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS;
+        const unsigned long magnitude = limbs[top] >> (GMP_NUMB_BITS - mpfr_get_exp(v_));
         const int zeros = std::countr_zero(magnitude);
-        if (v < 0) out += '-';
+        if (mpfr_signbit(v_)) out += '-';
         AppendNumber(out, magnitude >> zeros);
         out += 'p';
         AppendNumber(out, zeros);

@@ -201,6 +201,35 @@ TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(nullptr)).has_value());
 }
 
+// Integers are written from the significand's top limb up to 2^63 and by the big-integer path from
+// there: both give the same text whatever the precision the number is held with.
+TEST(BigFloatTest, IntegersCodeTheSameAtEveryPrecision) {
+    const struct {
+        const char* decimal;
+        const char* coded;
+    } cases[] = {
+        {"1", "1p0"},
+        {"-12", "-3p2"},
+        {"4611686018427387904", "1p62"},
+        {"6917529027641081856", "3p61"},
+        {"9223372036854775807", "9223372036854775807p0"},
+        {"-9223372036854775807", "-9223372036854775807p0"},
+        {"9223372036854775808", "1p63"},
+        {"-9223372036854775808", "-1p63"},
+        {"18446744073709551616", "1p64"},
+    };
+    const long precision = BigFloat::GlobalPrecision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decimal);
+        EXPECT_EQ(BigFloat::FromCodedText(c.coded)->CodedText(), c.coded);  // exactly its bits
+        for (long bits : {64L, 65L, 256L, 1000L}) {
+            BigFloat::SetGlobalPrecision(bits);
+            EXPECT_EQ(P(c.decimal).CodedText(), c.coded) << bits;
+        }
+        BigFloat::SetGlobalPrecision(precision);
+    }
+}
+
 // Short significands are read without a big integer: the same value, held with exactly the bits of
 // its significand, as long ones.
 TEST(BigFloatTest, CodedTextsOfEveryLengthDecodeExactly) {
