@@ -1,0 +1,108 @@
+// The tape's pieces on the real main screen: the display's grip turning with a throw to the
+// bottom and back, and where the memory panel hangs off its key on a tablet and on a phone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/controls/DoubleLineControl.h"
+#include "app/layout/Layout.h"
+#include "app/tape/MemoryPopoverController.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/Window.h"
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+using apptest::AppFixture;
+using layout::Layout;
+using layout::LProp;
+
+class TapeScreen : public AppFixture {
+  protected:
+    // +1 while the grip's lines are drawn heading down, −1 once turned over (as presented).
+    double GripHeading() {
+        auto grip = std::dynamic_pointer_cast<controls::DoubleLineControl>(Find("display.grip"));
+        EXPECT_TRUE(grip);
+        if (!grip) return 0;
+        EXPECT_EQ(grip->LinesLayer()->PresentedTransform(), grip->LinesLayer()->Transform());
+        return grip->LinesLayer()->PresentedTransform().EffectiveScaleY();
+    }
+
+    // Opens the memory panel from `key` (one number memorized first) and checks where it is:
+    // the arrow's direction, its tip on the key, the panel inside the window's safe area.
+    void ExpectMemoryPanel(const std::string& key, ui::PopoverArrowDirection arrow) {
+        RunAll({"type 12=", "key ctrl+m", "tap " + key, "wait 0.5"});
+        auto popover = Screen().MemoryPopover();
+        ASSERT_TRUE(popover);
+        auto presentation = popover->GetPopoverPresentationController();
+        ASSERT_TRUE(presentation);
+        EXPECT_EQ(presentation->ArrowDirection(), arrow);
+
+        const gfx::Rect keyFrame = FrameOf(key);
+        const gfx::Point tip = presentation->ArrowTip();
+        if (arrow == ui::kArrowUp) {
+            EXPECT_GE(tip.x, keyFrame.MinX());
+            EXPECT_LE(tip.x, keyFrame.MaxX());
+            EXPECT_NEAR(tip.y, keyFrame.MaxY(), 1);
+        } else {
+            EXPECT_GE(tip.y, keyFrame.MinY());
+            EXPECT_LE(tip.y, keyFrame.MaxY());
+        }
+
+        ui::Window& window = host_->GetWindow();
+        const gfx::Rect safe = window.Bounds().Inset(window.WindowSafeAreaInsets());
+        const gfx::Rect panel = presentation->PanelFrame();
+        EXPECT_FALSE(panel.IsEmpty());
+        EXPECT_GE(panel.MinX(), safe.MinX());
+        EXPECT_GE(panel.MinY(), safe.MinY());
+        EXPECT_LE(panel.MaxX(), safe.MaxX());
+        EXPECT_LE(panel.MaxY(), safe.MaxY());
+        // The rows are on screen where the panel is.
+        const gfx::Rect row = FrameOf("mempopover.0");
+        EXPECT_EQ(panel.Intersection(row), row);
+    }
+};
+
+// One launch on the tablet: the throw turns the grip up and back; the memory panel hangs below
+// its key.
+TEST_F(TapeScreen, OnATabletTheGripFollowsTheThrowAndTheMemoryPanelHangsBelowItsKey) {
+    Launch();
+    RunAll({"type 1+2=", "wait 0.5"});
+    ASSERT_EQ(Layout::Target()->Get(LProp::kDragState), "displayAtNormal");
+    EXPECT_EQ(GripHeading(), 1);
+
+    // Thrown down past the middle: at the bottom, the box open, the grip turned up.
+    RunAll({"drag display 0 700 0.1", "wait 3"});
+    EXPECT_EQ(Layout::Target()->Get(LProp::kDragState), "displayAtBottom");
+    EXPECT_EQ(Layout::Target()->Get(LProp::kCboxState), "open");
+    EXPECT_EQ(GripHeading(), -1);
+
+    // Thrown back up: normal again, the grip down.
+    RunAll({"drag display 0 -700 0.1", "wait 3"});
+    EXPECT_EQ(Layout::Target()->Get(LProp::kDragState), "displayAtNormal");
+    EXPECT_EQ(GripHeading(), 1);
+
+    ExpectMemoryPanel("key.sci.M", ui::kArrowUp);
+}
+
+// Below the key in portrait; beside it where the scientific keypad fills a landscape phone.
+TEST_F(TapeScreen, OnAPhoneTheMemoryPanelPointsUpInPortraitAndLeftBesideTheScientificKeypad) {
+    struct Case {
+        const char* name;
+        host::HostOptions options;
+        const char* key;
+        ui::PopoverArrowDirection arrow;
+    };
+    const Case cases[] = {
+        {"portrait", apptest::Phone(), "key.ex.M", ui::kArrowUp},
+        {"landscape", apptest::Phone(844, 390, {0, 59, 21, 59}), "key.sci.M", ui::kArrowLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch(c.options);
+        ExpectMemoryPanel(c.key, c.arrow);
+        StartOver();
+    }
+}
+
+}  // namespace
