@@ -8,7 +8,7 @@ class AlertAction;
 class ViewController;
 }  // namespace ui
 
-namespace shell {
+namespace controls {
 
 // A one-button alert in the application's colours, presented by `presenter`: the title, the
 // message and "OK", whose title shows in the theme's highlight colour. The callback, when given,
@@ -16,4 +16,4 @@ namespace shell {
 void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
                std::function<void(ui::AlertAction&)> callback = {});
 
-}  // namespace shell
+}  // namespace controls

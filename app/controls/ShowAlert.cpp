@@ -1,11 +1,11 @@
-#include "app/shell/ShowAlert.h"
+#include "app/controls/ShowAlert.h"
 
 #include <memory>
 
 #include "app/controls/ThemeColor.h"
 #include "platform/ui/AlertController.h"
 
-namespace shell {
+namespace controls {
 
 void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
                std::function<void(ui::AlertAction&)> callback) {
@@ -14,9 +14,9 @@ void ShowAlert(ui::ViewController& presenter, const std::string& title, const st
     // "OK" is the same in every language the application speaks.
     auto ok = std::make_shared<ui::AlertAction>("OK", ui::AlertAction::Style::kCancel,
                                                 std::move(callback));
-    ok->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
+    ok->SetTitleColor(ThemeColor("AppTextHl", CurrentTheme()));
     alert->AddAction(ok);
     presenter.Present(alert, true);
 }
 
-}  // namespace shell
+}  // namespace controls

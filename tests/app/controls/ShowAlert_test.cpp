@@ -1,4 +1,4 @@
-#include "app/shell/ShowAlert.h"
+#include "app/controls/ShowAlert.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-namespace shell {
+namespace controls {
 namespace {
 
 struct Screen {
@@ -82,4 +82,4 @@ TEST(ShowAlert, OkClosesAndRunsTheCallbackOnce) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace controls
