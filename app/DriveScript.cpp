@@ -17,6 +17,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/KeyMap.h"
+#include "platform/stylus/StylusDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/Window.h"
@@ -324,6 +325,19 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         if (words.size() != 1 || !ParseSize(words[0])) return fail("resize: expected WxH");
         return c;
     }
+    if (n == "pen") {
+        auto count = [&](const std::string& w, unsigned limit) {
+            unsigned v = 0;
+            auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+            return ec == std::errc() && end == w.data() + w.size() && v <= limit;
+        };
+        if (!words.empty() && words[0] == "connect" && words.size() <= 3 &&
+            (words.size() < 3 || count(words[2], 100)))
+            return c;
+        if (words.size() == 1 && words[0] == "disconnect") return c;
+        if (words.size() == 2 && words[0] == "status" && count(words[1], 0xFFFFFFFFu)) return c;
+        return fail("pen: expected connect [NAME [BATTERY 0-100]], disconnect or status N");
+    }
     if (n == "background" || n == "foreground" || n == "clipboard" || n == "quit") {
         if (!words.empty()) return fail(n + ": takes no arguments");
         return c;
@@ -540,6 +554,25 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
             defaults.Remove(c.args[0]);
         }
         if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
+        return true;
+    }
+    if (n == "pen") {
+        // The pen stand-in plays a pen connecting, going away, or a bare status.
+        const auto& a = c.args;
+        if (a[0] == "connect") {
+            stylus::PenFacts pen;
+            pen.friendlyName = a.size() > 1 ? a[1] : "Test Pen";
+            pen.modelFriendlyName = "Test Model";
+            pen.firmwareVersion = "1.0";
+            pen.hardwareVersion = "1.0";
+            pen.serialNumber = "TP-0001";
+            pen.batteryLevel = a.size() > 2 ? static_cast<unsigned>(std::stoul(a[2])) : 85;
+            stylus::StylusDriver::Connect(std::move(pen));
+        } else if (a[0] == "disconnect") {
+            stylus::StylusDriver::Disconnect();
+        } else {
+            stylus::StylusDriver::PostStatus(static_cast<unsigned>(std::stoul(a[1])));
+        }
         return true;
     }
     if (n == "clipboard") {

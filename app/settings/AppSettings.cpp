@@ -11,6 +11,7 @@
 #include "app/engine/Calculator.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
+#include "app/scribble/CalcLAMYManager.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeView.h"
 #include "platform/core/MainQueue.h"
@@ -222,7 +223,7 @@ void AppSettings::ApplyScribbleTool() {
 }
 
 void AppSettings::ApplyStylusButtons() {
-    // The pen's two buttons take their shortcuts once stylus support exists.
+    scribble::CalcLAMYManager::ApplyButtonShortcuts();
 }
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
 #include "app/settings/AppSettings.h"
+#include "app/settings/SettingsAdonitController.h"
 #include "app/settings/SettingsButtonCell.h"
 #include "app/settings/SettingsChoiceCell.h"
 #include "app/settings/SettingsCustomSubmenuCell.h"
@@ -229,6 +230,9 @@ void SettingsViewController::Build() {
 
     auto stylus = MakeRow<SettingsCustomSubmenuCell>("LAMY & Adonit", "", {}, "settings.row.stylus");
     stylus->SetAccessoryType(ui::TableViewCell::AccessoryType::kDisclosureIndicator);
+    stylus->ctrlFactory = [] {
+        return SettingsCustomSubmenuCell::Page::Of(std::make_shared<SettingsAdonitController>());
+    };
     Def.insert(Def.begin() + 3, SettingsSection(Item("Stylus"), std::nullopt,
                                                 std::vector<std::shared_ptr<SettingsCell>>{stylus}));
 }

@@ -32,6 +32,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/stylus/StylusManager.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlEvent.h"
@@ -125,7 +126,8 @@ void MainViewController::LoadView() {
     tapeView->BindCalculator(*calc_);
 
     Settings = std::make_unique<settings::AppSettings>(root, *calc_);
-    // The pen SDK is enabled here once stylus support exists.
+    // A pen connected before is looked for again.
+    if (core::UserDefaults::Standard().Bool("LAMYConnected")) stylus::StylusManager::Shared().Enable();
 
     if (auto app = AppDelegate::Shared(); app && app->KeyCommands) {
         std::weak_ptr<MainViewController> weakSelf = self;

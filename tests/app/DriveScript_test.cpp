@@ -26,6 +26,10 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         {"swipe \"Display label\" right", "swipe", {"Display label", "right"}},
         {"scroll settings.table 300", "scroll", {"settings.table", "300"}},
         {"scroll settings.table -40.5", "scroll", {"settings.table", "-40.5"}},
+        {"pen connect", "pen", {"connect"}},
+        {"pen connect Tess 42", "pen", {"connect", "Tess", "42"}},
+        {"pen disconnect", "pen", {"disconnect"}},
+        {"pen status 2", "pen", {"status", "2"}},
         {"wait 0.5", "wait", {"0.5"}},
         {"resize 800x600", "resize", {"800x600"}},
         {"url sumvio://ui.openmem", "url", {"sumvio://ui.openmem"}},
@@ -54,6 +58,9 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         "wait 1,5",         "resize 800",    "resize 0x600",    "url",
         "shot",             "dump a b",      "clipboard now",   "quit please",
         "scroll",           "scroll t",      "scroll t x",      "scroll t 1 2",
+        "pen",              "pen fly",       "pen connect T 101", "pen connect T -1",
+        "pen connect T 5 x", "pen disconnect now", "pen status", "pen status -1",
+        "pen status 4294967296",
     };
     for (const char* line : bad) {
         std::string error;

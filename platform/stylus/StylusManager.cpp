@@ -1,0 +1,24 @@
+#include "platform/stylus/StylusManager.h"
+
+#include "platform/stylus/PressToConnectViewController.h"
+
+namespace stylus {
+
+StylusManager& StylusManager::Shared() {
+    static StylusManager manager;
+    return manager;
+}
+
+void StylusManager::AddShortcutOption(std::shared_ptr<Shortcut> shortcut) {
+    if (shortcut) shortcuts_.push_back(std::move(shortcut));
+}
+
+std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectViewController() const {
+    return std::make_shared<PressToConnectViewController>();
+}
+
+void StylusManager::Reset() {
+    *this = StylusManager();
+}
+
+}  // namespace stylus

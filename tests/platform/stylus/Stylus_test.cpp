@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <vector>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/render/Bitmap.h"
+#include "platform/stylus/PressToConnectViewController.h"
+#include "platform/stylus/StylusDriver.h"
+#include "platform/stylus/StylusManager.h"
+
+namespace {
+
+using stylus::StylusDriver;
+using stylus::StylusManager;
+
+class StylusTest : public ::testing::Test {
+  protected:
+    StylusTest() { StylusManager::Shared().Reset(); }
+    ~StylusTest() override { StylusManager::Shared().Reset(); }
+};
+
+// What each driver call leaves in the manager and posts, in order.
+TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
+    std::vector<unsigned> statuses;
+    std::vector<bool> connectedThen;
+    auto token = core::NotificationCenter::Default().Subscribe(
+        StylusManager::kConnectionStatusNotice, [&](const core::Notification& note) {
+            statuses.push_back(std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
+            connectedThen.push_back(StylusManager::Shared().IsStylusConnected());
+        });
+    auto& manager = StylusManager::Shared();
+    EXPECT_FALSE(manager.IsStylusConnected());
+    stylus::PenFacts pen;
+    pen.friendlyName = "Tess";
+    pen.batteryLevel = 42;
+    StylusDriver::Connect(pen);
+    ASSERT_TRUE(manager.ConnectedPen());
+    EXPECT_EQ(manager.ConnectedPen()->friendlyName, "Tess");
+    EXPECT_EQ(manager.ConnectedPen()->batteryLevel, 42u);
+    EXPECT_FALSE(manager.ConnectedPen()->serialNumber);
+    StylusDriver::PostStatus(StylusManager::kConnecting);
+    EXPECT_TRUE(manager.IsStylusConnected());  // a bare status changes nothing
+    StylusDriver::Disconnect();
+    EXPECT_FALSE(manager.ConnectedPen());
+    EXPECT_EQ(statuses, (std::vector<unsigned>{3, 2, 4}));
+    EXPECT_EQ(connectedThen, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(StylusTest, ShortcutsKeepTheirOrderAndTheButtonsTheirs) {
+    auto& manager = StylusManager::Shared();
+    auto a = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"A", "a", nullptr});
+    auto b = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"B", "b", nullptr});
+    manager.AddShortcutOption(a);
+    manager.AddShortcutOption(nullptr);
+    manager.AddShortcutOption(b);
+    ASSERT_EQ(manager.Shortcuts().size(), 2u);
+    EXPECT_EQ(manager.Shortcuts()[0], a);
+    EXPECT_EQ(manager.Shortcuts()[1], b);
+    manager.SetButton2Shortcut(b);
+    EXPECT_EQ(manager.Button2Shortcut(), b);
+    EXPECT_FALSE(manager.Button1Shortcut());
+    manager.Enable();
+    manager.Reset();
+    EXPECT_TRUE(manager.Shortcuts().empty());
+    EXPECT_FALSE(manager.IsEnabled());
+}
+
+// The panel in its colours, set before and after it is shown; it says that no pen can pair and
+// takes no touch.
+TEST_F(StylusTest, ThePressToConnectPanelShowsItsColoursAndTakesNoTouch) {
+    host::HeadlessHost host(host::HostOptions::Sized({320, 200}));
+    auto ctrl = StylusManager::Shared().MakePressToConnectViewController();
+    ctrl->SetPrimaryColor(ui::Color::Rgb(0, 0, 255));
+    auto view = ctrl->GetView();
+    view->SetFrame({0, 0, 320, 150});
+    host.GetWindow().AddSubview(view);
+    ctrl->SetSecondaryColor(ui::Color::Rgb(255, 0, 0));
+    ctrl->SetInnerIconColor(ui::Color::Rgb(0, 255, 0));
+    ctrl->SetTextFont(gfx::Font::System(20, gfx::Font::Weight::kMedium));
+    host.RunTurn();
+    auto bitmap = host.Render();
+    double scale = static_cast<double>(bitmap->PixelWidth()) / 320;
+    auto at = [&](double x, double y) {
+        return bitmap->PixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
+    // Find the circle: the panel's top left is primary, the circle's rim secondary, its middle
+    // the pen tip.
+    gfx::Rect circle;
+    for (const auto& sub : view->Subviews())
+        if (sub->Frame().Width() == stylus::PressToConnectViewController::kCircleSize) circle = sub->Frame();
+    ASSERT_GT(circle.Width(), 0);
+    gfx::Color panel = at(4, 4), rim = at(circle.MinX() + 10, circle.MidY()),
+               tip = at(circle.MidX(), circle.MinY() + 20);
+    EXPECT_GT(panel.b, 0.9);
+    EXPECT_LT(panel.r, 0.1);
+    EXPECT_GT(rim.r, 0.9);
+    EXPECT_LT(rim.b, 0.1);
+    EXPECT_GT(tip.g, 0.9);
+    EXPECT_LT(tip.r, 0.1);
+    EXPECT_EQ(ctrl->TextFont().PointSize(), 20);
+    EXPECT_FALSE(host.GetWindow().HitTest({160, 75}) == view);
+}
+
+}  // namespace
