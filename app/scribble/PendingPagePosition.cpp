@@ -1,0 +1,7 @@
+#include "app/scribble/PendingPagePosition.h"
+
+namespace scribble {
+
+int64_t PendingPagePosition = 0;
+
+}  // namespace scribble

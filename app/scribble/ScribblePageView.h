@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/controls/Themable.h"
+#include "app/scribble/PencilDrawingArea.h"
+#include "app/scribble/ScribblePadPage.h"
+#include "app/scribble/ScribblePageInfoView.h"
+#include "app/scribble/ScribblePageProxyView.h"
+#include "platform/core/Subscription.h"
+#include "platform/ink/CanvasViewDelegate.h"
+#include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+
+namespace scribble {
+
+class ScribblePagesView;
+
+// One of the page strip's three page views: a header over either the canvas of one stored page
+// or the pull-to-add placeholder. Loads its page by position, writes name, position and drawing
+// back, renames it, and turns a placeholder into a new stored page. Made with
+// View::Make<ScribblePageView>(strip), which adds it to the strip.
+class ScribblePageView : public ui::View, public controls::Themable, public ink::CanvasViewDelegate {
+  public:
+    enum class PageType : uint8_t { empty = 0, drawable = 1, createProxy = 2 };
+
+    explicit ScribblePageView(const std::shared_ptr<ScribblePagesView>& parent);
+
+    std::weak_ptr<ScribblePagesView> Parent;
+    std::shared_ptr<ScribblePageInfoView> PageInfoView;
+    std::weak_ptr<ScribblePageProxyView> ProxyView;
+    std::weak_ptr<ui::LayoutConstraint> ProxyLeftConstraint;
+    std::shared_ptr<ui::LayoutConstraint> PageInfoHeightConstraint;
+    PageType PgType = PageType::empty;
+    int64_t Position = -1;
+    std::string Title;
+    std::weak_ptr<PencilDrawingArea> DrawingArea;
+    std::shared_ptr<ScribblePadPage> PageData;
+
+    virtual void Setup();
+    virtual void UpdateHeaderHeight();
+    virtual void SetPosition(int64_t position);
+    virtual void LoadPage(int64_t position, std::shared_ptr<ScribblePadPage> page);
+    virtual void BuildDrawingArea();
+    virtual void BuildProxy();
+    virtual void ClearContent();
+    // A placeholder becomes a new stored page at its end of the list; false for other pages
+    // and when the store could not take it (nothing then changed).
+    virtual bool CreateFromProxy();
+    virtual void SavePage();
+    virtual void Rename(const std::string& name);
+    virtual void UpdatePageInfo(bool refresh, bool release, bool fromLeft);
+    virtual std::string CounterText() const;
+
+    // Empties the view (the strip's reset of a page that leaves or is reused).
+    void Empty();
+    // The identifiers of the page and its parts under `role` ("scribblepad", "scribblepad.left"…).
+    void SetRole(const std::string& role);
+    const std::string& Role() const { return role_; }
+    // Whether the stored drawing could not be read (kept as it is until the user draws).
+    bool HoldsUndecodedDrawing() const { return undecoded_; }
+
+    void ApplyThemeSelf(const std::string& theme) override;
+    void CanvasViewDrawingDidChange(ink::CanvasView& canvas) override;
+
+  protected:
+    void DidMake() override;
+
+  private:
+    void IdentifyContent();
+    // Changes of the canvas's drawing (strokes, erasing, a drawing set), and their number when
+    // the drawing was set or last saved.
+    uint64_t changes_ = 0;
+    uint64_t savedChanges_ = 0;
+    bool undecoded_ = false;
+    std::string role_ = "scribblepad";
+    core::Subscription sizes_;
+};
+
+}  // namespace scribble
