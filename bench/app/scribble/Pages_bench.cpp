@@ -1,0 +1,202 @@
+// The page strip headless at 1024 × 1366, scale 2: a strip of 440 × 1,200 points over a store of
+// 500 pages (pages 200 to 299 hold 300 strokes of 32 points, the others a few), page 250 shown.
+// Each figure runs from the input event or call to the end of the next rendered frame; the
+// counters give the largest frame of each phase in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/controls/Themable.h"
+#include "app/controls/Theme.h"
+#include "app/scribble/CalcDatabase.h"
+#include "app/scribble/CalculatorModel.h"
+#include "app/scribble/PendingPagePosition.h"
+#include "app/scribble/ScribblePagesView.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ink/DrawingCodec.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "tests/app/controls/FakeMainScreen.h"
+#include "tests/platform/core/TempDir.h"
+#include "tests/support/HandwritingPage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+struct Pages {
+    explicit Pages(int pages = 500, int shown = 250) : home("TALLIVO_HOME", dir.path().string()) {
+        core::UserDefaults::ReloadStandard();
+        container = scribble::CalculatorModel::Open(dir.path() / "CalculatorModel.sqlite");
+        db = std::make_shared<scribble::CalcDatabase>(*container);
+        scribble::CalcDatabase::SetShared(db);
+        std::string heavy = ink::DrawingCodec::Encode(ink::testing::HandwritingPage(300, 32));
+        std::string light = ink::DrawingCodec::Encode(ink::testing::HandwritingPage(5, 32));
+        {
+            auto tx = db->BeginTransaction();
+            for (int i = 0; i < pages; ++i) {
+                auto page = std::static_pointer_cast<scribble::ScribblePadPage>(
+                    db->Context().Insert(scribble::ScribblePadPage::kEntity));
+                page->SetPosition(i);
+                page->SetName("Page " + std::to_string(i));
+                page->SetDrawing(i >= 200 && i < 300 ? heavy : light);
+            }
+            db->Save();
+            tx->Commit();
+        }
+        db->Context().RefreshAllObjects();
+        db->UpdatePageCount();
+        host.SetRootViewController(screen.controller);
+        controls::SelectTheme("default");
+        scribble::PendingPagePosition = shown;
+        strip = scribble::ScribblePagesView::InitWithDelegate({});
+        strip->SetFrame({20, 40, 440, 1200});
+        screen.controller->GetView()->AddSubview(strip);
+        controls::ApplyTheme(*strip);
+        host.RunTurn();
+        host.RenderFrame();
+    }
+    ~Pages() {
+        strip->RemoveFromSuperview();
+        strip.reset();
+        scribble::CalcDatabase::SetShared(nullptr);
+        scribble::PendingPagePosition = 0;
+    }
+
+    gfx::Point Centre() { return strip->ConvertPointTo(strip->Bounds().Center(), nullptr); }
+    void Move(gfx::Point c, double dx) {
+        host.TouchMove({c.x + dx, c.y - 10}, 1);
+        host.TouchMove({c.x + dx, c.y + 10}, 2);
+    }
+    // The next frame after `step`, timed from before it.
+    template <typename F>
+    double Frame(F&& step) {
+        auto t0 = Clock::now();
+        step();
+        host.RenderFrame();
+        return Ms(t0);
+    }
+
+    core::testing::TempDir dir;
+    core::testing::ScopedEnv home;
+    host::HeadlessHost host{host::HostOptions::Sized({1024, 1366}, 2)};
+    controls::testing::FakeMainScreen screen;
+    std::unique_ptr<store::Container> container;
+    std::shared_ptr<scribble::CalcDatabase> db;
+    std::shared_ptr<scribble::ScribblePagesView> strip;
+};
+
+// One two-finger swipe to the next or previous page, frame by frame.
+void BM_SwitchPage(benchmark::State& state) {
+    Pages p;
+    double begin = 0, drag = 0, slide = 0, finish = 0;
+    bool forward = true;
+    const double dt = 1.0 / 60;
+    for (auto _ : state) {
+        gfx::Point c = p.Centre();
+        double dir = forward ? -1 : 1;
+        p.host.TouchDown({c.x, c.y - 10}, 1);
+        p.host.TouchDown({c.x, c.y + 10}, 2);
+        p.host.Advance(dt);
+        p.Move(c, dir * 6);
+        p.host.Advance(dt);
+        begin = std::max(begin, p.Frame([&] { p.Move(c, dir * 12); }));
+        for (int i = 1; i <= 18; ++i) {
+            p.host.Advance(dt);
+            drag = std::max(drag, p.Frame([&] { p.Move(c, dir * (12 + 300.0 * i / 18)); }));
+        }
+        p.host.TouchUp({c.x + dir * 312, c.y - 10}, 1);
+        slide = std::max(slide, p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));
+        for (int i = 0; i < 17; ++i) slide = std::max(slide, p.Frame([&] { p.host.Advance(dt); }));
+        finish = std::max(finish, p.Frame([&] { p.host.Advance(2 * dt); }));
+        for (int i = 0; i < 40; ++i) p.Frame([&] { p.host.Advance(dt); });
+        forward = !forward;
+    }
+    state.counters["begin_ms"] = begin;
+    state.counters["drag_max_ms"] = drag;
+    state.counters["slide_max_ms"] = slide;
+    state.counters["finish_ms"] = finish;
+}
+BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Going to page 290 from the page list's choice: the save, the fetch and decode, the first frame.
+void BM_GoToPage(benchmark::State& state) {
+    Pages p;
+    double worst = 0;
+    int64_t targets[2] = {290, 250};
+    int n = 0;
+    for (auto _ : state) {
+        worst = std::max(worst, p.Frame([&] { p.strip->GoToPage(targets[n++ % 2]); }));
+        for (int i = 0; i < 60; ++i) p.Frame([&] { p.host.Advance(1.0 / 60); });
+    }
+    state.counters["first_frame_max_ms"] = worst;
+}
+BENCHMARK(BM_GoToPage)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Opening the page list over 1,000 pages to its first frame, and one scroll frame of new rows.
+void BM_OpenPageList(benchmark::State& state) {
+    Pages p(1000, 500);
+    double open = 0, scroll = 0;
+    for (auto _ : state) {
+        auto counter = p.strip->CurrentPage->PageInfoView->CounterButton.lock();
+        open = std::max(open, p.Frame([&] { p.strip->ShowPageList(counter); }));
+        for (int i = 0; i < 30; ++i) p.Frame([&] { p.host.Advance(1.0 / 60); });
+        auto table = p.host.GetWindow().FindByAccessibilityIdentifier("pagelist.table");
+        gfx::Point c = table->ConvertPointTo(table->Bounds().Center(), nullptr);
+        p.host.Wheel(c, 0, 300);
+        scroll = std::max(scroll, p.Frame([&] { p.host.Wheel(c, 0, 600); }));
+        p.screen.controller->Dismiss(false);
+        for (int i = 0; i < 30; ++i) p.Frame([&] { p.host.Advance(1.0 / 60); });
+    }
+    state.counters["open_ms"] = open;
+    state.counters["scroll_frame_ms"] = scroll;
+}
+BENCHMARK(BM_OpenPageList)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Without a bound: leaving a page with one new stroke (its save), and one keystroke in a name
+// field holding 10,000 characters (the rename with its save).
+void BM_LeaveDrawnPage(benchmark::State& state) {
+    Pages p;
+    double worst = 0;
+    int64_t targets[2] = {251, 250};
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto canvas = p.strip->CurrentPage->DrawingArea.lock();
+        gfx::Point a = canvas->ConvertPointTo({100, 100 + 3.0 * n}, nullptr);
+        p.host.TouchDown(a);
+        p.host.Advance(0.02);
+        p.host.TouchMove({a.x + 40, a.y + 10});
+        p.host.TouchUp({a.x + 40, a.y + 10});
+        state.ResumeTiming();
+        worst = std::max(worst, p.Frame([&] { p.strip->GoToPage(targets[n++ % 2]); }));
+        state.PauseTiming();
+        for (int i = 0; i < 60; ++i) p.Frame([&] { p.host.Advance(1.0 / 60); });
+        state.ResumeTiming();
+    }
+    state.counters["leave_ms"] = worst;
+}
+BENCHMARK(BM_LeaveDrawnPage)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_KeystrokeInLongName(benchmark::State& state) {
+    Pages p;
+    auto name = p.strip->CurrentPage->PageInfoView->NameView.lock();
+    name->BecomeFirstResponder();
+    p.host.Text(std::string(10000, 'n'));
+    double worst = 0;
+    for (auto _ : state) worst = std::max(worst, p.Frame([&] { p.host.Text("x"); }));
+    state.counters["keystroke_ms"] = worst;
+}
+BENCHMARK(BM_KeystrokeInLongName)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
