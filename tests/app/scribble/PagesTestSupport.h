@@ -71,13 +71,16 @@ class PagesTest : public controls::testing::ControlsTest {
         core::Localization::OverrideLanguage(std::nullopt);
     }
 
-    void OpenStore() {
+    // A fresh store file (a table's row opens again), or the same one again (a restart).
+    void OpenStore(bool again = false) {
+        if (strip) strip->RemoveFromSuperview();
+        strip.reset();
         CalcDatabase::SetShared(nullptr);
         db.reset();
         container.reset();
         std::string error;
-        // Every opening starts with a fresh file (a table's row opens again).
-        container = CalculatorModel::Open(dir.path() / ("CalculatorModel" + std::to_string(++stores_) + ".sqlite"),
+        if (!again) ++stores_;
+        container = CalculatorModel::Open(dir.path() / ("CalculatorModel" + std::to_string(stores_) + ".sqlite"),
                                           &error);
         ASSERT_TRUE(container) << error;
         db = std::make_shared<CalcDatabase>(*container);

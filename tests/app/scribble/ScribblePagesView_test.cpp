@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <functional>
 #include <random>
 #include <set>
@@ -9,6 +11,9 @@
 #include "app/scribble/ScribblePadPagePopoverController.h"
 #include "platform/store/ScopedFault.h"
 #include "platform/ui/ImageCatalog.h"
+#include "platform/ui/KeyModifiers.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 
 namespace scribble {
@@ -447,6 +452,86 @@ TEST_F(ScribblePagesViewTest, ThePageListGoesToTheChosenPage) {
     host.Advance(1);
     EXPECT_FALSE(screen.controller->PresentedViewController());
     EXPECT_EQ(Shown(), 5);
+}
+
+// Names of every kind are stored byte for byte as the field holds them, however they came in,
+// are shown on one line in the header and the list, and come back after a restart.
+TEST_F(ScribblePagesViewTest, NamesAreStoredAsTheFieldHoldsThem) {
+    const std::vector<std::string> names = {
+        "Groceries", "  spaced  ", "../../etc/passwd", "a/b\\c", ".", "..", ".hidden", "CON", "name.png",
+        "'); DROP TABLE ScribblePadPage;--", "%_*?", "e\u0301", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+        "\u202Egnp.exe", "日本語のノート", std::string(10000, 'n')};
+    enum class Way { typed, committed, pasted };
+    Open(1, 0);
+    auto enter = [&](const std::string& text, Way way) {
+        auto field = strip->CurrentPage->PageInfoView->NameView.lock();
+        host.Tap(field->ConvertPointTo(field->Bounds().Center(), nullptr));
+        ASSERT_TRUE(field->IsEditing());
+        host.KeyPress(4, ui::kModCommand);  // Ctrl+A
+        if (way == Way::typed) {
+            for (const char* p = text.c_str(); *p;) {
+                const char* next = g_utf8_next_char(p);
+                host.Text(std::string(p, next));
+                p = next;
+            }
+        } else if (way == Way::committed) {
+            host.Text(text);
+        } else {
+            pasteboard->SetString(text);
+            host.KeyPress(25, ui::kModCommand);  // Ctrl+V
+        }
+        host.KeyPress(40);  // Return
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (Way way : {Way::typed, Way::committed, Way::pasted}) {
+            if (names[i].size() > 100 && way == Way::typed) continue;  // 10,000 saves
+            SCOPED_TRACE(names[i].substr(0, 40) + " " + std::to_string(static_cast<int>(way)));
+            if (!expected.empty()) {
+                strip->AddPage();
+                host.Advance(1);
+            }
+            ASSERT_NO_FATAL_FAILURE(enter(names[i], way));
+            EXPECT_EQ(Stored()[Shown()].second, names[i]);
+            EXPECT_EQ(ShownName(), names[i]);
+            expected.push_back(names[i]);
+        }
+    }
+    // A pasted line break becomes a space.
+    strip->AddPage();
+    host.Advance(1);
+    ASSERT_NO_FATAL_FAILURE(enter("a\nb", Way::pasted));
+    EXPECT_EQ(Stored()[Shown()].second, "a b");
+    expected.push_back("a b");
+
+    // After a restart: the header and the list show every name on one line.
+    OpenStore(true);
+    PendingPagePosition = 0;
+    MakeStrip();
+    for (size_t i = 0; i < expected.size(); i += 7) {
+        strip->GoToPage(static_cast<int64_t>(i));
+        host.Advance(1);
+        EXPECT_EQ(ShownName(), expected[i]);
+        auto counter = strip->CurrentPage->PageInfoView->CounterButton.lock();
+        host.Tap(counter->ConvertPointTo(counter->Bounds().Center(), nullptr));
+        host.Advance(0.5);
+        auto list = std::dynamic_pointer_cast<ScribblePadPagePopoverController>(
+            screen.controller->PresentedViewController());
+        ASSERT_TRUE(list);
+        list->Table->ScrollToRow(ui::IndexPath::ForRow(static_cast<int>(i)), ui::TableView::ScrollPosition::kMiddle,
+                                 false);
+        host.RunTurn();
+        auto row = std::dynamic_pointer_cast<ui::TableViewCell>(
+            host.GetWindow().FindByAccessibilityIdentifier("pagelist.row." + std::to_string(i)));
+        ASSERT_TRUE(row) << i;
+        EXPECT_EQ(row->TextLabel()->Text(), expected[i]);
+        EXPECT_EQ(row->TextLabel()->NumberOfLines(), 1);
+        screen.controller->Dismiss(false);
+        host.Advance(0.5);
+    }
+    std::vector<std::string> stored;
+    for (auto& [p, name] : Stored()) stored.push_back(name);
+    EXPECT_EQ(stored, expected);
 }
 
 // A seeded random run against a plain list: after every settled step the store, the count, the
