@@ -50,7 +50,7 @@ core::UrlRequest Mathpix::BuildRequest(const MathOcrConfig& config, std::string_
     std::string json = core::Json::Dump(options);
     MultipartFormDataRequest form(config.Endpoint());
     form.httpBody.reserve(png.size() + json.size() + 512);  // one copy of a large image
-    form.httpBody += form.FilePart("file", png, "image/png");
+    form.AppendFilePart("file", png, "image/png");
     form.httpBody += form.TextPart("options_json", json, "application/json", "UTF-8");
     core::UrlRequest request = form.MakeRequest(config.timeoutSeconds);
     request.method = "POST";

@@ -13,12 +13,23 @@ std::string MultipartFormDataRequest::FilePart(std::string_view name, std::strin
                                                std::string_view contentType) const {
     std::string part;
     part.reserve(bytes.size() + 160);
-    part.append("--").append(boundary).append("\r\n");
-    part.append("Content-Disposition: form-data; name=\"").append(name).append("\"; filename=\"");
-    part.append(name).append(".png\"\r\n");
-    part.append("Content-Type: ").append(contentType).append("\r\n\r\n");
-    part.append(bytes).append("\r\n");
+    WriteFilePart(part, name, bytes, contentType);
     return part;
+}
+
+void MultipartFormDataRequest::AppendFilePart(std::string_view name, std::string_view bytes,
+                                              std::string_view contentType) {
+    WriteFilePart(httpBody, name, bytes, contentType);
+}
+
+void MultipartFormDataRequest::WriteFilePart(std::string& out, std::string_view name,
+                                             std::string_view bytes,
+                                             std::string_view contentType) const {
+    out.append("--").append(boundary).append("\r\n");
+    out.append("Content-Disposition: form-data; name=\"").append(name).append("\"; filename=\"");
+    out.append(name).append(".png\"\r\n");
+    out.append("Content-Type: ").append(contentType).append("\r\n\r\n");
+    out.append(bytes).append("\r\n");
 }
 
 std::string MultipartFormDataRequest::TextPart(std::string_view name, std::string_view value,
