@@ -1,6 +1,7 @@
 #include "platform/ui/PopoverPresentationController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/BindWeak.h"
 #include "platform/ui/Animator.h"
@@ -124,13 +125,15 @@ Popover::Placement Popover::Place(const gfx::Rect& area, const gfx::Rect& src,
     auto place = [&](PopoverArrowDirection d, gfx::Size c, bool slide) {
         gfx::Size s = panelSize(d, c);
         gfx::Rect p{{}, s};
+        // On whole points, away from the source: content off the pixel grid draws blurred and
+        // its scroll views cannot scroll by copy.
         if (Vertical(d)) {
-            p.origin.x = clamp(src.MidX() - s.width / 2, area.MinX(), area.MaxX() - s.width);
-            p.origin.y = d == kArrowUp ? src.MaxY() : src.MinY() - s.height;
+            p.origin.x = std::round(clamp(src.MidX() - s.width / 2, area.MinX(), area.MaxX() - s.width));
+            p.origin.y = d == kArrowUp ? std::ceil(src.MaxY()) : std::floor(src.MinY() - s.height);
             if (slide) p.origin.y = clamp(p.origin.y, area.MinY(), area.MaxY() - s.height);
         } else {
-            p.origin.y = clamp(src.MidY() - s.height / 2, area.MinY(), area.MaxY() - s.height);
-            p.origin.x = d == kArrowLeft ? src.MaxX() : src.MinX() - s.width;
+            p.origin.y = std::round(clamp(src.MidY() - s.height / 2, area.MinY(), area.MaxY() - s.height));
+            p.origin.x = d == kArrowLeft ? std::ceil(src.MaxX()) : std::floor(src.MinX() - s.width);
             if (slide) p.origin.x = clamp(p.origin.x, area.MinX(), area.MaxX() - s.width);
         }
         Placement out;

@@ -24,6 +24,8 @@ class PresentationContainer : public View {
     void TouchesMoved(const TouchSet&, const Event&) override {}
     void TouchesEnded(const TouchSet&, const Event&) override {}
     void TouchesCancelled(const TouchSet&, const Event&) override {}
+    // It draws nothing itself: fading it in damages only what its content draws.
+    gfx::Rect ContentExtent() override { return {}; }
 
   private:
     std::weak_ptr<PresentationController> owner_;

@@ -30,6 +30,8 @@ class PassThroughView : public View {
         auto hit = View::HitTest(p, e);
         return hit.get() == this ? nullptr : hit;
     }
+    // It draws nothing itself: a change inside damages only what its layers draw.
+    gfx::Rect ContentExtent() override { return {}; }
 
   private:
     int rank_;

@@ -70,8 +70,14 @@ struct Screen {
     }
 };
 
-void Open(benchmark::State& state) {
+void Open(benchmark::State& state, bool warm) {
     Screen screen;
+    // Warm: the settings were open once in this window (fonts, option lists and the main
+    // screen's cached bitmaps exist); the first iteration without it is the cold one.
+    if (warm) {
+        screen.Open();
+        screen.Close();
+    }
     for (auto _ : state) {
         screen.Open();
         state.PauseTiming();
@@ -81,10 +87,10 @@ void Open(benchmark::State& state) {
     }
 }
 
-void BM_OpenSettingsFirstIteration(benchmark::State& state) { Open(state); }
+void BM_OpenSettingsFirstIteration(benchmark::State& state) { Open(state, false); }
 BENCHMARK(BM_OpenSettingsFirstIteration)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OpenSettings(benchmark::State& state) { Open(state); }
+void BM_OpenSettings(benchmark::State& state) { Open(state, true); }
 BENCHMARK(BM_OpenSettings)->Unit(benchmark::kMillisecond);
 
 // One frame's worth of a flick: the offset moves by 16 points, newly shown rows are tiled
@@ -99,7 +105,7 @@ void BM_ScrollFrame(benchmark::State& state) {
         return;
     }
     double step = 16;
-    for (auto _ : state) {
+    auto frame = [&] {
         gfx::Point o = table->ContentOffset();
         double y = o.y + step;
         if (y > table->MaxContentOffset().y || y < 0) {
@@ -109,7 +115,11 @@ void BM_ScrollFrame(benchmark::State& state) {
         table->SetContentOffset({o.x, y});
         screen.host->GetWindow().LayoutIfNeeded();
         screen.host->RenderFrame();
-    }
+    };
+    // A flick goes on for many frames: the first few make the cached bitmaps of what lies
+    // around the table, once.
+    for (int i = 0; i < 8; ++i) frame();
+    for (auto _ : state) frame();
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 

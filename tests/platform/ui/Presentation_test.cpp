@@ -155,6 +155,31 @@ TEST(Popover, PlacementTable) {
     }
 }
 
+// A source off whole points still gives a panel on whole points (sharp, and its scroll views can
+// scroll by copy); fading in damages the panel and its shadow, not the whole window.
+TEST(Popover, LandsOnWholePointsAndItsFadeDamagesOnlyThePanel) {
+    for (uint32_t arrow : {ui::kArrowUp, ui::kArrowLeft}) {
+        Fixture f;
+        auto src = f.Source({100.4, 100.3, 50.2, 50.1});
+        auto vc = f.Popover(src, arrow);
+        auto pop = vc->GetPopoverPresentationController();
+        f.host.RenderFrame();
+        f.root->Present(vc, true);
+        f.host.RunTurn();
+        f.host.RenderFrame();
+        f.host.Advance(0.05);
+        f.host.RenderFrame();
+        gfx::Rect panel = pop->PanelFrame();
+        EXPECT_EQ(panel.X(), std::round(panel.X()));
+        EXPECT_EQ(panel.Y(), std::round(panel.Y()));
+        EXPECT_FALSE(panel.Intersects(src->Frame()));
+        gfx::Rect near = panel.InsetBy(-60, -60);
+        ASSERT_FALSE(f.host.LastDamage().empty());
+        for (const auto& r : f.host.LastDamage())
+            EXPECT_EQ(near.Union(r), near) << r.X() << "," << r.Y() << " " << r.Width() << "x" << r.Height();
+    }
+}
+
 TEST(Popover, FollowsItsSourceAndStaysWhenItIsGone) {
     Fixture f;
     auto src = f.Source({100, 100, 50, 50});
