@@ -141,25 +141,61 @@ DamageRegion DamageTracker::ApplyScrolls(gfx::Canvas& frame, DamageRegion& rende
     return moved;
 }
 
-bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from,
-                                 DamageRegion& render, DamageRegion& moved) const {
-    // Only an opaque, clipping, square layer shows nothing but its own moving content.
+bool DamageTracker::ReachesCorners(const Layer& layer, const gfx::Rect& area) {
+    gfx::Rect f = layer.frame_.Presented();
+    double r = std::min({layer.cornerRadius_, f.Width() / 2, f.Height() / 2});
+    if (r <= 0) return false;
+    double w = f.Width(), h = f.Height();
+    for (const gfx::Rect& c : {gfx::Rect{0, 0, r, r}, gfx::Rect{w - r, 0, r, r}, gfx::Rect{0, h - r, r, r},
+                               gfx::Rect{w - r, h - r, r, r}}) {
+        gfx::Rect in = layer.RectInRoot(c).Intersection(area);
+        if (in.Width() > 1e-9 && in.Height() > 1e-9) return true;
+    }
+    return false;
+}
+
+bool DamageTracker::HasPlainBackdrop(const Layer& layer, const gfx::Rect& area) {
+    const Layer* child = &layer;
+    for (const Layer* parent = layer.Parent(); parent; child = parent, parent = parent->Parent()) {
+        for (const Layer* s : parent->SublayersInDrawingOrder()) {
+            if (s == child) break;
+            if (!s->hidden_ && s->ExtentInRoot().Intersects(area)) return false;
+        }
+        // Backgrounds only: no content of its own, no shadow, nothing changing.
+        if (!parent->drewNoContent_ || parent->shadowOpacity_.Presented() > 0 || parent->IsAnimating())
+            return false;
+        gfx::Color bg = parent->background_.Presented();
+        if (bg.a > 0 && ReachesCorners(*parent, area)) return false;
+        if (bg.a >= 1) return true;
+    }
+    return true;  // the window's own opaque background, laid first
+}
+
+bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
+                                 DamageRegion& moved) const {
+    // Only a clipping, square layer shows nothing but its own moving content, over its own
+    // opaque background or a plain backdrop (one colour that stays put: checked below).
+    bool opaque = layer.background_.Presented().a >= 1;
     if (!layer.masksToBounds_ || layer.mask_ || layer.cornerRadius_ != 0 || layer.borderWidth_ > 0 ||
-        layer.background_.Presented().a < 1 || layer.IsAnimating())
+        layer.IsAnimating() || (!opaque && layer.shadowOpacity_.Presented() > 0))
         return false;
-    // Up to the window only flips, whole opacity and no masks or borders: the content then
-    // moves by whole pixels, mirrored or not, and nothing behind it shows through.
+    gfx::Rect area = layer.ExtentInRoot().Intersection(RootBounds());
+    // Up to the window only flips, whole opacity and no masks, borders or rounded clips over the
+    // area: the content then moves by whole pixels, mirrored or not, and nothing behind it
+    // shows through.
     double signX = 1, signY = 1;
     for (const Layer* l = &layer; l; l = l->Parent()) {
         if (l->hidden_ || l->opacity_.Presented() < 1 || l->maskOf_ || (l != &layer && l->mask_))
             return false;
-        if (l != &layer && (l->borderWidth_ > 0 || IsScrolled(l))) return false;
+        if (l != &layer && (l->borderWidth_ > 0 || IsScrolled(l) || (l->masksToBounds_ && ReachesCorners(*l, area))))
+            return false;
         gfx::Transform t = l->transform_.Presented();
         double sy = t.EffectiveScaleY();
         if (std::abs(std::abs(t.scaleX) - 1) > 1e-9 || std::abs(std::abs(sy) - 1) > 1e-9) return false;
         signX *= t.scaleX < 0 ? -1 : 1;
         signY *= sy < 0 ? -1 : 1;
     }
+    if (!opaque && !HasPlainBackdrop(layer, area)) return false;
     cairo_t* cr = frame.Cairo();
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
@@ -180,7 +216,6 @@ bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Po
     int dx = static_cast<int>(signX * (std::round(from.x * scale) - std::round(to.x * scale)));
     int dy = static_cast<int>(signY * (std::round(from.y * scale) - std::round(to.y * scale)));
     if (dx == 0 && dy == 0) return true;
-    gfx::Rect area = layer.ExtentInRoot().Intersection(RootBounds());
     if (area.IsEmpty()) return true;
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     double ax0 = area.MinX() * scale, ay0 = area.MinY() * scale;

@@ -61,6 +61,10 @@ class DamageTracker {
     bool MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
                       DamageRegion& moved) const;
     bool IsScrolled(const Layer* layer) const;
+    // Whether `area` (window coordinates) reaches into the rounded corners of `layer`.
+    static bool ReachesCorners(const Layer& layer, const gfx::Rect& area);
+    // Whether everything drawn behind `layer` within `area` is one colour that stays put.
+    static bool HasPlainBackdrop(const Layer& layer, const gfx::Rect& area);
 
     Layer* root_;
     DamageRegion region_;

@@ -345,7 +345,7 @@ gfx::Rect Layer::RectInRoot(gfx::Rect r) const {
 // ---- Drawing ----
 
 void Layer::DrawContent(gfx::Canvas& canvas) const {
-    if (owner_) owner_->DrawLayerContent(canvas);
+    drewNoContent_ = !owner_ || !owner_->DrawLayerContent(canvas);
 }
 
 void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
@@ -380,6 +380,7 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     gfx::Point origin = boundsOrigin_.Presented();
     double scale = canvas.DeviceScale();
     canvas.Translate(-std::round(origin.x * scale) / scale, -std::round(origin.y * scale) / scale);
+    drewNoContent_ = false;  // an override of DrawContent draws content
     DrawContent(canvas);
     bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
                             [](const auto& l) { return l->zPosition_ != 0; });

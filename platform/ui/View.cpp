@@ -264,8 +264,10 @@ Color View::EffectiveTintColor() const {
     return Color::SystemBlue();
 }
 
-void View::DrawLayerContent(gfx::Canvas& canvas) {
+bool View::DrawLayerContent(gfx::Canvas& canvas) {
+    drewNothing_ = false;
     Draw(canvas, Bounds());
+    return !drewNothing_;
 }
 
 // ---- Interaction ----

@@ -116,7 +116,7 @@ class View : public Responder, public LayoutItem {
         layer_->SetNeedsDisplay(rect.Offset(-Bounds().X(), -Bounds().Y()));
     }
     // The view's own content, in its bounds coordinates. Default: nothing.
-    virtual void Draw(gfx::Canvas& /*canvas*/, const gfx::Rect& /*bounds*/) {}
+    virtual void Draw(gfx::Canvas& /*canvas*/, const gfx::Rect& /*bounds*/) { drewNothing_ = true; }
     // Where Draw may paint, in bounds coordinates (default: the bounds); a view whose content
     // reaches outside its bounds says so here, so redrawing covers it.
     virtual gfx::Rect ContentExtent() { return Bounds(); }
@@ -196,8 +196,9 @@ class View : public Responder, public LayoutItem {
     std::shared_ptr<Responder> NextResponder() const override;
     std::shared_ptr<Window> ResponderWindow() const override { return GetWindow(); }
 
-    // Draws this view's content (called by its layer).
-    void DrawLayerContent(gfx::Canvas& canvas);
+    // Draws this view's content (called by its layer); false when the view has no content of its
+    // own (Draw is not overridden).
+    bool DrawLayerContent(gfx::Canvas& canvas);
     // Re-resolves colours after a trait change and notifies the subtree.
     void PropagateTraitChange(const TraitCollection& previous);
     void PropagateSafeAreaChange();
@@ -228,6 +229,7 @@ class View : public Responder, public LayoutItem {
     InterfaceStyle overrideStyle_ = InterfaceStyle::kUnspecified;
     int tag_ = 0;
     std::string accessibilityId_;
+    bool drewNothing_ = false;  // set by the default Draw
     bool interaction_ = true;
     bool multipleTouch_ = false;
     bool framePlaced_ = true;

@@ -302,20 +302,39 @@ INSTANTIATE_TEST_SUITE_P(Caching, RedrawConsistency, ::testing::Bool());
 
 // A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
 // a full render, straight or flipped, with a view drawn over the scroller and content changing
-// before and after the scroll in the same frame.
+// before and after the scroll in the same frame; whether the scroller is opaque, clear over a
+// plain backdrop, clear over a view behind it, or inside a parent that rounds its corners.
 TEST(ScrollByCopy, FramesEqualFullRenders) {
-    for (bool flipped : {false, true}) {
+    enum class Setting { kOpaque, kClearOverPlain, kClearOverAView, kInRoundedClip };
+    for (Setting setting : {Setting::kOpaque, Setting::kClearOverPlain, Setting::kClearOverAView,
+                            Setting::kInRoundedClip}) {
+      for (bool flipped : {false, true}) {
         SCOPED_TRACE(flipped ? "flipped" : "straight");
+        SCOPED_TRACE(static_cast<int>(setting));
         host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
         auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 240});
         root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
         h.GetWindow().AddSubview(root);
-        auto scroller = std::make_shared<ui::View>(gfx::Rect{40, 30, 200, 180});
+        std::shared_ptr<ui::View> parent = root;
+        if (setting == Setting::kClearOverAView) {
+            auto behind = std::make_shared<ui::View>(gfx::Rect{20, 90, 260, 30});
+            behind->SetBackgroundColor(ui::Color::Rgb(30, 120, 60));
+            root->AddSubview(behind);
+        }
+        if (setting == Setting::kInRoundedClip) {
+            parent = std::make_shared<ui::View>(gfx::Rect{30, 20, 220, 200});
+            parent->SetClipsToBounds(true);
+            parent->GetLayer().SetCornerRadius(24);
+            root->AddSubview(parent);
+        }
+        auto scroller = std::make_shared<ui::View>(
+            setting == Setting::kInRoundedClip ? gfx::Rect{0, 0, 220, 200} : gfx::Rect{40, 30, 200, 180});
         scroller->SetClipsToBounds(true);
-        scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+        if (setting == Setting::kOpaque || setting == Setting::kInRoundedClip)
+            scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
         scroller->GetLayer().SetScrollsByCopy(true);
         if (flipped) scroller->SetTransform(gfx::Transform::Scale(1, -1));
-        root->AddSubview(scroller);
+        parent->AddSubview(scroller);
         std::vector<std::shared_ptr<ui::View>> rows;
         for (int i = 0; i < 30; ++i) {
             auto row = std::make_shared<ui::View>(gfx::Rect{8.5, i * 23.3, 160, 19});
@@ -346,6 +365,7 @@ TEST(ScrollByCopy, FramesEqualFullRenders) {
             ExpectSame(*h.Frame(), *h.Render(), step);
             if (HasFailure()) return;
         }
+      }
     }
 }
 
