@@ -23,6 +23,14 @@ double WallClockNow() {
 // Points of antialiasing around ink.
 constexpr double kInkFringe = 2;
 
+// Ink on screen is filled with Cairo's fast antialiasing, 4 × 4 samples a pixel as screen path
+// filling commonly uses: a quarter of the cost of its best, which images keep. Every way ink
+// reaches the screen uses it, so a stroke drawn over the bitmap, the bitmap and a frame drawn
+// from the model agree.
+void UseScreenAntialias(gfx::Canvas& c) {
+    cairo_set_antialias(c.Cairo(), CAIRO_ANTIALIAS_FAST);
+}
+
 }  // namespace
 
 // The scroll pan begins only for a movement at least as vertical as horizontal (a sideways one is
@@ -81,7 +89,7 @@ void CanvasView::SetDrawing(ink::Drawing drawing) {
     stroke_.reset();
     drawing_ = std::move(drawing);
     userChanged_ = false;
-    ForgetInkBitmap();
+    RedrawInk();
     SetNeedsDisplay();
     DrawingDidChange();
 }
@@ -101,7 +109,7 @@ void CanvasView::SetZoomScale(double zoom) {
     zoom = std::clamp(zoom, minZoom_, maxZoom_);
     if (zoom == zoom_) return;
     zoom_ = zoom;
-    ForgetInkBitmap();
+    RedrawInk();
     SetNeedsDisplay();
 }
 
@@ -200,6 +208,7 @@ void CanvasView::EndStroke() {
             c.Translate(-ink_.x / ink_.scale, -ink_.y / ink_.scale);
             c.ClipRect({ink_.x / ink_.scale, ink_.validTop / ink_.scale, ink_.bitmap->PixelWidth() / ink_.scale,
                         (ink_.validBottom - ink_.validTop) / ink_.scale});
+            UseScreenAntialias(c);
             DrawingRenderer::DrawStroke(c, done, zoom_, ink_.dark);
         }
         SetNeedsDisplay(shown);
@@ -225,7 +234,10 @@ void CanvasView::CancelStroke() {
 void CanvasView::DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const {
     gfx::Rect units = area.InsetBy(-kInkFringe, -kInkFringe);
     units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
+    canvas.Save();
+    UseScreenAntialias(canvas);
     DrawingRenderer::Draw(canvas, drawing_, zoom_, units, IsDark());
+    canvas.Restore();
 }
 
 void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
@@ -238,8 +250,11 @@ void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
     bool reusable = ink_.bitmap && ink_.zoom == zoom_ && ink_.scale == scale && ink_.dark == dark &&
                     ink_.x == x0 && ink_.bitmap->PixelWidth() == x1 - x0;
     if (!reusable) {
-        ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, top - margin, 0, 0,
-                         zoom_, scale, dark};
+        // Everything is drawn again; the pixels' memory is kept when its size still fits.
+        std::unique_ptr<gfx::Bitmap> pixels = std::move(ink_.bitmap);
+        if (!pixels || pixels->Scale() != scale || pixels->PixelWidth() != x1 - x0 || pixels->PixelHeight() != height)
+            pixels = std::make_unique<gfx::Bitmap>(x1 - x0, height, scale);
+        ink_ = InkBitmap{std::move(pixels), x0, top - margin, 0, 0, zoom_, scale, dark};
         if (!ink_.bitmap->IsValid()) {
             ForgetInkBitmap();
             return;
@@ -304,26 +319,28 @@ void CanvasView::Rasterize(const gfx::Rect& area) {
     cairo_set_operator(c.Cairo(), CAIRO_OPERATOR_OVER);
     gfx::Rect units = area.InsetBy(-kInkFringe, -kInkFringe);
     units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
+    UseScreenAntialias(c);
     DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
 }
 
 void CanvasView::Repaint(const gfx::Rect& area) {
     if (!ink_.bitmap || ink_.validTop >= ink_.validBottom) return;
+    // Whole rows, within those drawn so far (the others are drawn when they show). Rows across
+    // the whole width: the fast antialiasing samples a shape cut at a left or right edge a shade
+    // differently from the same shape drawn whole, and the rows must match the rest.
     double s = ink_.scale;
-    // Whole pixels, within the rows drawn so far (the others are drawn when they show).
-    double x0 = std::max(static_cast<double>(ink_.x), std::floor(area.MinX() * s));
-    double x1 = std::min(static_cast<double>(ink_.x + ink_.bitmap->PixelWidth()), std::ceil(area.MaxX() * s));
-    double y0 = std::max(static_cast<double>(ink_.validTop), std::floor(area.MinY() * s));
-    double y1 = std::min(static_cast<double>(ink_.validBottom), std::ceil(area.MaxY() * s));
-    if (x0 >= x1 || y0 >= y1) return;
-    Rasterize({x0 / s, y0 / s, (x1 - x0) / s, (y1 - y0) / s});
+    RasterizeRows(std::max(ink_.validTop, static_cast<int>(std::floor(area.MinY() * s))),
+                  std::min(ink_.validBottom, static_cast<int>(std::ceil(area.MaxY() * s))));
 }
 
 void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
-    // Only what the clip lets through is drawn.
+    // Only what the clip lets through is drawn. The layer clips to its frame, on whole pixels;
+    // `bounds` is not cut again: its origin may fall between pixels (the content is drawn at the
+    // nearest whole one), and a cut there would leave a half-covered row that a scroll by copy
+    // then moves into view.
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(canvas.Cairo(), &cx0, &cy0, &cx1, &cy1);
-    gfx::Rect clip = gfx::Rect{cx0, cy0, cx1 - cx0, cy1 - cy0}.Intersection(bounds);
+    gfx::Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
     if (clip.IsEmpty()) return;
     double scale = canvas.DeviceScale();
     bool dark = IsDark();
@@ -343,7 +360,10 @@ void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
         DrawFromModel(canvas, clip);
     }
     if (stroke_ && std::holds_alternative<InkingTool>(stroke_->tool)) {
+        canvas.Save();
+        UseScreenAntialias(canvas);
         DrawingRenderer::DrawStroke(canvas, Stroke(stroke_->ink, stroke_->path), zoom_, dark);
+        canvas.Restore();
     }
 }
 

@@ -113,9 +113,14 @@ class CanvasView : public ui::ScrollView {
     void RasterizeRows(int top, int bottom);
     // The same over `area` (content, aligned to whole pixels).
     void Rasterize(const gfx::Rect& area);
-    // Draws the committed strokes meeting `area` (content) again, wherever the bitmap holds it.
+    // Draws the committed strokes again over the rows of `area` (content) the bitmap holds.
     void Repaint(const gfx::Rect& area);
     void ForgetInkBitmap() { ink_.bitmap.reset(); }
+    // Every row is to be drawn again from the model (the bitmap's memory is kept).
+    void RedrawInk() {
+        ink_.zoom = 0;
+        ink_.validTop = ink_.validBottom = 0;
+    }
 
     InkBitmap ink_;
     ink::Drawing drawing_;

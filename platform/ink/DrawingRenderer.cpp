@@ -31,9 +31,16 @@ struct Circle {
     double x, y, r;
 };
 
+// Where a circle is kept: points p with (p - centre) · (nx, ny) <= k.
+struct HalfPlane {
+    double nx, ny, k;
+};
+
 // A circle as a polygon whose sides stray from it by at most kTolerance device pixels, wound
-// like the bands. Cheaper to fill than Cairo's arc, which is flattened from curves.
-void AddCircle(cairo_t* cr, const Circle& c, double pixelsPerUnit) {
+// like the bands, cut by the half-planes given (each cut part lies inside a band that is
+// drawn too). Cheaper to fill than Cairo's arc, which is flattened from curves.
+void AddCircle(cairo_t* cr, const Circle& c, double pixelsPerUnit, const HalfPlane* cuts = nullptr,
+               int cutCount = 0) {
     double rp = c.r * pixelsPerUnit;
     int n = rp <= 2 * kTolerance
                 ? 4
@@ -43,8 +50,28 @@ void AddCircle(cairo_t* cr, const Circle& c, double pixelsPerUnit) {
         unit.resize(n);
         for (int i = 0; i < n; ++i) unit[i] = {std::cos(kTwoPi * i / n), std::sin(kTwoPi * i / n)};
     }
+    thread_local std::vector<std::pair<double, double>> poly, next;
+    poly.clear();
+    for (const auto& [ux, uy] : unit) poly.emplace_back(c.r * ux, c.r * uy);
+    // Each cut keeps one side of a line through the convex polygon (coordinates from the centre).
+    for (int k = 0; k < cutCount && poly.size() >= 3; ++k) {
+        const HalfPlane& h = cuts[k];
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            auto [x0, y0] = poly[i];
+            auto [x1, y1] = poly[(i + 1) % poly.size()];
+            double s0 = x0 * h.nx + y0 * h.ny - h.k, s1 = x1 * h.nx + y1 * h.ny - h.k;
+            if (s0 <= 0) next.emplace_back(x0, y0);
+            if ((s0 < 0 && s1 > 0) || (s0 > 0 && s1 < 0)) {
+                double t = s0 / (s0 - s1);
+                next.emplace_back(x0 + t * (x1 - x0), y0 + t * (y1 - y0));
+            }
+        }
+        poly.swap(next);
+    }
+    if (poly.size() < 3) return;
     cairo_new_sub_path(cr);
-    for (const auto& [ux, uy] : unit) cairo_line_to(cr, c.x + c.r * ux, c.y + c.r * uy);
+    for (const auto& [x, y] : poly) cairo_line_to(cr, c.x + x, c.y + y);
     cairo_close_path(cr);
 }
 
@@ -127,7 +154,9 @@ void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, doub
         return Circle{pts[i].x * zoom, pts[i].y * zoom, std::max(0.0f, pts[i].size) * zoom / 2};
     };
     // A circle at every point, the bands between (a band meets the next along a different line
-    // wherever the stroke turns or its width changes: the circle fills the wedge between).
+    // wherever the stroke turns or its width changes: the circle fills the wedge between). Where
+    // the cap of a circle facing a neighbour lies wholly inside the band to it (the points are
+    // at least about a radius apart), that cap is cut off the circle: the band draws it.
     Circle prev{}, cur = at(0);
     std::optional<Tangents> before;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -135,7 +164,21 @@ void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, doub
         std::optional<Tangents> after;
         if (i + 1 < pts.size()) after = OuterTangents(cur, next);
         if (cur.r > 0 && !outside(cur.x - cur.r, cur.y - cur.r, cur.x + cur.r, cur.y + cur.r)) {
-            AddCircle(cr, cur, pixelsPerUnit);
+            HalfPlane cuts[2];
+            int count = 0;
+            if (before) {
+                // The band from prev ends at this circle's chord at r·c along u (prev → cur); its
+                // cap behind the chord reaches r back, prev's chord lies d − r_prev·c back.
+                double d = std::hypot(cur.x - prev.x, cur.y - prev.y);
+                double ux = (cur.x - prev.x) / d, uy = (cur.y - prev.y) / d, c = (prev.r - cur.r) / d;
+                if (d - prev.r * c >= cur.r) cuts[count++] = {-ux, -uy, -cur.r * c};
+            }
+            if (after) {
+                double d = std::hypot(next.x - cur.x, next.y - cur.y);
+                double ux = (next.x - cur.x) / d, uy = (next.y - cur.y) / d, c = (cur.r - next.r) / d;
+                if (cur.r <= d + next.r * c) cuts[count++] = {ux, uy, cur.r * c};
+            }
+            AddCircle(cr, cur, pixelsPerUnit, cuts, count);
         }
         if (before && !outside(std::min(prev.x - prev.r, cur.x - cur.r), std::min(prev.y - prev.r, cur.y - cur.r),
                                std::max(prev.x + prev.r, cur.x + cur.r), std::max(prev.y + prev.r, cur.y + cur.r))) {

@@ -1,6 +1,7 @@
 // The canvas in a 1024 × 1366 window at scale 2, zoom 1024 / 350, showing a generated page of
-// 2,000 strokes of 32 points: what a frame costs once the ink is rasterized, what rasterizing the
-// shown page costs, and what one new stroke segment costs while drawing on it.
+// 2,000 strokes of 32 points: what a frame costs once the ink is rasterized, what a scroll step
+// costs, what rasterizing the shown page costs, and what one new stroke segment costs while
+// drawing on it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -39,6 +40,20 @@ void BM_CanvasFrameInkRasterized(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasFrameInkRasterized)->Unit(benchmark::kMillisecond);
+
+// One step of a scroll through the page (clear canvas over the window's plain background, as over
+// the page's paper): the pixels shown move, the band coming into view is drawn.
+void BM_CanvasScrollFrame(benchmark::State& state) {
+    Window w;
+    double y = 0, step = 12;
+    for (auto _ : state) {
+        if (y + step < 0 || y + step > 4000 - 1366) step = -step;
+        y += step;
+        w.canvas->SetContentOffset({0, y});
+        w.host.RenderFrame();
+    }
+}
+BENCHMARK(BM_CanvasScrollFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasRasterizeShownPage(benchmark::State& state) {
     Window w;

@@ -1,6 +1,10 @@
 #include "platform/ink/CanvasView.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/ink/DrawingRenderer.h"
@@ -229,6 +233,118 @@ TEST_F(CanvasViewTest, AFrameThroughTheInkBitmapEqualsOneFromTheModel) {
         canvas->SetContentOffset({0, y});
         host.RenderFrame();
         EXPECT_LE(WorstDifference(*host.Frame(), *canvas), 1);
+    }
+}
+
+// Records how much of its area the canvas was asked to draw.
+class RecordingCanvas : public CanvasView {
+  public:
+    using CanvasView::CanvasView;
+    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
+        double x0, y0, x1, y1;
+        cairo_clip_extents(canvas.Cairo(), &x0, &y0, &x1, &y1);
+        gfx::Rect clip = gfx::Rect{x0, y0, x1 - x0, y1 - y0}.Intersection(bounds);
+        drawnRows += clip.IsEmpty() ? 0 : clip.Height();
+        CanvasView::Draw(canvas, bounds);
+    }
+    double drawnRows = 0;
+};
+
+// The worst channel difference, in 8-bit units, between two frames of the same size.
+int WorstDifference(const gfx::Bitmap& a, const gfx::Bitmap& b) {
+    int worst = 0;
+    for (int y = 0; y < a.PixelHeight(); ++y) {
+        for (int x = 0; x < a.PixelWidth(); ++x) {
+            gfx::Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            for (double d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a})
+                worst = std::max(worst, static_cast<int>(std::lround(std::abs(d) * 255)));
+        }
+    }
+    return worst;
+}
+
+// The canvas scrolls by moving the pixels already shown and drawing only the band that came into
+// view, whether it is clear, translucent or opaque over a plain backdrop (the page's paper). With
+// ink laid, erased and in progress between scrolls, at whole and fractional offsets, every frame
+// equals a full render; over a backdrop that is not one colour it draws itself whole again.
+TEST(CanvasViewScrolling, FramesEqualFullRendersAndOnlyNewBandsAreDrawn) {
+    struct Case {
+        const char* name;
+        gfx::Color background;
+        bool plainBackdrop;
+    };
+    for (const Case& c : {Case{"clear", gfx::Color::Clear(), true}, Case{"translucent", {1, 1, 0.8, 0.5}, true},
+                          Case{"opaque", {1, 1, 1, 1}, true}, Case{"over a pattern", gfx::Color::Clear(), false}}) {
+        SCOPED_TRACE(c.name);
+        host::HeadlessHost host(host::HostOptions::Sized({300, 300}, 2));
+        host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        auto paper = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 300});
+        paper->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
+        host.GetWindow().AddSubview(paper);
+        if (!c.plainBackdrop) {
+            auto stripe = std::make_shared<ui::View>(gfx::Rect{0, 140, 300, 7});
+            stripe->SetBackgroundColor(ui::Color::Rgb(120, 160, 220));
+            paper->AddSubview(stripe);
+        }
+        auto canvas = ui::View::Make<RecordingCanvas>(gfx::Rect{0, 40, 300, 260});
+        canvas->SetBackgroundColor(ui::Color(c.background));
+        canvas->SetContentSize({300, 3000});
+        canvas->SetMaximumZoomScale(2);
+        canvas->SetZoomScale(2);
+        canvas->SetDrawing(testing::HandwritingPage(500, 16));
+        paper->AddSubview(canvas);
+        host.RunTurn();
+        host.RenderFrame();
+
+        std::mt19937 rng(19);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        double y = 0;
+        std::optional<gfx::Point> down;  // a stroke left in progress over the scroll
+        for (int step = 0; step < 40; ++step) {
+            if (down) {
+                host.TouchUp(*down);
+                down.reset();
+            }
+            switch (pick(4)) {
+                case 0: {
+                    gfx::Point p{20.0 + pick(260), 60.0 + pick(220)};
+                    canvas->SetInkTool(InkingTool(gfx::Color::Rgb(pick(256), 40, 200), 3));
+                    host.TouchDown(p);
+                    p = {p.x + 15, p.y + 9};
+                    host.TouchMove(p);
+                    if (pick(2)) {
+                        host.TouchUp(p);
+                    } else {
+                        down = p;
+                    }
+                    break;
+                }
+                case 1:
+                    canvas->SetInkTool(EraserTool());
+                    host.TouchDown({30.0 + pick(240), 60.0 + pick(220)});
+                    host.TouchMove({150, 170});
+                    host.TouchUp({150, 170});
+                    break;
+                default:
+                    break;
+            }
+            y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(30) + (pick(3) == 0 ? 0.25 : 0)), 0.0, 2000.0);
+            canvas->SetContentOffset({0, y});
+            host.RenderFrame();
+            ASSERT_LE(WorstDifference(*host.Frame(), *host.Render()), 3) << "step " << step;
+        }
+        if (down) host.TouchUp(*down);
+        host.RenderFrame();
+        // A scroll alone draws only the band that came into view, over a plain backdrop.
+        canvas->SetContentOffset({0, y + 10});
+        canvas->drawnRows = 0;
+        host.RenderFrame();
+        if (c.plainBackdrop) {
+            EXPECT_LE(canvas->drawnRows, 11);
+        } else {
+            EXPECT_GE(canvas->drawnRows, 259);
+        }
+        EXPECT_LE(WorstDifference(*host.Frame(), *host.Render()), 3);
     }
 }
 

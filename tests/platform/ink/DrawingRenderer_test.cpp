@@ -1,8 +1,10 @@
 #include "platform/ink/DrawingRenderer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,68 @@ TEST(DrawingRenderer, AnEvenStrokeIsTheRoundJoinedLineThroughItsPoints) {
         }
         EXPECT_GT(inked, 1000);
         EXPECT_LT(worst, 0.15);
+    }
+}
+
+// A stroke of varying width, its points close together or far apart, gently curving or turning
+// sharply, covers the union of the circles at its points and the hulls between consecutive ones:
+// drawn against that union made of many circles along every segment, no pixel differs by more
+// than the outline's approximation does, and nothing inside is missing (a gap between a band and
+// a trimmed circle would be).
+TEST(DrawingRenderer, AStrokeIsTheUnionOfItsCirclesAndTheHullsBetween) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (double spacing : {0.4, 1.5, 3.0, 7.0}) {
+        SCOPED_TRACE(spacing);
+        std::vector<StrokePoint> pts;
+        double x = 100, y = 100, angle = unit(rng) * 6.28;
+        for (int i = 0; i < 80 / (spacing + 1); ++i) {
+            angle += (unit(rng) - 0.5) * (spacing > 2 ? 3.5 : 1.0);
+            x += std::cos(angle) * spacing;
+            y += std::sin(angle) * spacing;
+            pts.push_back(P(static_cast<float>(x), static_cast<float>(y), static_cast<float>(1 + unit(rng) * 8)));
+        }
+        const double scale = 2;
+        auto image = DrawingRenderer::BitmapOf(OneStroke(pts), {0, 0, 200, 200}, scale);
+        gfx::Bitmap expected(400, 400, scale);
+        {
+            gfx::Canvas c(expected);
+            cairo_t* cr = c.Cairo();
+            auto circle = [&](double cx, double cy, double r) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, cx, cy, r, 0, 6.283185307179586);
+            };
+            circle(pts[0].x, pts[0].y, pts[0].size / 2);
+            for (size_t i = 1; i < pts.size(); ++i) {
+                const StrokePoint &a = pts[i - 1], &b = pts[i];
+                int steps = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) * scale / 0.25)) + 1;
+                for (int k = 1; k <= steps; ++k) {
+                    double t = static_cast<double>(k) / steps;
+                    circle(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), (a.size + t * (b.size - a.size)) / 2);
+                }
+            }
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_fill(cr);
+        }
+        double worst = 0, inside = 1;
+        int inked = 0;
+        for (int py = 0; py < 400; ++py) {
+            for (int px = 0; px < 400; ++px) {
+                double a = image->PixelAt(px, py).a, b = expected.PixelAt(px, py).a;
+                worst = std::max(worst, std::abs(a - b));
+                bool deep = px > 0 && py > 0 && px < 399 && py < 399;
+                for (int n = 0; deep && n < 9; ++n) deep = expected.PixelAt(px - 1 + n % 3, py - 1 + n / 3).a >= 1;
+                if (deep) inside = std::min(inside, a);
+                inked += b > 0.5;
+            }
+        }
+        // Along the outline the polygons' sides lie up to a tenth of a pixel inside the true
+        // circles, and coverage is sampled on a grid: a quarter at most there. Inside, nothing
+        // may be missing.
+        EXPECT_GT(inked, 300);
+        EXPECT_LT(worst, 0.25);
+        EXPECT_GT(inside, 0.99);
     }
 }
 
