@@ -10,10 +10,11 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'L', 'V', 'I'};
 
+// Writes into a buffer sized beforehand, byte by byte.
 class Writer {
   public:
-    explicit Writer(std::string& out) : out_(out) {}
-    void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    explicit Writer(char* out) : out_(out) {}
+    void U8(uint8_t v) { *out_++ = static_cast<char>(v); }
     void U16(uint16_t v) {
         for (int i = 0; i < 2; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
     }
@@ -25,9 +26,12 @@ class Writer {
     }
     void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
     void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void Bytes(const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) U8(static_cast<uint8_t>(p[i]));
+    }
 
   private:
-    std::string& out_;
+    char* out_;
 };
 
 // Reads from a buffer whose length was checked against the counts beforehand.
@@ -71,10 +75,9 @@ std::string DrawingCodec::Encode(const Drawing& drawing) {
         strokes += !s.Points().empty();
         points += s.Points().size();
     }
-    std::string out;
-    out.reserve(kHeaderSize + kStrokeSize * strokes + kPointSize * points);
-    Writer w(out);
-    out.append(kMagic, 4);
+    std::string out(kHeaderSize + kStrokeSize * strokes + kPointSize * points, '\0');
+    Writer w(out.data());
+    w.Bytes(kMagic, 4);
     w.U16(kVersion);
     w.U16(0);
     w.U32(static_cast<uint32_t>(strokes));

@@ -222,6 +222,10 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     if (!journal) return fail("cannot set the journal of " + path.string() + ": " + why);
     c->journal_ = *journal;
     if (!Exec(db, "PRAGMA synchronous=FULL", &why)) return fail(why);
+    // Room for a large blob's pages twice over (the old value's, freed, and the new one's): a
+    // save of a 2 MB drawing then neither spills pages to the log mid-transaction nor reads
+    // them back (SQLite's default holds 2 MB).
+    if (!Exec(db, "PRAGMA cache_size=-8192", &why)) return fail(why);
 
     if (fileVersion < m.version) {
         bool fresh = fileVersion == 0;

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <climits>
 #include <set>
+#include <string_view>
 
 #include "platform/store/ScopedFault.h"
 #include "platform/store/Transaction.h"
@@ -39,17 +40,19 @@ bool Bind(sqlite3_stmt* s, int index, const Value& v) {
     return false;
 }
 
+// Bytes are bound without a copy (SQLITE_STATIC): `v` outlives the statement, which is
+// finalized before its caller returns.
 bool BindValue(sqlite3_stmt* s, int index, const Value& v, Attribute::Type type) {
     if (!std::holds_alternative<std::string>(v)) return Bind(s, index, v);
     const std::string& bytes = std::get<std::string>(v);
     if (type == Attribute::Type::kText) {
         return sqlite3_bind_text(s, index, bytes.data(), static_cast<int>(bytes.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
+                                 SQLITE_STATIC) == SQLITE_OK;
     }
     // A null pointer would bind NULL: an empty blob is bound as a zero-length blob.
     if (bytes.empty()) return sqlite3_bind_zeroblob(s, index, 0) == SQLITE_OK;
     return sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()),
-                             SQLITE_TRANSIENT) == SQLITE_OK;
+                             SQLITE_STATIC) == SQLITE_OK;
 }
 
 // A column as the attribute's type: a hand-edited file's wrong type reads as absent, an integer
@@ -339,6 +342,20 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
     return true;
 }
 
+std::optional<std::string> Context::ReadBlob(const std::string& table, int64_t row, std::string* error) {
+    sqlite3_blob* handle = nullptr;
+    int rc = sqlite3_blob_open(db_, "main", table.c_str(), "value", row, 0, &handle);
+    std::string bytes;
+    if (rc == SQLITE_OK) {
+        bytes.assign(static_cast<size_t>(sqlite3_blob_bytes(handle)), '\0');
+        rc = sqlite3_blob_read(handle, bytes.data(), static_cast<int>(bytes.size()), 0);
+    }
+    if (rc != SQLITE_OK) *error = DbError(db_);
+    sqlite3_blob_close(handle);
+    if (rc != SQLITE_OK) return std::nullopt;
+    return bytes;
+}
+
 bool Context::LoadAttribute(Object& object, size_t index) {
     const Entity& e = *object.entity_;
     std::string why;
@@ -347,7 +364,9 @@ bool Context::LoadAttribute(Object& object, size_t index) {
         return false;
     }
     bool blob = e.attributes[index].type == Attribute::Type::kBlob;
-    Statement st(db_, blob ? "SELECT value FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
+    // A blob's type is read first (its record header only); its bytes then go straight from
+    // the store's pages into the value, without the whole-value buffer a column read makes.
+    Statement st(db_, blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
                            : "SELECT " + Quoted(e.attributes[index].name) + " FROM " +
                                  Quoted(e.name) + " WHERE id = ?1");
     if (!st || sqlite3_bind_int64(st.get(), 1, *object.rowId_) != SQLITE_OK) {
@@ -355,6 +374,21 @@ bool Context::LoadAttribute(Object& object, size_t index) {
         return false;
     }
     int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW && blob) {
+        auto type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        Value value;  // a wrong type reads as absent
+        if (type && std::string_view(type) == "blob") {
+            auto bytes = ReadBlob(BlobTable(e, index), *object.rowId_, &why);
+            if (!bytes) {
+                Failed(why, nullptr);
+                return false;
+            }
+            value = std::move(*bytes);
+        }
+        object.values_[index] = std::move(value);
+        object.loaded_[index] = true;
+        return true;
+    }
     if (rc == SQLITE_ROW) {
         object.values_[index] = ReadColumn(st.get(), 0, e.attributes[index].type);
         object.loaded_[index] = true;

@@ -83,6 +83,8 @@ class Context {
     void Hold(Object& object);
     std::shared_ptr<Object> Make(const Entity& entity);
     bool LoadAttribute(Object& object, size_t index);
+    // The bytes of row `row`'s value in a blob table, read through SQLite's blob handle.
+    std::optional<std::string> ReadBlob(const std::string& table, int64_t row, std::string* error);
     bool WriteObject(Object& object, std::vector<std::pair<Object*, int64_t>>& newRows);
     bool Run(const std::string& sql,
              const std::vector<std::pair<const Value*, Attribute::Type>>& values,
