@@ -1,6 +1,7 @@
 // A generated page of 2,000 strokes of 32 points (64,000 points, three colours, sizes from a
 // varying force) as a 1024-point-wide canvas at scale 2 shows it (zoom 1024 / 350).
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include "platform/ink/DrawingCodec.h"
 #include "platform/ink/DrawingRenderer.h"
@@ -21,6 +22,7 @@ void BM_RasterizeShownPage(benchmark::State& state) {
     for (auto _ : state) {
         bitmap.Clear(gfx::Color::Clear());
         gfx::Canvas canvas(bitmap);
+        cairo_set_antialias(canvas.Cairo(), CAIRO_ANTIALIAS_FAST);  // as the canvas shows ink
         ink::DrawingRenderer::Draw(canvas, Page(), kZoom, gfx::Rect{0, 0, 350, 1366 / kZoom});
     }
     // Seconds per 1,000 strokes drawn (those meeting the shown area).
