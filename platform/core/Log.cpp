@@ -25,10 +25,9 @@ void Write(Log::Level level, std::string_view line) {
         sink(level, line);
         return;
     }
-    std::FILE* out = level == Log::Level::Trace ? stdout : stderr;
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-    std::fflush(out);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 }  // namespace
 

@@ -130,7 +130,10 @@ TEST(Program, TypeCopyAndShootOnAPhone) {
     auto r = RunProgram({"--headless", "--idiom", "phone", "--size", "390x844", "--scale", "3", "--drive", "-"},
                         "type 12+3=\nkey ctrl+c\nclipboard\nshot " + png.string() + "\n", home.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("clipboard: \"15\""), std::string::npos) << r.out;
+    // Standard output holds what the script asked for and nothing else: the trace lines of
+    // launching and quitting go to the log.
+    EXPECT_EQ(r.out, "clipboard: \"15\"\n");
+    EXPECT_NE(r.err.find("WILL RESIGN"), std::string::npos) << r.err;
     std::ifstream f(png, std::ios::binary);
     std::array<char, 8> sig{};
     f.read(sig.data(), 8);

@@ -86,9 +86,9 @@ TEST_F(ReviewTest, StoredCountersAndMarkers) {
 TEST_F(ReviewTest, DefaultHandlerWritesItsLine) {
     Launch();
     ui::StoreReview::SetHandler({});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ui::StoreReview::RequestReview(host_->GetWindow());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "review requested\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "review requested\n");
 }
 
 }  // namespace
