@@ -1,10 +1,13 @@
-// The main screen through its own keys, buttons and menus: taps cross-checked with the engine on
-// the display and the tape, the memory panel, the clear-tape alert, the layout and main menus,
-// and the controller's edge cases (dual key, stored registers and mode, phone safe areas).
+// The main screen through its own keys, buttons and menus: taps and keyboard keys cross-checked
+// with the engine on the display and the tape, the memory panel, the clear-tape alert, the layout
+// menu, the main menus against their keys, and the controller's edge cases (dual key, stored
+// registers and mode, phone safe areas).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <nlohmann/json.hpp>
 
@@ -55,9 +58,27 @@ class MainScreen : public AppFixture {
     }
 };
 
-// Each key script played as taps on the keys (the first start shows the scientific keypad over
-// the basic one), then compared with the engine: the display and every finished tape line.
-TEST_F(MainScreen, TapsGiveTheEnginesDisplayAndTape) {
+// The automation line that plays an operation string: a tap on its key (the first start shows
+// the scientific keypad over the basic one), or with `keyboard` the hardware key that types it
+// where there is one. The memory operations have no key of their own on the screen (the M key
+// opens the panel) and are always their keyboard commands.
+std::string Play(const std::string& op, bool keyboard) {
+    static const std::map<std::string, std::string> keys = {
+        {"plus", "+"}, {"minus", "-"}, {"times", "*"}, {"div", "/"}, {"percent", "%"},
+        {"=", "Return"}, {"(", "("}, {")", ")"}, {"_.", "."}, {"_b", "Backspace"},
+        {"_C", "ctrl+Backspace"}, {"factorial", "!"}, {"_m+", "ctrl+m"}, {"_mr1", "ctrl+1"}};
+    const bool digit = op.size() == 2 && op[0] == '_' && std::isdigit(static_cast<unsigned char>(op[1]));
+    const bool memory = op == "_m+" || op == "_mr1";
+    if ((keyboard || memory) && (digit || keys.count(op)))
+        return "key " + (digit ? op.substr(1) : keys.at(op));
+    static const std::set<std::string> basic = {"_C", "_+-", "percent", "_b", "_.", "=", "div", "times",
+                                                "minus", "plus"};
+    return "tap key." + std::string(basic.count(op) || digit ? "base." : "sci.") + op;
+}
+
+// Each key script played as taps on the keys and again as keyboard keys, then compared with the
+// engine: the display and every finished tape line.
+TEST_F(MainScreen, TapsAndKeysGiveTheEnginesDisplayAndTape) {
     struct Row {
         const char* what;
         std::vector<std::string> ops;
@@ -70,42 +91,44 @@ TEST_F(MainScreen, TapsGiveTheEnginesDisplayAndTape) {
         {"percent", {"_2", "_0", "_0", "plus", "_1", "_0", "percent", "="}},
         {"sign change and separator", {"_5", "_.", "_2", "_+-", "times", "_3", "="}},
         {"backspace", {"_1", "_2", "_3", "_b", "div", "_4", "="}},
+        {"factorial", {"_4", "factorial", "minus", "_3", "="}},
+        {"memory keys", {"_7", "_m+", "_C", "_1", "plus", "_mr1", "="}},
         {"sine in degrees", {"_3", "_0", "sin", "plus", "_1", "="}},
         {"sine in radians", {"pi", "div", "_2", "=", "sin"}, true},
         {"powers and roots", {"_2", "power", "_1", "_0", "minus", "_8", "_1", "sqrt", "="}},
         {"division by zero", {"_1", "div", "_0", "="}},
         {"clear", {"_7", "plus", "_C", "_2", "="}},
     };
-    const std::set<std::string> basic = {"_C", "_+-", "percent", "_b", "_.", "=", "div", "times",
-                                         "minus", "plus"};
-    // One launch; each row starts from a cleared tape in degrees.
+    // One launch; each row starts from a cleared tape and an empty memory, in degrees.
     Launch();
-    for (const Row& row : rows) {
-        Screen().ClearTape();
-        Run("wait 1");
-        if (Calc().Mode == engine::Calculator::AngleMode::rad) Run("tap key.sci.degrad");
-        if (row.radians) Run("tap key.sci.degrad");
-        for (const auto& op : row.ops) {
-            const bool base = basic.count(op) || (op.size() == 2 && op[0] == '_' && std::isdigit(op[1]));
-            Run("tap key." + std::string(base ? "base." : "sci.") + op);
-        }
-        Run("wait 1");
-        std::vector<std::string> ops = row.ops;
-        if (row.radians) ops.insert(ops.begin(), "_rad");
-        Engine engine(ops, Calc().Display.DisplayLimit);
-        EXPECT_EQ(Display(), engine.calc.Display.DisplayText()) << row.what;
-        const auto lines = engine.Lines();
-        EXPECT_FALSE(lines.empty()) << row.what;
-        EXPECT_FALSE(Find("tape.row." + std::to_string(lines.size()))) << row.what;
-        for (size_t n = 0; n < lines.size(); ++n) {
-            const std::string id = "tape.row." + std::to_string(n);
-            std::string expr;
-            for (int k = 0;; ++k) {
-                auto label = std::dynamic_pointer_cast<ui::Label>(Find(id + "." + std::to_string(k)));
-                if (!label) break;
-                expr += label->Text();
+    for (bool keyboard : {false, true}) {
+        for (const Row& row : rows) {
+            const std::string what = std::string(row.what) + (keyboard ? " (keys)" : " (taps)");
+            Screen().ClearTape();
+            Calc().Memory.memData.clear();
+            Screen().UpdateMemoryButtons();
+            Run("wait 1");
+            if (Calc().Mode == engine::Calculator::AngleMode::rad) Run("tap key.sci.degrad");
+            if (row.radians) Run("tap key.sci.degrad");
+            for (const auto& op : row.ops) Run(Play(op, keyboard));
+            Run("wait 1");
+            std::vector<std::string> ops = row.ops;
+            if (row.radians) ops.insert(ops.begin(), "_rad");
+            Engine engine(ops, Calc().Display.DisplayLimit);
+            EXPECT_EQ(Display(), engine.calc.Display.DisplayText()) << what;
+            const auto lines = engine.Lines();
+            EXPECT_FALSE(lines.empty()) << what;
+            EXPECT_FALSE(Find("tape.row." + std::to_string(lines.size()))) << what;
+            for (size_t n = 0; n < lines.size(); ++n) {
+                const std::string id = "tape.row." + std::to_string(n);
+                std::string expr;
+                for (int k = 0;; ++k) {
+                    auto label = std::dynamic_pointer_cast<ui::Label>(Find(id + "." + std::to_string(k)));
+                    if (!label) break;
+                    expr += label->Text();
+                }
+                EXPECT_EQ(expr, lines[n]) << what << ", tape row " << n;
             }
-            EXPECT_EQ(expr, lines[n]) << row.what << ", tape row " << n;
         }
     }
 }
@@ -218,29 +241,72 @@ TEST_F(MainScreen, StoredRegistersAndModeRestore) {
     EXPECT_TRUE(Key("key.sci.M")->isHl);
 }
 
+// Every item of the Calculator, Edit and Memory menus, chosen from the menu bar, does what its
+// key does, from the same start: "2+6" under way, five registers, "3.5" on the clipboard.
 TEST_F(MainScreen, MenuBarItemsGiveTheirKeysResults) {
     struct Case {
         const char* item;
-        const char* expected;
+        const char* key;
+        const char* display;
+        const char* clipboard;
+        int newestRegister;  // what the fifth register holds after
     };
-    // Each chosen from the menu bar after "2+6".
     const Case cases[] = {
-        {"menu.calculator.CmdPlus", "8"}, {"menu.calculator.CmdEquals", "8"},
-        {"menu.edit.CmdBackspace", "0"},
+        {"menu.calculator.CmdPlus", "+", "8", "3.5", 55},
+        {"menu.calculator.CmdMinus", "-", "8", "3.5", 55},
+        {"menu.calculator.CmdTimes", "*", "6", "3.5", 55},
+        {"menu.calculator.CmdDiv", "/", "6", "3.5", 55},
+        {"menu.calculator.CmdPercent", "%", nullptr, "3.5", 55},
+        {"menu.calculator.CmdEquals", "Return", "8", "3.5", 55},
+        {"menu.edit.CmdBackspace", "Backspace", "0", "3.5", 55},
+        {"menu.edit.CmdAllClear", "ctrl+Backspace", "0", "3.5", 55},
+        {"menu.edit.CmdCopy", "ctrl+c", "6", "6", 55},
+        {"menu.edit.CmdPaste", "ctrl+v", "3.5", "3.5", 55},
+        {"menu.memory.CmdMemorize", "ctrl+m", "6", "3.5", 6},
+        {"menu.memory.CmdPasteMem1", "ctrl+1", "11", "3.5", 55},
+        {"menu.memory.CmdPasteMem2", "ctrl+2", "22", "3.5", 55},
+        {"menu.memory.CmdPasteMem3", "ctrl+3", "33", "3.5", 55},
+        {"menu.memory.CmdPasteMem4", "ctrl+4", "44", "3.5", 55},
+        {"menu.memory.CmdPasteMem5", "ctrl+5", "55", "3.5", 55},
     };
+    struct Outcome {
+        std::string display;
+        std::optional<std::string> clipboard;
+        std::vector<num::BigFloat> memory;
+    };
+    auto start = [&] {
+        Screen().PerformOperation("_C");
+        Calc().Memory.memData.clear();
+        for (int v : {11, 22, 33, 44, 55}) Calc().Memory.memData.push_back(num::BigFloat(v));
+        Screen().RefreshDisplay();
+        Screen().UpdateMemoryButtons();
+        pasteboard_->SetString("3.5");
+        Run("type 2+6");
+    };
+    auto outcome = [&] { return Outcome{Display(), pasteboard_->String(), Calc().Memory.memData}; };
+    Launch();
     for (const Case& c : cases) {
-        Launch();
-        RunAll({"type 2+6"});
+        start();
+        Run(std::string("key ") + c.key);
+        const Outcome byKey = outcome();
+
+        start();
         host_->GetWindow().ToggleMenuBar();
         Run("wait 0.3");
-        std::string item = c.item;
-        std::string menu = item.substr(0, item.rfind('.'));
-        Run("tap " + menu);
+        const std::string item = c.item;
+        Run("tap " + item.substr(0, item.rfind('.')));
         Run("wait 0.3");
         Run("tap " + item);
         Run("wait 0.5");
-        EXPECT_EQ(Display(), c.expected) << c.item;
-        StartOver();
+        const Outcome byMenu = outcome();
+
+        EXPECT_EQ(byMenu.display, byKey.display) << c.item;
+        EXPECT_EQ(byMenu.clipboard, byKey.clipboard) << c.item;
+        EXPECT_TRUE(byMenu.memory == byKey.memory) << c.item;
+        if (c.display) EXPECT_EQ(byMenu.display, c.display) << c.item;
+        EXPECT_EQ(byMenu.clipboard, std::optional<std::string>(c.clipboard)) << c.item;
+        ASSERT_EQ(byMenu.memory.size(), 5u) << c.item;
+        EXPECT_TRUE(byMenu.memory.back() == num::BigFloat(c.newestRegister)) << c.item;
     }
 }
 
