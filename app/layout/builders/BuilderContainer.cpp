@@ -186,9 +186,11 @@ void BuilderContainer::ConstrainTapeAside(ui::View& c, ui::View& t, ui::View& d,
                                 .Get(),
                             k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 617.0 / 730, 0)});
         });
+        // In a short wide window the keypad gives up height before the display leaves the top.
         Layout::AddAll(W::When({{LProp::kSize, "ipad"}}),
                        {d.HeightAnchor().ConstraintEqualTo(c.WidthAnchor(), 77.0 / 690, 0),
-                        d.BottomAnchor().ConstraintEqualTo(k.TopAnchor())});
+                        d.BottomAnchor().ConstraintEqualTo(k.TopAnchor()),
+                        d.TopAnchor().ConstraintGreaterThanOrEqualTo(c.TopAnchor())});
         Layout::AddAll(W::When({{LProp::kPosTape, "left"}}),
                        {d.LeadingAnchor().ConstraintEqualTo(t.TrailingAnchor()),
                         d.TrailingAnchor().ConstraintEqualTo(c.TrailingAnchor())});

@@ -1,12 +1,14 @@
 // The builders' geometry on the real main screen: the tablet reference layout, then a sweep over
-// window shapes and every reachable layout state.
+// window shapes and every reachable layout state, the display's drag states included.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "app/controls/ControlBoxView.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/tape/TapeMovesController.h"
 #include "platform/core/Log.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "tests/app/AppFixture.h"
 
@@ -51,6 +53,7 @@ class ScreenGeometry : public AppFixture {
         return Find(id) != nullptr;
     }
     void Sweep(const std::vector<host::HostOptions>& windows, bool launchEach);
+    void DragStates(const std::string& state, double windowHeight);
 };
 
 TEST_F(ScreenGeometry, TabletReferenceLayout) {
@@ -111,13 +114,8 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
                 auto guide = Layout::TapeHeightGuide();
                 EXPECT_NEAR(c.size.height, guide->LayoutFrame().size.height * 375 / 38, 0.05) << state;
                 gfx::Rect d = FrameOf("display");
-                // A short tablet window with the side tape (1024×600) is the band the layout
-                // rules accept: the side tape's keypad keeps its proportions there.
-                bool acceptedBand = aside && tablet && w.size.height < 700;
-                if (!acceptedBand) {
-                    EXPECT_GE(d.origin.y, -0.5) << state;
-                    EXPECT_LE(d.MaxY(), w.size.height + 0.5) << state;
-                }
+                EXPECT_GE(d.origin.y, -0.5) << state;
+                EXPECT_LE(d.MaxY(), w.size.height + 0.5) << state;
                 EXPECT_GE(FrameOf("tape").size.height, -0.01) << state;
                 // Every key of a keypad has one size ("+" spans two rows without science).
                 for (const char* pad : {"key.base._7", "key.base._0", "key.base._C", "key.base.="}) {
@@ -125,6 +123,7 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
                     EXPECT_NEAR(k.size.width, FrameOf("key.base._8").size.width, kTol) << state << pad;
                     EXPECT_NEAR(k.size.height, FrameOf("key.base._8").size.height, kTol) << state << pad;
                 }
+                if (!aside) DragStates(state, w.size.height);
             }
         }
         // Identifiers are unique across the window.
@@ -136,6 +135,48 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
         };
         walk(host_->GetWindow());
     }
+}
+
+// The display's drag states over the tape, as a drag and a throw leave them, then back to normal:
+// dragged 120 points down, the keyboard keeps its height; at the bottom with the control box open,
+// the box's keys rest on the container's bottom, the display on the box, the keyboard below the
+// window.
+void ScreenGeometry::DragStates(const std::string& state, double windowHeight) {
+    auto root = host_->GetWindow().RootViewController()->GetView();
+    const double keyboardHeight = FrameOf("Keyboard frame").size.height;
+
+    tape::TapeMovesController::SetDisplayDragged();
+    Layout::Named("display_direct_control")->SetConstant(120);
+    Layout::Named("kbdframe_fixedheight")->SetConstant(keyboardHeight);
+    root->LayoutIfNeeded();
+    const std::string dragged = state + " dragged";
+    EXPECT_TRUE(broken_.empty()) << dragged << ": " << (broken_.empty() ? "" : broken_.front());
+    broken_.clear();
+    EXPECT_NEAR(FrameOf("display").origin.y, FrameOf("Main app frame").origin.y + 120, kTol) << dragged;
+    EXPECT_NEAR(FrameOf("Keyboard frame").size.height, keyboardHeight, kTol) << dragged;
+    EXPECT_NEAR(FrameOf("Keyboard frame").origin.y, FrameOf("display").MaxY(), kTol) << dragged;
+
+    tape::TapeMovesController::SetDisplayAtBottom();
+    root->LayoutIfNeeded();
+    Run("wait 0.5");
+    const std::string bottom = state + " at the bottom";
+    EXPECT_TRUE(broken_.empty()) << bottom << ": " << (broken_.empty() ? "" : broken_.front());
+    broken_.clear();
+    ASSERT_EQ(Layout::Applied()->Get(LProp::kCboxState), "open") << bottom;
+    auto box = std::dynamic_pointer_cast<controls::ControlBoxView>(Find("cbox"));
+    ASSERT_TRUE(box && box->Keyboard.lock()) << bottom;
+    auto grid = box->Keyboard.lock();
+    const gfx::Rect keys = grid->ConvertRectTo(grid->Bounds(), &host_->GetWindow());
+    EXPECT_NEAR(keys.MaxY(), FrameOf("Main app frame").MaxY(), kTol) << bottom;
+    EXPECT_NEAR(FrameOf("display").MaxY(), FrameOf("cbox").origin.y, kTol) << bottom;
+    EXPECT_GE(FrameOf("Keyboard frame").origin.y, windowHeight - kTol) << bottom;
+
+    tape::TapeMovesController::ReturnDisplayToNormal();
+    root->LayoutIfNeeded();
+    Run("wait 0.5");
+    EXPECT_EQ(Layout::Applied()->Get(LProp::kDragState), "displayAtNormal") << state;
+    EXPECT_TRUE(broken_.empty()) << state << " back: " << (broken_.empty() ? "" : broken_.front());
+    broken_.clear();
 }
 
 TEST_F(ScreenGeometry, SweepOverPhoneWindowsAndStates) {
