@@ -10,6 +10,7 @@
 #include "app/engine/Calculator.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppState.h"
+#include "app/shell/MainViewController.h"
 #include "app/shell/ProcessState.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
@@ -47,9 +48,11 @@ host::HostOptions Options() {
     return o;
 }
 
-// A state file whose tape holds `lines` lines.
+// A state file whose tape holds `lines` lines, kept whole: the tape capacity is "Unlimited".
 void WriteLongTape(int64_t lines) {
     TheHome().Clear();
+    core::UserDefaults::ReloadStandard();
+    core::UserDefaults::Standard().Set("TapeMaxSize", core::Value(int64_t{0}));
     engine::Calculator calc;
     calc.History.SetZeroLevelLimit(lines);
     calc.RunScript({"_CE"});
@@ -58,39 +61,53 @@ void WriteLongTape(int64_t lines) {
     core::AtomicFile::Write(*shell::AppState::Location(), shell::AppState::Encode(calc));
 }
 
-// One launch to its first rendered frame, then the host goes.
-void LaunchOnce() {
+// One launch to its first rendered frame; the host and the process state go untimed. Returns
+// the tape's line count.
+size_t LaunchOnce(benchmark::State& state) {
     shell::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
-    host::HeadlessHost host(Options());
-    host.Launch(std::make_shared<shell::AppDelegate>());
-    benchmark::DoNotOptimize(host.RenderFrame());
+    auto host = std::make_unique<host::HeadlessHost>(Options());
+    host->Launch(std::make_shared<shell::AppDelegate>());
+    benchmark::DoNotOptimize(host->RenderFrame());
+    state.PauseTiming();
+    auto* screen = shell::MainViewController::Shared().get();
+    const size_t lines = screen ? screen->Calc()->History.History.size() : 0;
     shell::ProcessState::ResetForTests();
+    host.reset();
+    state.ResumeTiming();
+    return lines;
 }
 
 void BM_LaunchFirstIteration(benchmark::State& state) {
     TheHome().Clear();
-    for (auto _ : state) LaunchOnce();
+    for (auto _ : state) LaunchOnce(state);
 }
 // Cold font and image caches: reported apart from the rest.
 BENCHMARK(BM_LaunchFirstIteration)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
     TheHome().Clear();
-    for (auto _ : state) LaunchOnce();
+    for (auto _ : state) LaunchOnce(state);
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchWithLongTape(benchmark::State& state) {
     WriteLongTape(state.range(0));
-    for (auto _ : state) LaunchOnce();
+    size_t lines = 0;
+    for (auto _ : state) lines = LaunchOnce(state);
+    state.counters["lines"] = static_cast<double>(lines);
     TheHome().Clear();
 }
 BENCHMARK(BM_LaunchWithLongTape)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// A key tap to the next rendered frame, the queued tape update and widget publication included.
+// A key tap to the next rendered frame, the queued tape update and widget publication included;
+// with an empty tape and with a long one (a tap must not wait on work that grows with the tape).
 void BM_KeyTapToFrame(benchmark::State& state) {
-    TheHome().Clear();
+    if (state.range(0) > 0) {
+        WriteLongTape(state.range(0));
+    } else {
+        TheHome().Clear();
+    }
     shell::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
@@ -114,7 +131,8 @@ void BM_KeyTapToFrame(benchmark::State& state) {
     }
     if (auto* app = host.GetApplication()) app->Terminate();
     shell::ProcessState::ResetForTests();
+    TheHome().Clear();
 }
-BENCHMARK(BM_KeyTapToFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -381,7 +381,9 @@ void TableView::Tile() {
             double model = ContentOffset().y, shown = GetLayer().PresentedBoundsOrigin().y;
             double lo = std::min(model, shown), hi = std::max(model, shown) + Bounds().Height();
             int first = 0, last = -1;
-            if (rowCount_ > 0) {
+            // A table without a size shows no row: its cells wait for its first layout (made
+            // sooner, they would only weigh on the window's first constraint pass).
+            if (rowCount_ > 0 && !Bounds().IsEmpty()) {
                 first = std::max(0, RowAtY(lo) - 1);
                 // A row that starts exactly at the bottom edge is not in view.
                 last = std::min(rowCount_ - 1, RowAtY(std::max(lo, hi - 1e-6)) + 1);

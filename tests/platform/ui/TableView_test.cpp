@@ -116,6 +116,16 @@ class TableViewTest : public ::testing::Test {
     int made = 0;
 };
 
+TEST_F(TableViewTest, ATableWithoutASizeMakesNoCellsUntilItHasOne) {
+    table->SetFrame({0, 0, 400, 0});
+    Load(1000, 40);
+    EXPECT_TRUE(RowsWithCells().empty());
+    EXPECT_EQ(made, 0);
+    table->SetFrame({0, 0, 400, 400});
+    host.RunTurn();
+    EXPECT_EQ(RowsWithCells(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(TableViewTest, OnlyTheRowsInViewHaveCellsAndCellsAreReused) {
     Load(1000, 40);
     EXPECT_EQ(RowsWithCells(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
