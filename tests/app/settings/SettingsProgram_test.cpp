@@ -118,9 +118,9 @@ TEST(SettingsProgram, ReviewOnceInTenClearings) {
     script += "default TapeErasedCount\ndefault ReviewShownForVersion\n";
     auto r = RunProgram(kHeadless, script, home.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    size_t first = r.out.find("review requested\n");
-    ASSERT_NE(first, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("review requested\n", first + 1), std::string::npos) << r.out;
+    size_t first = r.err.find("review requested\n");  // a trace line: in the log
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("review requested\n", first + 1), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("default TapeErasedCount: 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("default ReviewShownForVersion: \"" + Version(home.path()) + "\""), std::string::npos)
         << r.out;
