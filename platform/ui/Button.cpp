@@ -184,7 +184,7 @@ void Button::OpenMenu() {
     gfx::Point anchor = ConvertPointTo(p, nullptr);
     SetHighlighted(false);
     Control::SendActions(kMenuActionTriggered);
-    PopupMenuView::Show(*window, *menu_, anchor, below);
+    PopupMenuView::Show(*window, menu_, anchor, below);
 }
 
 void Button::LayoutSubviews() {

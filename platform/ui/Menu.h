@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -11,11 +12,17 @@
 
 namespace ui {
 
-// A titled list of actions, key commands and menus. A key command with an action and no handler
-// is sent through the responder chain. Menus are values once made: edits make copies.
+class DeferredMenuElement;
+
+// A titled list of actions, key commands, menus and deferred elements. A key command with an
+// action and no handler is sent through the responder chain. A child menu opens as a submenu
+// beside its row, or is shown in place as a group when it displays inline. Menus are values
+// once made: edits make copies.
 class Menu {
   public:
-    using Child = std::variant<std::shared_ptr<MenuAction>, KeyCommand, std::shared_ptr<Menu>>;
+    using Child = std::variant<std::shared_ptr<MenuAction>, KeyCommand, std::shared_ptr<Menu>,
+                               std::shared_ptr<DeferredMenuElement>>;
+    enum Options : uint32_t { kDisplayInline = 1u << 0, kDisabled = 1u << 1 };
 
     Menu(std::string title, std::string identifier, std::vector<Child> children,
          std::shared_ptr<gfx::Image> image = nullptr)
@@ -32,9 +39,14 @@ class Menu {
     std::shared_ptr<Menu> ByReplacingChildren(std::vector<Child> children) const {
         auto copy = std::make_shared<Menu>(title_, identifier_, std::move(children), image_);
         copy->accessibilityId_ = accessibilityId_;
+        copy->options_ = options_;
         return copy;
     }
-    // The accessibility identifier of its title in a menu bar; set before the menu is handed on.
+    uint32_t GetOptions() const { return options_; }
+    void SetOptions(uint32_t options) { options_ = options; }
+    bool Has(Options o) const { return (options_ & o) != 0; }
+    // The accessibility identifier of its title in a menu bar or of its submenu row; set before
+    // the menu is handed on.
     const std::string& AccessibilityIdentifier() const { return accessibilityId_; }
     void SetAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
     // Every key command in this menu and its submenus, in menu order.
@@ -46,6 +58,7 @@ class Menu {
     std::vector<Child> children_;
     std::shared_ptr<gfx::Image> image_;
     std::string accessibilityId_;
+    uint32_t options_ = 0;
 };
 
 }  // namespace ui

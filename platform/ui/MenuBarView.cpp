@@ -54,10 +54,7 @@ int MenuBarView::TitleAt(gfx::Point p) const {
 void MenuBarView::OpenMenuAt(size_t index) {
     if (index >= menus_.size()) return;
     open_ = index;
-    auto panel = View::Make<MenuPanelView>(
-        MenuRow::From(*menus_[index], std::static_pointer_cast<Window>(
-                                          GetWindow() ? GetWindow()->SharedFromThis() : nullptr)));
-    SetPanel(panel);
+    SetMenu(menus_[index]);
     SetNeedsDisplay();
     LayoutSubviews();
 }
@@ -75,6 +72,7 @@ void MenuBarView::LayoutSubviews() {
         double px = std::min(titles_[open_]->Frame().X(), Bounds().Width() - s.width - kMargin);
         panel->SetFrame({std::max(kMargin, px), bar.MaxY() + 2, s.width, s.height});
     }
+    MenuOverlayView::LayoutSubviews();
 }
 
 void MenuBarView::Draw(gfx::Canvas& canvas, const gfx::Rect&) {
@@ -90,6 +88,7 @@ void MenuBarView::Draw(gfx::Canvas& canvas, const gfx::Rect&) {
 
 bool MenuBarView::HandleMenuKey(const Press& press) {
     if (!IsOpen() || menus_.empty()) return false;
+    if (MenuOverlayView::HandleMenuKey(press)) return true;  // submenus first
     const std::string& k = press.charactersIgnoringModifiers;
     size_t n = menus_.size();
     if (k == KeyCommand::kLeftArrow) {
@@ -100,7 +99,7 @@ bool MenuBarView::HandleMenuKey(const Press& press) {
         OpenMenuAt((open_ + 1) % n);
         return true;
     }
-    return MenuOverlayView::HandleMenuKey(press);
+    return false;
 }
 
 void MenuBarView::HoverAt(gfx::Point p) {

@@ -11,6 +11,8 @@ namespace ui {
 namespace {
 constexpr double kImageSize = 22;
 constexpr double kGap = 12;
+constexpr double kChevronWidth = 7;
+constexpr double kChevronHeight = 12;
 }  // namespace
 
 void MenuPanelView::DidMake() {
@@ -20,10 +22,32 @@ void MenuPanelView::DidMake() {
     l.SetShadowOpacity(0.2);
     l.SetShadowRadius(14);
     l.SetShadowOffset({0, 4});
+    MakeRowViews();
+}
+
+Color MenuPanelView::RowColour(const MenuRow& row) const {
+    Color colour = row.destructive ? Color::SystemRed() : Color::NamedOrMagenta("System/MenuText");
+    return row.disabled ? colour.WithAlpha(0.35) : colour;
+}
+
+void MenuPanelView::SetRows(std::vector<MenuRow> rows) {
+    for (auto& v : views_) {
+        v.title->RemoveFromSuperview();
+        if (v.key) v.key->RemoveFromSuperview();
+        if (v.image) v.image->RemoveFromSuperview();
+    }
+    views_.clear();
+    rows_ = std::move(rows);
+    highlighted_ = -1;
+    MakeRowViews();
+    SetNeedsLayout();
+    SetNeedsDisplay();
+}
+
+void MenuPanelView::MakeRowViews() {
     for (const auto& row : rows_) {
         RowViews v;
-        Color colour = row.destructive ? Color::SystemRed() : Color::NamedOrMagenta("System/MenuText");
-        if (row.disabled) colour = colour.WithAlpha(0.35);
+        Color colour = RowColour(row);
         v.title = View::Make<Label>(row.title);
         v.title->SetFont(gfx::Font::System(17));
         v.title->SetTextColor(colour);
@@ -52,10 +76,12 @@ void MenuPanelView::DidMake() {
 
 gfx::Size MenuPanelView::PreferredSize() const {
     double width = kMinimumWidth;
-    for (const auto& v : views_) {
+    for (size_t i = 0; i < views_.size(); ++i) {
+        const RowViews& v = views_[i];
         double w = 2 * kPadding + std::ceil(v.title->IntrinsicContentSize().width);
         if (v.key) w += kGap + std::ceil(v.key->IntrinsicContentSize().width);
         if (v.image) w += kGap + kImageSize;
+        if (rows_[i].submenu) w += kGap + kChevronWidth;
         width = std::max(width, w);
     }
     return {width, kRowHeight * static_cast<double>(rows_.size())};
@@ -67,6 +93,7 @@ void MenuPanelView::LayoutSubviews() {
         auto& v = views_[i];
         double y = kRowHeight * static_cast<double>(i);
         double trailing = w - kPadding;
+        if (rows_[i].submenu) trailing -= kChevronWidth + kGap;
         if (v.image) {
             v.image->SetFrame({trailing - kImageSize, y + (kRowHeight - kImageSize) / 2, kImageSize,
                                kImageSize});
@@ -129,6 +156,19 @@ void MenuPanelView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
         canvas.FillRect({0, kRowHeight * static_cast<double>(i) - h / 2, all.Width(), h}, line);
     }
     canvas.Restore();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].submenu) continue;
+        double x = all.Width() - kPadding - kChevronWidth;
+        double mid = kRowHeight * (static_cast<double>(i) + 0.5);
+        gfx::Path chevron;
+        chevron.MoveTo({x, mid - kChevronHeight / 2});
+        chevron.LineTo({x + kChevronWidth, mid});
+        chevron.LineTo({x, mid + kChevronHeight / 2});
+        gfx::StrokeStyle round;
+        round.cap = gfx::StrokeStyle::LineCap::kRound;
+        round.join = gfx::StrokeStyle::LineJoin::kRound;
+        canvas.StrokePath(chevron, RowColour(rows_[i]).Resolved(style), 2, round);
+    }
 }
 
 }  // namespace ui

@@ -10,7 +10,7 @@ namespace ui {
 class Label;
 
 // The rounded panel of a popup menu: rows 44 pt high, title at the leading side, key
-// equivalent and image at the trailing side, one highlighted row.
+// equivalent, image and a submenu row's chevron at the trailing side, one highlighted row.
 class MenuPanelView : public View {
   public:
     static constexpr double kRowHeight = 44;
@@ -21,6 +21,8 @@ class MenuPanelView : public View {
     explicit MenuPanelView(std::vector<MenuRow> rows) : rows_(std::move(rows)) {}
 
     const std::vector<MenuRow>& Rows() const { return rows_; }
+    // Shows other rows (deferred elements arrived); the highlight is dropped.
+    void SetRows(std::vector<MenuRow> rows);
     gfx::Size PreferredSize() const;
     // -1: none.
     int Highlighted() const { return highlighted_; }
@@ -39,6 +41,9 @@ class MenuPanelView : public View {
     void DidMake() override;
 
   private:
+    void MakeRowViews();
+    Color RowColour(const MenuRow& row) const;
+
     struct RowViews {
         std::shared_ptr<Label> title;
         std::shared_ptr<Label> key;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/core/Localization.h"
+#include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
@@ -39,10 +41,13 @@ std::string MenuRow::KeyEquivalent(const KeyCommand& c) {
     return out;
 }
 
-static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
-                    std::vector<MenuRow>& rows, bool group) {
+namespace {
+
+void AddRows(const std::vector<Menu::Child>& children, const std::shared_ptr<Window>& window,
+             std::vector<MenuRow>& rows, bool group,
+             std::vector<std::shared_ptr<DeferredMenuElement>>* waiting) {
     bool first = true;
-    for (const auto& child : menu.Children()) {
+    for (const auto& child : children) {
         MenuRow row;
         if (const auto* a = std::get_if<std::shared_ptr<MenuAction>>(&child)) {
             if (!*a || (*a)->Has(MenuAction::kHidden)) continue;
@@ -70,10 +75,32 @@ static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
                 }
             };
         } else if (const auto* m = std::get_if<std::shared_ptr<Menu>>(&child); m && *m) {
-            size_t before = rows.size();
-            AddRows(**m, window, rows, true);
-            if (rows.size() > before && before > 0) rows[before].separatorBefore = true;
-            continue;
+            if ((*m)->Has(Menu::kDisplayInline)) {
+                size_t before = rows.size();
+                AddRows((*m)->Children(), window, rows, true, waiting);
+                if (rows.size() > before && before > 0) rows[before].separatorBefore = true;
+                continue;
+            }
+            row.title = (*m)->Title();
+            row.identifier = (*m)->AccessibilityIdentifier();
+            row.image = (*m)->Image();
+            row.disabled = (*m)->Has(Menu::kDisabled) || (*m)->Children().empty();
+            row.submenu = *m;
+        } else if (const auto* d = std::get_if<std::shared_ptr<DeferredMenuElement>>(&child);
+                   d && *d) {
+            (*d)->Load();
+            if ((*d)->IsLoaded()) {
+                size_t before = rows.size();
+                AddRows((*d)->Elements(), window, rows, group, waiting);
+                if (group && first && rows.size() > before && before > 0)
+                    rows[before].separatorBefore = true;
+                if (rows.size() > before) first = false;
+                continue;
+            }
+            row.title = core::Localization::Tr("Loading…", "menu row of elements still loading");
+            row.identifier = (*d)->AccessibilityIdentifier();
+            row.disabled = true;
+            if (waiting) waiting->push_back(*d);
         } else {
             continue;
         }
@@ -83,9 +110,12 @@ static void AddRows(const Menu& menu, const std::shared_ptr<Window>& window,
     }
 }
 
-std::vector<MenuRow> MenuRow::From(const Menu& menu, const std::shared_ptr<Window>& window) {
+}  // namespace
+
+std::vector<MenuRow> MenuRow::From(const Menu& menu, const std::shared_ptr<Window>& window,
+                                   std::vector<std::shared_ptr<DeferredMenuElement>>* waiting) {
     std::vector<MenuRow> rows;
-    AddRows(menu, window, rows, false);
+    AddRows(menu.Children(), window, rows, false, waiting);
     return rows;
 }
 

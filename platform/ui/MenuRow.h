@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class DeferredMenuElement;
 class Menu;
 class Window;
 
@@ -21,12 +22,18 @@ struct MenuRow {
     std::shared_ptr<gfx::Image> image;
     bool disabled = false;
     bool destructive = false;
-    bool separatorBefore = false;  // first row of an inlined submenu
+    bool separatorBefore = false;  // first row of an inline group
+    std::shared_ptr<Menu> submenu;  // the row opens this menu beside it
     std::function<void()> run;
 
-    // The rows of `menu`: hidden actions and commands left out, submenus inlined as groups. A
-    // key command without a handler is sent through `window`'s responder chain.
-    static std::vector<MenuRow> From(const Menu& menu, const std::shared_ptr<Window>& window);
+    // The rows of `menu`: hidden actions and commands left out, inline menus as groups, other
+    // menus as submenu rows (disabled when the menu is, or empty). A key command without a
+    // handler is sent through `window`'s responder chain. Deferred elements are loaded here
+    // (the menu is about to show): one that has its elements shows them, one still waiting
+    // shows a disabled "Loading…" row and is added to `waiting`.
+    static std::vector<MenuRow> From(const Menu& menu, const std::shared_ptr<Window>& window,
+                                     std::vector<std::shared_ptr<DeferredMenuElement>>* waiting =
+                                         nullptr);
     // How a key command is written beside its title ("Ctrl+Shift+C", "Backspace", "F11").
     static std::string KeyEquivalent(const KeyCommand& command);
 };

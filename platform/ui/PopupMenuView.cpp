@@ -7,13 +7,13 @@
 
 namespace ui {
 
-std::shared_ptr<PopupMenuView> PopupMenuView::Show(Window& window, const Menu& menu,
+std::shared_ptr<PopupMenuView> PopupMenuView::Show(Window& window,
+                                                   std::shared_ptr<const Menu> menu,
                                                    gfx::Point anchor, bool below) {
     auto view = View::Make<PopupMenuView>(anchor, below);
     view->SetAccessibilityIdentifier("PopupMenu");
-    auto window_ptr = std::static_pointer_cast<Window>(window.SharedFromThis());
-    view->SetPanel(View::Make<MenuPanelView>(MenuRow::From(menu, window_ptr)));
     view->Open(window);
+    view->SetMenu(std::move(menu));
     view->SetFrame(window.Bounds());
     view->LayoutSubviews();
     return view;
@@ -21,16 +21,16 @@ std::shared_ptr<PopupMenuView> PopupMenuView::Show(Window& window, const Menu& m
 
 void PopupMenuView::LayoutSubviews() {
     auto panel = Panel();
-    auto window = GetWindow();
-    if (!panel || !window) return;
+    if (!panel || !GetWindow()) return;
     gfx::Size s = panel->PreferredSize();
-    gfx::Rect area = Bounds().Inset(window->WindowSafeAreaInsets()).InsetBy(kMargin, kMargin);
+    gfx::Rect area = PanelArea();
     double x = std::max(area.MinX(), std::min(anchor_.x, area.MaxX() - s.width));
     double y = below_ ? anchor_.y : anchor_.y - s.height;
     bool fits = y >= area.MinY() && y + s.height <= area.MaxY();
     if (!fits) y = below_ ? anchor_.y - s.height : anchor_.y;
     y = std::max(area.MinY(), std::min(y, area.MaxY() - s.height));
     panel->SetFrame({x, y, s.width, s.height});
+    MenuOverlayView::LayoutSubviews();
 }
 
 }  // namespace ui

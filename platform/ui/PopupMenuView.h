@@ -16,8 +16,8 @@ class PopupMenuView : public MenuOverlayView {
     PopupMenuView(gfx::Point anchor, bool below) : anchor_(anchor), below_(below) {}
 
     // Opens `menu` over `window` at `anchor` (window coordinates).
-    static std::shared_ptr<PopupMenuView> Show(Window& window, const Menu& menu, gfx::Point anchor,
-                                               bool below);
+    static std::shared_ptr<PopupMenuView> Show(Window& window, std::shared_ptr<const Menu> menu,
+                                               gfx::Point anchor, bool below);
     void LayoutSubviews() override;
 
   private:

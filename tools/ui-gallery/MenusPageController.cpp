@@ -3,6 +3,7 @@
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarView.h"
+#include "platform/ui/MenuOverlayView.h"
 #include "platform/ui/MenuSystem.h"
 #include "platform/ui/Window.h"
 #include "tools/ui-gallery/GalleryPage.h"
@@ -20,6 +21,13 @@ void MenusPageController::LoadView() {
                                  std::pair{"Scribble Pad", "tape.scribblepad"}})
         items.emplace_back(std::make_shared<ui::MenuAction>(
             title, ui::ImageCatalog::SystemSymbol(symbol), [](ui::MenuAction&) {}));
+    std::vector<ui::Menu::Child> formats;
+    for (auto title : {"Image", "PDF", "Plain Text"})
+        formats.emplace_back(std::make_shared<ui::MenuAction>(title, nullptr, [](ui::MenuAction&) {}));
+    auto share = std::make_shared<ui::Menu>("Share", "gallery.share", std::move(formats),
+                                            ui::ImageCatalog::SystemSymbol("square.and.arrow.up"));
+    share->SetAccessibilityIdentifier("gallery.share");
+    items.emplace_back(share);
     layout_->SetMenu(std::make_shared<ui::Menu>("Layout", "gallery.layout", items));
     layout_->SetShowsMenuAsPrimaryAction(true);
 }
@@ -28,6 +36,7 @@ void MenusPageController::ViewDidAppear(bool) {
     auto window = GetView()->GetWindow();
     if (!window) return;
     layout_->OpenMenu();
+    if (auto menu = window->OpenMenu()) menu->OpenSubmenu(0, 3);  // "Share" open beside its row
     if (!snapshot_) return;
     // A snapshot shows the bar as well; in a window F10 or a lone Alt opens it (and closes the
     // button's menu: one menu is open at a time).

@@ -9,7 +9,8 @@ namespace ui {
 class Button;
 }  // namespace ui
 
-// The menus page: a button's primary-action menu open below it and, in a snapshot, the menu bar
+// The menus page: a button's primary-action menu open below it with its "Share" submenu open
+// beside its row and, in a snapshot, the menu bar
 // open with its first menu (in a window: F10 or a lone Alt).
 class MenusPageController : public ui::ViewController {
   public:
