@@ -342,7 +342,7 @@ void CalcButton::ShowPressedLook() { AnimateShadows(0, 1); }
 
 bool CalcButton::ShowsPressedLook() const {
     // Without shadow layers (a flat theme) the highlight is the look.
-    if (!innerShadowDark) return IsHighlighted();
+    if (!innerShadowDark || innerShadowDark->IsHidden()) return IsHighlighted();
     return innerShadowDark->ShadowOpacity() > 0.5;
 }
 
@@ -437,6 +437,10 @@ void CalcButton::ApplyThemeSelf(const std::string& theme) {
         if (l) l->SetShadowColor(dark);
     for (auto* l : {outerShadowLight.get(), innerShadowLight.get()})
         if (l) l->SetShadowColor(light);
+    // Sublayers draw over the view's own background: in a flat theme the shadows would cover the face.
+    for (auto* l : {outerShadowDark.get(), outerShadowLight.get(), innerShadowDark.get(),
+                    innerShadowLight.get()})
+        if (l) l->SetHidden(!shadows);
     ui::Transaction::Commit();
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/controls/AppHaptics.h"
 #include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
@@ -11,16 +15,20 @@
 #include "app/layout/LProp.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeView.h"
+#include "platform/core/Json.h"
 #include "platform/core/MainQueue.h"
 #include "platform/media/RecordingAudioOutput.h"
 #include "platform/media/RecordingHapticSink.h"
+#include "platform/ui/ColorTable.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shared/AppGroup.h"
+#include "shared/WidgetCenter.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using apptest::AppFixture;
 using core::Value;
 using layout::Layout;
@@ -241,6 +249,107 @@ TEST_F(AppSettingsTest, SoundsThemeAndAppearance) {
     auto group = core::UserDefaults::Suite(shared::kAppGroup);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->String(shared::kTheme), "default");
+}
+
+// A resource folder with the shipped resources and two more themes: "alt", flat and complete,
+// and "nobkg", listed but without its key face colour.
+class ThemeResources {
+  public:
+    static constexpr const char* kAltFace = "#123456";
+
+    ThemeResources() {
+        const fs::path& shipped = shipped_;
+        for (const auto& e : fs::directory_iterator(shipped))
+            if (e.path().filename() != "ThemesList.plist")
+                fs::create_directory_symlink(e.path(), dir_.path() / e.path().filename());
+        std::ofstream(dir_.path() / "ThemesList.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><dict><key>opts</key><array>
+<dict><key>desc</key><string>Default</string><key>value</key><string>default</string>
+ <key>info</key><dict><key>shadows</key><true/></dict></dict>
+<dict><key>desc</key><string>Alt</string><key>value</key><string>alt</string>
+ <key>info</key><dict><key>shadows</key><false/></dict></dict>
+<dict><key>desc</key><string>No Face</string><key>value</key><string>nobkg</string>
+ <key>info</key><dict><key>shadows</key><false/></dict></dict>
+</array></dict></array></plist>
+)";
+        // The colour table is process-wide and already loaded: the two themes are merged into it.
+        std::ifstream in(shipped / "colors" / "theme-default.json");
+        auto doc = core::Json::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_TRUE(doc && doc->is_object());
+        nlohmann::json alt = nlohmann::json::object(), nobkg = nlohmann::json::object();
+        for (const auto& [name, value] : doc->items()) {
+            std::string leaf = name.substr(std::string("Themes/default/").size());
+            alt["Themes/alt/" + leaf] = leaf == "ButtonBkg" ? nlohmann::json(kAltFace) : value;
+            if (leaf != "ButtonBkg") nobkg["Themes/nobkg/" + leaf] = value;
+        }
+        EXPECT_GT(ui::ColorTable::Shared().LoadJson(core::Json::Dump(alt)), 10u);
+        ui::ColorTable::Shared().LoadJson(core::Json::Dump(nobkg));
+    }
+
+  private:
+    fs::path shipped_ = std::getenv("TALLIVO_RESOURCES");  // read before env_ replaces it
+    core::testing::TempDir dir_;
+    core::testing::ScopedEnv env_{"TALLIVO_RESOURCES", dir_.path().string()};
+};
+
+// Counts the trait changes that reach the main screen's view.
+class TraitProbe : public ui::View {
+  public:
+    int changes = 0;
+    void TraitCollectionDidChange(const ui::TraitCollection&) override { ++changes; }
+};
+
+TEST_F(AppSettingsTest, ThemeChangesRecolourOnceAndAskTheWidgetsToReload) {
+    ThemeResources resources;
+    Launch();
+    auto stamp = shared::WidgetCenter::ReloadStampPath();
+    ASSERT_TRUE(stamp);
+    auto facePixel = [&] {
+        gfx::Rect key = FrameOf("key.base._7");
+        auto bitmap = host_->Render();
+        double scale = bitmap->PixelWidth() / host_->GetWindow().Bounds().Width();
+        return bitmap->PixelAt(static_cast<int>((key.MinX() + key.Width() * 0.2) * scale),
+                               static_cast<int>((key.MinY() + key.Height() * 0.2) * scale));
+    };
+    auto group = core::UserDefaults::Suite(shared::kAppGroup);
+    ASSERT_TRUE(group);
+
+    fs::remove(*stamp);
+    Set("Theme", Value("alt"));
+    EXPECT_EQ(controls::CurrentTheme(), "alt");
+    gfx::Color face = facePixel(), want = *gfx::Color::FromHex(ThemeResources::kAltFace);
+    EXPECT_NEAR(face.r, want.r, 0.02);
+    EXPECT_NEAR(face.g, want.g, 0.02);
+    EXPECT_NEAR(face.b, want.b, 0.02);
+    EXPECT_EQ(group->String(shared::kTheme), "alt");
+    EXPECT_TRUE(fs::exists(*stamp));
+
+    // The same theme again: nothing to redraw, nothing to ask of the widgets.
+    fs::remove(*stamp);
+    host_->RenderFrame();
+    Store().ApplySettings();
+    EXPECT_TRUE(host_->RenderFrame().empty());
+    EXPECT_FALSE(fs::exists(*stamp));
+
+    for (const char* name : {"nobkg", "nosuch"}) {
+        Set("Theme", Value("alt"));
+        Set("Theme", Value(name));
+        EXPECT_EQ(controls::CurrentTheme(), "default") << name;
+    }
+}
+
+TEST_F(AppSettingsTest, AppearanceChangesTheTraitsOnce) {
+    Launch();
+    auto probe = std::make_shared<TraitProbe>();
+    Screen().GetView()->AddSubview(probe);
+    struct Step {
+        const char* text;
+        int changes;  // after the step, in all
+    };
+    for (const auto& s : std::vector<Step>{{"dark", 1}, {"dark", 1}, {"light", 2}, {"light", 2}, {"default", 2}}) {
+        Set("Appearance", Value(s.text));
+        EXPECT_EQ(probe->changes, s.changes) << s.text;
+    }
 }
 
 TEST_F(AppSettingsTest, LayoutKeysTakeEffectThroughTheQueuedRelayout) {
