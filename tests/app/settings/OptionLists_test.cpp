@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "app/settings/AppSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/ColorTable.h"
 
@@ -77,6 +78,16 @@ TEST(OptionListsTest, SoundSetsHaveTheirThreeSounds) {
     for (const auto& v : sounds)
         for (const char* event : {"click", "ac", "equals"})
             EXPECT_TRUE(core::Bundle::PathFor("sounds/" + v + "_" + event, "wav")) << v << " " << event;
+}
+
+// A first start shows each choice row's registered value as one of its options.
+TEST(OptionListsTest, RegisteredChoicesAreOptionsOfTheirLists) {
+    auto defaults = settings::AppSettings::RegisteredDefaults();
+    for (auto [key, list] : std::vector<std::pair<const char*, const char*>>{
+             {"Theme", "ThemesList"}, {"Sounds", "SoundGroupsList"}, {"AppIcon", "AppIconsList"}}) {
+        ASSERT_TRUE(defaults.count(key) && defaults.at(key).AsString()) << key;
+        EXPECT_TRUE(Values(Options(list)).count(*defaults.at(key).AsString())) << key << " in " << list;
+    }
 }
 
 }  // namespace

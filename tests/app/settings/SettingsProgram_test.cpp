@@ -126,6 +126,20 @@ TEST(SettingsProgram, ReviewOnceInTenClearings) {
         << r.out;
 }
 
+TEST(SettingsProgram, TapeCapacityKeepsTheNewestLines) {
+    core::testing::TempDir home;
+    fs::path before = home.path() / "b.json", after = home.path() / "a.json";
+    auto r = RunProgram(kHeadless,
+                        "type 1+2=3+4=5+6=7+8=\nwait 0.5\ndump " + before.string() +
+                            "\nsetdefault TapeMaxSize 3\nwait 0.5\ndump " + after.string() + "\n",
+                        home.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Views(Load(before), "tape.row.3").size(), 1u);
+    auto a = Load(after);
+    for (const char* row : {"tape.row.0", "tape.row.1", "tape.row.2"}) EXPECT_EQ(Views(a, row).size(), 1u) << row;
+    EXPECT_TRUE(Views(a, "tape.row.3").empty());
+}
+
 TEST(SettingsProgram, AppearanceLandscapeAndTheme) {
     core::testing::TempDir home;
     fs::path png = home.path() / "s.png";

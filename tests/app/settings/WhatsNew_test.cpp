@@ -116,6 +116,20 @@ TEST_F(WhatsNewTest, PresentedScreensTakeTheAppearance) {
     EXPECT_EQ(shown->OverrideUserInterfaceStyle(), ui::InterfaceStyle::kDark);
 }
 
+// The settings' help rows close their popover and present at once, while it still fades out.
+TEST_F(WhatsNewTest, PresentingWhileAPopoverFadesOutShowsTheScreen) {
+    Launch();
+    RegisterFixtures({"Whatsnew"});
+    Run("tap topbar.settings");
+    Run("wait 0.3");
+    ASSERT_TRUE(Screen().PresentedViewController());
+    Screen().Dismiss(true);
+    WhatsNew::ShowIntro(Screen());
+    Run("wait 0.5");
+    EXPECT_FALSE(Find("settings"));
+    EXPECT_EQ(TakeShown(), "Whatsnew");
+}
+
 TEST_F(WhatsNewTest, MissingScreenShowsNothingAndWritesNothing) {
     Launch();
     ui::Storyboard::ResetForTests();
