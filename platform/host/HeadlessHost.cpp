@@ -137,6 +137,18 @@ void HeadlessHost::Drag(gfx::Point from, gfx::Point to, double seconds, int step
     TouchUp(to, id);
 }
 
+void HeadlessHost::DragTouches(const std::vector<gfx::Point>& from, gfx::Point delta, double seconds) {
+    int steps = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+    auto at = [&](size_t i, double t) { return gfx::Point{from[i].x + delta.x * t, from[i].y + delta.y * t}; };
+    for (size_t i = 0; i < from.size(); ++i) TouchDown(from[i], static_cast<long>(i + 1));
+    for (int s = 1; s <= steps; ++s) {
+        Advance(seconds / steps);
+        double t = static_cast<double>(s) / steps;
+        for (size_t i = 0; i < from.size(); ++i) TouchMove(at(i, t), static_cast<long>(i + 1));
+    }
+    for (size_t i = 0; i < from.size(); ++i) TouchUp(at(i, 1), static_cast<long>(i + 1));
+}
+
 void HeadlessHost::SecondaryDown(gfx::Point p) {
     window_->HandleSecondaryClick(ui::Touch::Phase::kBegan, p, Now());
     RunTurn();

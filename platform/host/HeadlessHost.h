@@ -71,6 +71,9 @@ class HeadlessHost {
     void Tap(gfx::Point p, long id = 1);
     // Down at `from`, `steps` moves evenly spread over `seconds` to `to`, up at `to`.
     void Drag(gfx::Point from, gfx::Point to, double seconds, int steps = 10, long id = 1);
+    // Fingers 1, 2, … down at `from`, moved together by `delta` in steps of 1/60 s over
+    // `seconds` (at least one step), then lifted: a multi-finger drag.
+    void DragTouches(const std::vector<gfx::Point>& from, gfx::Point delta, double seconds);
     // A pen sample: where, how hard and at what angles (a touch of type kPencil).
     struct PenSample {
         gfx::Point location;

@@ -89,10 +89,25 @@ TEST_F(ScribblePagesViewTest, SwipesAtTheEdgesAndInBetween) {
         EXPECT_TRUE(strip->BackupPageL->IsHidden() && strip->BackupPageR->IsHidden());
         EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), 0);
         EXPECT_EQ(recorder->switches, c.after == c.shown && c.pages == 5 ? 0 : 1);
-        if (c.shown == 0 && c.pages == 6) EXPECT_EQ(Stored()[1].second, "Page 0");
-        if (c.pages == 6) EXPECT_EQ(ShownName(), "New Note 1");
+        if (c.shown == 0 && c.pages == 6) {
+            EXPECT_EQ(Stored()[1].second, "Page 0");
+        }
+        if (c.pages == 6) {
+            EXPECT_EQ(ShownName(), "New Note 1");
+        }
         ExpectUniqueIdentifiers();
     }
+}
+
+TEST_F(ScribblePagesViewTest, ATwoFingerDragPullsANewNoteIn) {
+    Open(1, 0);
+    gfx::Point c = StripCentre();
+    host.DragTouches({{c.x, c.y - 10}, {c.x, c.y + 10}}, {-320, 0}, 0.4);
+    host.Advance(1);
+    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(Counter(strip->CurrentPage), "2 of 2");
+    EXPECT_EQ(ShownName(), "New Note 1");
+    EXPECT_EQ(Stored()[0].second, "Page 0");
 }
 
 TEST_F(ScribblePagesViewTest, APlaceholderShowsPullAndReleaseWhileDragging) {
