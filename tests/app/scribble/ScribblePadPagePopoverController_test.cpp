@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/controls/ThemeColor.h"
 #include "app/scribble/ScribblePadPageCell.h"
 #include "platform/ui/Label.h"
@@ -51,6 +53,18 @@ TEST_F(PageListTest, RowsNamesAndTheCurrentPage) {
     ASSERT_TRUE(Row(2)->SeparatorInset());
     EXPECT_EQ(Row(2)->SeparatorInset()->right, Row(2)->Bounds().Width());
     EXPECT_FALSE(Row(1)->SeparatorInset());
+    // Probes: a line under A and B (unlike the row a few points above it), none under C.
+    auto bitmap = host.Render();
+    auto lineUnder = [&](int r) {
+        gfx::Rect row = Row(r)->ConvertRectTo(Row(r)->Bounds(), nullptr);
+        int x = static_cast<int>(row.MidX());
+        gfx::Color line = bitmap->PixelAt(x, static_cast<int>(row.MaxY()) - 1);
+        gfx::Color above = bitmap->PixelAt(x, static_cast<int>(row.MaxY()) - 5);
+        return std::abs(line.r - above.r) + std::abs(line.g - above.g) + std::abs(line.b - above.b) > 0.03;
+    };
+    EXPECT_TRUE(lineUnder(0));
+    EXPECT_TRUE(lineUnder(1));
+    EXPECT_FALSE(lineUnder(2));
     EXPECT_EQ(list->PreferredContentSize().height, 132);
     EXPECT_EQ(list->PreferredContentSize().width, 440.0 * 2 / 3);
     EXPECT_EQ(list->GetView()->AccessibilityIdentifier(), "pagelist");
