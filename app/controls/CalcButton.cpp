@@ -370,8 +370,14 @@ void CalcButton::StateDidChange() {
 
 // A key that stays pressed for its popover is released when the touch does not end on it: no
 // action runs then, and nothing else would ever release it.
+void CalcButton::TouchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
+    // A key that stays pressed (the current tool) keeps its highlight whatever this touch does.
+    if (!IsTracking()) highlightedBeforeTouch_ = IsHighlighted();
+    ui::Button::TouchesBegan(touches, event);
+}
+
 void CalcButton::TouchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
-    bool grant = manualButtonRelease && IsTracking() && !canRelease &&
+    bool grant = manualButtonRelease && IsTracking() && !canRelease && !highlightedBeforeTouch_ &&
                  std::any_of(touches.begin(), touches.end(), [this](const auto& t) {
                      return !InTrackingArea(t->LocationIn(this));
                  });
@@ -381,7 +387,7 @@ void CalcButton::TouchesEnded(const ui::TouchSet& touches, const ui::Event& even
 }
 
 void CalcButton::TouchesCancelled(const ui::TouchSet& touches, const ui::Event& event) {
-    bool grant = manualButtonRelease && IsTracking() && !canRelease;
+    bool grant = manualButtonRelease && IsTracking() && !canRelease && !highlightedBeforeTouch_;
     if (grant) canRelease = true;
     ui::Button::TouchesCancelled(touches, event);
     if (grant && IsTracking()) canRelease = false;

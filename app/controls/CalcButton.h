@@ -96,6 +96,7 @@ class CalcButton : public ui::Button, public Themable {
     void SetHighlighted(bool highlighted) override;
     void LayoutSubviews() override;
     gfx::Point MenuAttachmentPoint() const override;
+    void TouchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
     void TouchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
     void TouchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
 
@@ -116,6 +117,7 @@ class CalcButton : public ui::Button, public Themable {
     void LayoutLayers();
 
     core::Subscription applyNewSize_;
+    bool highlightedBeforeTouch_ = false;
 };
 
 }  // namespace controls

@@ -12,6 +12,7 @@
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/scribble/CalcLAMYManager.h"
+#include "app/scribble/ScribblePadView.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeView.h"
 #include "platform/core/MainQueue.h"
@@ -219,7 +220,8 @@ void AppSettings::ApplySounds() {
 }
 
 void AppSettings::ApplyScribbleTool() {
-    // The scribble pad's pen follows "ScribblePadPenThickness" once the pad exists.
+    // The pen of the page shown takes a changed "ScribblePadPenThickness".
+    if (auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView)) pad->ReapplyTool();
 }
 
 void AppSettings::ApplyStylusButtons() {

@@ -5,7 +5,7 @@
 #include "app/controls/KeyboardView.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "app/layout/builders/BuilderControlBox.h"
 #include "app/layout/builders/BuilderDisplay.h"
 #include "app/layout/builders/BuilderKeyboard.h"

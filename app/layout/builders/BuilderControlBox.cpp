@@ -6,7 +6,7 @@
 #include "app/controls/MainScreen.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "app/layout/builders/BuilderMain.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/layout/LayoutConstraint.h"

@@ -5,7 +5,7 @@
 #include "app/controls/MemorizableLabel.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "platform/ui/DynamicAnimator.h"
 #include "platform/ui/Label.h"

@@ -12,7 +12,7 @@
 #include "app/engine/Calculator.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"

@@ -5,7 +5,7 @@
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "app/layout/builders/BuilderContainer.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeMovesController.h"

@@ -2,7 +2,7 @@
 
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 #include "app/tape/TapeContainer.h"
 #include "app/tape/TapeView.h"
 #include "platform/ui/layout/LayoutConstraint.h"

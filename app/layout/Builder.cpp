@@ -1,4 +1,4 @@
-#include "app/layout/builders/Builder.h"
+#include "app/layout/Builder.h"
 
 #include <set>
 

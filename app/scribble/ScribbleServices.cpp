@@ -1,0 +1,8 @@
+#include "app/scribble/ScribbleServices.h"
+
+namespace scribble {
+
+ScribbleServices::ShareMenuProvider ScribbleServices::ShareMenuElements;
+ScribbleServices::TutorialPresenter ScribbleServices::ShowTutorial;
+
+}  // namespace scribble

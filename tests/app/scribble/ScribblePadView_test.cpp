@@ -1,0 +1,426 @@
+#include "app/scribble/ScribblePadView.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/controls/AppHaptics.h"
+#include "app/controls/SoundManager.h"
+#include "app/controls/ThemeColor.h"
+#include "app/scribble/CalcLAMYManager.h"
+#include "platform/media/RecordingAudioOutput.h"
+#include "platform/media/RecordingHapticSink.h"
+#include "platform/stylus/StylusManager.h"
+#include "platform/ui/EditMenu.h"
+#include "platform/ui/KeyModifiers.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "tests/app/scribble/PagesTestSupport.h"
+
+namespace scribble {
+namespace {
+
+using layout::Layout;
+using layout::LProp;
+using ToolType = ScribbleTool::ToolType;
+
+class ScribblePadViewTest : public testing::PagesTest {
+  protected:
+    ScribblePadViewTest() {
+        stylus::StylusManager::Shared().Reset();
+        controls::SoundManager::Reset();
+        controls::AppHaptics::Reset();
+        controls::AppHaptics::Setup();
+        controls::SoundManager::SelectSoundSet("classic");
+    }
+    ~ScribblePadViewTest() override {
+        controls::SoundManager::Reset();
+        controls::AppHaptics::Reset();
+        ui::EditMenu::Shared().Hide();
+        if (pad) pad->RemoveFromSuperview();
+        pad.reset();
+        CalcLAMYManager::SetShortcuts({});
+        stylus::StylusManager::Shared().Reset();
+    }
+
+    // A pad placed by frame in the main screen's view, open or closed, laid out and themed.
+    void MakePad(gfx::Rect frame = {512, 24, 460, 1300}, bool open = true) {
+        pad = ui::View::Make<ScribblePadView>();
+        pad->SetFrame(frame);
+        Root().AddSubview(pad);
+        Layout::ActivateBase();
+        SetOpen(open);
+        controls::ApplyTheme(*pad);
+        host.RunTurn();
+    }
+    void SetOpen(bool open) {
+        Layout::Target()->Set(LProp::kScribblePad, open ? "open" : "closed");
+        Layout::Apply();
+        Layout::UpdateEtalonedGuides(1024);
+        pad->SetNeedsLayout();
+        host.RunTurn();
+    }
+    // Frames in the pad's coordinates.
+    gfx::Rect InPad(const ui::View& v) { return v.ConvertRectTo(v.Bounds(), pad.get()); }
+    gfx::Point Centre(const std::shared_ptr<controls::CalcButton>& b) {
+        return b->ConvertPointTo(b->Bounds().Center(), nullptr);
+    }
+    // Which tool buttons are highlighted, as "select,ink,…".
+    std::string Highlighted() {
+        static const char* names[] = {"select", "ink", "color", "eraser", "more"};
+        std::string out;
+        for (size_t i = 0; i < pad->Tools.size(); ++i)
+            if (pad->Tools[i]->IsHighlighted()) out += (out.empty() ? "" : ",") + std::string(names[i]);
+        return out;
+    }
+    std::shared_ptr<PencilDrawingArea> Canvas() { return pad->Switcher->CurrentPage->DrawingArea.lock(); }
+
+    std::shared_ptr<ScribblePadView> pad;
+};
+
+TEST_F(ScribblePadViewTest, OpenGeometryFollowsThePadWidth) {
+    for (double width : {460.0, 512.0, 683.0}) {
+        SCOPED_TRACE(width);
+        MakePad({1024 - width, 24, width, 1300});
+        double d = width * 43 / 460;
+        auto strip = InPad(*pad->Switcher);
+        std::vector<gfx::Rect> buttons;
+        for (auto& b : pad->Tools) buttons.push_back(InPad(*b));
+        ASSERT_EQ(buttons.size(), 5u);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_NEAR(buttons[i].Width(), d, 1e-3);
+            EXPECT_NEAR(buttons[i].Height(), d, 1e-3);
+            EXPECT_NEAR(buttons[i].Center().y, strip.MinY(), 1e-3);
+            if (i) {
+                EXPECT_NEAR(buttons[i].Center().x - buttons[i - 1].Center().x, 1.8 * d, 1e-3);
+            }
+        }
+        EXPECT_NEAR(buttons[2].Center().x, strip.Center().x, 1e-3);
+        EXPECT_NEAR(strip.MinY(), 30, 1e-3);
+        // Side and bottom guides: the etalon unit × 1, 1 and 0.5.
+        double unit = Layout::EtalonFactor() * 1024;
+        EXPECT_NEAR(strip.MinX(), unit, 1e-2);
+        EXPECT_NEAR(width - strip.MaxX(), unit, 1e-2);
+        EXPECT_NEAR(1300 - strip.MaxY(), unit * 0.5, 1e-2);
+        EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 1);
+        pad->RemoveFromSuperview();
+        TearDownStrip();
+        Layout::Reset();
+    }
+}
+
+TEST_F(ScribblePadViewTest, ClosedPadHasNoWidthAndItsButtonsWaitAbove) {
+    MakePad({1024, 24, 0, 1300}, false);
+    EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 0);
+    EXPECT_EQ(InPad(*pad->Switcher).Width(), 0);
+    for (auto& b : pad->Tools) EXPECT_NEAR(InPad(*b).MaxY(), -100, 1e-3);
+    auto page = pad->Switcher->CurrentPage;
+    // Opening and closing again leaves the page as it was.
+    pad->SetFrame({564, 24, 460, 1300});
+    SetOpen(true);
+    EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 1);
+    pad->SetFrame({1024, 24, 0, 1300});
+    SetOpen(false);
+    EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 0);
+    EXPECT_EQ(pad->Switcher->CurrentPage, page);
+    EXPECT_EQ(page->PgType, ScribblePageView::PageType::drawable);
+}
+
+TEST_F(ScribblePadViewTest, StripTopYieldsToARequiredConstraint) {
+    MakePad();
+    ui::LayoutConstraint::Activate({pad->Switcher->TopAnchor().ConstraintEqualTo(pad->TopAnchor(), 50)});
+    pad->SetNeedsLayout();
+    host.RunTurn();
+    EXPECT_NEAR(InPad(*pad->Switcher).MinY(), 50, 1e-3);
+    EXPECT_NEAR(InPad(*pad->Tools[0]).Center().y, 50, 1e-3);
+}
+
+TEST_F(ScribblePadViewTest, NotchesAreHalfDiscsBelowTheStripEdge) {
+    MakePad();  // 460 wide: 43-point buttons, notches of radius 34.4
+    double d = 43;
+    auto strip = InPad(*pad->Switcher);
+    gfx::Path mask = pad->MaskPath();
+    gfx::Path shadow = pad->ShadowPath();
+    // Nothing of the mask reaches above the strip's edge.
+    EXPECT_NEAR(mask.Bounds().MinY(), 0, 1e-6);
+    for (auto& b : pad->Tools) {
+        double x = InPad(*b).Center().x;
+        for (auto [below, inside] : {std::pair{0.7, false}, {0.79, false}, {0.81, true}, {0.9, true}}) {
+            SCOPED_TRACE(below);
+            EXPECT_EQ(mask.Contains({x - strip.MinX(), below * d}), inside);
+            EXPECT_EQ(shadow.Contains({x, strip.MinY() + below * d}), inside);
+        }
+        // 0.2 d of strip edge stays between neighbouring notches.
+        EXPECT_TRUE(mask.Contains({x - strip.MinX() + 0.9 * d, 0.05 * d}));
+    }
+    EXPECT_NEAR(pad->Tools[1]->Frame().Center().x - pad->Tools[0]->Frame().Center().x, 1.8 * d, 1e-3);
+    // The paths follow a new size at the next layout pass, with no call into the pad.
+    pad->SetFrame({412, 24, 560, 1300});
+    host.RunTurn();
+    d = 560.0 * 43 / 460;
+    EXPECT_NEAR(InPad(*pad->Tools[0]).Width(), d, 1e-3);
+    strip = InPad(*pad->Switcher);
+    for (auto& b : pad->Tools) {
+        double x = InPad(*b).Center().x;
+        EXPECT_FALSE(pad->MaskLayer->GetPath().Contains({x - strip.MinX(), 0.7 * d}));
+        EXPECT_FALSE(pad->ShadowLayer->ShadowPath()->Contains({x, strip.MinY() + 0.7 * d}));
+        EXPECT_TRUE(pad->ShadowLayer->ShadowPath()->Contains({x, strip.MinY() + 0.9 * d}));
+    }
+}
+
+TEST_F(ScribblePadViewTest, MaskAndShadowPixels) {
+    host::HostOptions o = host::HostOptions::Sized({1024, 1366}, 2);
+    host::HeadlessHost sharp(o);
+    sharp.SetRootViewController(screen.controller);
+    MakePad();
+    controls::ApplyTheme(Root());  // the application's background, as the main screen has it
+    sharp.RunTurn();
+    auto shot = sharp.Render();
+    ASSERT_TRUE(shot);
+    auto strip = pad->Switcher->ConvertRectTo(pad->Switcher->Bounds(), nullptr);
+    auto px = [&](double x, double y) { return shot->PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
+    auto distance = [](gfx::Color a, gfx::Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    gfx::Color background = px(100, 700);  // nothing but the root there
+    double d = pad->Tools[0]->Frame().Width();
+    double x = Centre(pad->Tools[3]).x;
+    gfx::Color ring = px(x, strip.MinY() + 0.65 * d), paper = px(x, strip.MinY() + 0.9 * d);
+    // The ring between button and notch shows the root's background (shaded by the shadows of
+    // button and notch), not the paper; further down, the strip.
+    EXPECT_LT(distance(ring, background), distance(ring, paper) / 2);
+    EXPECT_GT(distance(paper, background), 0.02);
+    // The shadow darkens just outside the strip's edge while open…
+    double mid = strip.MinY() + strip.Height() / 2;
+    EXPECT_GT(distance(px(strip.MinX() - 2, mid), background), 0.01);
+    EXPECT_LT(px(strip.MinX() - 2, mid).r, background.r);
+    // …and not at all closed.
+    pad->SetFrame({1024, 24, 0, 1300});
+    SetOpen(false);
+    sharp.RunTurn();
+    shot = sharp.Render();
+    EXPECT_EQ(px(strip.MinX() - 2, mid), background);
+}
+
+TEST_F(ScribblePadViewTest, ShadowTakesTheThemesDarkButtonShadow) {
+    MakePad();
+    for (bool translucent : {false, true}) {
+        core::UserDefaults::Standard().Set("MacTranslucent", core::Value(translucent));
+        for (const char* theme : {"default", "dark"}) {
+            SCOPED_TRACE(std::string(theme) + (translucent ? " translucent" : ""));
+            controls::ApplyTheme(*pad, std::string(theme));
+            std::string name = translucent ? "ButtonShadowDarkTranslucent" : "ButtonShadowDark";
+            EXPECT_EQ(pad->ShadowLayer->ShadowColor(),
+                      controls::ResolvedForMainWindow(controls::ThemeColor(name, theme)));
+        }
+    }
+}
+
+// ---- tools ----------------------------------------------------------------------------------
+
+TEST_F(ScribblePadViewTest, ToolRules) {
+    MakePad();
+    struct Step {
+        const char* what;
+        std::function<void(ScribblePadView&)> act;
+        ToolType current, previous;
+        const char* highlighted;
+    };
+    auto tap = [this](size_t i) {
+        return [this, i](ScribblePadView&) { host.Tap(Centre(pad->Tools[i])); };
+    };
+    auto dbl = [](int action) { return [action](ScribblePadView& p) { p.OnPencilDoubleTap(action); }; };
+    const Step steps[] = {
+        {"at launch", [](ScribblePadView&) {}, ToolType::ink, ToolType::eraser, "ink"},
+        {"ink on ink keeps the previous tool", tap(1), ToolType::ink, ToolType::eraser, "ink"},
+        {"double tap: previous", dbl(2), ToolType::eraser, ToolType::ink, "eraser"},
+        {"double tap: previous again", dbl(2), ToolType::ink, ToolType::eraser, "ink"},
+        {"select button", tap(0), ToolType::selection, ToolType::ink, "select"},
+        {"eraser button", tap(3), ToolType::eraser, ToolType::selection, "eraser"},
+        {"double tap: eraser while erasing goes back", dbl(1), ToolType::selection, ToolType::eraser, "select"},
+        {"double tap: eraser", dbl(1), ToolType::eraser, ToolType::selection, "eraser"},
+        {"double tap: ignore", dbl(0), ToolType::eraser, ToolType::selection, "eraser"},
+        {"double tap: unknown", dbl(7), ToolType::eraser, ToolType::selection, "eraser"},
+        {"eraser operation keeps the highlight", [](ScribblePadView& p) { p.SetTool(ToolType::ink); p.ToolOpEraser(); },
+         ToolType::eraser, ToolType::ink, "eraser"},
+        {"ink button", tap(1), ToolType::ink, ToolType::eraser, "ink"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(*pad);
+        host.RunTurn();
+        EXPECT_EQ(pad->CurrentTool, s.current);
+        EXPECT_EQ(pad->PrevTool, s.previous);
+        EXPECT_EQ(Highlighted(), s.highlighted);
+        EXPECT_EQ(pad->Switcher->CurrentTool.Tool, s.current);
+        EXPECT_EQ(Canvas()->Tool.Tool, s.current);
+    }
+}
+
+TEST_F(ScribblePadViewTest, HighlightToolButtonNeverPicksColourOrMore) {
+    MakePad();
+    for (auto [tool, expect] : {std::pair{ToolType::selection, "select"}, {ToolType::ink, "ink"},
+                                {ToolType::eraser, "eraser"}}) {
+        pad->HighlightToolButton(tool);
+        EXPECT_EQ(Highlighted(), expect);
+    }
+    pad->SetTool(ToolType::selection);
+    pad->HighlightToolButton();
+    EXPECT_EQ(Highlighted(), "select");
+}
+
+TEST_F(ScribblePadViewTest, ChosenColourGoesToTheStripInItsLightFormAndEndsOnInk) {
+    MakePad();
+    host.Tap(Centre(pad->Tools[3]));  // eraser
+    ui::Color picked = ui::Color(gfx::Color::Rgb(0x20, 0x40, 0xc0), gfx::Color::Rgb(0xa0, 0xb0, 0xff));
+    pad->ApplyChosenColor(picked);
+    EXPECT_EQ(pad->ColorButton()->customTextColor, picked);
+    EXPECT_EQ(pad->Switcher->CurrentTool.Color.Dark(), gfx::Color::Rgb(0x20, 0x40, 0xc0));
+    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::eraser);
+    EXPECT_EQ(Canvas()->Tool.Color.Light(), gfx::Color::Rgb(0x20, 0x40, 0xc0));
+    pad->OnColorPopoverDismissed();
+    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(pad->PrevTool, ToolType::eraser);
+    EXPECT_EQ(Highlighted(), "ink");
+    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
+}
+
+TEST_F(ScribblePadViewTest, ReapplyToolHandsTheStripsToolToTheCanvasAgain) {
+    MakePad();
+    core::UserDefaults::Standard().Set("ScribblePadPenThickness", core::Value(std::int64_t{5}));
+    pad->ReapplyTool();
+    auto* pen = std::get_if<ink::InkingTool>(&Canvas()->InkTool());
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->Width(), 5);
+}
+
+TEST_F(ScribblePadViewTest, TouchLeavingAToolButtonReleasesOnlyTheHighlightItMade) {
+    MakePad();
+    auto drag = [&](size_t i) {
+        gfx::Point c = Centre(pad->Tools[i]);
+        host.TouchDown(c);
+        host.Advance(0.05);
+        host.TouchMove({c.x, c.y + 200});
+        host.TouchUp({c.x, c.y + 200});
+        host.Advance(0.5);
+    };
+    drag(1);  // the current ink button: stays
+    EXPECT_EQ(Highlighted(), "ink");
+    drag(3);  // the eraser: released, ink kept
+    EXPECT_EQ(Highlighted(), "ink");
+    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+}
+
+TEST_F(ScribblePadViewTest, PenShortcutsTapTheButtonsOnTheMainQueue) {
+    MakePad();
+    EXPECT_EQ(CalcLAMYManager::ShortcutOptions(),
+              (std::vector<std::pair<std::string, std::string>>{{"No Action", "noaction"},
+                                                                {"Select Tool", "selection"},
+                                                                {"Ink Tool", "ink"},
+                                                                {"Eraser Tool", "eraser"},
+                                                                {"Choose Color", "color"}}));
+    size_t sounds = host.Sounds().Plays().size(), haptics = host.Haptics().Impacts().size();
+    auto eraser = CalcLAMYManager::ShortcutForKey("eraser");
+    std::thread sdk([&] { eraser->action(); });
+    sdk.join();
+    EXPECT_EQ(pad->CurrentTool, ToolType::ink);  // not yet: the press only queued the tap
+    host.RunTurn();
+    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(Highlighted(), "eraser");
+    host.Advance(0.1);
+    EXPECT_GT(host.Sounds().Plays().size(), sounds);
+    EXPECT_GT(host.Haptics().Impacts().size(), haptics);
+    CalcLAMYManager::ShortcutForKey("noaction")->action();
+    host.RunTurn();
+    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+}
+
+// ---- page menu ------------------------------------------------------------------------------
+
+TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
+    MakePages(2);
+    MakePad();
+    auto menu = pad->MoreButton()->GetMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->Title(), "");
+    std::vector<std::string> ids, titles;
+    for (auto& child : menu->Children()) {
+        auto action = std::get<std::shared_ptr<ui::MenuAction>>(child);
+        ids.push_back(action->Identifier());
+        titles.push_back(action->Title());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"pagemenu.create", "pagemenu.clear", "pagemenu.delete"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Create New Note", "Clear Note", "Delete Note"}));
+    EXPECT_TRUE(std::get<std::shared_ptr<ui::MenuAction>>(menu->Children()[2])->Has(ui::MenuAction::kDestructive));
+
+    auto run = [&](const char* id) {
+        for (auto& child : pad->MoreButton()->GetMenu()->Children())
+            if (auto a = std::get<std::shared_ptr<ui::MenuAction>>(child); a->Identifier() == id) a->Run();
+        host.Advance(1.0);
+    };
+    run("pagemenu.create");  // after the current (first) page
+    EXPECT_EQ(pad->Switcher->CurrentPage->Position, 1);
+    EXPECT_EQ(Positions(), Range(3));
+    EXPECT_NE(pad->MoreButton()->GetMenu(), menu);  // rebuilt after the switch
+
+    Canvas()->SetDrawing(ink::Drawing({ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
+                                                   ink::StrokePath{0, {{10, 10, 0, 2, 1, 0, 1}}})}));
+    run("pagemenu.clear");
+    EXPECT_TRUE(Canvas()->Drawing().Strokes().empty());
+
+    auto before = pad->MoreButton()->GetMenu();
+    run("pagemenu.delete");
+    EXPECT_EQ(Positions(), Range(2));
+    EXPECT_NE(pad->MoreButton()->GetMenu(), before);
+}
+
+// ---- selection menu -------------------------------------------------------------------------
+
+TEST_F(ScribblePadViewTest, TooSmallSelectionShowsNoMenuAndGivesTheKeysBack) {
+    MakePad();
+    auto canvas = Canvas();
+    for (gfx::Rect r : {gfx::Rect{10, 10, 9, 100}, gfx::Rect{10, 10, 100, 9}}) {
+        pad->ShowSelectionMenu(*canvas, r);
+        EXPECT_FALSE(ui::EditMenu::Shared().IsVisible());
+        EXPECT_FALSE(pad->lastSelArea);
+        EXPECT_FALSE(pad->lastSelRect);
+        EXPECT_FALSE(pad->IsFirstResponder());
+        EXPECT_TRUE(screen.controller->IsFirstResponder());
+    }
+    // An open menu is hidden and its selection closed.
+    pad->ShowSelectionMenu(*canvas, {10, 10, 100, 50});
+    canvas->Selector->SetHidden(false);
+    ASSERT_TRUE(ui::EditMenu::Shared().IsVisible());
+    pad->ShowSelectionMenu(*canvas, {10, 10, 9, 9});
+    EXPECT_FALSE(ui::EditMenu::Shared().IsVisible());
+    EXPECT_FALSE(pad->lastSelArea);
+    EXPECT_TRUE(canvas->Selector->IsHidden());
+    EXPECT_TRUE(screen.controller->IsFirstResponder());
+}
+
+TEST_F(ScribblePadViewTest, SelectionMenuOffersExactlyItsThreeItems) {
+    MakePad();
+    auto canvas = Canvas();
+    pad->ShowSelectionMenu(*canvas, {10, 10, 100, 50});
+    auto& menu = ui::EditMenu::Shared();
+    ASSERT_TRUE(menu.IsVisible());
+    std::vector<std::string> actions;
+    for (auto& item : menu.VisibleItems()) actions.push_back(item.action);
+    EXPECT_EQ(actions, (std::vector<std::string>{"OnMenuCopyAsText", "OnMenuCopyAsImage", "OnMenuCalculate"}));
+    EXPECT_TRUE(pad->IsFirstResponder());
+    EXPECT_EQ(pad->lastSelArea, canvas);
+    EXPECT_FALSE(pad->CanPerformAction("copy", nullptr));
+    EXPECT_FALSE(pad->CanPerformAction("paste", nullptr));
+    // A new selection replaces the remembered one.
+    pad->ShowSelectionMenu(*canvas, {20, 30, 40, 40});
+    EXPECT_EQ(pad->lastSelRect, (gfx::Rect{20, 30, 40, 40}));
+    // A tap elsewhere hides the menu, the frame, and the pad resigns.
+    canvas->Selector->SetHidden(false);
+    host.Tap(pad->ConvertPointTo({5, 5}, nullptr));
+    EXPECT_FALSE(menu.IsVisible());
+    EXPECT_TRUE(canvas->Selector->IsHidden());
+    EXPECT_FALSE(pad->IsFirstResponder());
+    EXPECT_FALSE(pad->lastSelArea);
+}
+
+}  // namespace
+}  // namespace scribble
