@@ -1,0 +1,21 @@
+# Runs a resource-making tool into a fresh folder and checks that it writes the committed files
+# (SOURCE/*.EXT) byte for byte. The tool's arguments before the output folder are in ARGS.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+separate_arguments(args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND ${TOOL} ${args} ${WORK} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed (${rc})")
+endif()
+file(GLOB committed RELATIVE ${SOURCE} ${SOURCE}/*.${EXT})
+file(GLOB made RELATIVE ${WORK} ${WORK}/*.${EXT})
+if(NOT committed STREQUAL made)
+  message(FATAL_ERROR "${TOOL} wrote ${made}, committed are ${committed}")
+endif()
+foreach(f ${committed})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/${f} ${WORK}/${f}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${f} differs from the committed file")
+  endif()
+endforeach()
