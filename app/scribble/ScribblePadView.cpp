@@ -11,12 +11,14 @@
 #include "app/scribble/CalcLAMYManager.h"
 #include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/ScribblePageView.h"
+#include "app/scribble/ScribbleServices.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ink/Drawing.h"
 #include "platform/stylus/Shortcut.h"
+#include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/MenuAction.h"
@@ -389,7 +391,7 @@ void ScribblePadView::DoClickToolColor() {
 
 // ---- page menu ------------------------------------------------------------------------------
 
-std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<controls::CalcButton>& /*moreButton*/) {
+std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<controls::CalcButton>& moreButton) {
     using core::Localization;
     auto self = WeakSelf();
     auto run = [self](void (ScribblePadView::*action)()) {
@@ -401,6 +403,11 @@ std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<co
     auto create = std::make_shared<ui::MenuAction>(Localization::Tr("Create New Note", "scribblepad menu"),
                                                    symbol("doc"), run(&ScribblePadView::CreateNote),
                                                    "pagemenu.create");
+    std::weak_ptr<controls::CalcButton> weakMore = moreButton;
+    auto share = ui::DeferredMenuElement::Make([self, weakMore](ui::DeferredMenuElement::Completion done) {
+        if (auto pad = self.lock()) pad->MakeShareMenu(std::move(done), weakMore.lock());
+    });
+    share->SetAccessibilityIdentifier("pagemenu.share");
     auto clear = std::make_shared<ui::MenuAction>(Localization::Tr("Clear Note", "scribblepad menu"),
                                                   symbol("xmark"), run(&ScribblePadView::ClearNote),
                                                   "pagemenu.clear");
@@ -408,7 +415,24 @@ std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<co
                                                    symbol("trash"), run(&ScribblePadView::DeleteNote),
                                                    "pagemenu.delete");
     remove->SetAttributes(ui::MenuAction::kDestructive);
-    return std::make_shared<ui::Menu>("", "", std::vector<ui::Menu::Child>{create, clear, remove});
+    return std::make_shared<ui::Menu>("", "", std::vector<ui::Menu::Child>{create, share, clear, remove});
+}
+
+void ScribblePadView::MakeShareMenu(ui::DeferredMenuElement::Completion completion,
+                                    const std::shared_ptr<controls::CalcButton>& moreButton) {
+    auto* screen = controls::MainScreen::Shared();
+    ui::ViewController* presenter = screen ? screen->GetViewController() : nullptr;
+    auto page = Switcher ? Switcher->CurrentPage : nullptr;
+    // Without the export services, a presenter or a page the submenu is offered disabled.
+    bool available = ScribbleServices::ShareMenuElements && presenter && page && moreButton;
+    std::vector<ui::Menu::Child> children;
+    if (available) children = ScribbleServices::ShareMenuElements(*presenter, page, moreButton);
+    auto menu = std::make_shared<ui::Menu>(core::Localization::Tr("Share Note", "scribblepad menu"),
+                                           "com.brimloft.calculator.menu.sharescribblepad", std::move(children),
+                                           ui::ImageCatalog::SystemSymbol("square.and.arrow.up"));
+    menu->SetAccessibilityIdentifier("pagemenu.share");
+    if (!available) menu->SetOptions(ui::Menu::kDisabled);
+    completion({menu});
 }
 
 void ScribblePadView::PageSwitched() {

@@ -15,6 +15,7 @@
 #include "platform/core/Subscription.h"
 #include "platform/render/Path.h"
 #include "platform/render/Rect.h"
+#include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ShapeLayer.h"
@@ -103,6 +104,9 @@ class ScribblePadView : public ui::View,
     // Eraser without changing the highlighted button.
     void ToolOpEraser();
 
+    // The deferred element's provider: the "Share Note" submenu for the page shown now.
+    void MakeShareMenu(ui::DeferredMenuElement::Completion completion,
+                       const std::shared_ptr<controls::CalcButton>& moreButton);
     // Page menu actions.
     void CreateNote();
     void ClearNote();

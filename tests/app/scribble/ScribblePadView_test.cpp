@@ -8,9 +8,11 @@
 #include "app/controls/SoundManager.h"
 #include "app/controls/ThemeColor.h"
 #include "app/scribble/CalcLAMYManager.h"
+#include "app/scribble/ScribbleServices.h"
 #include "platform/media/RecordingAudioOutput.h"
 #include "platform/media/RecordingHapticSink.h"
 #include "platform/stylus/StylusManager.h"
+#include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -40,6 +42,7 @@ class ScribblePadViewTest : public testing::PagesTest {
         pad.reset();
         CalcLAMYManager::SetShortcuts({});
         stylus::StylusManager::Shared().Reset();
+        ScribbleServices::ShareMenuElements = nullptr;
     }
 
     // A pad placed by frame in the main screen's view, open or closed, laid out and themed.
@@ -336,25 +339,51 @@ TEST_F(ScribblePadViewTest, PenShortcutsTapTheButtonsOnTheMainQueue) {
 
 // ---- page menu ------------------------------------------------------------------------------
 
+// The page menu's rows: actions by identifier, the deferred share element as "share".
+std::vector<std::string> RowIds(const ui::Menu& menu) {
+    std::vector<std::string> ids;
+    for (auto& child : menu.Children()) {
+        if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child)) ids.push_back((*a)->Identifier());
+        if (std::holds_alternative<std::shared_ptr<ui::DeferredMenuElement>>(child)) ids.push_back("share");
+    }
+    return ids;
+}
+
+// The share submenu the deferred element of `menu` gives (loading it).
+std::shared_ptr<ui::Menu> ShareSubmenu(const ui::Menu& menu) {
+    auto deferred = std::get<std::shared_ptr<ui::DeferredMenuElement>>(menu.Children()[1]);
+    deferred->Load();
+    if (!deferred->IsLoaded() || deferred->Elements().size() != 1) return nullptr;
+    auto sub = std::get_if<std::shared_ptr<ui::Menu>>(&deferred->Elements()[0]);
+    return sub ? *sub : nullptr;
+}
+
 TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
     MakePages(2);
     MakePad();
     auto menu = pad->MoreButton()->GetMenu();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->Title(), "");
-    std::vector<std::string> ids, titles;
-    for (auto& child : menu->Children()) {
-        auto action = std::get<std::shared_ptr<ui::MenuAction>>(child);
-        ids.push_back(action->Identifier());
-        titles.push_back(action->Title());
-    }
-    EXPECT_EQ(ids, (std::vector<std::string>{"pagemenu.create", "pagemenu.clear", "pagemenu.delete"}));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Create New Note", "Clear Note", "Delete Note"}));
-    EXPECT_TRUE(std::get<std::shared_ptr<ui::MenuAction>>(menu->Children()[2])->Has(ui::MenuAction::kDestructive));
+    EXPECT_EQ(RowIds(*menu), (std::vector<std::string>{"pagemenu.create", "share", "pagemenu.clear", "pagemenu.delete"}));
+    auto action = [](const ui::Menu& m, size_t i) { return std::get<std::shared_ptr<ui::MenuAction>>(m.Children()[i]); };
+    EXPECT_EQ(action(*menu, 0)->Title(), "Create New Note");
+    EXPECT_EQ(action(*menu, 2)->Title(), "Clear Note");
+    EXPECT_EQ(action(*menu, 3)->Title(), "Delete Note");
+    EXPECT_TRUE(action(*menu, 0)->Image());
+    EXPECT_TRUE(action(*menu, 3)->Has(ui::MenuAction::kDestructive));
+    // Without the export services the share submenu is there, disabled and empty.
+    auto share = ShareSubmenu(*menu);
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->Title(), "Share Note");
+    EXPECT_EQ(share->Identifier(), "com.brimloft.calculator.menu.sharescribblepad");
+    EXPECT_EQ(share->AccessibilityIdentifier(), "pagemenu.share");
+    EXPECT_TRUE(share->Image());
+    EXPECT_TRUE(share->Has(ui::Menu::kDisabled));
+    EXPECT_TRUE(share->Children().empty());
 
     auto run = [&](const char* id) {
         for (auto& child : pad->MoreButton()->GetMenu()->Children())
-            if (auto a = std::get<std::shared_ptr<ui::MenuAction>>(child); a->Identifier() == id) a->Run();
+            if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child); a && (*a)->Identifier() == id) (*a)->Run();
         host.Advance(1.0);
     };
     run("pagemenu.create");  // after the current (first) page
@@ -371,6 +400,46 @@ TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
     run("pagemenu.delete");
     EXPECT_EQ(Positions(), Range(2));
     EXPECT_NE(pad->MoreButton()->GetMenu(), before);
+}
+
+TEST_F(ScribblePadViewTest, ShareEntriesBelongToThePageShownWhenTheMenuWasBuilt) {
+    std::vector<int64_t> asked;
+    ScribbleServices::ShareMenuElements = [&](ui::ViewController&, const std::shared_ptr<ScribblePageView>& page,
+                                              const std::shared_ptr<ui::View>& source) {
+        asked.push_back(page->Position);
+        EXPECT_EQ(source, pad->MoreButton());
+        return std::vector<ui::Menu::Child>{std::make_shared<ui::MenuAction>("Image", nullptr, nullptr, "export.image")};
+    };
+    MakePages(2);
+    MakePad();
+    auto first = pad->MoreButton()->GetMenu();
+    auto share = ShareSubmenu(*first);
+    ASSERT_TRUE(share);
+    EXPECT_FALSE(share->Has(ui::Menu::kDisabled));
+    ASSERT_EQ(share->Children().size(), 1u);
+    EXPECT_EQ(std::get<std::shared_ptr<ui::MenuAction>>(share->Children()[0])->Identifier(), "export.image");
+    ShareSubmenu(*first);  // the same menu shown again asks nothing
+    EXPECT_EQ(asked, (std::vector<int64_t>{0}));
+
+    pad->Switcher->GoToPage(1);
+    host.Advance(1.0);
+    auto second = pad->MoreButton()->GetMenu();
+    ASSERT_NE(second, first);
+    ShareSubmenu(*second);
+    EXPECT_EQ(asked, (std::vector<int64_t>{0, 1}));
+}
+
+TEST_F(ScribblePadViewTest, TheMoreButtonOpensThePageMenuBelowIt) {
+    MakePad();
+    host.Tap(Centre(pad->MoreButton()));
+    host.Advance(0.5);
+    for (const char* id : {"pagemenu.create", "pagemenu.share", "pagemenu.clear", "pagemenu.delete"}) {
+        auto row = host.GetWindow().FindByAccessibilityIdentifier(id);
+        ASSERT_TRUE(row) << id;
+        EXPECT_GT(row->ConvertRectTo(row->Bounds(), nullptr).MinY(),
+                  pad->MoreButton()->ConvertRectTo(pad->MoreButton()->Bounds(), nullptr).MaxY())
+            << id;
+    }
 }
 
 // ---- selection menu -------------------------------------------------------------------------
