@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/InkStrokes.h"
 #include "app/ViewDump.h"
 #include "app/settings/AppSettings.h"
 #include "platform/core/MainQueue.h"
@@ -41,6 +42,15 @@ std::optional<double> Number(const std::string& text) {
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+// "X,Y".
+std::optional<gfx::Point> ParsePoint(const std::string& text) {
+    size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    auto x = Number(text.substr(0, comma)), y = Number(text.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return gfx::Point{*x, *y};
 }
 
 struct KeyStroke {
@@ -281,9 +291,37 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         return c;
     }
     if (n == "default") {
+        // KEY prints the default; KEY TEXT writes that text and applies the settings.
+        size_t keyStart = rest.find_first_not_of(" \t");
+        if (keyStart == std::string::npos) return fail("default: expected KEY [TEXT]");
+        size_t keyEnd = rest.find_first_of(" \t", keyStart);
+        c.args.push_back(rest.substr(keyStart, keyEnd == std::string::npos ? keyEnd : keyEnd - keyStart));
+        if (keyEnd != std::string::npos) {
+            size_t textStart = rest.find_first_not_of(" \t", keyEnd);
+            if (textStart != std::string::npos) c.args.push_back(rest.substr(textStart));
+        }
+        return c;
+    }
+    if (n == "stroke" || n == "ink") {
+        std::string id;
+        if (!TakeId(rest, &id, error)) {
+            *error = n + ": " + *error;
+            return std::nullopt;
+        }
+        c.args.push_back(id);
         auto words = Words(rest);
-        if (words.size() != 1) return fail("default: expected one key");
-        c.args = words;
+        if (n == "stroke") {
+            if (words.size() < 3 || !Number(words[0]) || *Number(words[0]) < 0)
+                return fail("stroke: expected ID SECONDS X,Y X,Y ...");
+            for (size_t i = 1; i < words.size(); ++i)
+                if (!ParsePoint(words[i])) return fail("stroke: bad point \"" + words[i] + "\"");
+        } else {
+            if (words.size() != 5) return fail("ink: expected ID X Y W H FILE.json");
+            for (size_t i = 0; i < 4; ++i)
+                if (!Number(words[i])) return fail("ink: bad number \"" + words[i] + "\"");
+            if (*Number(words[2]) <= 0 || *Number(words[3]) <= 0) return fail("ink: empty rectangle");
+        }
+        c.args.insert(c.args.end(), words.begin(), words.end());
         return c;
     }
     if (n == "setdefault") {
@@ -417,24 +455,29 @@ void DriveScript::Terminate() {
 
 bool DriveScript::Execute(const Command& c, std::string* error) {
     ui::Window& window = host_.GetWindow();
-    auto target = [&](const std::string& id) -> std::optional<gfx::Point> {
+    auto findView = [&](const std::string& id) -> std::shared_ptr<ui::View> {
         std::vector<std::shared_ptr<ui::View>> found;
         CollectById(std::static_pointer_cast<ui::View>(window.SharedFromThis()), id, found);
         if (found.empty()) {
             *error = "no view \"" + id + "\"";
-            return std::nullopt;
+            return nullptr;
         }
         if (found.size() > 1) {
             *error = "\"" + id + "\" names " + std::to_string(found.size()) + " views";
-            return std::nullopt;
+            return nullptr;
         }
         const auto& v = found[0];
         for (auto a = v; a; a = a->Superview()) {
             if (a->IsHidden()) {
                 *error = "\"" + id + "\" is hidden";
-                return std::nullopt;
+                return nullptr;
             }
         }
+        return v;
+    };
+    auto target = [&](const std::string& id) -> std::optional<gfx::Point> {
+        auto v = findView(id);
+        if (!v) return std::nullopt;
         gfx::Rect r = v->ConvertRectTo(v->Bounds(), &window);
         if (r.size.width <= 0 || r.size.height <= 0) {
             *error = "\"" + id + "\" has no size";
@@ -537,6 +580,43 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
             *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
             return false;
         }
+        return true;
+    }
+    if (n == "stroke" || n == "ink") {
+        auto v = findView(c.args[0]);
+        if (!v) return false;
+        std::vector<std::vector<std::pair<gfx::Point, double>>> strokes;  // (view point, seconds)
+        if (n == "stroke") {
+            double seconds = *Number(c.args[1]);
+            std::vector<gfx::Point> points;
+            for (size_t i = 2; i < c.args.size(); ++i) points.push_back(*ParsePoint(c.args[i]));
+            strokes.push_back(InkStrokes::Spread(points, seconds, kFrame));
+        } else {
+            auto loaded = InkStrokes::Load(c.args[5], error);
+            if (!loaded) return false;
+            strokes = InkStrokes::Fit(*loaded, {*Number(c.args[1]), *Number(c.args[2]), *Number(c.args[3]),
+                                                *Number(c.args[4])});
+        }
+        // Finger strokes at their times; the clock moves on between them as recorded.
+        double clock = 0;
+        for (const auto& stroke : strokes) {
+            if (stroke.empty()) continue;
+            auto at = [&](gfx::Point p) { return v->ConvertPointTo(p, &window); };
+            host_.Advance(std::max(0.0, stroke.front().second - clock));
+            host_.TouchDown(at(stroke.front().first));
+            for (size_t i = 1; i < stroke.size(); ++i) {
+                host_.Advance(std::max(0.0, stroke[i].second - stroke[i - 1].second));
+                host_.TouchMove(at(stroke[i].first));
+            }
+            host_.TouchUp(at(stroke.back().first));
+            clock = stroke.back().second;
+        }
+        return true;
+    }
+    if (n == "default" && c.args.size() == 2) {
+        // What a settings row does with a text: write it, then apply the settings.
+        core::UserDefaults::Standard().Set(c.args[0], core::Value(c.args[1]));
+        if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
         return true;
     }
     if (n == "default") {

@@ -31,6 +31,11 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         {"pen disconnect", "pen", {"disconnect"}},
         {"pen status 2", "pen", {"status", "2"}},
         {"wait 0.5", "wait", {"0.5"}},
+        {"stroke scribblepad.canvas 0.5 30,110 450,250", "stroke", {"scribblepad.canvas", "0.5", "30,110", "450,250"}},
+        {"ink scribblepad.canvas 40 120 400 120 e.json", "ink",
+         {"scribblepad.canvas", "40", "120", "400", "120", "e.json"}},
+        {"default Theme", "default", {"Theme"}},
+        {"default LAMYButton1Action  eraser tool", "default", {"LAMYButton1Action", "eraser tool"}},
         {"resize 800x600", "resize", {"800x600"}},
         {"url sumvio://ui.openmem", "url", {"sumvio://ui.openmem"}},
         {"shot \"my shot.png\"", "shot", {"my shot.png"}},
@@ -61,6 +66,8 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         "pen",              "pen fly",       "pen connect T 101", "pen connect T -1",
         "pen connect T 5 x", "pen disconnect now", "pen status", "pen status -1",
         "pen status 4294967296",
+        "stroke c 0.5 1,2",  "stroke c -1 1,2 3,4", "stroke c 0.5 1,2 3;4", "stroke c x 1,2 3,4",
+        "ink c 1 2 3 f.json", "ink c 1 2 0 4 f.json", "ink c 1 2 a 4 f.json", "default",
     };
     for (const char* line : bad) {
         std::string error;
