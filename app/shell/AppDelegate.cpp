@@ -2,11 +2,14 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/LayoutCodec.h"
+#include "app/scribble/CalcDatabase.h"
+#include "app/scribble/CalculatorModel.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/shell/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
+#include "platform/store/Container.h"
 #include "platform/ui/Window.h"
 #include "shared/WidgetCenter.h"
 
@@ -23,13 +26,36 @@ std::shared_ptr<AppDelegate> AppDelegate::Shared() {
     return SharedSlot();
 }
 
+AppDelegate::~AppDelegate() {
+    // The shared page database works on this store's context.
+    if (persistentContainer) scribble::CalcDatabase::SetShared(nullptr);
+}
+
 void AppDelegate::ResetForTests() {
+    scribble::CalcDatabase::SetShared(nullptr);
+    if (auto& app = SharedSlot()) app->persistentContainer.reset();
     SharedSlot().reset();
+}
+
+void AppDelegate::OpenPageStore() {
+    std::string error;
+    auto path = scribble::CalculatorModel::DefaultPath(&error);
+    if (path) persistentContainer = scribble::CalculatorModel::Open(path, &error);
+    if (!persistentContainer) {
+        // The calculator goes on without its notes; the file, if any, is left as it is.
+        const std::string file = path ? path->string() : std::string("CalculatorModel.sqlite");
+        core::Log::Warning("Unresolved error " + error + ", " + file);
+        scribble::CalcDatabase::SetShared(nullptr);
+        return;
+    }
+    auto database = std::make_shared<scribble::CalcDatabase>(*persistentContainer);
+    scribble::CalcDatabase::SetShared(database);
+    database->UpdatePageCount();
 }
 
 bool AppDelegate::WillFinishLaunching() {
     SharedSlot() = shared_from_this();
-    // The scribble pad's page store opens here once it exists.
+    OpenPageStore();
     settings::RegisterOnboardingScreens();
     KeyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },

@@ -7,6 +7,7 @@
 
 #include "app/shell/AppKeyCommands.h"
 #include "app/shell/SceneDelegate.h"
+#include "platform/store/Container.h"
 #include "platform/ui/ApplicationDelegate.h"
 
 namespace ui {
@@ -32,9 +33,14 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
     // URLs of the command line: run at scene connection, before the main screen exists.
     void SetLaunchUrls(std::vector<std::string> urls) { launchUrls_ = std::move(urls); }
     SceneDelegate& Scene() { return scene_; }
+    // The scribble pad's page store, opened at will-finish-launching; null when it could not be
+    // opened (the pages are then unavailable for the run, the calculator works as ever).
+    std::unique_ptr<store::Container> persistentContainer;
     // Whether the main screen's first appearance runs the what's-new check. A window always
     // does; a headless run only when asked (--onboarding), so scripts start from a known screen.
     bool checksVersion = false;
+
+    ~AppDelegate() override;
 
     bool WillFinishLaunching() override;
     bool DidFinishLaunching() override;
@@ -49,6 +55,8 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
     static void ResetForTests();
 
   private:
+    void OpenPageStore();
+
     SceneDelegate scene_;
     std::vector<std::string> launchUrls_;
 };

@@ -7,6 +7,7 @@
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/StateText.h"
+#include "app/scribble/PendingPagePosition.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -86,8 +87,6 @@ std::string MemoryLines(const engine::Calculator& calc) {
 
 }  // namespace
 
-int32_t AppState::PendingPagePosition = 0;
-
 void AppState::RegisterCalculator(engine::Calculator* calculator) {
     Live().calculator = calculator;
 }
@@ -110,7 +109,7 @@ void AppState::SetThemeName(std::function<std::string()> name) {
 
 void AppState::ResetForTests() {
     Live() = Registry{};
-    PendingPagePosition = 0;
+    scribble::PendingPagePosition = 0;
 }
 
 std::optional<std::filesystem::path> AppState::Location() {
@@ -158,7 +157,7 @@ void AppState::Load() {
 
     if (calc == nullptr) {
         if (!state) return FirstStart();
-        if (state->Top.is_object()) PendingPagePosition = PagePosition(state->Top);
+        if (state->Top.is_object()) scribble::PendingPagePosition = PagePosition(state->Top);
         return;
     }
     if (!state || !state->Top.is_object()) {

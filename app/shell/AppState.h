@@ -52,7 +52,8 @@ class AppState {
     // Writes the file atomically (the old one stays whole on any failure), then saves the
     // current page and publishes the widget data. Failures are logged, never shown.
     static void Save();
-    // Without a calculator (at launch) reads only the pending page position; with one restores
+    // Without a calculator (at launch) reads only the page to open (scribble::PendingPagePosition,
+    // a 32-bit position; anything else opens the first page); with one restores
     // the engine and the layout. A file that exists but does not load is kept aside by the
     // latter (the launch-time read leaves it where it is, so both see the same file).
     static void Load();
@@ -60,9 +61,6 @@ class AppState {
     // Publishes the last tape lines, the memory lines and the theme to the app group; asks the
     // widgets to reload when `reload`.
     static void UpdateWidgetData(bool reload);
-
-    // The scribble pad's page to open, read at launch.
-    static int32_t PendingPagePosition;
 
     // Back to the state of a fresh process.
     static void ResetForTests();

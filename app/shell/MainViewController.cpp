@@ -17,6 +17,7 @@
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/builders/BuilderMain.h"
+#include "app/scribble/ScribblePagesView.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/Review.h"
 #include "app/settings/WhatsNew.h"
@@ -94,6 +95,18 @@ void MainViewController::LoadView() {
     tapeMover_ = std::make_unique<tape::TapeMovesController>(root);
 
     layout::BuilderMain::Build(*root);
+    auto pages = Layout::View<scribble::ScribblePagesView>(ViewRef::kScribblePadView);
+    if (pages) {
+        std::weak_ptr<scribble::ScribblePagesView> weakPages = pages;
+        AppState::SetPageHooks({[weakPages]() -> int64_t {
+                                    auto p = weakPages.lock();
+                                    return p && p->CurrentPage ? p->CurrentPage->Position : 0;
+                                },
+                                [weakPages] {
+                                    auto p = weakPages.lock();
+                                    if (p && p->CurrentPage) p->CurrentPage->SavePage();
+                                }});
+    }
     auto self = std::static_pointer_cast<MainViewController>(shared_from_this());
     layout::LayoutSwitcher::SetHooks(std::weak_ptr<layout::SwitcherHooks>(self));
     Layout::ActivateBase();
@@ -140,10 +153,12 @@ void MainViewController::LoadView() {
     }
 
     AppState::Load();
-    // No scribble pad yet: the first start's open pad would show nothing.
-    Layout::Target()->Set(LProp::kScribblePad, "closed");
-    if (Layout::Saved()->Get(LProp::kScribblePad) == "open")
-        Layout::Saved()->Set(LProp::kScribblePad, "closed");
+    // Without a page store the pad's place would show nothing.
+    if (!pages) {
+        Layout::Target()->Set(LProp::kScribblePad, "closed");
+        if (Layout::Saved()->Get(LProp::kScribblePad) == "open")
+            Layout::Saved()->Set(LProp::kScribblePad, "closed");
+    }
 
     calc_->Memory.TrimToSize();
     if (calc_->Mode == engine::Calculator::AngleMode::rad) {

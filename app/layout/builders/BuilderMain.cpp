@@ -7,6 +7,8 @@
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/Builder.h"
 #include "app/layout/builders/BuilderContainer.h"
+#include "app/scribble/CalcDatabase.h"
+#include "app/scribble/ScribblePagesView.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeMovesController.h"
 #include "platform/core/Localization.h"
@@ -88,8 +90,7 @@ void BuilderMain::Build(ui::View& root) {
 }
 
 void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
-    // The pad's slot: an empty view until the scribble pad is built into it. Layout keeps no
-    // reference to it, so nothing mistakes it for the pad.
+    // The pad's slot. Layout keeps no reference to it, so nothing mistakes it for the pad.
     auto pad = ui::View::Make<ui::View>();
     pad->SetTranslatesAutoresizingMaskIntoConstraints(false);
     pad->SetAccessibilityIdentifier("scribblepad");
@@ -102,6 +103,21 @@ void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
         .In(W::When({{LProp::kScribblePadPos, "right"}}));
     CC(pad->WidthAnchor().ConstraintEqualToConstant(0)).In(W::When({{LProp::kScribblePad, "closed"}}));
     CC(pad->WidthAnchor().ConstraintEqualTo(container.WidthAnchor())).In(W::When({{LProp::kScribblePad, "open"}}));
+    // Without a page store there is nothing to show (the layout menu's item is disabled).
+    if (scribble::CalcDatabase::Shared()) PlaceInterimPages(*pad);
+}
+
+void BuilderMain::PlaceInterimPages(ui::View& slot) {
+    auto pages = scribble::ScribblePagesView::InitWithDelegate({});
+    pages->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    slot.AddSubview(pages);
+    CC(pages->LeadingAnchor().ConstraintEqualTo(slot.LeadingAnchor(), 10)).In(W::When({{LProp::kScribblePad, "open"}}));
+    CC(pages->TrailingAnchor().ConstraintEqualTo(slot.TrailingAnchor(), -10)).In(W::When({{LProp::kScribblePad, "open"}}));
+    CC(pages->LeadingAnchor().ConstraintEqualTo(slot.LeadingAnchor())).In(W::When({{LProp::kScribblePad, "closed"}}));
+    CC(pages->TrailingAnchor().ConstraintEqualTo(slot.TrailingAnchor())).In(W::When({{LProp::kScribblePad, "closed"}}));
+    CC(pages->TopAnchor().ConstraintEqualTo(slot.TopAnchor(), 30)).WithPriority(100).Always();
+    CC(pages->BottomAnchor().ConstraintEqualTo(slot.BottomAnchor(), -10)).Always();
+    Layout::SetView(ViewRef::kScribblePadView, pages);
 }
 
 std::shared_ptr<controls::CalcButton> BuilderMain::MakeTopBarButton(ui::View& root, ui::LayoutGuide& guide,
@@ -156,13 +172,13 @@ void BuilderMain::BuildTopBar(ui::View& root, ui::LayoutGuide& guide) {
     auto sideTape = std::make_shared<ui::MenuAction>(
         Localization::Tr("Side Tape", "calc layout menu"), image("tape.sidetape"),
         [](ui::MenuAction&) { ShowSideTape(); }, "layoutmenu.sidetape");
-    auto scribble = std::make_shared<ui::MenuAction>(
+    auto scribblePad = std::make_shared<ui::MenuAction>(
         Localization::Tr("Scribble Pad", "calc layout menu"), image("tape.scribblepad"),
         [](ui::MenuAction&) { ShowScribblePad(); }, "layoutmenu.scribblepad");
-    // Present but unavailable until the scribble pad exists.
-    scribble->SetAttributes(ui::MenuAction::kDisabled);
+    // Unavailable for a run whose page store could not be opened.
+    if (!scribble::CalcDatabase::Shared()) scribblePad->SetAttributes(ui::MenuAction::kDisabled);
     menuButton->SetMenu(std::make_shared<ui::Menu>(
-        "", "", std::vector<ui::Menu::Child>{calculatorOnly, sideTape, scribble}));
+        "", "", std::vector<ui::Menu::Child>{calculatorOnly, sideTape, scribblePad}));
     menuButton->SetShowsMenuAsPrimaryAction(true);
     menuButton->menuPosition = controls::CalcButton::Position::below;
     menuButton->Setup();
@@ -185,8 +201,7 @@ void BuilderMain::ShowSideTape() {
 }
 
 void BuilderMain::ShowScribblePad() {
-    // Not offered until the scribble pad exists (the menu row is disabled); the tutorial offer
-    // comes with it.
+    // The scribble pad's tutorial offer comes with the pad.
     SetLayout("above", "open");
 }
 

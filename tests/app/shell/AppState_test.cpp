@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/engine/Calculator.h"
+#include "app/scribble/PendingPagePosition.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -218,15 +219,15 @@ TEST_F(AppStateTest, LaunchTimePagePosition) {
         {"3", 3}, {"null", 0}, {"\"3\"", 0}, {"3.5", 0}, {"1099511627776", 0}, {"-2", -2},
     };
     for (const auto& [value, expected] : cases) {
-        AppState::PendingPagePosition = 99;
+        scribble::PendingPagePosition = 99;
         Write(R"({"varCalc":"noScience","scribblePagPage":)" + value + "}");
         AppState::Load();
-        EXPECT_EQ(AppState::PendingPagePosition, expected) << value;
+        EXPECT_EQ(scribble::PendingPagePosition, expected) << value;
     }
-    AppState::PendingPagePosition = 99;
+    scribble::PendingPagePosition = 99;
     Write(R"({"varCalc":"noScience"})");
     AppState::Load();
-    EXPECT_EQ(AppState::PendingPagePosition, 0);
+    EXPECT_EQ(scribble::PendingPagePosition, 0);
     EXPECT_FALSE(layout.restored.has_value());
     EXPECT_EQ(layout.firstStarts, 0);
 }

@@ -313,16 +313,18 @@ TEST_F(MainScreen, MenuBarItemsGiveTheirKeysResults) {
 TEST_F(MainScreen, LayoutMenuAndTopBar) {
     Launch();
     ASSERT_EQ(Layout::Applied()->Get(LProp::kVarTape), "above");
-    // "Scribble Pad" is listed but does nothing.
+    // The first start shows the scribble pages; "Scribble Pad" opens them again.
+    EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "open");
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.calculatoronly", "wait 1"});
+    EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "closed");
     Run("tap topbar.layout");
     Run("wait 0.5");
     ASSERT_TRUE(Visible("layoutmenu.scribblepad"));
     Run("tap layoutmenu.scribblepad");
-    Run("wait 0.5");
-    EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "closed");
+    Run("wait 1");
+    EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "open");
     EXPECT_EQ(Layout::Applied()->Get(LProp::kVarTape), "above");
-    Run("key Escape");
-    Run("wait 0.5");
+    EXPECT_TRUE(Visible("scribblepad.pages"));
 
     // Side tape while a thrown display is still moving: the throw settles first.
     Run("drag display 0 300 0.1");
