@@ -82,11 +82,17 @@ automation script (one command per line; # starts a comment; numbers use "."):
   longpress ID              touch down, 0.6 s, up
   key COMBO                 ctrl+, shift+, alt+ then a US-layout character or a key name:
                             Return Backspace Tab Escape Space Delete Left Right Up Down
+                            Home End
                             KP_0..KP_9 KP_Decimal KP_Plus KP_Minus KP_Multiply KP_Divide
                             KP_Enter KP_Equals NumLock
-  type TEXT                 the keys that type TEXT on a US layout
+  type TEXT                 the keys that type TEXT on a US layout, each with its text
+  text TEXT                 TEXT (any UTF-8) committed at once, as an input method does
   paste TEXT                TEXT onto the clipboard, then Ctrl+V
   drag ID DX DY SECONDS     touch down, move by DX,DY over SECONDS, up
+  drag2 ID DX DY SECONDS    the same with two fingers 10 points above and below the centre
+  scroll ID DY              one mouse-wheel event of DY points at the view's centre
+  scroll ID DX DY SECONDS   touchpad scrolling adding up to DX,DY over SECONDS (positive DX
+                            shows what lies to the right)
   swipe ID left|right|up|down
   wait SECONDS              advance the virtual clock
   resize WxH                new window size

@@ -84,7 +84,8 @@ std::optional<int> NamedKey(const std::string& name) {
             {"space", 44},      {"delete", 76},     {"left", 80},        {"right", 79},
             {"up", 82},         {"down", 81},       {"kp_0", 98},        {"kp_decimal", 99},
             {"kp_plus", 87},    {"kp_minus", 86},   {"kp_multiply", 85}, {"kp_divide", 84},
-            {"kp_enter", 88},   {"kp_equals", 103}, {"numlock", 83},
+            {"kp_enter", 88},   {"kp_equals", 103}, {"numlock", 83},      {"home", 74},
+            {"end", 77},
         };
         for (int d = 1; d <= 9; ++d) m["kp_" + std::to_string(d)] = 88 + d;
         return m;
@@ -251,7 +252,7 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         return std::nullopt;
     };
     const std::string& n = c.name;
-    if (n == "type" || n == "paste" || n == "url") {
+    if (n == "type" || n == "paste" || n == "url" || n == "text") {
         if (n != "paste" && rest.empty()) return fail(n + ": missing text");
         if (n == "type") {
             size_t i = 0;
@@ -265,7 +266,8 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         c.args.push_back(rest);
         return c;
     }
-    if (n == "tap" || n == "longpress" || n == "drag" || n == "swipe" || n == "scroll") {
+    if (n == "tap" || n == "longpress" || n == "drag" || n == "drag2" || n == "swipe" ||
+        n == "scroll") {
         std::string id;
         if (!TakeId(rest, &id, error)) {
             *error = n + ": " + *error;
@@ -275,13 +277,15 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         auto words = Words(rest);
         if (n == "tap" || n == "longpress") {
             if (!words.empty()) return fail(n + ": unexpected \"" + words[0] + "\"");
-        } else if (n == "scroll") {
-            if (words.size() != 1 || !Number(words[0])) return fail("scroll: expected ID DY");
-        } else if (n == "drag") {
-            if (words.size() != 3) return fail("drag: expected ID DX DY SECONDS");
+        } else if (n == "scroll" && words.size() != 3) {
+            // One wheel event of DY points, or a run of them (below).
+            if (words.size() != 1 || !Number(words[0]))
+                return fail("scroll: expected ID DY or ID DX DY SECONDS");
+        } else if (n == "drag" || n == "drag2" || n == "scroll") {
+            if (words.size() != 3) return fail(n + ": expected ID DX DY SECONDS");
             for (const auto& w : words)
-                if (!Number(w)) return fail("drag: bad number \"" + w + "\"");
-            if (*Number(words[2]) < 0) return fail("drag: negative duration");
+                if (!Number(w)) return fail(n + ": bad number \"" + w + "\"");
+            if (*Number(words[2]) < 0) return fail(n + ": negative duration");
         } else {
             if (words.size() != 1 ||
                 (words[0] != "left" && words[0] != "right" && words[0] != "up" && words[0] != "down"))
@@ -500,10 +504,28 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
         return true;
     }
     if (n == "scroll") {
-        // As a mouse wheel over the view's centre: the innermost scroll view there moves.
+        // As a mouse wheel over the view's centre: the innermost scroll view there moves. With
+        // a duration, a touchpad's run of events every frame adding up to (DX, DY).
         auto p = target(c.args[0]);
         if (!p) return false;
-        host_.Wheel(*p, 0, *Number(c.args[1]) / ui::Window::kWheelStep);
+        if (c.args.size() == 2) {
+            host_.Wheel(*p, 0, *Number(c.args[1]) / ui::Window::kWheelStep);
+            return true;
+        }
+        const double dx = *Number(c.args[1]), dy = *Number(c.args[2]), seconds = *Number(c.args[3]);
+        const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) host_.Advance(seconds / steps);
+            host_.Wheel(*p, dx / steps / ui::Window::kWheelStep, dy / steps / ui::Window::kWheelStep);
+        }
+        return true;
+    }
+    if (n == "drag2") {
+        // Two fingers 10 points above and below the view's centre, moved together.
+        auto p = target(c.args[0]);
+        if (!p) return false;
+        host_.DragTouches({{p->x, p->y - 10}, {p->x, p->y + 10}},
+                          {*Number(c.args[1]), *Number(c.args[2])}, *Number(c.args[3]));
         return true;
     }
     if (n == "drag" || n == "swipe") {
@@ -538,6 +560,11 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
             host_.KeyUp(k->usage, k->modifiers);
             Settle();
         }
+        return true;
+    }
+    if (n == "text") {
+        // Committed text as an input method or another keyboard layout delivers it.
+        host_.Text(c.args[0]);
         return true;
     }
     if (n == "paste") {

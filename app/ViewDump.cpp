@@ -18,6 +18,7 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 std::string ViewDump::ClassName(const ui::View& view) {
@@ -49,6 +50,10 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
         j["highlighted"] = control->IsHighlighted();
         j["selected"] = control->IsSelected();
     }
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        j["text"] = field->Text();
+        j["editing"] = field->IsEditing();
+    }
     if (const auto* dots = dynamic_cast<const ui::PageControl*>(&view)) {
         j["currentPage"] = dots->CurrentPage();
         j["numberOfPages"] = dots->NumberOfPages();
@@ -75,6 +80,7 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
         j["accessory"] = accessory;
         j["selected"] = cell->IsSelected();
         j["focused"] = cell->IsFocused();
+        if (const auto& content = cell->ContentConfiguration()) j["text"] = content->text;
     }
     // A bar button with keyboard focus.
     if (const auto* control = dynamic_cast<const ui::Control*>(&view))
