@@ -130,6 +130,7 @@ TEST(SettingsProgram, TapeCapacityKeepsTheNewestLines) {
     core::testing::TempDir home;
     fs::path before = home.path() / "b.json", after = home.path() / "a.json";
     auto r = RunProgram(kHeadless,
+                        "tap topbar.layout\ntap layoutmenu.calculatoronly\nwait 1\n"
                         "type 1+2=3+4=5+6=7+8=\nwait 0.5\ndump " + before.string() +
                             "\nsetdefault TapeMaxSize 3\nwait 0.5\ndump " + after.string() + "\n",
                         home.path());

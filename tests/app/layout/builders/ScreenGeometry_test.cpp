@@ -58,7 +58,9 @@ class ScreenGeometry : public AppFixture {
 
 TEST_F(ScreenGeometry, TabletReferenceLayout) {
     Launch();
-    Run("tap topbar.science");  // the first start shows the scientific keypad
+    // The first start shows the scribble pages and the scientific keypad: the calculator alone.
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.calculatoronly", "wait 1"});
+    Run("tap topbar.science");
     Run("wait 0.5");
     ASSERT_EQ(Layout::Applied()->Get(LProp::kVarCalc), "noScience");
     ExpectRect(FrameOf("Main app frame"), 293, 24, 438, 1322, "main container");
