@@ -109,6 +109,8 @@ std::shared_ptr<ScribblePadPage> CalcDatabase::InsertPage(int position) {
 
 std::string CalcDatabase::NewPageName() {
     std::string base = core::Localization::Tr("New Note", "scribble pad page name");
+    if (nameCache_ && nameCache_->changes == context_.ChangeCount() && nameCache_->base == base)
+        return nameCache_->name;
     store::FetchRequest request{ScribblePadPage::kEntity,
                                 store::Predicate::BeginsWith(ScribblePadPage::kName, base),
                                 std::nullopt,
@@ -126,8 +128,9 @@ std::string CalcDatabase::NewPageName() {
         auto name = std::static_pointer_cast<ScribblePadPage>(object)->Name();
         highest = std::max(highest, NumberAfter(name.value_or(base), k));
     }
-    if (highest == INT64_MAX) return base + " ?";
-    return base + " " + std::to_string(highest + 1);
+    std::string name = highest == INT64_MAX ? base + " ?" : base + " " + std::to_string(highest + 1);
+    nameCache_ = NameCache{context_.ChangeCount(), base, name};
+    return name;
 }
 
 void CalcDatabase::DeletePage(const std::shared_ptr<ScribblePadPage>& page) {

@@ -32,6 +32,8 @@ class CalcDatabase {
     // Names and saves a new page at `position`; makes no room and does not recount. Returned
     // also when the save fails (it stays pending).
     std::shared_ptr<ScribblePadPage> InsertPage(int position);
+    // "New Note N", N one above the highest number of a page named so; kept while the store's
+    // context does not change (a pan towards a placeholder asks on every step).
     std::string NewPageName();
     // Deletes the page, closes the gap, recounts and makes a fresh page 0 when none is left, all
     // in one transaction: on a failure nothing of it happens and the count is taken again.
@@ -46,6 +48,12 @@ class CalcDatabase {
   private:
     store::Context& context_;
     bool lastCountFailed_ = false;
+    struct NameCache {
+        uint64_t changes;
+        std::string base;
+        std::string name;
+    };
+    std::optional<NameCache> nameCache_;
 };
 
 }  // namespace scribble

@@ -109,7 +109,10 @@ void Object::Set(const std::string& attribute, Value value) {
     values_[i] = std::move(value);
     loaded_[i] = true;
     changed_[i] = true;
-    if (context_) context_->Hold(*this);
+    if (context_) {
+        ++context_->changes_;
+        context_->Hold(*this);
+    }
 }
 
 bool Object::IsLoaded(const std::string& attribute) const {
@@ -186,6 +189,7 @@ std::shared_ptr<Object> Context::Insert(const std::string& entity) {
     const Entity* e = model_.Find(entity);
     if (!e) return nullptr;
     auto o = Make(*e);
+    ++changes_;
     o->loaded_.assign(e->attributes.size(), true);
     o->inserted_ = true;
     Hold(*o);
@@ -196,6 +200,7 @@ std::shared_ptr<Object> Context::Insert(const std::string& entity) {
 void Context::Delete(const std::shared_ptr<Object>& object) {
     AssertMainThread();
     if (!object || object->context_ != this || object->deleted_) return;
+    ++changes_;
     if (!object->rowId_) {
         // Never saved: it simply goes away.
         object->held_ = false;
@@ -217,6 +222,7 @@ bool Context::HasChanges() const {
 
 bool Context::Save(std::string* error) {
     AssertMainThread();
+    ++changes_;
     std::vector<std::shared_ptr<Object>> work;
     for (auto& o : pending_) {
         if (o->HasChanges()) work.push_back(o);
@@ -582,6 +588,7 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
 
 void Context::RefreshAllObjects() {
     AssertMainThread();
+    ++changes_;
     for (auto it = registered_.begin(); it != registered_.end();) {
         auto o = it->second.lock();
         if (!o) {
@@ -623,6 +630,7 @@ Context::Snapshot Context::TakeSnapshot() const {
 }
 
 void Context::Restore(Snapshot& s) {
+    ++changes_;
     std::set<Object*> known;
     for (ObjectState& st : s.objects) {
         Object& o = *st.object;

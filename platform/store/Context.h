@@ -52,6 +52,10 @@ class Context {
     // blob is dropped and read again on next access.
     void RefreshAllObjects();
 
+    // Moves with every insert, delete, attribute change, save, batch update, refresh and
+    // rollback: an answer computed from the context holds while it stays the same.
+    uint64_t ChangeCount() const { return changes_; }
+
     const Model& GetModel() const { return model_; }
     // Objects alive in memory (for tests of the identity map).
     size_t RegisteredCount() const;
@@ -102,6 +106,7 @@ class Context {
     std::vector<std::shared_ptr<Object>> pending_;
     std::vector<Transaction*> transactions_;
     int savepoints_ = 0;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace store

@@ -445,8 +445,15 @@ TEST_F(ScribblePagesViewTest, ManyPagesStayCheap) {
     strip->CurrentPage->Rename("New Note 99");
     Down2();
     Move2(-12, 0, 2.0 / 60);
-    Move2(-0.5 * Width(), 0, 100.0 / 60);
     EXPECT_EQ(Name(strip->BackupPageR), "New Note 100");
+    {
+        // The preview's name query ran when the pan began; the hundred steps after it ask the
+        // store nothing (every further query would fail here and print).
+        store::ScopedFault fault(store::ScopedFault::Kind::kFetch);
+        Move2(-0.5 * Width(), 0, 100.0 / 60);
+    }
+    EXPECT_EQ(Name(strip->BackupPageR), "New Note 100");
+    for (const auto& w : warnings) EXPECT_EQ(w.find("NewPageName"), std::string::npos) << w;
     Up2();
     host.Advance(1);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/store/ScopedFault.h"
 #include "platform/store/Transaction.h"
 #include "tests/platform/store/StoreFixture.h"
@@ -139,6 +141,42 @@ TEST_F(StoreTest, EmptyBlobAndAbsentBlobStayApart) {
     Reopen();
     EXPECT_EQ(std::get<std::string>(Ctx().Fetch(At(0))->front()->Get("data")), "");
     EXPECT_TRUE(IsAbsent(Ctx().Fetch(At(1))->front()->Get("data")));
+}
+
+TEST_F(StoreTest, TheChangeCountMovesWithEveryChangeAndNotWithReading) {
+    auto page = AddPage(0, "a");
+    ASSERT_TRUE(Ctx().Save());
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    std::shared_ptr<Object> other;
+    const Step steps[] = {
+        {"fetch", [&] { Ctx().Fetch(At(0)); }, false},
+        {"count", [&] { Ctx().Count("Page", "position"); }, false},
+        {"read", [&] { page->Get("name"); }, false},
+        {"equal value", [&] { page->Set("name", std::string("a")); }, false},
+        {"attribute", [&] { page->Set("name", std::string("b")); }, true},
+        {"save", [&] { Ctx().Save(); }, true},
+        {"insert", [&] { other = AddPage(1, "c"); }, true},
+        {"delete", [&] { Ctx().Delete(page); }, true},
+        {"failed save", [&] {
+             ScopedFault fault(ScopedFault::Kind::kSave);
+             Ctx().Save();
+         }, true},
+        {"batch update", [&] { Ctx().BatchAdd("Page", "position", 1, Predicate::All()); }, true},
+        {"refresh", [&] { Ctx().RefreshAllObjects(); }, true},
+        {"rollback", [&] {
+             Transaction tx(Ctx());
+             tx.Rollback();
+         }, true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = Ctx().ChangeCount();
+        step.run();
+        EXPECT_EQ(Ctx().ChangeCount() != before, step.moves) << step.what;
+    }
 }
 
 TEST_F(StoreTest, ATransactionRolledBackLeavesStoreAndContextAsBefore) {
