@@ -4,8 +4,11 @@
 #include "app/layout/LayoutCodec.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
+#include "app/scribble/ScribbleServices.h"
 #include "app/settings/OnboardingScreens.h"
+#include "app/settings/WhatsNew.h"
 #include "app/shell/AppState.h"
+#include "app/shell/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
@@ -56,6 +59,9 @@ void AppDelegate::OpenPageStore() {
 bool AppDelegate::WillFinishLaunching() {
     SharedSlot() = shared_from_this();
     OpenPageStore();
+    scribble::ScribbleServices::ShowTutorial = [](bool force) {
+        if (auto main = MainViewController::Shared()) settings::WhatsNew::ShowScribblePadTutorial(*main, force);
+    };
     settings::RegisterOnboardingScreens();
     KeyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },

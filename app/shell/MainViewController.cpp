@@ -17,7 +17,7 @@
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/builders/BuilderMain.h"
-#include "app/scribble/ScribblePagesView.h"
+#include "app/scribble/ScribblePadView.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/Review.h"
 #include "app/settings/WhatsNew.h"
@@ -95,16 +95,16 @@ void MainViewController::LoadView() {
     tapeMover_ = std::make_unique<tape::TapeMovesController>(root);
 
     layout::BuilderMain::Build(*root);
-    auto pages = Layout::View<scribble::ScribblePagesView>(ViewRef::kScribblePadView);
-    if (pages) {
-        std::weak_ptr<scribble::ScribblePagesView> weakPages = pages;
-        AppState::SetPageHooks({[weakPages]() -> int64_t {
-                                    auto p = weakPages.lock();
-                                    return p && p->CurrentPage ? p->CurrentPage->Position : 0;
+    auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
+    if (pad) {
+        std::weak_ptr<scribble::ScribblePadView> weakPad = pad;
+        AppState::SetPageHooks({[weakPad]() -> int64_t {
+                                    auto p = weakPad.lock();
+                                    return p && p->Switcher && p->Switcher->CurrentPage ? p->Switcher->CurrentPage->Position : 0;
                                 },
-                                [weakPages] {
-                                    auto p = weakPages.lock();
-                                    if (p && p->CurrentPage) p->CurrentPage->SavePage();
+                                [weakPad] {
+                                    auto p = weakPad.lock();
+                                    if (p && p->Switcher && p->Switcher->CurrentPage) p->Switcher->CurrentPage->SavePage();
                                 }});
     }
     auto self = std::static_pointer_cast<MainViewController>(shared_from_this());
@@ -154,7 +154,7 @@ void MainViewController::LoadView() {
 
     AppState::Load();
     // Without a page store the pad's place would show nothing.
-    if (!pages) {
+    if (!pad) {
         Layout::Target()->Set(LProp::kScribblePad, "closed");
         if (Layout::Saved()->Get(LProp::kScribblePad) == "open")
             Layout::Saved()->Set(LProp::kScribblePad, "closed");

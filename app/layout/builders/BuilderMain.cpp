@@ -8,7 +8,8 @@
 #include "app/layout/Builder.h"
 #include "app/layout/builders/BuilderContainer.h"
 #include "app/scribble/CalcDatabase.h"
-#include "app/scribble/ScribblePagesView.h"
+#include "app/scribble/ScribblePadView.h"
+#include "app/scribble/ScribbleServices.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeMovesController.h"
 #include "platform/core/Localization.h"
@@ -90,8 +91,15 @@ void BuilderMain::Build(ui::View& root) {
 }
 
 void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
-    // The pad's slot. Layout keeps no reference to it, so nothing mistakes it for the pad.
-    auto pad = ui::View::Make<ui::View>();
+    // The scribble pad needs its page store; without one the place stays an empty view, which
+    // Layout does not keep, so nothing mistakes it for the pad.
+    std::shared_ptr<ui::View> pad;
+    if (scribble::CalcDatabase::Shared()) {
+        pad = ui::View::Make<scribble::ScribblePadView>();
+        Layout::SetView(ViewRef::kScribblePadView, pad);
+    } else {
+        pad = ui::View::Make<ui::View>();
+    }
     pad->SetTranslatesAutoresizingMaskIntoConstraints(false);
     pad->SetAccessibilityIdentifier("scribblepad");
     root.AddSubview(pad);
@@ -103,21 +111,6 @@ void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
         .In(W::When({{LProp::kScribblePadPos, "right"}}));
     CC(pad->WidthAnchor().ConstraintEqualToConstant(0)).In(W::When({{LProp::kScribblePad, "closed"}}));
     CC(pad->WidthAnchor().ConstraintEqualTo(container.WidthAnchor())).In(W::When({{LProp::kScribblePad, "open"}}));
-    // Without a page store there is nothing to show (the layout menu's item is disabled).
-    if (scribble::CalcDatabase::Shared()) PlaceInterimPages(*pad);
-}
-
-void BuilderMain::PlaceInterimPages(ui::View& slot) {
-    auto pages = scribble::ScribblePagesView::InitWithDelegate({});
-    pages->SetTranslatesAutoresizingMaskIntoConstraints(false);
-    slot.AddSubview(pages);
-    CC(pages->LeadingAnchor().ConstraintEqualTo(slot.LeadingAnchor(), 10)).In(W::When({{LProp::kScribblePad, "open"}}));
-    CC(pages->TrailingAnchor().ConstraintEqualTo(slot.TrailingAnchor(), -10)).In(W::When({{LProp::kScribblePad, "open"}}));
-    CC(pages->LeadingAnchor().ConstraintEqualTo(slot.LeadingAnchor())).In(W::When({{LProp::kScribblePad, "closed"}}));
-    CC(pages->TrailingAnchor().ConstraintEqualTo(slot.TrailingAnchor())).In(W::When({{LProp::kScribblePad, "closed"}}));
-    CC(pages->TopAnchor().ConstraintEqualTo(slot.TopAnchor(), 30)).WithPriority(100).Always();
-    CC(pages->BottomAnchor().ConstraintEqualTo(slot.BottomAnchor(), -10)).Always();
-    Layout::SetView(ViewRef::kScribblePadView, pages);
 }
 
 std::shared_ptr<controls::CalcButton> BuilderMain::MakeTopBarButton(ui::View& root, ui::LayoutGuide& guide,
@@ -201,8 +194,9 @@ void BuilderMain::ShowSideTape() {
 }
 
 void BuilderMain::ShowScribblePad() {
-    // The scribble pad's tutorial offer comes with the pad.
     SetLayout("above", "open");
+    // The first opening offers the pad's tutorial.
+    if (scribble::ScribbleServices::ShowTutorial) scribble::ScribbleServices::ShowTutorial(false);
 }
 
 }  // namespace layout

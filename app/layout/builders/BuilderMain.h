@@ -18,12 +18,9 @@ namespace layout {
 class BuilderMain {
   public:
     static void Build(ui::View& root);
-    // The pad's place (identifier "scribblepad"), holding the page strip while the page store
-    // is open.
+    // The scribble pad (identifier "scribblepad"), registered as ViewRef::kScribblePadView;
+    // an empty view of the same place while the page store is not open.
     static void PlaceScribblePad(ui::View& root, ui::View& container);
-    // Until the scribble pad exists: the page strip alone in the pad's place, registered as
-    // ViewRef::kScribblePadView.
-    static void PlaceInterimPages(ui::View& slot);
     static void BuildTopBar(ui::View& root, ui::LayoutGuide& guide);
     static std::shared_ptr<controls::CalcButton> MakeTopBarButton(ui::View& root,
                                                                   ui::LayoutGuide& guide,

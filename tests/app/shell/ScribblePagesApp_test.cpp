@@ -11,6 +11,7 @@
 #include "app/layout/ViewRef.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/PencilDrawingArea.h"
+#include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageInfoView.h"
 #include "app/scribble/ScribblePagesView.h"
 #include "app/shell/AppState.h"
@@ -29,7 +30,8 @@ using layout::ViewRef;
 class ScribblePagesApp : public AppFixture {
   protected:
     std::shared_ptr<scribble::ScribblePagesView> Strip() {
-        return Layout::View<scribble::ScribblePagesView>(ViewRef::kScribblePadView);
+        auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
+        return pad ? pad->Switcher : nullptr;
     }
     std::string Counter() { return Strip()->CurrentPage->PageInfoView->CounterButton.lock()->CurrentTitle(); }
     size_t Strokes() {
@@ -93,12 +95,12 @@ TEST_F(ScribblePagesApp, FirstStartShowsThePagesBesideTheCalculatorAndTheMenuOpe
     EXPECT_EQ(Counter(), "1 of 1");
     ASSERT_TRUE(PadItem());
     EXPECT_FALSE(PadItem()->Has(ui::MenuAction::kDisabled));
-    // Sides 10 points inside the pad's place, top 30 below its top, bottom 10 above its bottom.
+    // The strip inside the pad, its top 30 below the pad's (the pad's test has the rest).
     const gfx::Rect slot = FrameOf("scribblepad"), pages = FrameOf("scribblepad.pages");
-    EXPECT_NEAR(pages.X(), slot.X() + 10, 0.5);
-    EXPECT_NEAR(pages.MaxX(), slot.MaxX() - 10, 0.5);
+    EXPECT_GT(pages.X(), slot.X());
+    EXPECT_LT(pages.MaxX(), slot.MaxX());
     EXPECT_NEAR(pages.Y(), slot.Y() + 30, 0.5);
-    EXPECT_NEAR(pages.MaxY(), slot.MaxY() - 10, 0.5);
+    EXPECT_LT(pages.MaxY(), slot.MaxY());
     ExpectUniqueIdentifiers("at start");
 
     // Two fingers pull a new note in after the last page; the calculator still calculates.

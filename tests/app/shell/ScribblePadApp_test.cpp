@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "app/layout/Layout.h"
+#include "app/layout/Sizing.h"
+#include "app/scribble/ScribblePadView.h"
+#include "app/scribble/ScribbleServices.h"
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+using layout::Layout;
+using layout::ViewRef;
+
+class ScribblePadAppTest : public apptest::AppFixture {
+  protected:
+    void TearDown() override {
+        scribble::ScribbleServices::ShowTutorial = nullptr;
+        AppFixture::TearDown();
+    }
+    std::shared_ptr<scribble::ScribblePadView> Pad() {
+        return Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
+    }
+};
+
+TEST_F(ScribblePadAppTest, PadGeometryInEveryTabletWindow) {
+    struct Case {
+        gfx::Size size;
+        const char* position;
+        bool science;
+    } cases[] = {
+        {{1024, 1366}, "right", false}, {{1024, 1366}, "left", true},
+        {{1366, 1024}, "right", true},  {{1366, 1024}, "left", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.size.width)) + " " + c.position + (c.science ? " science" : ""));
+        StartOver();
+        auto options = apptest::TabletPortrait();
+        options.size = c.size;
+        Launch(options);
+        RunAll({std::string("setdefault ScribblePadPosition \"") + c.position + "\"", "wait 1"});
+        if (c.science) RunAll({"tap topbar.science", "wait 1"});
+        RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+        auto pad = Pad();
+        ASSERT_TRUE(pad);
+        gfx::Rect frame = FrameOf("scribblepad"), main = FrameOf("Main app frame");
+        double centre = c.size.width / 2;
+        EXPECT_NEAR(frame.Width(), main.Width(), 0.5);
+        if (std::string(c.position) == "right") {
+            EXPECT_NEAR(frame.MinX(), centre, 0.5);
+            EXPECT_NEAR(main.MaxX(), centre, 0.5);
+        } else {
+            EXPECT_NEAR(frame.MaxX(), centre, 0.5);
+            EXPECT_NEAR(main.MinX(), centre, 0.5);
+        }
+        double d = frame.Width() * 43 / 460;
+        gfx::Rect strip = pad->Switcher->ConvertRectTo(pad->Switcher->Bounds(), nullptr);
+        for (size_t i = 0; i < pad->Tools.size(); ++i) {
+            gfx::Rect b = pad->Tools[i]->ConvertRectTo(pad->Tools[i]->Bounds(), nullptr);
+            EXPECT_NEAR(b.Width(), d, 1e-3);
+            EXPECT_NEAR(b.Center().y, strip.MinY(), 1e-3);
+        }
+        gfx::Rect colour = pad->ColorButton()->ConvertRectTo(pad->ColorButton()->Bounds(), nullptr);
+        EXPECT_NEAR(colour.Center().x, strip.Center().x, 1e-3);
+        double unit = Layout::EtalonFactor() * layout::Sizing::ReferenceLength();
+        EXPECT_NEAR(strip.MinX() - frame.MinX(), unit, 0.01);
+        EXPECT_NEAR(frame.MaxX() - strip.MaxX(), unit, 0.01);
+        EXPECT_NEAR(frame.MaxY() - strip.MaxY(), unit * 0.5, 0.01);
+        EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 1);
+
+        RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.calculatoronly", "wait 1"});
+        frame = pad->ConvertRectTo(pad->Bounds(), nullptr);
+        EXPECT_EQ(frame.Width(), 0);
+        for (auto& b : pad->Tools) EXPECT_NEAR(b->Frame().MaxY(), -100, 1e-3);
+        EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 0);
+    }
+}
+
+TEST_F(ScribblePadAppTest, TheLayoutMenuOpensThePadAndOffersTheTutorial) {
+    Launch();
+    std::vector<bool> asked;
+    scribble::ScribbleServices::ShowTutorial = [&](bool force) { asked.push_back(force); };
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    EXPECT_EQ(Layout::Applied()->Get(layout::LProp::kScribblePad), "open");
+    EXPECT_EQ(asked, (std::vector<bool>{false}));
+    EXPECT_TRUE(Find("scribblepad.tool.ink"));
+    EXPECT_TRUE(Find("scribblepad.canvas"));
+}
+
+TEST_F(ScribblePadAppTest, ToolsAndSelectionThroughTheScript) {
+    Launch();
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1",
+            "tap scribblepad.tool.eraser", "wait 0.3"});
+    auto pad = Pad();
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->CurrentTool, scribble::ScribbleTool::ToolType::eraser);
+    RunAll({"tap scribblepad.tool.ink", "stroke scribblepad.canvas 0.3 40,140 200,160",
+            "tap scribblepad.tool.select", "stroke scribblepad.canvas 0.3 20,100 300,250"});
+    EXPECT_TRUE(Find("editmenu.OnMenuCopyAsText"));
+    // A too-small selection gives the keys back to the calculator.
+    RunAll({"stroke scribblepad.canvas 0.2 20,100 25,250", "key 1", "key +", "key 2", "key Return"});
+    EXPECT_EQ(Display(), "3");
+}
+
+}  // namespace
