@@ -74,6 +74,9 @@ options:
   --drive FILE|-            the automation script (- reads standard input)
   --onboarding              headless: show the introduction or what's new when due, as a
                             window does at its first appearance
+  --pencil-tap-action A     headless: what the pencil's double-tap is set to do: ignore,
+                            eraser (default), previous, palette or attributes
+  --pencil-only             headless: the pencil-only drawing preference on
   --help                    this text
   --version                 the version
 

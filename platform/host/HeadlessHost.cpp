@@ -10,6 +10,7 @@
 #include "platform/media/SoundPlayer.h"
 #include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/PencilInteraction.h"
 
 namespace host {
 
@@ -19,6 +20,8 @@ HeadlessHost::HeadlessHost(HostOptions options) : options_(std::move(options)) {
     previousClock_ = queue.GetClock();
     queue.UseClock(clock_);
     ui::Application::SetDeviceIdiom(options_.idiom);
+    ui::PencilInteraction::SetPreferredTapAction(options_.pencilTapAction);
+    ui::PencilInteraction::SetPrefersPencilOnlyDrawing(options_.pencilOnly);
     window_ = std::make_shared<ui::Window>(gfx::Rect{{0, 0}, options_.size});
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
@@ -44,6 +47,8 @@ HeadlessHost::~HeadlessHost() {
     core::MainQueue::Main().UseClock(previousClock_);
     media::SoundPlayer::Shared().SetOutput(nullptr);
     media::HapticSink::SetShared(nullptr);
+    ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
+    ui::PencilInteraction::SetPrefersPencilOnlyDrawing(false);
 }
 
 double HeadlessHost::Now() const {
@@ -162,6 +167,11 @@ void HeadlessHost::SecondaryUp(gfx::Point p) {
 void HeadlessHost::SecondaryClick(gfx::Point p) {
     SecondaryDown(p);
     SecondaryUp(p);
+}
+
+void HeadlessHost::PencilDoubleTap() {
+    window_->HandlePencilDoubleTap();
+    RunTurn();
 }
 
 void HeadlessHost::Hover(gfx::Point p) {

@@ -97,6 +97,10 @@ class HeadlessHost {
     // The mouse moved with no button down.
     void Hover(gfx::Point p);
 
+    // A pencil's double-tap on its barrel (runs a turn). The preferences it is read with come
+    // from the options and can be changed with ui::PencilInteraction's setters.
+    void PencilDoubleTap();
+
     // Keys by HID usage; modifiers are ui::KeyModifiers. Returns whether a key command ran.
     bool KeyDown(int hidUsage, uint32_t modifiers = 0);
     void KeyUp(int hidUsage, uint32_t modifiers = 0);

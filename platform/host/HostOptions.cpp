@@ -36,6 +36,17 @@ bool ParseDoubles(const std::string& s, char sep, std::vector<double>& out) {
 
 }  // namespace
 
+std::optional<ui::PencilInteraction::TapAction> HostOptions::PencilTapActionNamed(
+    std::string_view name) {
+    using P = ui::PencilInteraction;
+    if (name == "ignore") return P::kIgnore;
+    if (name == "eraser") return P::kSwitchEraser;
+    if (name == "previous") return P::kSwitchPrevious;
+    if (name == "palette") return P::kShowColorPalette;
+    if (name == "attributes") return P::kShowInkAttributes;
+    return std::nullopt;
+}
+
 bool HostOptions::ParseArguments(std::vector<std::string>& args, std::string* error) {
     std::vector<std::string> rest;
     auto fail = [&](const std::string& what) {
@@ -44,8 +55,12 @@ bool HostOptions::ParseArguments(std::vector<std::string>& args, std::string* er
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--pencil-only") {
+            pencilOnly = true;
+            continue;
+        }
         bool known = a == "--idiom" || a == "--size" || a == "--safe-area" || a == "--scale" ||
-                     a == "--style";
+                     a == "--style" || a == "--pencil-tap-action";
         if (!known) {
             rest.push_back(a);
             continue;
@@ -84,6 +99,11 @@ bool HostOptions::ParseArguments(std::vector<std::string>& args, std::string* er
             } else {
                 return fail("--style must be light or dark");
             }
+        } else if (a == "--pencil-tap-action") {
+            auto action = PencilTapActionNamed(v);
+            if (!action)
+                return fail("--pencil-tap-action must be ignore, eraser, previous, palette or attributes");
+            pencilTapAction = *action;
         }
     }
     args = std::move(rest);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/Insets.h"
 #include "platform/render/Size.h"
 #include "platform/ui/Idiom.h"
 #include "platform/ui/InterfaceStyle.h"
+#include "platform/ui/PencilInteraction.h"
 
 namespace host {
 
@@ -30,6 +33,10 @@ struct HostOptions {
     bool resizable = true;
     // Kept above other windows where the desktop honours it.
     bool alwaysOnTop = false;
+    // Headless only: the platform's pencil preferences the host sets for its run (the windowed
+    // program keeps the defaults: no desktop reports them).
+    int pencilTapAction = ui::PencilInteraction::kSwitchEraser;
+    bool pencilOnly = false;
 
     // The desktop's appearance where it can be read without asking a session service: a GTK
     // theme named "<theme>:dark" means dark. Anything else is light.
@@ -42,9 +49,12 @@ struct HostOptions {
         return o;
     }
 
-    // Reads --idiom phone|tablet, --size WxH, --safe-area t,l,b,r, --scale S, --style light|dark
-    // from argv, removing what it used. Returns false (with `error`) on a malformed value.
+    // Reads --idiom phone|tablet, --size WxH, --safe-area t,l,b,r, --scale S, --style light|dark,
+    // --pencil-tap-action ignore|eraser|previous|palette|attributes and --pencil-only from argv,
+    // removing what it used. Returns false (with `error`) on a malformed value.
     bool ParseArguments(std::vector<std::string>& args, std::string* error);
+    // The tap action of a name of --pencil-tap-action; nullopt for another name.
+    static std::optional<ui::PencilInteraction::TapAction> PencilTapActionNamed(std::string_view name);
 };
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/MenuBarView.h"
 #include "platform/ui/MenuSystem.h"
+#include "platform/ui/PencilInteraction.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PresentationController.h"
 #include "platform/ui/ViewController.h"
@@ -293,6 +294,8 @@ void Window::HandleSecondaryClick(Touch::Phase phase, gfx::Point location, doubl
     dispatcher_->HandleTouch(kSecondaryTouchId, phase, location, timestamp, Touch::Type::kMouse,
                              1.0, 1.5707963267948966, 0, true);
 }
+
+void Window::HandlePencilDoubleTap() { PencilInteraction::DeliverDoubleTap(*this); }
 
 void Window::HandleHover(gfx::Point location) {
     if (auto m = openMenu_.lock()) m->HoverAt(location);

@@ -81,6 +81,10 @@ class Window : public View {
     // else to the root view controller.
     void ReturnFocus(const Responder* holder, std::shared_ptr<Responder> previous);
 
+    // A pencil's double-tap: every enabled PencilInteraction of a view in this window hears it,
+    // in the order they were attached.
+    void HandlePencilDoubleTap();
+
     // ---- Menus ----
     // The layer above the presentations that holds open menus and the edit menu.
     View& MenuLayer() { return OverlayLayer(menuLayer_, 1); }
