@@ -77,6 +77,7 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
 
 SdlHost::~SdlHost() {
     core::MainQueue::Main().SetWakeup(nullptr);
+    if (pasteboard_) pasteboard_->WaitForWriters();  // before SDL and this program go
     core::Pasteboard::SetGeneral(nullptr);
     ui::MenuSystem::Shared().SetFullScreenToggle(nullptr);
     media::SoundPlayer::Shared().SetOutput(nullptr);  // closes the audio device before SDL_Quit
@@ -147,7 +148,8 @@ bool SdlHost::Open(std::string* error) {
         e.type = wake;
         SDL_PushEvent(&e);
     });
-    core::Pasteboard::SetGeneral(std::make_shared<SdlPasteboard>());
+    pasteboard_ = std::make_shared<SdlPasteboard>();
+    core::Pasteboard::SetGeneral(pasteboard_);
     media::SoundPlayer::Shared().SetOutput(std::make_shared<media::SdlAudioOutput>());
     SDL_StartTextInput();
     SDL_Window* sdlWindow = sdlWindow_;

@@ -15,6 +15,8 @@
 
 namespace host {
 
+class SdlPasteboard;
+
 // Shows the window on the desktop with SDL2: a resizable HiDPI window redrawn only when
 // something changed; the mouse acts as a one-finger touch, touch screens give real fingers;
 // keys, text input, wheel; focus changes make the application resign or become active,
@@ -59,6 +61,7 @@ class SdlHost {
     HostOptions options_;
     std::shared_ptr<ui::Window> window_;
     std::unique_ptr<MainLoop> loop_;
+    std::shared_ptr<SdlPasteboard> pasteboard_;
     std::unique_ptr<ui::Application> app_;
     SDL_Window* sdlWindow_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

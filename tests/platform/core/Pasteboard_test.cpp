@@ -19,6 +19,25 @@ TEST(PasteboardTest, SetGetClear) {
     EXPECT_FALSE(pb.String());
 }
 
+TEST(PasteboardTest, AnImageAndTextReplaceEachOther) {
+    MemoryPasteboard pb;
+    EXPECT_FALSE(pb.ImagePng());
+    pb.SetString("15");
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0, 1, 2};
+    pb.SetImagePng(png);
+    EXPECT_EQ(pb.ImagePng(), png);
+    EXPECT_FALSE(pb.String());  // no text while the image is held
+    pb.SetString("5");
+    EXPECT_EQ(pb.String(), "5");
+    EXPECT_FALSE(pb.ImagePng());
+    pb.SetImagePng(png);
+    pb.Clear();
+    EXPECT_FALSE(pb.ImagePng());
+    EXPECT_FALSE(pb.String());
+    pb.SetImagePng({});  // an empty image is still an image
+    EXPECT_EQ(pb.ImagePng(), std::vector<std::uint8_t>{});
+}
+
 TEST(PasteboardTest, GeneralCanBeReplacedAndReset) {
     auto mine = std::make_shared<MemoryPasteboard>();
     Pasteboard::SetGeneral(mine);

@@ -3,13 +3,17 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/Log.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/host/SdlPasteboard.h"
 
 #include "platform/host/SdlHost.h"
 #include "platform/media/SdlAudioOutput.h"
@@ -103,6 +107,55 @@ TEST(SdlHost, PlaysAClickThroughTheAudioDevice) {
     player.Dispose(id);  // the plays finish anyway
     h.RunFor(0.3);
     EXPECT_GE(output->SoundingFrames(), 0.025 * 48000);
+}
+
+// An image goes to the X clipboard through xclip, where another client reads the same bytes;
+// text takes the clipboard back. Without the tool: one warning naming the package, and the
+// clipboard keeps what it had.
+TEST(SdlHost, CopiesAnImageThroughTheDesktopsTool) {
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11" || std::system("command -v xclip >/dev/null") != 0)
+        GTEST_SKIP() << "needs X11 and xclip";
+    auto* pb = dynamic_cast<host::SdlPasteboard*>(&core::Pasteboard::General());
+    ASSERT_TRUE(pb);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (unsigned i = 0; i < 300000; ++i) png.push_back(static_cast<std::uint8_t>(i * 7919u >> 3));
+    std::vector<std::string> warnings;
+    auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
+        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+    });
+    pb->SetImagePng(png);
+    pb->WaitForWriters();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(pb->ImagePng(), png);
+    EXPECT_FALSE(pb->String());
+
+    std::vector<std::uint8_t> read;
+    if (FILE* p = popen("xclip -selection clipboard -t image/png -o", "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) read.insert(read.end(), buf, buf + n);
+        pclose(p);
+    }
+    EXPECT_EQ(read, png);
+
+    pb->SetString("5");
+    EXPECT_EQ(pb->String(), "5");
+    EXPECT_FALSE(pb->ImagePng());
+
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "", 1);
+    pb->SetImagePng(png);
+    pb->WaitForWriters();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("xclip"), std::string::npos) << warnings[0];
+    EXPECT_EQ(pb->String(), "5");
+    EXPECT_FALSE(pb->ImagePng());
+    core::Log::SetSink(previous);
 }
 
 }  // namespace
