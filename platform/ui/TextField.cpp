@@ -6,7 +6,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/ui/ControlEvent.h"
-#include "platform/ui/KeyModifiers.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextSanitizer.h"
 #include "platform/ui/Window.h"
 
@@ -20,88 +20,11 @@ double Now() {
 
 constexpr double kCaretSpare = 2;
 
-// Characters (code points) before byte `index`: attributed ranges count characters.
-size_t Chars(const std::string& s, size_t index) {
-    size_t n = 0;
-    for (size_t i = 0; i < index && i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) ++n;
-    return n;
-}
-
-// A key that types text (its text arrives as a text event); named keys and chords do not.
-bool Types(const Press& p) {
-    if (p.modifiers & (kModCommand | kModControl | kModAlternate)) return false;
-    if (p.characters.empty()) return false;
-    unsigned char c = static_cast<unsigned char>(p.characters[0]);
-    if (c < 0x20 || c == 0x7f) return false;
-    for (const char* named :
-         {KeyCommand::kUpArrow, KeyCommand::kDownArrow, KeyCommand::kLeftArrow,
-          KeyCommand::kRightArrow, KeyCommand::kDelete, KeyCommand::kHome, KeyCommand::kEnd,
-          KeyCommand::kF10, KeyCommand::kF11})
-        if (p.characters == named) return false;
-    return true;
-}
-
-gfx::TextLayout::Alignment LayoutAlignment(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::kCenter:
-            return gfx::TextLayout::Alignment::kCenter;
-        case TextAlignment::kRight:
-            return gfx::TextLayout::Alignment::kRight;
-        default:
-            return gfx::TextLayout::Alignment::kLeft;
-    }
-}
-
 }  // namespace
 
 TextField::TextField() : buffer_(&TextSanitizer::SingleLine) {
-    struct Key {
-        const char* input;
-        uint32_t modifiers;
-        Edit edit;
-        bool extend;
-    };
-    // Shifted variants first: a command without Shift also matches its shifted key.
-    static const Key kKeys[] = {
-        {KeyCommand::kLeftArrow, kModCommand | kModShift, Edit::kWordLeft, true},
-        {KeyCommand::kRightArrow, kModCommand | kModShift, Edit::kWordRight, true},
-        {KeyCommand::kLeftArrow, kModCommand, Edit::kWordLeft, false},
-        {KeyCommand::kRightArrow, kModCommand, Edit::kWordRight, false},
-        {KeyCommand::kLeftArrow, kModShift, Edit::kLeft, true},
-        {KeyCommand::kRightArrow, kModShift, Edit::kRight, true},
-        {KeyCommand::kHome, kModShift, Edit::kHome, true},
-        {KeyCommand::kEnd, kModShift, Edit::kEnd, true},
-        {KeyCommand::kUpArrow, kModShift, Edit::kHome, true},
-        {KeyCommand::kDownArrow, kModShift, Edit::kEnd, true},
-        {KeyCommand::kLeftArrow, 0, Edit::kLeft, false},
-        {KeyCommand::kRightArrow, 0, Edit::kRight, false},
-        {KeyCommand::kHome, 0, Edit::kHome, false},
-        {KeyCommand::kEnd, 0, Edit::kEnd, false},
-        {KeyCommand::kUpArrow, 0, Edit::kHome, false},
-        {KeyCommand::kDownArrow, 0, Edit::kEnd, false},
-        {"\b", 0, Edit::kDeleteBackward, false},
-        {KeyCommand::kDelete, 0, Edit::kDeleteForward, false},
-        {"a", kModCommand, Edit::kSelectAll, false},
-        {"c", kModCommand, Edit::kCopy, false},
-        {"x", kModCommand, Edit::kCut, false},
-        {"v", kModCommand, Edit::kPaste, false},
-        {"\r", 0, Edit::kReturn, false},
-    };
-    int n = 0;
-    for (const Key& k : kKeys) {
-        KeyCommand c;
-        c.input = k.input;
-        c.modifiers = k.modifiers;
-        c.action = "textfield.edit." + std::to_string(n++);
-        c.hidden = true;
-        c.wantsPriorityOverSystemBehavior = true;
-        Edit edit = k.edit;
-        bool extend = k.extend;
-        // The commands live in this field; the window runs them while it holds the field.
-        c.handler = [this, edit, extend](const KeyCommand&) { Perform(edit, extend); };
-        commands_.push_back(std::move(c));
-    }
+    // The commands live in this field; the window runs them while it holds the field.
+    commands_ = TextEditing::Commands(false, [this](Edit edit, bool extend) { Perform(edit, extend); });
 }
 
 TextField::~TextField() {
@@ -246,7 +169,9 @@ void TextField::Perform(Edit edit, bool extend) {
             return CaretMoved();
         case Edit::kHome:
         case Edit::kEnd:
-            buffer_.Move(Unit::kLine, edit == Edit::kEnd, extend);
+        case Edit::kUp:  // one line: Up and Down are Home and End
+        case Edit::kDown:
+            buffer_.Move(Unit::kLine, edit == Edit::kEnd || edit == Edit::kDown, extend);
             return CaretMoved();
         case Edit::kSelectAll:
             buffer_.SelectAll();
@@ -281,12 +206,12 @@ std::vector<KeyCommand> TextField::KeyCommands() const {
 
 void TextField::PressesBegan(const std::vector<Press>& presses) {
     // Typing keys bring their text as a text event; nothing behind the field hears them.
-    if (editing_ && !presses.empty() && Types(presses.front())) return;
+    if (editing_ && !presses.empty() && TextEditing::TypesText(presses.front())) return;
     Control::PressesBegan(presses);
 }
 
 void TextField::PressesEnded(const std::vector<Press>& presses) {
-    if (editing_ && !presses.empty() && Types(presses.front())) return;
+    if (editing_ && !presses.empty() && TextEditing::TypesText(presses.front())) return;
     Control::PressesEnded(presses);
 }
 
@@ -351,23 +276,14 @@ std::unique_ptr<gfx::TextLayout> TextField::MakeLayout(const std::string& text, 
         layout->SetWidth(std::max(1.0, Bounds().Width()));
         layout->SetMaxLines(1);
         layout->SetTruncation(gfx::TextLayout::Truncation::kTail);
-        layout->SetAlignment(LayoutAlignment(alignment_));
+        layout->SetAlignment(TextEditing::LayoutAlignment(alignment_));
     }
     return layout;
 }
 
 gfx::TextLayout& TextField::EditLayout() {
     if (layout_) return *layout_;
-    std::string shown = buffer_.DisplayText();
-    gfx::AttributedString text(shown);
-    if (!buffer_.Marked().empty()) {
-        size_t start = buffer_.DisplayIndex(buffer_.Selection().location);
-        gfx::AttributedString::Attributes underline;
-        underline.underline = true;
-        size_t c0 = Chars(shown, start);
-        text.SetAttributes(c0, Chars(shown, start + buffer_.Marked().size()) - c0, underline);
-    }
-    layout_ = std::make_unique<gfx::TextLayout>(std::move(text), font_,
+    layout_ = std::make_unique<gfx::TextLayout>(TextEditing::Shown(buffer_), font_,
                                                 textColor_.Resolved(Traits().style));
     return *layout_;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextAlignment.h"
 #include "platform/ui/TextBuffer.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextFieldDelegate.h"
 
 namespace ui {
@@ -79,8 +80,7 @@ class TextField : public Control {
     void TraitCollectionDidChange(const TraitCollection&) override { Changed(false); }
 
   private:
-    enum class Edit { kLeft, kRight, kWordLeft, kWordRight, kHome, kEnd, kSelectAll, kCopy, kCut,
-                      kPaste, kDeleteBackward, kDeleteForward, kReturn };
+    using Edit = TextEditing::Edit;
     void Perform(Edit edit, bool extend);
     void BeginEditing(std::optional<gfx::Point> at);
     void FinishEditing();

@@ -16,28 +16,33 @@ std::string TextSanitizer::Valid(std::string_view text) {
     return out;
 }
 
-std::string TextSanitizer::SingleLine(std::string_view text) {
-    std::string valid = Valid(text);
+namespace {
+
+// One pass for both: a line break becomes `lineBreak`, a tab `tab` (NUL: dropped).
+std::string Clean(std::string_view text, char lineBreak, char tab) {
+    std::string valid = TextSanitizer::Valid(text);
     std::string out;
     out.reserve(valid.size());
     for (size_t i = 0; i < valid.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(valid[i]);
         if (c == '\r') {
-            out += ' ';
+            out += lineBreak;
             if (i + 1 < valid.size() && valid[i + 1] == '\n') ++i;  // CR LF is one break
-        } else if (c == '\n' || c == '\t') {
-            out += ' ';
+        } else if (c == '\n') {
+            out += lineBreak;
+        } else if (c == '\t') {
+            out += tab;
         } else if (c < 0x20 || c == 0x7f) {
             // Other controls mean nothing in a line of text.
         } else if (c == 0xc2 && i + 1 < valid.size() &&
                    static_cast<unsigned char>(valid[i + 1]) == 0x85) {
-            out += ' ';  // U+0085
+            out += lineBreak;  // U+0085
             ++i;
         } else if (c == 0xe2 && i + 2 < valid.size() &&
                    static_cast<unsigned char>(valid[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(valid[i + 2]) == 0xa8 ||
                     static_cast<unsigned char>(valid[i + 2]) == 0xa9)) {
-            out += ' ';  // U+2028, U+2029
+            out += lineBreak;  // U+2028, U+2029
             i += 2;
         } else {
             out += valid[i];
@@ -45,5 +50,11 @@ std::string TextSanitizer::SingleLine(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string TextSanitizer::SingleLine(std::string_view text) { return Clean(text, ' ', ' '); }
+
+std::string TextSanitizer::MultiLine(std::string_view text) { return Clean(text, '\n', '\t'); }
 
 }  // namespace ui

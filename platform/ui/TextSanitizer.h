@@ -13,6 +13,9 @@ class TextSanitizer {
     // One line: CR LF, CR, LF, tab, U+0085, U+2028 and U+2029 become one space each; NUL, the
     // other C0 controls and DEL are dropped; invalid sequences become U+FFFD.
     static std::string SingleLine(std::string_view text);
+    // Lines: CR LF, CR, U+0085, U+2028 and U+2029 become LF; tab stays; NUL, the other C0
+    // controls and DEL are dropped; invalid sequences become U+FFFD.
+    static std::string MultiLine(std::string_view text);
 };
 
 }  // namespace ui
