@@ -1,6 +1,7 @@
 #include "platform/stylus/StylusManager.h"
 
 #include "platform/stylus/PressToConnectViewController.h"
+#include "platform/stylus/StylusDriver.h"
 
 namespace stylus {
 
@@ -18,6 +19,7 @@ std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectV
 }
 
 void StylusManager::Reset() {
+    StylusDriver::StopButtonThread();
     *this = StylusManager();
 }
 

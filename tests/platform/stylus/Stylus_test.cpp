@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <thread>
 #include <vector>
 
+#include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/Bitmap.h"
@@ -101,6 +103,49 @@ TEST_F(StylusTest, ThePressToConnectPanelShowsItsColoursAndTakesNoTouch) {
     EXPECT_LT(tip.r, 0.1);
     EXPECT_EQ(ctrl->TextFont().PointSize(), 20);
     EXPECT_FALSE(host.GetWindow().HitTest({160, 75}) == view);
+}
+
+}  // namespace
+
+namespace {
+
+// A press runs the button's shortcut on the pen's own thread and returns when it has run; what
+// the shortcut posts to the main queue happens at the next loop turn.
+TEST_F(StylusTest, AButtonPressRunsItsShortcutOnThePensThread) {
+    host::HeadlessHost h;
+    auto& manager = StylusManager::Shared();
+    std::vector<std::thread::id> ranOn;
+    int onMain = 0;
+    auto shortcut = std::make_shared<stylus::Shortcut>();
+    shortcut->key = "eraser";
+    shortcut->action = [&] {
+        ranOn.push_back(std::this_thread::get_id());
+        core::MainQueue::Main().Async([&] { ++onMain; });
+    };
+    StylusDriver::PressButton(1);  // no shortcut yet: nothing
+    manager.SetButton1Shortcut(shortcut);
+    StylusDriver::PressButton(2);
+    StylusDriver::PressButton(3);
+    EXPECT_TRUE(ranOn.empty());
+
+    StylusDriver::PressButton(1);
+    ASSERT_EQ(ranOn.size(), 1u);
+    EXPECT_NE(ranOn[0], std::this_thread::get_id());
+    EXPECT_EQ(onMain, 0);
+    h.RunTurn();
+    EXPECT_EQ(onMain, 1);
+    StylusDriver::PressButton(1);
+    ASSERT_EQ(ranOn.size(), 2u);
+    EXPECT_EQ(ranOn[1], ranOn[0]) << "one thread for every press";
+
+    // A reset ends the thread; the next press starts another.
+    manager.Reset();
+    manager.SetButton2Shortcut(shortcut);
+    StylusDriver::PressButton(2);
+    ASSERT_EQ(ranOn.size(), 3u);
+    EXPECT_NE(ranOn[2], std::this_thread::get_id());
+    h.RunTurn();
+    EXPECT_EQ(onMain, 3);
 }
 
 }  // namespace
