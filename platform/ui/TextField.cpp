@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/TextEditing.h"
@@ -14,10 +13,6 @@ namespace ui {
 
 namespace {
 
-double Now() {
-    return core::MainQueue::Main().GetClock()->Now();
-}
-
 constexpr double kCaretSpare = 2;
 
 }  // namespace
@@ -25,10 +20,6 @@ constexpr double kCaretSpare = 2;
 TextField::TextField() : buffer_(&TextSanitizer::SingleLine) {
     // The commands live in this field; the window runs them while it holds the field.
     commands_ = TextEditing::Commands(false, [this](Edit edit, bool extend) { Perform(edit, extend); });
-}
-
-TextField::~TextField() {
-    if (blinkTimer_) core::MainQueue::Main().Cancel(blinkTimer_);
 }
 
 // ---- Properties ----
@@ -114,8 +105,7 @@ void TextField::FinishEditing() {
     }
     editing_ = false;
     selecting_ = false;
-    if (blinkTimer_) core::MainQueue::Main().Cancel(blinkTimer_);
-    blinkTimer_ = 0;
+    blink_.Stop();
     Changed(false);
     auto self = SharedFromThis();
     SendActions(kEditingDidEnd);
@@ -232,38 +222,14 @@ void TextField::Changed(bool restartBlink) {
         scroll_ = 0;
         return;
     }
-    if (restartBlink) RestartBlink();
+    if (restartBlink) blink_.Restart();
     ScrollToCaret();
-}
-
-// ---- Caret blink ----
-
-void TextField::RestartBlink() {
-    blinkStart_ = Now();
-    ScheduleBlink();
-}
-
-void TextField::ScheduleBlink() {
-    auto& queue = core::MainQueue::Main();
-    if (blinkTimer_) queue.Cancel(blinkTimer_);
-    blinkTimer_ = 0;
-    if (!editing_) return;
-    double t = Now() - blinkStart_;
-    double next = (std::floor(t / kBlinkHalfPeriod + 1e-9) + 1) * kBlinkHalfPeriod - t;
-    std::weak_ptr<bool> alive = alive_;
-    blinkTimer_ = queue.AsyncAfter(next, [this, alive] {
-        if (!alive.lock()) return;
-        blinkTimer_ = 0;
-        SetNeedsDisplay();
-        ScheduleBlink();
-    });
 }
 
 bool TextField::IsCaretShown() const {
     if (!editing_) return false;
     if (buffer_.Marked().empty() && !buffer_.Selection().Empty()) return false;
-    double t = Now() - blinkStart_ + 1e-9;
-    return std::fmod(t, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
+    return blink_.IsOn();
 }
 
 // ---- Layout of the line ----

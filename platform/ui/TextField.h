@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/render/Font.h"
+#include "platform/ui/CaretBlink.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextAlignment.h"
@@ -22,10 +23,9 @@ namespace ui {
 class TextField : public Control {
   public:
     static constexpr double kCaretWidth = 2;
-    static constexpr double kBlinkHalfPeriod = 0.5;
+    static constexpr double kBlinkHalfPeriod = CaretBlink::kHalfPeriod;
 
     TextField();
-    ~TextField() override;
 
     const std::string& Text() const { return buffer_.Text(); }
     void SetText(const std::string& text);
@@ -88,8 +88,6 @@ class TextField : public Control {
     void UserChanged();
     void CaretMoved();
     void Changed(bool textChanged);
-    void RestartBlink();
-    void ScheduleBlink();
     // The shown line laid out for editing (natural width) and its origin in the bounds.
     gfx::TextLayout& EditLayout();
     gfx::Point TextOrigin();
@@ -109,9 +107,7 @@ class TextField : public Control {
     std::weak_ptr<Window> editWindow_;
     std::unique_ptr<gfx::TextLayout> layout_;  // the shown line while editing
     double scroll_ = 0;                         // points the editing line is shifted left
-    double blinkStart_ = 0;
-    uint64_t blinkTimer_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    CaretBlink blink_{[this] { SetNeedsDisplay(); }};
     long trackedTouch_ = -1;
     bool selecting_ = false;
 };

@@ -3,26 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/ui/TextSanitizer.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
-namespace {
-
-double Now() { return core::MainQueue::Main().GetClock()->Now(); }
-
-}  // namespace
-
 TextView::TextView() : buffer_(&TextSanitizer::MultiLine) {
     // The commands live in this view; the window runs them while it holds the view.
     commands_ = TextEditing::Commands(true, [this](Edit edit, bool extend) { Perform(edit, extend); });
-}
-
-TextView::~TextView() {
-    if (blinkTimer_) core::MainQueue::Main().Cancel(blinkTimer_);
 }
 
 // ---- Properties ----
@@ -86,8 +75,7 @@ void TextView::FinishEditing() {
     }
     editing_ = false;
     selecting_ = false;
-    if (blinkTimer_) core::MainQueue::Main().Cancel(blinkTimer_);
-    blinkTimer_ = 0;
+    blink_.Stop();
     Changed(false);
 }
 
@@ -210,38 +198,14 @@ void TextView::Changed(bool restartBlink) {
         ClampScroll();
         return;
     }
-    if (restartBlink) RestartBlink();
+    if (restartBlink) blink_.Restart();
     ScrollToCaret();
-}
-
-// ---- Caret blink ----
-
-void TextView::RestartBlink() {
-    blinkStart_ = Now();
-    ScheduleBlink();
-}
-
-void TextView::ScheduleBlink() {
-    auto& queue = core::MainQueue::Main();
-    if (blinkTimer_) queue.Cancel(blinkTimer_);
-    blinkTimer_ = 0;
-    if (!editing_) return;
-    double t = Now() - blinkStart_;
-    double next = (std::floor(t / kBlinkHalfPeriod + 1e-9) + 1) * kBlinkHalfPeriod - t;
-    std::weak_ptr<bool> alive = alive_;
-    blinkTimer_ = queue.AsyncAfter(next, [this, alive] {
-        if (!alive.lock()) return;
-        blinkTimer_ = 0;
-        SetNeedsDisplay();
-        ScheduleBlink();
-    });
 }
 
 bool TextView::IsCaretShown() const {
     if (!editing_) return false;
     if (buffer_.Marked().empty() && !buffer_.Selection().Empty()) return false;
-    double t = Now() - blinkStart_ + 1e-9;
-    return std::fmod(t, 2 * kBlinkHalfPeriod) < kBlinkHalfPeriod;
+    return blink_.IsOn();
 }
 
 // ---- Layout ----

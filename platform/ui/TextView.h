@@ -7,6 +7,7 @@
 
 #include "platform/render/Font.h"
 #include "platform/render/Insets.h"
+#include "platform/ui/CaretBlink.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/TextAlignment.h"
 #include "platform/ui/TextBuffer.h"
@@ -24,12 +25,11 @@ namespace ui {
 class TextView : public View {
   public:
     static constexpr double kCaretWidth = 2;
-    static constexpr double kBlinkHalfPeriod = 0.5;
+    static constexpr double kBlinkHalfPeriod = CaretBlink::kHalfPeriod;
     // Between the bounds and the text.
     static constexpr gfx::Insets kTextInsets{8, 5, 8, 5};
 
     TextView();
-    ~TextView() override;
 
     const std::string& Text() const { return buffer_.Text(); }
     // From code: the caret at the end, no did-change call.
@@ -88,8 +88,6 @@ class TextView : public View {
     void FinishEditing();
     void UserChanged();
     void Changed(bool restartBlink);
-    void RestartBlink();
-    void ScheduleBlink();
     gfx::TextLayout& Layout();
     // The top-left of the text in the bounds (scrolled).
     gfx::Point TextOrigin();
@@ -109,9 +107,7 @@ class TextView : public View {
     std::weak_ptr<Window> editWindow_;
     std::unique_ptr<gfx::TextLayout> layout_;
     double scroll_ = 0;
-    double blinkStart_ = 0;
-    uint64_t blinkTimer_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    CaretBlink blink_{[this] { SetNeedsDisplay(); }};
     long trackedTouch_ = -1;
     bool selecting_ = false;
 };
