@@ -136,6 +136,13 @@ void MainQueue::Wake() {
     if (wakeup) wakeup();
 }
 
+MainQueue::WorkToken MainQueue::BeginBackgroundWork() {
+    ++*work_;
+    return WorkToken(static_cast<const void*>(this), [work = work_](const void*) {
+        --*work;
+    });
+}
+
 void MainQueue::UseClock(std::shared_ptr<Clock> clock) {
     if (!clock) clock = std::make_shared<RealClock>();
     std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 //   then sleeps at most queue.TimeUntilNextTimer() (nullopt: no timer) or until SetWakeup fires.
 // Async/AsyncAfter/Cancel may be called from any thread; everything else is for the main thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -64,6 +65,14 @@ class MainQueue {
     // input can wake up. Set it before worker threads start posting.
     void SetWakeup(std::function<void()> wakeup);
 
+    // A job on another thread whose completion will be posted here holds a token from its start
+    // until that completion has been posted (copies share one hold; the last one dropped ends
+    // it). The headless host waits for held tokens without moving its virtual clock, so runs
+    // that touch the network or a recognizer finish in a known order. Any thread.
+    using WorkToken = std::shared_ptr<const void>;
+    WorkToken BeginBackgroundWork();
+    bool HasBackgroundWork() const { return *work_ > 0; }
+
     // Switches to another clock; pending timers keep their remaining delay.
     void UseClock(std::shared_ptr<Clock> clock);
     const std::shared_ptr<Clock>& GetClock() const { return clock_; }
@@ -89,6 +98,8 @@ class MainQueue {
     std::uint64_t nextSeq_ = 0;
     TimerId nextId_ = 1;
     std::function<void()> wakeup_;
+    // Shared with the tokens' deleters, which may outlive a test's queue.
+    std::shared_ptr<std::atomic<int>> work_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace core

@@ -25,6 +25,7 @@ void UrlTask::Resume() {
         std::lock_guard lock(mutex_);
         if (state_ != State::kSuspended) return;
         state_ = State::kRunning;
+        work_ = MainQueue::Main().BeginBackgroundWork();
     }
     if (auto refusal = UrlLoader::CheckUrl(request_.url)) {
         PostOutcome({}, std::nullopt, std::move(refusal));
@@ -46,8 +47,14 @@ void UrlTask::Cancel() {
 
 void UrlTask::PostOutcome(std::string body, std::optional<UrlResponse> response,
                           std::optional<UrlError> error) {
-    // The worker is the loader's: once the loader is gone, nothing is called.
-    MainQueue::Main().Async([self = shared_from_this(), worker = worker_, body = std::move(body),
+    std::shared_ptr<const void> work;
+    {
+        std::lock_guard lock(mutex_);
+        work = std::move(work_);
+    }
+    // The worker is the loader's: once the loader is gone, nothing is called. The work token
+    // rides along, so it is dropped only once the outcome is queued.
+    MainQueue::Main().Async([self = shared_from_this(), worker = worker_, work = std::move(work), body = std::move(body),
                              response = std::move(response), error = std::move(error)]() mutable {
         if (worker.expired()) return;
         self->Deliver(std::move(body), std::move(response), std::move(error));

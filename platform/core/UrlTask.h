@@ -61,6 +61,8 @@ class UrlTask : public std::enable_shared_from_this<UrlTask> {
     State state_ = State::kSuspended;
     bool cancelled_ = false;
     Completion completion_;
+    // Held from Resume until the outcome is posted.
+    std::shared_ptr<const void> work_;
 };
 
 }  // namespace core

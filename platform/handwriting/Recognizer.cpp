@@ -77,9 +77,10 @@ std::shared_ptr<Recognizer> Recognizer::Make(const Model& model) {
 Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model) : model_(std::move(model)) {}
 
 void Recognizer::Recognize(const Ink& ink, Completion completion) {
-    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink, completion = std::move(completion)]() mutable {
+    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink, completion = std::move(completion),
+                           work = core::MainQueue::Main().BeginBackgroundWork()]() mutable {
         auto outcome = RecognizeNow(*model, ink);
-        core::MainQueue::Main().Async([weak, completion = std::move(completion),
+        core::MainQueue::Main().Async([weak, completion = std::move(completion), work = std::move(work),
                                        result = std::move(outcome.result), error = std::move(outcome.error)] {
             if (weak.expired() || !completion) return;
             completion(result, error);

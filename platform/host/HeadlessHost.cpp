@@ -1,6 +1,9 @@
 #include "platform/host/HeadlessHost.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/core/MainQueue.h"
 #include "platform/core/VirtualClock.h"
@@ -77,6 +80,22 @@ void HeadlessHost::RunTurn() {
 
 void HeadlessHost::Advance(double seconds) {
     clock_->Advance(seconds);
+}
+
+bool HeadlessHost::Settle(double realSecondsLimit) {
+    auto& queue = core::MainQueue::Main();
+    const auto limit = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(std::max(0.0, realSecondsLimit));
+    for (;;) {
+        RunTurn();
+        // Work first: a job posts its completion before it drops its token, so a job seen
+        // finished here has its completion already in the queue checked next.
+        const bool working = queue.HasBackgroundWork();
+        const auto due = queue.NextDueTime();
+        if (!working && !queue.HasQueued() && !(due && *due <= Now())) return true;
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        if (working && !queue.HasQueued()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void HeadlessHost::TouchDown(gfx::Point p, long id, ui::Touch::Type type) {

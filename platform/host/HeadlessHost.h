@@ -61,6 +61,10 @@ class HeadlessHost {
     // Runs one loop turn now / moves the clock, running every turn that falls due.
     void RunTurn();
     void Advance(double seconds);
+    // Runs loop turns without moving the clock until no background work is held (see
+    // core::MainQueue::BeginBackgroundWork) and nothing is queued or due now, or until
+    // `realSecondsLimit` seconds of real time have passed. False when the limit ended it.
+    bool Settle(double realSecondsLimit);
 
     // Touches (window coordinates). Each call delivers the event and runs a turn.
     void TouchDown(gfx::Point p, long id = 1, ui::Touch::Type type = ui::Touch::Type::kDirect);

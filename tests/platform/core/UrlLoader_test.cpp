@@ -87,9 +87,13 @@ TEST_F(UrlLoaderTest, RequestArrivesExactlyAsGivenAndCompletesOnTheMainQueueLate
         outcome.error = error;
         outcome.thread = std::this_thread::get_id();
     });
+    EXPECT_FALSE(core::MainQueue::Main().HasBackgroundWork());
     task->Resume();
     resumed = true;
+    // The request counts as background work until its completion is queued.
+    EXPECT_TRUE(core::MainQueue::Main().HasBackgroundWork() || core::MainQueue::Main().HasQueued());
     ASSERT_TRUE(PumpUntil([&] { return outcome.calls > 0; }));
+    EXPECT_FALSE(core::MainQueue::Main().HasBackgroundWork());
     EXPECT_FALSE(completedBeforeResumeReturned);
     EXPECT_EQ(outcome.thread, std::this_thread::get_id());
     EXPECT_EQ(task->GetState(), UrlTask::State::kCompleted);

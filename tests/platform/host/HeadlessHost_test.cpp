@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "platform/core/MainQueue.h"
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostOptions.h"
@@ -142,6 +146,43 @@ TEST(HostOptions, ParsesDeviceArguments) {
                                                           {"--style"}}) {
         EXPECT_FALSE(o.ParseArguments(bad, &error)) << bad[0];
     }
+}
+
+TEST(HeadlessHost, SettleWaitsForBackgroundWorkWithoutMovingTheClock) {
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
+    auto& queue = core::MainQueue::Main();
+    const double start = h.Now();
+    std::vector<int> ran;
+    // A worker that finishes in real time and posts a completion that posts one more block.
+    std::thread worker([&queue, &ran, work = queue.BeginBackgroundWork()]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        queue.Async([&queue, &ran] {
+            ran.push_back(1);
+            queue.Async([&ran] { ran.push_back(2); });
+        });
+        work.reset();
+    });
+    bool timerRan = false;
+    queue.AsyncAfter(1.0, [&] { timerRan = true; });  // not due: Settle leaves it
+    EXPECT_TRUE(h.Settle(10));
+    worker.join();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(timerRan);
+    EXPECT_EQ(h.Now(), start);
+    EXPECT_FALSE(queue.HasBackgroundWork());
+
+    // Work that never ends: the limit ends the wait.
+    auto held = queue.BeginBackgroundWork();
+    auto copy = held;
+    held.reset();
+    EXPECT_TRUE(queue.HasBackgroundWork());  // a copy still holds it
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(h.Settle(0.05));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    copy.reset();
+    EXPECT_TRUE(h.Settle(1));
+    h.Advance(1.0);
+    EXPECT_TRUE(timerRan);
 }
 
 }  // namespace
