@@ -24,6 +24,8 @@ const std::vector<std::shared_ptr<stylus::Shortcut>>& CalcLAMYManager::Shortcuts
 }
 
 std::shared_ptr<stylus::Shortcut> CalcLAMYManager::ShortcutForKey(const std::string& key) {
+    // A shortcut without a key is nobody's choice, so an absent setting matches nothing.
+    if (key.empty()) return nullptr;
     for (const auto& s : stylus::StylusManager::Shared().Shortcuts())
         if (s->key == key) return s;
     return nullptr;

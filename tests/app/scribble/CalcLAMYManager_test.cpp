@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scribble/CalcLAMYManager.h"
+#include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/stylus/StylusDriver.h"
 #include "platform/stylus/StylusManager.h"
@@ -54,6 +55,13 @@ TEST_F(CalcLAMYManagerTest, ButtonsTakeTheShortcutsOfTheirKeysAndKeepTheirsForUn
     CalcLAMYManager::ApplyButtonShortcuts();
     EXPECT_EQ(manager.Button1Shortcut(), ink);
     EXPECT_EQ(manager.Button2Shortcut(), eraser);
+    // A shortcut registered without a key is not what an absent or empty setting means.
+    CalcLAMYManager::SetShortcuts({Make("Keyless", ""), none, ink, eraser});
+    defaults.Set("LAMYButton1Action", core::Value(""));
+    CalcLAMYManager::ApplyButtonShortcuts();
+    EXPECT_EQ(manager.Button1Shortcut(), ink);
+    EXPECT_EQ(manager.Button2Shortcut(), eraser);
+    EXPECT_FALSE(CalcLAMYManager::ShortcutForKey(""));
 }
 
 TEST_F(CalcLAMYManagerTest, StylusInfoIsDashesWithoutAPenAndEmptyForFactsThePenLacks) {
@@ -77,6 +85,18 @@ TEST_F(CalcLAMYManagerTest, StylusInfoIsDashesWithoutAPenAndEmptyForFactsThePenL
                                                         {"name", "Tess"}}));
     stylus::StylusDriver::Disconnect();
     EXPECT_EQ(CalcLAMYManager::StylusInfo().at("battery"), "-");
+}
+
+TEST(CalcLAMYManagerTexts, TheFiveOptionsHaveGermanTexts) {
+    core::Localization::OverrideLanguage("de");
+    const std::pair<const char*, const char*> texts[] = {{"No Action", "Keine Aktion"},
+                                                         {"Select Tool", "Auswahlwerkzeug"},
+                                                         {"Ink Tool", "Stiftwerkzeug"},
+                                                         {"Eraser Tool", "Radierer"},
+                                                         {"Choose Color", "Farbe wählen"}};
+    for (const auto& [english, german] : texts)
+        EXPECT_EQ(core::Localization::Tr(english, "LAMY shortcut"), german);
+    core::Localization::OverrideLanguage(std::nullopt);
 }
 
 }  // namespace
