@@ -2,6 +2,7 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/LayoutCodec.h"
+#include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
 #include "app/scribble/ScribbleServices.h"
@@ -63,6 +64,7 @@ bool AppDelegate::WillFinishLaunching() {
         if (auto main = MainViewController::Shared()) settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
     settings::RegisterOnboardingScreens();
+    recognition::RegisterApplyAsciimathScreen();
     KeyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
                               [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },

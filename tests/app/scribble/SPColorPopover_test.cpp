@@ -95,7 +95,7 @@ TEST_F(SPColorPopoverTest, GridOfFiveColumnsAtTheReferenceLength) {
         std::vector<gfx::Rect> frames;  // of the first swatches
     };
     const Case cases[] = {
-        {0, 10, {255, 100}, {{2.5, 10, 40, 40}, {52.5, 10, 40, 40}, {202.5, 10, 40, 40}, {2.5, 60, 40, 40}, {202.5, 60, 40, 40}}},
+        {0, 10, {255, 100}, {{2.5, 10, 40, 40}, {52.5, 10, 40, 40}, {102.5, 10, 40, 40}, {152.5, 10, 40, 40}, {202.5, 10, 40, 40}, {2.5, 60, 40, 40}, {52.5, 60, 40, 40}}},
         // The second row's three swatches start at the first row's left edge.
         {8, 8, {255, 100}, {{2.5, 10, 40, 40}, {52.5, 10, 40, 40}, {102.5, 10, 40, 40}, {152.5, 10, 40, 40}, {202.5, 10, 40, 40}, {2.5, 60, 40, 40}, {52.5, 60, 40, 40}, {102.5, 60, 40, 40}}},
         {-1, 0, {255, 0}, {}},  // no first colour
@@ -111,7 +111,9 @@ TEST_F(SPColorPopoverTest, GridOfFiveColumnsAtTheReferenceLength) {
         ASSERT_EQ(view->ColorControls.size(), c.swatches);
         EXPECT_EQ(view->PreferredSize(), c.size);
         EXPECT_EQ(picker->PreferredContentSize(), c.size);
-        if (c.swatches > 0) EXPECT_EQ(view->Bounds().size, c.size);
+        if (c.swatches > 0) {
+            EXPECT_EQ(view->Bounds().size, c.size);
+        }
         for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(view->ColorControls[i]->Frame(), c.frames[i]) << i;
         if (c.swatches > 0) {
             EXPECT_EQ(view->ColorControls[0]->AccessibilityIdentifier(), "colorpopover.swatch.1");
