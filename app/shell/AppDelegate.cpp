@@ -5,6 +5,7 @@
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
+#include "app/scribble/ScribblePadTutorialScreen.h"
 #include "app/scribble/ScribbleServices.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
@@ -65,6 +66,7 @@ bool AppDelegate::WillFinishLaunching() {
     };
     settings::RegisterOnboardingScreens();
     recognition::RegisterApplyAsciimathScreen();
+    scribble::RegisterScribblePadTutorialScreen();
     KeyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
                               [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },
