@@ -13,6 +13,7 @@
 #include "app/InkStrokes.h"
 #include "app/ViewDump.h"
 #include "app/settings/AppSettings.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/UserDefaults.h"
@@ -443,6 +444,11 @@ DriveScript::Result DriveScript::RunLine(const std::string& line, int number) {
 }
 
 void DriveScript::Settle() {
+    // Work that finishes in real time on other threads (child processes, copies, recognition)
+    // has arrived before the next line.
+    if (!host_.Settle(kSettleSeconds))
+        core::Log::Warning("script: background work still running after " +
+                           std::to_string(static_cast<int>(kSettleSeconds)) + " s");
     // Whatever the command queued for now runs; time does not move.
     for (int i = 0; i < 100; ++i) {
         host_.RunTurn();

@@ -45,6 +45,9 @@ class DriveScript {
     static std::optional<std::optional<core::Value>> DefaultFromJson(const std::string& text);
 
   private:
+    // Real seconds a line waits for background work before the script goes on with a warning.
+    static constexpr double kSettleSeconds = 10;
+
     Result Fail(int number, const std::string& what);
     bool Execute(const Command& command, std::string* error);
     void Settle();

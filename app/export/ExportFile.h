@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/AtomicFile.h"
+
 namespace exports {
 
 // The one write step of every export.
@@ -17,9 +19,7 @@ class ExportFile {
                                                       std::string_view bytes,
                                                       bool replaceExisting = false);
 
-    static constexpr size_t kMaxNameBytes = 255;
-    // The longest prefix of `text` within `maxBytes` that ends on a character boundary.
-    static std::string_view CutUtf8(std::string_view text, size_t maxBytes);
+    static constexpr size_t kMaxNameBytes = core::AtomicFile::kMaxNameBytes;
 };
 
 }  // namespace exports

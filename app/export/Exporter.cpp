@@ -8,6 +8,7 @@
 #include "app/export/ExportFile.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Utf8.h"
 
 namespace exports {
 
@@ -125,7 +126,7 @@ std::string Exporter::FileName(std::string_view name, std::string_view extension
     if (base.empty()) return tail;
     const size_t room = ExportFile::kMaxNameBytes - std::min(ExportFile::kMaxNameBytes,
                                                                tail.size() + 1);
-    std::string cut(ExportFile::CutUtf8(base, room));
+    std::string cut(core::Utf8::Prefix(base, room));
     while (!cut.empty() && IsBlank(cut.back())) cut.pop_back();
     return cut + " " + tail;
 }

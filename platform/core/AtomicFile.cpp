@@ -10,7 +10,10 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
+
+#include "platform/core/Utf8.h"
 
 namespace core {
 
@@ -20,7 +23,9 @@ namespace {
 
 std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::None};
 
-constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kMaxNameBytes = AtomicFile::kMaxNameBytes;
+// Bounded: a folder holding this many files of one name is not one to fill further.
+constexpr int kMaxNextFreeAttempts = 1000;
 
 bool Injected(AtomicFile::Step step) {
     return g_failAt.load() == step;
@@ -93,6 +98,29 @@ bool AtomicFile::WriteUnflushed(const fs::path& path, std::string_view bytes,
 
 bool AtomicFile::WriteNew(const fs::path& path, std::string_view bytes, std::error_code* error) {
     return WriteFile(path, bytes, error, false, true);
+}
+
+std::optional<fs::path> AtomicFile::WriteNextFree(const fs::path& path, std::string_view bytes,
+                                                 std::error_code* error) {
+    std::error_code ec;
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    for (int n = 1; n <= kMaxNextFreeAttempts; ++n) {
+        fs::path target = path;
+        if (n > 1) {
+            const std::string counter = " (" + std::to_string(n) + ")";
+            const std::size_t room =
+                kMaxNameBytes - std::min(kMaxNameBytes, counter.size() + extension.size());
+            target.replace_filename(std::string(Utf8::Prefix(stem, room)) + counter + extension);
+        }
+        if (WriteNew(target, bytes, &ec)) {
+            if (error) error->clear();
+            return target;
+        }
+        if (ec != std::errc::file_exists) break;
+    }
+    if (error) *error = ec;
+    return std::nullopt;
 }
 
 bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::error_code* error,

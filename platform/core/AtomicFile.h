@@ -4,6 +4,7 @@
 //   if (!core::AtomicFile::Write(dir / "calc_state", json)) ...;  // old file intact on failure
 //   auto bytes = core::AtomicFile::Read(dir / "calc_state");       // nullopt: missing/unreadable
 //   core::AtomicFile::WriteNew(dir / "Tape.txt", text);  // fails with file_exists, never replaces
+//   auto written = core::AtomicFile::WriteNextFree(dir / "Tape.txt", text);  // "Tape (2).txt" …
 //   core::AtomicFile::KeepAside(path);   // a file that failed to load, moved out of the way
 // Tests make a step fail with: core::AtomicFile::ScopedFailure
 // fail(core::AtomicFile::Step::Rename);
@@ -39,6 +40,16 @@ class AtomicFile {
     // and `error` is std::errc::file_exists.
     static bool WriteNew(const std::filesystem::path& path, std::string_view bytes,
                          std::error_code* error = nullptr);
+
+    // The longest file name a folder takes, in bytes.
+    static constexpr std::size_t kMaxNameBytes = 255;
+
+    // As WriteNew, but a taken name gets " (2)", " (3)" … before its extension (the stem cut on
+    // a character boundary so the name stays within kMaxNameBytes). The path written, or
+    // nullopt with `error` set; no partial file is left behind.
+    static std::optional<std::filesystem::path> WriteNextFree(const std::filesystem::path& path,
+                                                              std::string_view bytes,
+                                                              std::error_code* error = nullptr);
 
     static std::optional<std::string> Read(const std::filesystem::path& path,
                                            std::error_code* error = nullptr);

@@ -56,6 +56,13 @@ std::optional<fs::path> DataBase() {
     return std::nullopt;
 }
 
+std::optional<fs::path> CacheBase() {
+    if (auto h = TallivoHome()) return *h / "cache";
+    if (auto x = AbsoluteEnv("XDG_CACHE_HOME")) return x;
+    if (auto h = Home()) return *h / ".cache";
+    return std::nullopt;
+}
+
 // A line of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents". Only "$HOME/…" and absolute
 // values are meaningful.
 std::optional<fs::path> UserDirFromFile(const std::string& key, const fs::path& home) {
@@ -144,6 +151,15 @@ std::optional<fs::path> Paths::UserDocuments(std::error_code* error) {
 
 std::optional<fs::path> Paths::UserPictures(std::error_code* error) {
     return Create(UserDir("XDG_PICTURES_DIR", "Pictures"), error);
+}
+
+std::optional<fs::path> Paths::UserPicturesLocation() {
+    return UserDir("XDG_PICTURES_DIR", "Pictures");
+}
+
+std::optional<fs::path> Paths::Cache(std::error_code* error) {
+    auto base = CacheBase();
+    return Create(base ? std::optional(*base / kAppFolder) : std::nullopt, error);
 }
 
 std::optional<fs::path> Paths::Runtime(std::error_code* error) {

@@ -11,6 +11,7 @@
 //   UserDocuments() $XDG_DOCUMENTS_DIR (~/Documents)  H/Documents
 //   UserPictures()  $XDG_PICTURES_DIR (~/Pictures)    H/Pictures
 //   Runtime()       $XDG_RUNTIME_DIR (must exist)     H/run (made owner-only)
+//   Cache()         $XDG_CACHE_HOME/tallivo           H/cache/tallivo
 
 #include <filesystem>
 #include <optional>
@@ -38,6 +39,10 @@ class Paths {
     // The user's documents and pictures folders (exports, saved images).
     static std::optional<std::filesystem::path> UserDocuments(std::error_code* error = nullptr);
     static std::optional<std::filesystem::path> UserPictures(std::error_code* error = nullptr);
+    // Where the pictures folder is, without making it.
+    static std::optional<std::filesystem::path> UserPicturesLocation();
+    // Files that may be lost at any time (mail drafts, print jobs).
+    static std::optional<std::filesystem::path> Cache(std::error_code* error = nullptr);
     // The user's private folder for sockets and other files that live as long as the session.
     static std::optional<std::filesystem::path> Runtime(std::error_code* error = nullptr);
 };

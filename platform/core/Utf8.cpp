@@ -47,4 +47,11 @@ std::size_t Utf8::DecodeAt(std::string_view s, std::size_t at, char32_t& codePoi
     return len;
 }
 
+std::string_view Utf8::Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace core

@@ -15,6 +15,9 @@ class Utf8 {
     // The length of the well-formed sequence at text[at], with its code point; 0 when the bytes
     // there do not decode (by the same rules) or at is at the end.
     static std::size_t DecodeAt(std::string_view text, std::size_t at, char32_t& codePoint);
+
+    // The longest prefix of `text` within `maxBytes` that ends on a character boundary.
+    static std::string_view Prefix(std::string_view text, std::size_t maxBytes);
 };
 
 }  // namespace core

@@ -14,7 +14,8 @@ class Button;
 // A question with buttons. As an alert: a centred card (title, message, buttons side by side
 // when two fit, else stacked; a cancel-style action at the left of a pair and at the bottom of a
 // stack) over a dimmed window, modal, holding keyboard focus; Return runs the only action,
-// Escape the cancel-style one (or the only one). As an action sheet: a popover at its source on
+// Escape the cancel-style one (or the only one). A preferred action is drawn semibold and Return
+// runs it. As an action sheet: a popover at its source on
 // a regular width (without the cancel row; a tap outside runs the cancel-style action), else
 // rows at the bottom of the window with the cancel-style action in its own group. A button
 // closes the alert and then runs its action once.
@@ -34,6 +35,9 @@ class AlertController : public ViewController {
     Style GetStyle() const { return style_; }
     void AddAction(std::shared_ptr<AlertAction> action);
     const std::vector<std::shared_ptr<AlertAction>>& Actions() const { return actions_; }
+    // One of the actions (added before or after); null for none.
+    void SetPreferredAction(std::shared_ptr<AlertAction> action) { preferred_ = std::move(action); }
+    const std::shared_ptr<AlertAction>& PreferredAction() const { return preferred_; }
     // The button drawn for an action (null when it is not drawn); for tests.
     std::shared_ptr<Button> ButtonFor(const AlertAction& action) const;
     // Whether the action sheet is shown as a popover (decided when presented).
@@ -65,6 +69,7 @@ class AlertController : public ViewController {
     std::string message_;
     Style style_;
     std::vector<std::shared_ptr<AlertAction>> actions_;
+    std::shared_ptr<AlertAction> preferred_;
     std::vector<Row> rows_;  // in drawing order
     std::shared_ptr<View> card_;
     std::shared_ptr<View> cancelGroup_;

@@ -30,6 +30,7 @@ TEST(PathsTest, EverythingLivesUnderTallivoHomeAndIsCreated) {
         {Paths::UserDocuments(), tmp.path() / "Documents"},
         {Paths::UserPictures(), tmp.path() / "Pictures"},
         {Paths::Runtime(), tmp.path() / "run"},
+        {Paths::Cache(), tmp.path() / "cache/tallivo"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.got.has_value()) << c.want;
@@ -60,6 +61,7 @@ TEST(PathsTest, FollowsXdgAndIgnoresRelativeValues) {
     ScopedEnv config("XDG_CONFIG_HOME", "relative/config");  // ignored: not absolute
     ScopedEnv docs("XDG_DOCUMENTS_DIR", std::nullopt);
     ScopedEnv pics("XDG_PICTURES_DIR", std::nullopt);
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
     fs::create_directories(tmp.path() / ".config");
     std::ofstream(tmp.path() / ".config/user-dirs.dirs")
         << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
@@ -69,6 +71,7 @@ TEST(PathsTest, FollowsXdgAndIgnoresRelativeValues) {
     EXPECT_EQ(Paths::Config(), tmp.path() / ".config/tallivo");
     EXPECT_EQ(Paths::UserPictures(), tmp.path() / "Bilder");
     EXPECT_EQ(Paths::UserDocuments(), tmp.path() / "Documents");  // fallback
+    EXPECT_EQ(Paths::Cache(), tmp.path() / ".cache/tallivo");
 }
 
 TEST(PathsTest, RuntimeFolderIsPrivateAndNeverInvented) {

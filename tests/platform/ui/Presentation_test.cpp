@@ -525,6 +525,23 @@ TEST(Alert, KeysAndModality) {
     }
 }
 
+TEST(Alert, PreferredActionIsSemiboldAndReturnRunsIt) {
+    Fixture f;
+    std::vector<std::string> log;
+    auto alert = MakeAlert({{"Open Settings", Style::kDefault}, {"Cancel", Style::kCancel}}, &log);
+    alert->SetPreferredAction(alert->Actions()[0]);
+    f.root->Present(alert, false);
+    f.host.RunTurn();
+    auto weight = [&](size_t i) {
+        return alert->ButtonFor(*alert->Actions()[i])->TitleLabel()->Font().GetWeight();
+    };
+    EXPECT_EQ(weight(0), gfx::Font::Weight::kSemibold);
+    EXPECT_EQ(weight(1), gfx::Font::Weight::kRegular);
+    f.host.KeyPress(kReturn);
+    f.host.Advance(0.3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Open Settings"}));
+}
+
 TEST(ActionSheet, PopoverOnRegularWidthsSheetOnCompactOnes) {
     {
         Fixture f({1024, 768});

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/MainQueue.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace share::testing {
+
+inline std::filesystem::path FakesFolder() {
+    return std::filesystem::path(TALLIVO_SOURCE_DIR) / "tests/fixtures/share/bin";
+}
+
+// A home of its own, the fake lp, lpstat and xdg-open first on PATH (or alone), and their log.
+struct ShareEnv {
+    explicit ShareEnv(bool fakesOnly = false)
+        : tallivoHome("TALLIVO_HOME", home.path().string()),
+          path("PATH", FakesFolder().string() +
+                           (fakesOnly ? std::string() : ":" + std::string(::getenv("PATH")))),
+          log("SHARE_FAKE_LOG", (home.path() / "calls").string()) {}
+
+    // Each call: the program's name, then its arguments.
+    std::vector<std::vector<std::string>> Calls() const {
+        std::ifstream in(home.path() / "calls", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::string> fields;
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find('\0', at);
+            if (end == std::string::npos) break;
+            fields.push_back(all.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<std::vector<std::string>> calls;
+        for (size_t i = 0; i + 1 < fields.size();) {
+            size_t n = std::stoul(fields[i]);
+            std::vector<std::string> call(fields.begin() + i + 1,
+                                          fields.begin() + std::min(fields.size(), i + 2 + n));
+            calls.push_back(call);
+            i += 2 + n;
+        }
+        return calls;
+    }
+
+    core::testing::TempDir home;
+    core::testing::ScopedEnv tallivoHome;
+    core::testing::ScopedEnv path;
+    core::testing::ScopedEnv log;
+};
+
+// Runs the main queue against real time until `done` or the limit.
+inline bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        core::MainQueue::Main().RunQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace share::testing
