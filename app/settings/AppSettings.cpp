@@ -8,7 +8,9 @@
 #include "app/controls/SoundManager.h"
 #include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
+#include "app/controls/CalcButton.h"
 #include "app/engine/Calculator.h"
+#include "app/export/DataExportVisualizer.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/scribble/CalcLAMYManager.h"
@@ -146,7 +148,16 @@ void AppSettings::ApplyMemory() {
 }
 
 void AppSettings::ApplyExportMenu() {
-    // The export button gets its menu once the export menu exists; until then it stays disabled.
+    auto button = Layout::View<controls::CalcButton>(ViewRef::kExportButton);
+    auto* screen = controls::MainScreen::Shared();
+    if (!button || !screen || !screen->GetViewController()) return;
+    auto visualizer = std::make_shared<exports::DataExportVisualizer>(
+        std::static_pointer_cast<ui::ViewController>(
+            screen->GetViewController()->weak_from_this().lock()));
+    button->SetMenu(std::make_shared<ui::Menu>("", "", visualizer->MenuElements(button)));
+    button->SetShowsMenuAsPrimaryAction(true);
+    button->SetEnabled(true);
+    button->SetAlpha(1);
 }
 
 void AppSettings::ApplyTapeCapacity() {

@@ -14,6 +14,7 @@
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
 #include "app/engine/Calculator.h"
+#include "app/export/DataExportVisualizer.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/builders/BuilderMain.h"
@@ -445,6 +446,7 @@ bool MainViewController::CanPerformAction(const std::string& action,
                                           const ui::Responder* sender) const {
     if (action == AppKeyCommands::kKeyCommandAction || action.rfind("Cmd", 0) == 0)
         return IsFirstResponder();
+    if (action == kExportAction) return true;
     return ui::ViewController::CanPerformAction(action, sender);
 }
 
@@ -458,6 +460,16 @@ bool MainViewController::PerformAction(const std::string& action, ui::Responder*
     };
     auto shared = Shared();
     MainViewController& target = shared ? *shared : *this;
+    if (action == kExportAction) {
+        // The tape's formats as an action sheet at the sender.
+        std::shared_ptr<ui::View> source;
+        if (sender && dynamic_cast<ui::View*>(sender))
+            source = std::static_pointer_cast<ui::View>(sender->weak_from_this().lock());
+        auto self = std::static_pointer_cast<ui::ViewController>(weak_from_this().lock());
+        auto visualizer = std::make_shared<exports::DataExportVisualizer>(self);
+        Present(visualizer->ActionSheet(source), true);
+        return true;
+    }
     if (auto it = kOperations.find(action); it != kOperations.end()) {
         target.PerformOperation(it->second);
         target.RefreshDisplay();

@@ -85,6 +85,8 @@ class MainViewController : public ui::ViewController,
     // ---- responder ----
     bool CanBecomeFirstResponder() const override { return true; }
     void TouchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+    // The export action: the tape's formats as an action sheet at the sender.
+    static constexpr const char* kExportAction = "actExportWithSender:";
     bool CanPerformAction(const std::string& action, const ui::Responder* sender) const override;
     bool PerformAction(const std::string& action, ui::Responder* sender) override;
     void PressesBegan(const std::vector<ui::Press>& presses) override;
