@@ -12,6 +12,7 @@
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PresentationController.h"
 #include "platform/ui/Window.h"
 
 namespace share {
@@ -155,7 +156,13 @@ void ActivityViewController::ReportFailure(const std::string& title,
     auto* app = ui::Application::Shared();
     if (!app) return;
     auto top = app->GetWindow().RootViewController();
-    while (top && top->PresentedViewController()) top = top->PresentedViewController();
+    // The topmost controller that stays: one on its way out would take the new one with it.
+    while (top) {
+        auto next = top->PresentedViewController();
+        auto presentation = next ? next->GetPresentationController() : nullptr;
+        if (!next || (presentation && presentation->IsDismissing())) break;
+        top = next;
+    }
     if (!top) return;
     auto alert = std::make_shared<ui::AlertController>(title, message);
     alert->AddAction(std::make_shared<ui::AlertAction>("OK", ui::AlertAction::Style::kDefault));

@@ -16,6 +16,7 @@
 #include "platform/share/ChildProcess.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PresentationController.h"
 #include "platform/ui/Window.h"
 
 namespace share {
@@ -127,7 +128,13 @@ void PrintInteractionController::ShowDialog(const std::vector<std::string>& dest
     std::shared_ptr<ui::Window> window = window_.lock();
     if (!window && ui::Application::Shared()) window = ui::Application::Shared()->WindowPtr();
     std::shared_ptr<ui::ViewController> top = window ? window->RootViewController() : nullptr;
-    while (top && top->PresentedViewController()) top = top->PresentedViewController();
+    // The topmost controller that stays: one on its way out would take the new one with it.
+    while (top) {
+        auto next = top->PresentedViewController();
+        auto presentation = next ? next->GetPresentationController() : nullptr;
+        if (!next || (presentation && presentation->IsDismissing())) break;
+        top = next;
+    }
     if (!top) return completion({Outcome::kCancelled, Failure::kNone, {}});
 
     auto alert = std::make_shared<ui::AlertController>(Tr("Print"), printInfo_.jobName);

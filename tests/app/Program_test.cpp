@@ -10,6 +10,8 @@
 #include <thread>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -219,6 +221,64 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err.find("broken"), std::string::npos) << r.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The tape's exports through the menu, with the fake lp, lpstat and xdg-open on PATH.
+TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
+    core::testing::TempDir home;
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    ASSERT_TRUE(resources);
+    const fs::path fakes = fs::path(resources).parent_path() / "tests/fixtures/share/bin";
+    const fs::path calls = home.path() / "calls";
+    auto r = RunProgram(kHeadless,
+                        "type 12+3=\ndrag display.grip 0 900 0.5\nwait 1\n"
+                        "tap cbox.export\ntap export.csv\nwait 0.5\ntap share.open\nwait 0.5\n"
+                        "tap cbox.export\ntap export.pdf\nwait 0.5\ntap share.print\nwait 0.5\n"
+                        "tap alert.Lab\nwait 0.5\n"
+                        "tap cbox.export\ntap export.image\nwait 0.5\ntap share.savetophotos\nwait 0.5\n"
+                        "tap cbox.export\ntap export.plainText\nwait 0.5\ntap share.mailtext\nwait 0.5\n"
+                        "quit\n",
+                        home.path(),
+                        {"PATH=" + fakes.string() + ":" + std::getenv("PATH"),
+                         "SHARE_FAKE_LOG=" + calls.string(), "SHARE_FAKE_PRINTERS=Office Lab"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, fs::path> files;
+    for (const auto& e : fs::directory_iterator(home.path() / "Documents"))
+        files[e.path().extension().string()] = e.path();
+    for (const char* ext : {".csv", ".pdf", ".png", ".txt"}) {
+        ASSERT_TRUE(files.count(ext)) << ext;
+        EXPECT_TRUE(files[ext].filename().string().starts_with("Tape ")) << ext;
+    }
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    EXPECT_EQ(slurp(home.path() / "Pictures" / files[".png"].filename()), slurp(files[".png"]));
+
+    std::vector<std::string> fields;
+    const std::string log = slurp(calls);
+    for (size_t at = 0, end; (end = log.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(log.substr(at, end - at));
+    std::vector<std::vector<std::string>> got;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
+        got.emplace_back(fields.begin() + i + 1,
+                         fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
+    const std::string pdfName = files[".pdf"].filename().string();
+    const fs::path eml = home.path() / "cache/tallivo/mail" /
+                         (files[".txt"].stem().string() + ".eml");
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{
+                       {"xdg-open", files[".csv"].string()},
+                       {"lpstat", "-d", "-e"},
+                       {"lp", "-d", "Lab", "-t", pdfName, "--", files[".pdf"].string()},
+                       {"xdg-open", eml.string()}}));
+    const std::string draft = slurp(eml);
+    EXPECT_NE(draft.find("Content-Type: text/html; charset=UTF-8\r\n"), std::string::npos);
+    EXPECT_NE(draft.find("X-Unsent: 1\r\n"), std::string::npos);
+    EXPECT_NE(draft.find("<pre style=3D\"font-family: Menlo, monospace;\">"), std::string::npos);
 }
 
 }  // namespace

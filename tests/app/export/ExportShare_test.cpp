@@ -75,6 +75,8 @@ class ExportShare : public apptest::AppFixture {
         share::PrintInteractionController::Shared().destinationsTimeout = 5;
         share::PrintInteractionController::Shared().jobTimeout = 5;
         Launch();
+        // The control box with the export button shows once the tape is pulled open.
+        RunAll({"drag display.grip 0 900 0.5", "wait 1"});
     }
     void TearDown() override {
         AppFixture::TearDown();
@@ -123,7 +125,14 @@ class ExportShare : public apptest::AppFixture {
         return ids;
     }
     void Lines(int n) {
-        for (int i = 1; i <= n; ++i) Calc().RunScript({"|" + std::to_string(i), "="});
+        Calc().History.SetZeroLevelLimit(0);  // every line kept
+        const size_t want = Calc().History.History.size() + n;
+        for (int i = 1; Calc().History.History.size() < want; ++i)
+            Calc().RunScript({"|" + std::to_string(i), "="});
+        // A calculation records two lines; the oldest go to hit the count exactly.
+        auto& history = Calc().History;
+        while (history.History.size() > want) history.History.pop_front();
+        history.ZeroLevelCount = static_cast<int64_t>(history.History.size());
     }
 };
 
@@ -329,7 +338,9 @@ TEST_F(ExportShare, PrintTable) {
         want.push_back("--");
         want.push_back(ours ? calls[1].back() : file.string());
         EXPECT_EQ(calls[1], want);
-        if (ours) EXPECT_EQ(fs::path(calls[1].back()).parent_path(), home_.path() / "cache/tallivo/print");
+        if (ours) {
+            EXPECT_EQ(fs::path(calls[1].back()).parent_path(), home_.path() / "cache/tallivo/print");
+        }
         EXPECT_FALSE(Alert());
     }
 }
@@ -411,7 +422,7 @@ TEST_F(ExportShare, SaveImageWithoutAccessOffersTheFolder) {
     EXPECT_EQ(alert->PreferredAction(), alert->Actions()[0]);
     EXPECT_EQ(alert->Actions()[0]->TitleColor(), controls::ThemeColor("AppTextHl"));
     trace_.clear();
-    Run("tap alert.Open Settings");
+    Run("tap \"alert.Open Settings\"");
     Settle();
     auto calls = Calls();
     ASSERT_FALSE(calls.empty());
@@ -423,7 +434,7 @@ TEST_F(ExportShare, SaveImageWithoutAccessOffersTheFolder) {
     RunActivity<exports::ExportActivitySaveToPhotos>(png);
     Settle();
     trace_.clear();
-    Run("tap alert.Open Settings");
+    Run("tap \"alert.Open Settings\"");
     Settle();
     EXPECT_TRUE(trace_.empty());
 }

@@ -354,8 +354,15 @@ TEST_F(MainScreen, LayoutMenuAndTopBar) {
     EXPECT_EQ(Layout::Applied()->Get(LProp::kVarCalc), first);
     EXPECT_TRUE(science->isHl);
 
-    // The export button is there but does nothing yet; the settings button opens the settings.
-    EXPECT_FALSE(Key("cbox.export")->IsEnabled());
+    // The export button opens the tape's five formats; the settings button opens the settings.
+    EXPECT_TRUE(Key("cbox.export")->IsEnabled());
+    Key("cbox.export")->OpenMenu();  // the control box lies under the display until the tape opens
+    Run("wait 0.5");
+    for (const char* id : {"export.plainText", "export.monospacedText", "export.pdf", "export.csv",
+                           "export.image"})
+        EXPECT_TRUE(Find(id)) << id;
+    Run("key escape");
+    Run("wait 0.5");
     for (const char* id : {"topbar.settings", "cbox.settings"}) EXPECT_TRUE(Key(id)->IsEnabled()) << id;
     Run("type 5");
     Run("tap topbar.settings");

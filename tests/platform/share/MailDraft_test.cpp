@@ -74,7 +74,9 @@ TEST(MailDraft, BodyDecodesBackWithHardLineBreaks) {
         for (size_t end; (end = qp.find("\r\n", at)) != std::string::npos; at = end + 2) {
             const std::string line = qp.substr(at, end - at);
             EXPECT_LE(line.size(), MailDraft::kMaxLine) << c.name;
-            if (!line.empty()) EXPECT_NE(line.back(), ' ') << c.name;
+            if (!line.empty()) {
+                EXPECT_NE(line.back(), ' ') << c.name;
+            }
         }
     }
 }
