@@ -235,6 +235,7 @@ TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
     const fs::path fakes = fs::path(resources).parent_path() / "tests/fixtures/share/bin";
     const fs::path calls = home.path() / "calls";
     auto r = RunProgram(kHeadless,
+                        "tap topbar.layout\nwait 0.5\ntap layoutmenu.calculatoronly\nwait 1\n"
                         "type 12+3=\ndrag display.grip 0 900 0.5\nwait 1\n"
                         "tap cbox.export\ntap export.csv\nwait 0.5\ntap share.open\nwait 0.5\n"
                         "tap cbox.export\ntap export.pdf\nwait 0.5\ntap share.print\nwait 0.5\n"

@@ -75,8 +75,10 @@ class ExportShare : public apptest::AppFixture {
         share::PrintInteractionController::Shared().destinationsTimeout = 5;
         share::PrintInteractionController::Shared().jobTimeout = 5;
         Launch();
-        // The control box with the export button shows once the tape is pulled open.
-        RunAll({"drag display.grip 0 900 0.5", "wait 1"});
+        // The calculator alone (a first start shows the scribble pages beside it); the control box
+        // with the export button shows once the tape is pulled open.
+        RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.calculatoronly", "wait 1",
+                "drag display.grip 0 900 0.5", "wait 1"});
     }
     void TearDown() override {
         AppFixture::TearDown();
