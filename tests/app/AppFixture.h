@@ -100,6 +100,13 @@ class AppFixture : public ::testing::Test {
     void RunAll(const std::vector<std::string>& lines) {
         for (const auto& l : lines) Run(l);
     }
+    // The pad's tutorial comes up at the pad's first opening from the layout menu; its button
+    // steps through the pages and closes it on the last.
+    void CloseScribblePadTutorial() {
+        ASSERT_TRUE(Find("tutorial")) << "no tutorial after the first opening";
+        for (int i = 0; i < 8 && Find("tutorial"); ++i) RunAll({"tap tutorial.button", "wait 0.6"});
+        ASSERT_FALSE(Find("tutorial"));
+    }
     // Every view with that identifier must be exactly one.
     std::shared_ptr<ui::View> Find(const std::string& id) {
         return host_->GetWindow().FindByAccessibilityIdentifier(id);

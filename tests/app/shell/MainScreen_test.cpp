@@ -322,6 +322,7 @@ TEST_F(MainScreen, LayoutMenuAndTopBar) {
     ASSERT_TRUE(Visible("layoutmenu.scribblepad"));
     Run("tap layoutmenu.scribblepad");
     Run("wait 1");
+    CloseScribblePadTutorial();
     EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "open");
     EXPECT_EQ(Layout::Applied()->Get(LProp::kVarTape), "above");
     EXPECT_TRUE(Visible("scribblepad.pages"));

@@ -40,6 +40,7 @@ TEST_F(ScribblePadAppTest, PadGeometryInEveryTabletWindow) {
         RunAll({std::string("setdefault ScribblePadPosition \"") + c.position + "\"", "wait 1"});
         if (c.science) RunAll({"tap topbar.science", "wait 1"});
         RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+        CloseScribblePadTutorial();
         auto pad = Pad();
         ASSERT_TRUE(pad);
         gfx::Rect frame = FrameOf("scribblepad"), main = FrameOf("Main app frame");
@@ -88,8 +89,9 @@ TEST_F(ScribblePadAppTest, TheLayoutMenuOpensThePadAndOffersTheTutorial) {
 
 TEST_F(ScribblePadAppTest, ToolsAndSelectionThroughTheScript) {
     Launch();
-    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1",
-            "tap scribblepad.tool.eraser", "wait 0.3"});
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    CloseScribblePadTutorial();
+    RunAll({"tap scribblepad.tool.eraser", "wait 0.3"});
     auto pad = Pad();
     ASSERT_TRUE(pad);
     EXPECT_EQ(pad->CurrentTool, scribble::ScribbleTool::ToolType::eraser);

@@ -196,8 +196,9 @@ TEST_F(ScribblePagesApp, AStoreThatCannotBeOpenedLeavesTheCalculatorWorkingWitho
 
 TEST_F(ScribblePagesApp, TheScriptPullsInRenamesListsAndPagesByTouchpad) {
     Launch();
-    RunAll({"tap topbar.layout", "tap layoutmenu.scribblepad", "wait 0.5",
-            "drag2 scribblepad.page -320 0 0.4", "wait 1", "tap scribblepad.name", "key ctrl+a"});
+    RunAll({"tap topbar.layout", "tap layoutmenu.scribblepad", "wait 0.5"});
+    CloseScribblePadTutorial();
+    RunAll({"drag2 scribblepad.page -320 0 0.4", "wait 1", "tap scribblepad.name", "key ctrl+a"});
     auto tree = Dump();
     ASSERT_TRUE(Node(tree, "scribblepad.name"));
     EXPECT_EQ((*Node(tree, "scribblepad.name"))["editing"], true);
