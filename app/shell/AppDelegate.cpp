@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/controls/Theme.h"
+#include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/LayoutCodec.h"
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/CalcDatabase.h"
@@ -64,6 +65,15 @@ bool AppDelegate::WillFinishLaunching() {
     scribble::ScribbleServices::ShowTutorial = [](bool force) {
         if (auto main = MainViewController::Shared()) settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
+    // The page menu's "Share Note" rows: the page's export menu, which sits above the pad.
+    scribble::ScribbleServices::ShareMenuElements =
+        [](ui::ViewController& presenter, const std::shared_ptr<scribble::ScribblePageView>& page,
+           const std::shared_ptr<ui::View>& source) {
+            auto visualizer = std::make_shared<exports::ScribblePadExportVisualizer>(
+                std::static_pointer_cast<ui::ViewController>(presenter.weak_from_this().lock()));
+            visualizer->dataSource = page;
+            return visualizer->MenuElements(source);
+        };
     settings::RegisterOnboardingScreens();
     recognition::RegisterApplyAsciimathScreen();
     scribble::RegisterScribblePadTutorialScreen();

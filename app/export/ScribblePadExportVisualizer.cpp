@@ -1,0 +1,186 @@
+#include "app/export/ScribblePadExportVisualizer.h"
+
+#include <cmath>
+
+#include "app/export/ExportClock.h"
+#include "app/export/ExportFile.h"
+#include "app/export/Exporter.h"
+#include "app/scribble/PencilDrawingArea.h"
+#include "app/scribble/ScribblePageView.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
+#include "platform/render/PdfDocument.h"
+
+namespace exports {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The image's pixels at its own scale, for encoding.
+std::unique_ptr<gfx::Bitmap> PixelsOf(const gfx::Image& image, double scale) {
+    const gfx::Size size = image.GetSize();
+    const int w = static_cast<int>(std::ceil(size.width * scale - 1e-6));
+    const int h = static_cast<int>(std::ceil(size.height * scale - 1e-6));
+    if (w <= 0 || h <= 0) return nullptr;
+    auto bitmap = std::make_unique<gfx::Bitmap>(w, h, scale);
+    if (!bitmap->IsValid()) return nullptr;
+    {
+        gfx::Canvas canvas(*bitmap);
+        image.Draw(canvas, {0, 0, size.width, size.height});
+    }
+    return bitmap;
+}
+
+// The PNG without its density and gamma chunks: the page's picture is plain pixels. Chunks are
+// dropped whole, so the others keep their checksums.
+std::string WithoutDensity(const std::string& png) {
+    constexpr size_t kSignature = 8;
+    std::string out = png.substr(0, kSignature);
+    for (size_t at = kSignature; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const size_t length = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
+        if (length > png.size() - at - 12) return png;  // not ours to mend: leave it whole
+        const std::string_view type(png.data() + at + 4, 4);
+        if (type != "pHYs" && type != "gAMA") out.append(png, at, length + 12);
+        at += length + 12;
+    }
+    return out;
+}
+
+}  // namespace
+
+ScribblePadExportVisualizer::ScribblePadExportVisualizer(std::weak_ptr<ui::ViewController> presenter)
+    : ExportVisualizer(std::move(presenter)) {
+    FormatsAvailable = {Format::image, Format::pdf, Format::plainText};
+}
+
+gfx::Rect ScribblePadExportVisualizer::FitRect(gfx::Size picture, const gfx::Rect& box) {
+    if (picture.width <= 0 || picture.height <= 0 || box.Height() <= 0) return box;
+    const double a = picture.width / picture.height;
+    const double b = box.Width() / box.Height();
+    gfx::Size fitted = box.size;
+    if (b < a) {
+        fitted = {box.Width(), box.Width() / a};
+    } else if (b > a) {
+        fitted = {box.Height() * a, box.Height()};
+    } else {
+        return box;
+    }
+    const gfx::Point c = box.Center();
+    return {c.x - fitted.width / 2, c.y - fitted.height / 2, fitted.width, fitted.height};
+}
+
+std::optional<fs::path> ScribblePadExportVisualizer::FileURL(std::string_view extension) {
+    auto page = dataSource.lock();
+    if (!page) return std::nullopt;
+    std::string base;
+    switch (page->PgType) {
+        case scribble::ScribblePageView::PageType::empty:
+            base = "?";
+            break;
+        case scribble::ScribblePageView::PageType::drawable:
+            base = page->Title.empty() ? "UnNamed" : page->Title;
+            break;
+        case scribble::ScribblePageView::PageType::createProxy:
+            base = "Create new";
+            break;
+    }
+    if (base.empty()) base = "UnNamed";
+    ExportOptions options;
+    options.moment = ExportClock::Now();
+    // The exporters' name rule makes any title a safe file name.
+    return Exporter(options).FileURL(base, extension);
+}
+
+std::optional<fs::path> ScribblePadExportVisualizer::Export(Format format) {
+    switch (format) {
+        case Format::image:
+            return ExportPNG();
+        case Format::pdf:
+            return ExportPDF();
+        case Format::plainText:
+            return ExportText();
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<fs::path> ScribblePadExportVisualizer::ExportPNG() {
+    auto url = FileURL("png");
+    auto page = dataSource.lock();
+    auto area = page ? page->DrawingArea.lock() : nullptr;
+    if (!url || !area) return std::nullopt;
+    auto image = area->DrawingImage(kPngScale);
+    // An empty drawing has no picture: a PNG cannot be 0 × 0.
+    auto pixels = image ? PixelsOf(*image, kPngScale) : nullptr;
+    if (!pixels) return std::nullopt;
+    // Read on every export; absent counts as on.
+    auto& defaults = core::UserDefaults::Standard();
+    const bool background = !defaults.Object(kBackgroundKey) || defaults.Bool(kBackgroundKey);
+    if (background) pixels = pixels->WithBackground(gfx::Color::White(1), true);
+    if (!pixels) return std::nullopt;
+    auto png = pixels->EncodePng();
+    if (!png) return std::nullopt;
+    return ExportFile::Write(*url, WithoutDensity(*png));
+}
+
+std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
+    auto url = FileURL("pdf");
+    auto page = dataSource.lock();
+    auto area = page ? page->DrawingArea.lock() : nullptr;
+    if (!url || !area) return std::nullopt;
+    auto picture = area->DrawingImage(kPdfScale);
+    const gfx::Rect pageRect{0, 0, kPdfPage.width, kPdfPage.height};
+    const gfx::Rect box{kPdfMargin, kPdfMargin, kPdfPage.width - 2 * kPdfMargin,
+                        kPdfPage.height - 2 * kPdfMargin};
+    const gfx::Size size = picture ? picture->GetSize() : gfx::Size{};
+    gfx::PdfDocument pdf;
+    gfx::Canvas& canvas = pdf.BeginPage(pageRect.size);
+    // An empty drawing draws nothing: one blank page.
+    if (picture && size.width > 0 && size.height > 0) picture->Draw(canvas, FitRect(size, box));
+    auto bytes = pdf.Finish();
+    if (!bytes) return std::nullopt;
+    return ExportFile::Write(*url, *bytes);
+}
+
+bool ScribblePadExportVisualizer::Recognize(std::function<void(const std::string&)> completion) {
+    // The pad's recognition coordinator is not part of the application yet: nothing to start.
+    (void)completion;
+    auto page = dataSource.lock();
+    if (!page || !page->DrawingArea.lock()) return false;
+    core::Log::Warning("page text export: no handwriting recognition on the pad");
+    return false;
+}
+
+std::optional<fs::path> ScribblePadExportVisualizer::ExportText() {
+    auto url = FileURL("txt");
+    if (!url) return std::nullopt;
+    if (PrerecognizedText.empty()) return std::nullopt;
+    auto written = ExportFile::Write(*url, PrerecognizedText);
+    if (written) PrerecognizedText.clear();
+    return written;
+}
+
+void ScribblePadExportVisualizer::Share(Format format, const std::shared_ptr<ui::View>& source) {
+    if (format != Format::plainText) {
+        ExportVisualizer::Share(format, source);
+        return;
+    }
+    auto self = std::static_pointer_cast<ScribblePadExportVisualizer>(shared_from_this());
+    std::weak_ptr<ui::View> weakSource = source;
+    const bool started = Recognize([self, weakSource](const std::string& text) {
+        self->PrerecognizedText = text;
+        self->ExportVisualizer::Share(Format::plainText, weakSource.lock());
+    });
+    if (!started) {
+        // Nothing to recognise with: the user sees "Data export failed" rather than nothing.
+        PrerecognizedText.clear();
+        ExportVisualizer::Share(Format::plainText, source);
+    }
+}
+
+}  // namespace exports
