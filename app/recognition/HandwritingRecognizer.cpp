@@ -52,14 +52,15 @@ void HandwritingRecognizer::Prepare() {
     recognizer = hw::Recognizer::Make(model);
 }
 
-hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<PenStroke>& strokes) {
+hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<ink::Stroke>& strokes) {
     hw::Ink ink;
     ink.strokes.reserve(strokes.size());
     for (const auto& stroke : strokes) {
+        const ink::StrokePath& path = stroke.Path();
         hw::InkStroke s;
-        s.points.reserve(stroke.points.size());
-        for (const auto& p : stroke.points) {
-            double ms = std::floor((stroke.creationTime + p.timeOffset) * 1000.0);
+        s.points.reserve(path.points.size());
+        for (const auto& p : path.points) {
+            double ms = std::floor((path.creationDate + p.timeOffset) * 1000.0);
             if (!std::isfinite(ms)) ms = 0;
             ms = std::fmax(std::fmin(ms, 9.2e18), -9.2e18);
             s.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<std::int64_t>(ms)});
@@ -69,7 +70,7 @@ hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<PenStroke>& stro
     return ink;
 }
 
-void HandwritingRecognizer::Recognize(const std::vector<PenStroke>& strokes) {
+void HandwritingRecognizer::Recognize(const std::vector<ink::Stroke>& strokes) {
     hw::Ink ink = InkFromStrokes(strokes);
     auto weak = weak_from_this();
     if (!recognizer) {

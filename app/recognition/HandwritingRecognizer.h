@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/recognition/PenStroke.h"
 #include "platform/handwriting/Ink.h"
 #include "platform/handwriting/ModelIdentifier.h"
 #include "platform/handwriting/RecognitionError.h"
 #include "platform/handwriting/RecognitionResult.h"
 #include "platform/handwriting/Recognizer.h"
+#include "platform/ink/Stroke.h"
 
 namespace recognition {
 
@@ -40,13 +40,13 @@ class HandwritingRecognizer : public std::enable_shared_from_this<HandwritingRec
 
     void Prepare();
     void ChooseModel();
-    void Recognize(const std::vector<PenStroke>& strokes);
+    void Recognize(const std::vector<ink::Stroke>& strokes);
     void OnRecognitionDone(const std::optional<hw::RecognitionResult>& result,
                            const std::optional<hw::RecognitionError>& error);
 
     // The pen strokes as the recognizer's ink: paths and points in order, x and y as float, time
     // stamps in whole milliseconds of creation time plus offset.
-    static hw::Ink InkFromStrokes(const std::vector<PenStroke>& strokes);
+    static hw::Ink InkFromStrokes(const std::vector<ink::Stroke>& strokes);
     // "de_AT" → {"de", "AT"}; "C" → {"en", ""}.
     static std::pair<std::string, std::string> SplitLocale(const std::string& language);
 

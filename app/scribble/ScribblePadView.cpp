@@ -9,6 +9,8 @@
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
 #include "app/scribble/CalcLAMYManager.h"
+#include "app/recognition/HandwritingRecognizer.h"
+#include "app/recognition/Mathpix.h"
 #include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/ScribblePageView.h"
 #include "app/scribble/ScribbleServices.h"
@@ -16,6 +18,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Pasteboard.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
 #include "platform/ink/Drawing.h"
 #include "platform/stylus/Shortcut.h"
 #include "platform/ui/DeferredMenuElement.h"
@@ -484,15 +490,60 @@ void ScribblePadView::ShowColorPopover(controls::CalcButton& /*source*/) {
     // The colour popover comes with its own change.
 }
 
+namespace {
+
+// The selection's picture as pixels: `scale` pixels per drawing unit, no density of its own
+// (what counts in a copied image is its pixel size).
+std::shared_ptr<gfx::Bitmap> SelectionBitmap(PencilDrawingArea& canvas, const gfx::Rect& rect, double scale) {
+    auto image = canvas.ImageOfRect(rect, scale);
+    if (!image) return nullptr;
+    gfx::Size size = image->GetSize();
+    auto bitmap = std::make_shared<gfx::Bitmap>(static_cast<int>(std::lround(size.width * scale)),
+                                                static_cast<int>(std::lround(size.height * scale)), 1.0);
+    gfx::Canvas c(*bitmap);
+    image->Draw(c, {0, 0, static_cast<double>(bitmap->PixelWidth()), static_cast<double>(bitmap->PixelHeight())});
+    return bitmap;
+}
+
+}  // namespace
+
 void ScribblePadView::CopySelectionAsText() {
+    if (lastSelArea && lastSelRect && Vision && Vision->HandReco) {
+        auto strokes = lastSelArea->StrokesInRect(*lastSelRect);
+        // The text goes to the pasteboard, whatever receiver an earlier request left.
+        Vision->DIStrokesRecognizedHandler = nullptr;
+        Vision->HandReco->Recognize(strokes);
+    }
     CloseSelection();
 }
 
 void ScribblePadView::CopySelectionAsImage() {
+    if (lastSelArea && lastSelRect) {
+        auto bitmap = SelectionBitmap(*lastSelArea, *lastSelRect, 2);
+        auto png = bitmap ? bitmap->EncodePng() : std::nullopt;
+        if (png) {
+            core::Pasteboard::General().SetImagePng(std::vector<std::uint8_t>(png->begin(), png->end()));
+        } else {
+            core::Log::Warning("scribble pad: the selection could not be made into an image");
+        }
+    }
     CloseSelection();
 }
 
 void ScribblePadView::CalculateSelection() {
+    if (lastSelArea && lastSelRect && Vision && Vision->Mpx) {
+        auto bitmap = SelectionBitmap(*lastSelArea, *lastSelRect, 1);
+        if (bitmap) {
+            std::weak_ptr<recognition::CalcVision> vision = Vision;
+            if (Vision->Mpx->Task) {
+                Vision->Mpx->AskRestartTask([vision, bitmap] {
+                    if (auto v = vision.lock()) v->ProcessImage(*bitmap);
+                });
+            } else {
+                Vision->ProcessImage(*bitmap);
+            }
+        }
+    }
     CloseSelection();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/controls/CalcButton.h"
 #include "app/controls/Themable.h"
+#include "app/recognition/CalcVision.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/PencilDrawingAreaDelegate.h"
 #include "app/scribble/ScribblePagesView.h"
@@ -57,6 +58,8 @@ class ScribblePadView : public ui::View,
     std::shared_ptr<ScribblePagesView> Switcher;
     std::shared_ptr<ui::Layer> ShadowLayer;
     std::shared_ptr<ui::ShapeLayer> MaskLayer;
+    // Recognition for the selection menu, both engines on.
+    std::shared_ptr<recognition::CalcVision> Vision = recognition::CalcVision::Make(true, true);
     // select, ink, colour, eraser, more
     std::vector<std::shared_ptr<controls::CalcButton>> Tools;
     ToolType CurrentTool = ToolType::ink;

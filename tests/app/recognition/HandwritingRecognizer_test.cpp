@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
-#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/handwriting/ModelIndex.h"
+#include "tests/support/HandwritingFixture.h"
 
 namespace recognition {
 namespace {
@@ -85,9 +83,10 @@ TEST(HandwritingRecognizerTest, SplitsTheLocale) {
 }
 
 TEST(HandwritingRecognizerTest, StrokesBecomeInkInOrderWithRisingTimes) {
-    std::vector<PenStroke> strokes = {
-        {{{1.25, 2.5, 0.0}, {3.0000001, 4.0, 0.0125}}, 100.0},
-        {{{5.0, 6.0, 0.0}}, 100.5},
+    auto pen = ink::Ink::Pen(gfx::Color::Black(), 2);
+    std::vector<ink::Stroke> strokes = {
+        {pen, ink::StrokePath{100.0, {{1.25f, 2.5f, 0.0f}, {3.0000001f, 4.0f, 0.0125f}}}},
+        {pen, ink::StrokePath{100.5, {{5.0f, 6.0f, 0.0f}}}},
     };
     auto ink = HandwritingRecognizer::InkFromStrokes(strokes);
     ASSERT_EQ(ink.strokes.size(), 2u);
@@ -127,20 +126,9 @@ TEST(HandwritingRecognizerTest, OnRecognitionDoneTable) {
     bare.OnRecognitionDone(std::nullopt, std::nullopt);
 }
 
-std::vector<PenStroke> FixtureStrokes(const std::string& name, std::string* text) {
-    std::ifstream in(std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/" + name + ".json");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    auto doc = core::Json::Parse(buf.str());
-    std::vector<PenStroke> strokes;
-    if (!doc) return strokes;
-    if (text) *text = (*doc)["text"].get<std::string>();
-    for (const auto& s : (*doc)["strokes"]) {
-        PenStroke stroke;
-        for (const auto& p : s) stroke.points.push_back({p[0].get<double>(), p[1].get<double>(), p[2].get<double>() / 1000.0});
-        strokes.push_back(std::move(stroke));
-    }
-    return strokes;
+std::vector<ink::Stroke> FixtureStrokes(const std::string& name, std::string* text) {
+    return ink::testing::HandwritingFixture(std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/" + name + ".json",
+                                            text);
 }
 
 TEST(HandwritingRecognizerTest, ExpressionFixtureEndToEnd) {
@@ -177,7 +165,7 @@ TEST(HandwritingRecognizerTest, NoModelReportsTheModelError) {
     w->Lookup = [](const std::string&) { return std::nullopt; };
     w->Prepare();
     EXPECT_FALSE(w->recognizer);
-    w->Recognize({{{{1, 2, 0}}, 0}});
+    w->Recognize({ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{0, {{1, 2, 0}}})});
     EXPECT_TRUE(seen.errors.empty());
     ASSERT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
     EXPECT_EQ(seen.errors[0], "The handwriting model could not be loaded.");

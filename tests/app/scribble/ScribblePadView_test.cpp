@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "app/controls/AppHaptics.h"
 #include "app/controls/SoundManager.h"
 #include "app/controls/ThemeColor.h"
+#include "app/recognition/ApplyAsciimathPopoverController.h"
+#include "app/recognition/ApplyAsciimathScreen.h"
+#include "app/recognition/Mathpix.h"
 #include "app/scribble/CalcLAMYManager.h"
 #include "app/scribble/ScribbleServices.h"
 #include "platform/media/RecordingAudioOutput.h"
@@ -14,9 +18,14 @@
 #include "platform/stylus/StylusManager.h"
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/app/scribble/PagesTestSupport.h"
+#include "tests/support/HandwritingFixture.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/MathOcrScenarios.h"
 
 namespace scribble {
 namespace {
@@ -489,6 +498,152 @@ TEST_F(ScribblePadViewTest, SelectionMenuOffersExactlyItsThreeItems) {
     EXPECT_TRUE(canvas->Selector->IsHidden());
     EXPECT_FALSE(pad->IsFirstResponder());
     EXPECT_FALSE(pad->lastSelArea);
+}
+
+// ---- selection actions ----------------------------------------------------------------------
+
+class ScribbleSelectionActionsTest : public ScribblePadViewTest {
+  protected:
+    ~ScribbleSelectionActionsTest() override {
+        if (auto shown = screen.controller->PresentedViewController()) shown->Dismiss(false);
+        host.Settle(5);
+        host.Advance(2);
+        ui::Storyboard::ResetForTests();
+    }
+    // Selects `area` (drawing units) of the current page and picks `action` from its menu.
+    void SelectAndPick(const gfx::Rect& area, const std::string& action) {
+        auto canvas = Canvas();
+        double z = canvas->ZoomScale();
+        pad->ShowSelectionMenu(*canvas, {area.X() * z, area.Y() * z, area.Width() * z, area.Height() * z});
+        canvas->Selector->SetHidden(false);
+        ASSERT_TRUE(ui::EditMenu::Shared().IsVisible());
+        ASSERT_TRUE(pad->PerformAction(action, nullptr));
+        // Every action ends the selection at once.
+        EXPECT_FALSE(pad->lastSelArea);
+        EXPECT_TRUE(canvas->Selector->IsHidden());
+        EXPECT_FALSE(pad->IsFirstResponder());
+    }
+    // A horizontal line of `color`, 6 units thick, from (x0, y) to (x1, y).
+    static ink::Stroke Line(const gfx::Color& color, float x0, float x1, float y) {
+        ink::StrokePath path;
+        for (float x = x0; x <= x1; x += 2) path.points.push_back({x, y, 0, 6});
+        return {ink::Ink::Pen(color, 6), std::move(path)};
+    }
+    std::unique_ptr<gfx::Bitmap> Decode(const std::string& png) {
+        auto file = dir.path() / "copied.png";
+        std::ofstream(file, std::ios::binary) << png;
+        return gfx::Bitmap::ReadPng(file.string());
+    }
+    std::shared_ptr<ui::ViewController> Shown() { return screen.controller->PresentedViewController(); }
+};
+
+TEST_F(ScribbleSelectionActionsTest, CopyAsTextPutsTheRecognisedTextOnThePasteboard) {
+    MakePad();
+    std::string text;
+    auto strokes = ink::testing::HandwritingFixture(std::string(TALLIVO_SOURCE_DIR) +
+                                                        "/tests/fixtures/handwriting/expression.json",
+                                                    &text);
+    ASSERT_FALSE(strokes.empty());
+    Canvas()->SetDrawing(ink::Drawing(strokes));
+    auto bounds = *Canvas()->Drawing().Bounds();
+    // A receiver left by an earlier request is dropped before recognition starts.
+    bool received = false;
+    pad->Vision->DIStrokesRecognizedHandler = [&](const std::string&) { received = true; };
+    SelectAndPick(bounds.InsetBy(-5, -5), "OnMenuCopyAsText");
+    EXPECT_FALSE(pad->Vision->DIStrokesRecognizedHandler);
+    ASSERT_TRUE(host.Settle(10));
+    EXPECT_FALSE(received);
+    EXPECT_EQ(pasteboard->String(), text);
+    EXPECT_FALSE(pasteboard->ImagePng());
+
+    // An area without ink: the recognizer's complaint, nothing copied.
+    pasteboard->Clear();
+    SelectAndPick({bounds.MaxX() + 20, bounds.MaxY() + 20, 40, 40}, "OnMenuCopyAsText");
+    ASSERT_TRUE(host.Settle(10));
+    host.Advance(0.5);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(Shown());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "Cannot Be Copied");
+    EXPECT_EQ(alert->Message(), "It looks like you have selected an empty area.");
+    EXPECT_FALSE(pasteboard->String());
+}
+
+TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsInLightColours) {
+    const gfx::Color red = gfx::Color::Rgb(0xd0, 0x20, 0x20);
+    for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
+        SCOPED_TRACE(style == ui::InterfaceStyle::kDark ? "dark" : "light");
+        host.SetInterfaceStyle(style);
+        MakePad();
+        Canvas()->SetDrawing(ink::Drawing({Line(red, 20, 180, 40)}));
+        SelectAndPick({10, 20, 100, 50}, "OnMenuCopyAsImage");
+        auto png = pasteboard->ImagePng();
+        ASSERT_TRUE(png);
+        auto image = Decode(std::string(png->begin(), png->end()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->PixelWidth(), 200);
+        EXPECT_EQ(image->PixelHeight(), 100);
+        // The line's middle (y 40 is 20 units into the area), in the stored colour; above it nothing.
+        gfx::Color ink = image->PixelAt(100, 40);
+        EXPECT_NEAR(ink.r, red.r, 0.02);
+        EXPECT_NEAR(ink.g, red.g, 0.02);
+        EXPECT_NEAR(ink.a, 1, 0.02);
+        EXPECT_EQ(image->PixelAt(100, 5).a, 0);
+
+        // An area without ink still gives an image, of its size.
+        SelectAndPick({10, 300, 30, 20}, "OnMenuCopyAsImage");
+        png = pasteboard->ImagePng();
+        ASSERT_TRUE(png);
+        image = Decode(std::string(png->begin(), png->end()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->PixelWidth(), 60);
+        EXPECT_EQ(image->PixelHeight(), 40);
+        pad->RemoveFromSuperview();
+        TearDownStrip();
+        Layout::Reset();
+    }
+}
+
+TEST_F(ScribbleSelectionActionsTest, CalculateSendsTheSelectionAtOnePixelPerUnitAndAsksWhileARequestRuns) {
+    recognition::RegisterApplyAsciimathScreen();
+    std::atomic<int> requests = 0;
+    test::LoopbackServer server([&](const auto&) {
+        // The first answer never comes (a request still running); later ones succeed.
+        return *test::MathOcrScenarios::Answer(requests++ == 0 ? "slow" : "success");
+    });
+    core::testing::ScopedEnv url("TALLIVO_MATHOCR_URL", "http://127.0.0.1:" + std::to_string(server.Port()));
+    core::testing::ScopedEnv id("TALLIVO_MATHOCR_APP_ID", "test_app");
+    core::testing::ScopedEnv key("TALLIVO_MATHOCR_APP_KEY", "0123abcd");
+    MakePad();
+    Canvas()->SetDrawing(ink::Drawing({Line(gfx::Color::Black(), 20, 180, 40)}));
+
+    SelectAndPick({10, 20, 100, 50}, "OnMenuCalculate");
+    ASSERT_TRUE(server.WaitForRequests(1, 5));
+    host.Advance(0.5);
+    EXPECT_TRUE(pad->Vision->Mpx->Task);
+    EXPECT_TRUE(std::dynamic_pointer_cast<recognition::ApplyAsciimathPopoverController>(Shown()));
+    // The request's file part is the selection's PNG at one pixel per drawing unit.
+    const std::string& body = server.Requests()[0].body;
+    auto begin = body.find("\x89PNG");
+    ASSERT_NE(begin, std::string::npos);
+    auto end = body.find("IEND", begin);
+    ASSERT_NE(end, std::string::npos);
+    auto sent = Decode(body.substr(begin, end + 8 - begin));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->PixelWidth(), 100);
+    EXPECT_EQ(sent->PixelHeight(), 50);
+
+    // Again while it runs: the selection closes at once, the question comes a second later.
+    SelectAndPick({10, 20, 100, 50}, "OnMenuCalculate");
+    host.Advance(1.2);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(Shown());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "Calculation In Progress");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    auto again = alert->GetView()->FindByAccessibilityIdentifier("alert.Run a New One");
+    ASSERT_TRUE(again);
+    host.Tap(again->ConvertRectTo(again->Bounds(), nullptr).Center());
+    host.Advance(0.5);
+    ASSERT_TRUE(server.WaitForRequests(2, 5));
 }
 
 }  // namespace
