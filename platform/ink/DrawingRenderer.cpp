@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,15 @@ double HslChannel(double p, double q, double t) {
     return p;
 }
 
+// Bands of rows for a picture of pw × ph pixels: one per million pixels (below, a thread costs
+// more than it saves), one per core, at most four.
+int BandsFor(int pw, int ph) {
+    constexpr int64_t kPixelsPerBand = int64_t{1} << 20;
+    const int64_t pixels = int64_t{pw} * ph;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min(cores, 4)));
+}
+
 }  // namespace
 
 void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, double zoom,
@@ -228,9 +238,45 @@ std::shared_ptr<gfx::Bitmap> DrawingRenderer::BitmapOf(const Drawing& drawing,
     }
     auto bitmap = std::make_shared<gfx::Bitmap>(pw, ph, scale);
     if (!bitmap->IsValid()) return bitmap;
-    gfx::Canvas canvas(*bitmap);
-    canvas.Translate(-x, -y);
-    Draw(canvas, drawing, 1.0, gfx::Rect{x, y, w, h}, false);
+    const int bands = BandsFor(pw, ph);
+    if (bands <= 1) {
+        gfx::Canvas canvas(*bitmap);
+        canvas.Translate(-x, -y);
+        Draw(canvas, drawing, 1.0, gfx::Rect{x, y, w, h}, false);
+        return bitmap;
+    }
+    // A large picture is drawn in bands of whole pixel rows, one thread each. A band is a
+    // surface of its own over the bitmap's rows: the threads share no Cairo state, and the
+    // band's edges clip exactly where the whole bitmap's rows would.
+    cairo_surface_t* surface = bitmap->Surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto drawBand = [&](int row0, int row1) {
+        cairo_surface_t* band =
+            cairo_image_surface_create_for_data(data + static_cast<size_t>(row0) * stride, CAIRO_FORMAT_ARGB32,
+                                                pw, row1 - row0, stride);
+        cairo_t* cr = cairo_create(band);
+        cairo_translate(cr, 0, -row0);
+        cairo_scale(cr, scale, scale);
+        {
+            gfx::Canvas canvas(cr, scale);
+            canvas.Translate(-x, -y);
+            // The band's rows in drawing units, a pixel wider each way: a stroke whose ink only
+            // touches the edge pixel is still drawn.
+            const double top = y + (row0 - 1) / scale, bottom = y + (row1 + 1) / scale;
+            Draw(canvas, drawing, 1.0, gfx::Rect{x, top, w, bottom - top}, false);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(band);
+    };
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; ++b)
+        threads.emplace_back(drawBand, static_cast<int>(int64_t{ph} * b / bands),
+                             static_cast<int>(int64_t{ph} * (b + 1) / bands));
+    drawBand(0, ph / bands);
+    for (auto& t : threads) t.join();
+    cairo_surface_mark_dirty(surface);
     return bitmap;
 }
 

@@ -26,7 +26,9 @@ class DrawingRenderer {
 
     // The rectangle of the drawing on transparency, at `scale` pixels per drawing unit, in the
     // stored colours. Its pixel size is the rectangle's size × scale rounded up (1 at least);
-    // past kMaxImageSide it is rendered at the largest scale that fits, with a warning.
+    // past kMaxImageSide it is rendered at the largest scale that fits, with a warning. A
+    // picture of millions of pixels is drawn in bands of rows on a few threads, pixel for pixel
+    // as one drawn whole.
     static std::shared_ptr<gfx::Bitmap> BitmapOf(const Drawing& drawing, const gfx::Rect& rect,
                                                  double scale);
     static std::shared_ptr<gfx::Image> ImageOf(const Drawing& drawing, const gfx::Rect& rect,

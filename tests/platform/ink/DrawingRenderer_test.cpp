@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Canvas.h"
+#include "tests/support/HandwritingPage.h"
 
 namespace ink {
 namespace {
@@ -208,6 +209,38 @@ TEST(DrawingRenderer, HugeImagesAreCappedWithOneWarning) {
     EXPECT_LT(bmp->Scale(), 4);
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_GT(bmp->PixelAt(bmp->PixelWidth() / 2, bmp->PixelHeight() / 2).a, 0.5);
+}
+
+TEST(DrawingRenderer, ALargePictureDrawnInBandsEqualsOneDrawnWhole) {
+    // Handwriting over every band edge, and a translucent stroke down through all of them.
+    Drawing d = testing::HandwritingPage(300, 32);
+    d.Append(Stroke(Ink::Pen(gfx::Color::Rgb(0, 120, 0, 0.5), 6),
+                    StrokePath{0, {P(20, 0, 9), P(200, 150, 3), P(60, 290, 12)}}));
+    const gfx::Rect rect = *d.Bounds();
+    const double scale = 6;  // several million pixels: drawn in bands
+    auto banded = DrawingRenderer::BitmapOf(d, rect, scale);
+    gfx::Bitmap whole(banded->PixelWidth(), banded->PixelHeight(), scale);
+    {
+        gfx::Canvas canvas(whole);
+        canvas.Translate(-rect.MinX(), -rect.MinY());
+        DrawingRenderer::Draw(canvas, d, 1.0, rect);
+    }
+    cairo_surface_flush(banded->Surface());
+    cairo_surface_flush(whole.Surface());
+    const unsigned char* a = cairo_image_surface_get_data(banded->Surface());
+    const unsigned char* b = cairo_image_surface_get_data(whole.Surface());
+    const int stride = cairo_image_surface_get_stride(whole.Surface());
+    ASSERT_EQ(stride, cairo_image_surface_get_stride(banded->Surface()));
+    int worst = 0, inked = 0;
+    for (int y = 0; y < whole.PixelHeight(); ++y) {
+        for (int x = 0; x < whole.PixelWidth() * 4; ++x) {
+            const int i = y * stride + x;
+            worst = std::max(worst, std::abs(a[i] - b[i]));
+            inked += x % 4 == 3 && b[i] != 0;
+        }
+    }
+    EXPECT_GT(inked, 100000);
+    EXPECT_LE(worst, 1);  // a rounding step of the anti-aliasing at most
 }
 
 TEST(DrawingRenderer, DarkAppearanceInvertsLightnessOnly) {
