@@ -5,14 +5,18 @@
 #include "app/export/ExportClock.h"
 #include "app/export/ExportFile.h"
 #include "app/export/Exporter.h"
+#include "app/layout/Layout.h"
+#include "app/recognition/CalcVision.h"
+#include "app/recognition/HandwritingRecognizer.h"
 #include "app/scribble/PencilDrawingArea.h"
+#include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageView.h"
-#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/PdfDocument.h"
+#include "platform/ui/ViewController.h"
 
 namespace exports {
 
@@ -56,6 +60,15 @@ std::string WithoutDensity(const std::string& png) {
 ScribblePadExportVisualizer::ScribblePadExportVisualizer(std::weak_ptr<ui::ViewController> presenter)
     : ExportVisualizer(std::move(presenter)) {
     FormatsAvailable = {Format::image, Format::pdf, Format::plainText};
+}
+
+std::vector<ui::Menu::Child> ScribblePadExportVisualizer::ShareMenuElements(
+    ui::ViewController& presenter, const std::shared_ptr<scribble::ScribblePageView>& page,
+    const std::shared_ptr<ui::View>& source) {
+    auto visualizer = std::make_shared<ScribblePadExportVisualizer>(
+        std::static_pointer_cast<ui::ViewController>(presenter.weak_from_this().lock()));
+    visualizer->dataSource = page;
+    return visualizer->MenuElements(source);
 }
 
 gfx::Rect ScribblePadExportVisualizer::FitRect(gfx::Size picture, const gfx::Rect& box) {
@@ -148,12 +161,16 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
 }
 
 bool ScribblePadExportVisualizer::Recognize(std::function<void(const std::string&)> completion) {
-    // The pad's recognition coordinator is not part of the application yet: nothing to start.
-    (void)completion;
     auto page = dataSource.lock();
-    if (!page || !page->DrawingArea.lock()) return false;
-    core::Log::Warning("page text export: no handwriting recognition on the pad");
-    return false;
+    auto area = page ? page->DrawingArea.lock() : nullptr;
+    if (!area) return false;
+    auto pad = layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView);
+    auto vision = pad ? pad->Vision : nullptr;
+    if (!vision || !vision->HandReco) return false;
+    // The coordinator calls it once, or drops it on an error after its own alert.
+    vision->DIStrokesRecognizedHandler = std::move(completion);
+    vision->HandReco->Recognize(area->Drawing().Strokes());
+    return true;
 }
 
 std::optional<fs::path> ScribblePadExportVisualizer::ExportText() {

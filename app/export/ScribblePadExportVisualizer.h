@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/export/ExportVisualizer.h"
 #include "platform/render/Rect.h"
@@ -28,6 +29,12 @@ class ScribblePadExportVisualizer : public ExportVisualizer {
     static constexpr const char* kBackgroundKey = "ScribblePadExportImageWithBackground";
 
     explicit ScribblePadExportVisualizer(std::weak_ptr<ui::ViewController> presenter);
+
+    // The page menu's share rows for `page`: a new visualizer's menu, presented by `presenter`
+    // and anchored at `source` (what the application gives the pad at start-up).
+    static std::vector<ui::Menu::Child> ShareMenuElements(ui::ViewController& presenter,
+                                                          const std::shared_ptr<scribble::ScribblePageView>& page,
+                                                          const std::shared_ptr<ui::View>& source);
 
     std::weak_ptr<scribble::ScribblePageView> dataSource;
     std::string PrerecognizedText;

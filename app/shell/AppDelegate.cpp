@@ -66,14 +66,7 @@ bool AppDelegate::WillFinishLaunching() {
         if (auto main = MainViewController::Shared()) settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
     // The page menu's "Share Note" rows: the page's export menu, which sits above the pad.
-    scribble::ScribbleServices::ShareMenuElements =
-        [](ui::ViewController& presenter, const std::shared_ptr<scribble::ScribblePageView>& page,
-           const std::shared_ptr<ui::View>& source) {
-            auto visualizer = std::make_shared<exports::ScribblePadExportVisualizer>(
-                std::static_pointer_cast<ui::ViewController>(presenter.weak_from_this().lock()));
-            visualizer->dataSource = page;
-            return visualizer->MenuElements(source);
-        };
+    scribble::ScribbleServices::ShareMenuElements = exports::ScribblePadExportVisualizer::ShareMenuElements;
     settings::RegisterOnboardingScreens();
     recognition::RegisterApplyAsciimathScreen();
     scribble::RegisterScribblePadTutorialScreen();

@@ -227,12 +227,44 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
 
 namespace {
 
+// The environment of a run with the fake lp, lpstat and xdg-open first on PATH, logging to
+// `calls`, with the printers "Office" (the default) and "Lab".
+std::vector<std::string> ShareFakes(const fs::path& calls) {
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    const fs::path fakes = fs::path(resources ? resources : "").parent_path() / "tests/fixtures/share/bin";
+    return {"PATH=" + fakes.string() + ":" + std::getenv("PATH"), "SHARE_FAKE_LOG=" + calls.string(),
+            "SHARE_FAKE_PRINTERS=Office Lab"};
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// The fakes' log: each call's name and arguments.
+std::vector<std::vector<std::string>> Calls(const fs::path& log) {
+    std::vector<std::string> fields;
+    const std::string bytes = Slurp(log);
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(bytes.substr(at, end - at));
+    std::vector<std::vector<std::string>> got;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
+        got.emplace_back(fields.begin() + i + 1,
+                         fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
+    return got;
+}
+
+// The newest file of each extension in `folder`.
+std::map<std::string, fs::path> FilesByExtension(const fs::path& folder) {
+    std::map<std::string, fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder)) files[e.path().extension().string()] = e.path();
+    return files;
+}
+
 // The tape's exports through the menu, with the fake lp, lpstat and xdg-open on PATH.
 TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
     core::testing::TempDir home;
-    const char* resources = std::getenv("TALLIVO_RESOURCES");
-    ASSERT_TRUE(resources);
-    const fs::path fakes = fs::path(resources).parent_path() / "tests/fixtures/share/bin";
+    ASSERT_TRUE(std::getenv("TALLIVO_RESOURCES"));
     const fs::path calls = home.path() / "calls";
     auto r = RunProgram(kHeadless,
                         "tap topbar.layout\nwait 0.5\ntap layoutmenu.calculatoronly\nwait 1\n"
@@ -243,43 +275,81 @@ TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
                         "tap cbox.export\ntap export.image\nwait 0.5\ntap share.savetophotos\nwait 0.5\n"
                         "tap cbox.export\ntap export.plainText\nwait 0.5\ntap share.mailtext\nwait 0.5\n"
                         "quit\n",
-                        home.path(),
-                        {"PATH=" + fakes.string() + ":" + std::getenv("PATH"),
-                         "SHARE_FAKE_LOG=" + calls.string(), "SHARE_FAKE_PRINTERS=Office Lab"});
+                        home.path(), ShareFakes(calls));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, fs::path> files;
-    for (const auto& e : fs::directory_iterator(home.path() / "Documents"))
-        files[e.path().extension().string()] = e.path();
+    auto files = FilesByExtension(home.path() / "Documents");
     for (const char* ext : {".csv", ".pdf", ".png", ".txt"}) {
         ASSERT_TRUE(files.count(ext)) << ext;
         EXPECT_TRUE(files[ext].filename().string().starts_with("Tape ")) << ext;
     }
-    auto slurp = [](const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(f)), {});
-    };
-    EXPECT_EQ(slurp(home.path() / "Pictures" / files[".png"].filename()), slurp(files[".png"]));
+    EXPECT_EQ(Slurp(home.path() / "Pictures" / files[".png"].filename()), Slurp(files[".png"]));
 
-    std::vector<std::string> fields;
-    const std::string log = slurp(calls);
-    for (size_t at = 0, end; (end = log.find('\0', at)) != std::string::npos; at = end + 1)
-        fields.push_back(log.substr(at, end - at));
-    std::vector<std::vector<std::string>> got;
-    for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
-        got.emplace_back(fields.begin() + i + 1,
-                         fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
     const std::string pdfName = files[".pdf"].filename().string();
     const fs::path eml = home.path() / "cache/tallivo/mail" /
                          (files[".txt"].stem().string() + ".eml");
-    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{
+    EXPECT_EQ(Calls(calls), (std::vector<std::vector<std::string>>{
                        {"xdg-open", files[".csv"].string()},
                        {"lpstat", "-d", "-e"},
                        {"lp", "-d", "Lab", "-t", pdfName, "--", files[".pdf"].string()},
                        {"xdg-open", eml.string()}}));
-    const std::string draft = slurp(eml);
+    const std::string draft = Slurp(eml);
     EXPECT_NE(draft.find("Content-Type: text/html; charset=UTF-8\r\n"), std::string::npos);
     EXPECT_NE(draft.find("X-Unsent: 1\r\n"), std::string::npos);
     EXPECT_NE(draft.find("<pre style=3D\"font-family: Menlo, monospace;\">"), std::string::npos);
+}
+
+// A scribble page's exports through the pad's "Share Note" menu: printed as a PDF, saved as a
+// picture, and recognised into a text file.
+TEST(Program, ExportsAScribblePageAsPdfPictureAndText) {
+    core::testing::TempDir home;
+    ASSERT_TRUE(std::getenv("TALLIVO_RESOURCES"));
+    const fs::path calls = home.path() / "calls";
+    const auto env = ShareFakes(calls);
+    // The pad opens without its first-use tutorial.
+    ASSERT_EQ(RunProgram(kHeadless, "setdefault ScribblePadTutorialShown \"99.0\"\nquit\n", home.path(), env).status, 0);
+    const fs::path fixture = fs::path(TALLIVO_SOURCE_DIR) / "tests/fixtures/handwriting/expression.json";
+    const fs::path dump = home.path() / "d.json";
+    auto r = RunProgram(kHeadless,
+                        "ink scribblepad.canvas 40 120 400 120 " + fixture.string() + "\n"
+                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.pdf\nwait 0.5\n"
+                        "tap share.print\nwait 0.5\ntap alert.Lab\nwait 0.5\n"
+                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.image\nwait 0.5\n"
+                        // A tap outside the sheet would only close it: Escape closes it first.
+                        "key Escape\nwait 0.5\n"
+                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.plainText\nwait 0.5\n"
+                        "dump " + dump.string() + "\nquit\n",
+                        home.path(), env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto files = FilesByExtension(home.path() / "Documents");
+    for (const char* ext : {".pdf", ".png", ".txt"}) ASSERT_TRUE(files.count(ext)) << ext;
+
+    // One A4 page, printed by its absolute path.
+    const std::string pdf = Slurp(files[".pdf"]);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.2 841.8 ]"), std::string::npos);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    EXPECT_EQ(Calls(calls), (std::vector<std::vector<std::string>>{
+                                {"lpstat", "-d", "-e"},
+                                {"lp", "-d", "Lab", "-t", files[".pdf"].filename().string(), "--",
+                                 files[".pdf"].string()}}));
+
+    // The picture: the ink at two pixels per drawing unit, no density chunk.
+    const std::string png = Slurp(files[".png"]);
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_GT(be32(16), 100u);  // width
+    EXPECT_GT(be32(20), 20u);   // height
+    EXPECT_EQ(png.find("pHYs"), std::string::npos);
+
+    // The text the recognizer reads from the fixture, and a sheet that mails or prints it.
+    std::ifstream expected(fixture);
+    const auto doc = nlohmann::json::parse(expected);
+    EXPECT_EQ(Slurp(files[".txt"]), doc.at("text").get<std::string>());
+    const std::string tree = Slurp(dump);
+    EXPECT_NE(tree.find("\"share.mailtext\""), std::string::npos);
+    EXPECT_NE(tree.find("\"share.print\""), std::string::npos);
 }
 
 }  // namespace

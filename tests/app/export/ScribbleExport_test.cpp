@@ -5,6 +5,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -12,13 +13,18 @@
 
 #include "app/export/ExportClock.h"
 #include "app/export/ScribblePadExportVisualizer.h"
+#include "app/layout/Layout.h"
+#include "app/recognition/CalcVision.h"
 #include "app/scribble/PencilDrawingArea.h"
+#include "app/scribble/ScribblePadView.h"
+#include "app/scribble/ScribbleServices.h"
 #include "app/scribble/ScribblePageView.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Bitmap.h"
 #include "platform/ui/AlertController.h"
 #include "tests/app/scribble/PagesTestSupport.h"
+#include "tests/support/HandwritingFixture.h"
 
 namespace {
 
@@ -197,7 +203,7 @@ TEST_F(ScribbleExport, PdfIsOneA4PageWithTheDrawingFitted) {
     EXPECT_NEAR((minY + maxY + 1) / 2.0, 841.8 / 2, 1.5);
 }
 
-TEST_F(ScribbleExport, TextWithoutARecogniserFailsVisibly) {
+TEST_F(ScribbleExport, TextWithoutThePadFailsVisiblyAndAWrittenTextIsConsumed) {
     MakePages({"Notes"});
     MakeStrip();
     Draw({{20, 30, 120, 80}});
@@ -215,6 +221,163 @@ TEST_F(ScribbleExport, TextWithoutARecogniserFailsVisibly) {
     EXPECT_EQ(ReadFile(*txt), "12 + 3 \xE2\x88\x92 a<b");
     EXPECT_TRUE(v->PrerecognizedText.empty());
     EXPECT_FALSE(v->ExportText());
+}
+
+// ---- text, through the pad's recognition coordinator -----------------------------------------
+
+class ScribbleExportWithPad : public ScribbleExport {
+  protected:
+    ~ScribbleExportWithPad() override {
+        if (auto shown = screen.controller->PresentedViewController()) shown->Dismiss(false);
+        host.Settle(5);
+        host.Advance(1);
+        scribble::ScribbleServices::ShareMenuElements = nullptr;
+        if (pad) pad->RemoveFromSuperview();
+        pad.reset();
+        layout::Layout::Reset();
+    }
+    // The main window's pad, open, its current page holding the handwriting fixture.
+    void MakePad() {
+        pad = ui::View::Make<scribble::ScribblePadView>();
+        pad->SetFrame({512, 24, 460, 1300});
+        Root().AddSubview(pad);
+        layout::Layout::ActivateBase();
+        layout::Layout::Target()->Set(layout::LProp::kScribblePad, "open");
+        layout::Layout::Apply();
+        layout::Layout::UpdateEtalonedGuides(1024);
+        layout::Layout::SetView(layout::ViewRef::kScribblePadView, pad);
+        controls::ApplyTheme(*pad);
+        host.RunTurn();
+    }
+    void WriteFixture() {
+        auto strokes = ink::testing::HandwritingFixture(
+            std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json", &fixtureText);
+        ASSERT_FALSE(strokes.empty());
+        PadArea()->SetDrawing(ink::Drawing(strokes));
+        host.RunTurn();
+    }
+    std::shared_ptr<scribble::PencilDrawingArea> PadArea() { return pad->Switcher->CurrentPage->DrawingArea.lock(); }
+    std::shared_ptr<ScribblePadExportVisualizer> PadVisualizer() {
+        auto v = std::make_shared<ScribblePadExportVisualizer>(screen.controller);
+        v->dataSource = pad->Switcher->CurrentPage;
+        return v;
+    }
+    // The text files in the documents folder.
+    std::vector<fs::path> TextFiles() {
+        std::vector<fs::path> out;
+        if (fs::exists(dir.path() / "Documents"))
+            for (const auto& e : fs::directory_iterator(dir.path() / "Documents"))
+                if (e.path().extension() == ".txt") out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool Shows(const char* id) { return host.GetWindow().FindByAccessibilityIdentifier(id) != nullptr; }
+    void Finish() {
+        ASSERT_TRUE(host.Settle(10));
+        host.Advance(0.5);
+    }
+
+    std::shared_ptr<scribble::ScribblePadView> pad;
+    std::string fixtureText;
+};
+
+TEST_F(ScribbleExportWithPad, RecognisedTextBecomesAFileAndASheetWithMailAndPrint) {
+    MakePad();
+    WriteFixture();
+    auto v = PadVisualizer();
+    // A receiver left by an earlier request is replaced.
+    bool earlier = false;
+    pad->Vision->DIStrokesRecognizedHandler = [&](const std::string&) { earlier = true; };
+    v->Share(Format::plainText, pad->MoreButton());
+    Finish();
+    EXPECT_FALSE(earlier);
+    auto files = TextFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(files[0]), fixtureText);  // UTF-8, no byte-order mark
+    EXPECT_TRUE(v->PrerecognizedText.empty());
+    EXPECT_TRUE(Shows("share.mailtext"));
+    EXPECT_TRUE(Shows("share.print"));
+    EXPECT_FALSE(Alert());
+
+    // Each export recognises the page again and writes a file of its own.
+    screen.controller->Dismiss(false);
+    host.Advance(0.5);
+    v->Share(Format::plainText, pad->MoreButton());
+    Finish();
+    files = TextFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadFile(files[1]), fixtureText);
+}
+
+TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
+    enum class Fault { emptyText, noPad, noCoordinator };
+    for (Fault fault : {Fault::emptyText, Fault::noPad, Fault::noCoordinator}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MakePad();
+        WriteFixture();
+        auto vision = pad->Vision;
+        if (fault == Fault::noPad) layout::Layout::SetView(layout::ViewRef::kScribblePadView, nullptr);
+        if (fault == Fault::noCoordinator) pad->Vision.reset();
+        auto v = PadVisualizer();
+        v->Share(Format::plainText, pad->MoreButton());
+        // The coordinator answers an empty text before the recognizer does.
+        if (fault == Fault::emptyText) vision->DIStrokesProcessed("");
+        Finish();
+        ASSERT_TRUE(Alert());
+        EXPECT_EQ(Alert()->Title(), "Data export failed");
+        EXPECT_FALSE(Shows("sharesheet"));
+        EXPECT_TRUE(TextFiles().empty());
+        screen.controller->Dismiss(false);
+        host.Settle(5);
+        host.Advance(1);
+        pad->RemoveFromSuperview();
+        pad.reset();
+        layout::Layout::Reset();
+    }
+}
+
+TEST_F(ScribbleExportWithPad, ARecognitionErrorShowsOnlyTheCoordinatorsAlert) {
+    MakePad();  // a page without ink: the recognizer reports an error
+    PadVisualizer()->Share(Format::plainText, pad->MoreButton());
+    Finish();
+    ASSERT_TRUE(Alert());
+    EXPECT_EQ(Alert()->Title(), "Cannot Be Copied");
+    EXPECT_FALSE(Shows("sharesheet"));
+    EXPECT_TRUE(TextFiles().empty());
+    EXPECT_FALSE(pad->Vision->DIStrokesRecognizedHandler);
+}
+
+TEST_F(ScribbleExportWithPad, ShareNoteRowsExportThePageShownWhenTheMenuWasBuilt) {
+    scribble::ScribbleServices::ShareMenuElements = ScribblePadExportVisualizer::ShareMenuElements;
+    MakePages({"First", "Second"});
+    MakePad();
+    WriteFixture();
+    auto pick = [&](const char* row) {
+        host.Tap(pad->MoreButton()->ConvertPointTo(pad->MoreButton()->Bounds().Center(), nullptr));
+        host.Advance(0.5);
+        for (const char* id : {"pagemenu.share", row}) {
+            auto view = host.GetWindow().FindByAccessibilityIdentifier(id);
+            ASSERT_TRUE(view) << id;
+            host.Tap(view->ConvertPointTo(view->Bounds().Center(), nullptr));
+            host.Advance(0.5);
+        }
+        Finish();
+        EXPECT_TRUE(Shows("sharesheet")) << row;
+        screen.controller->Dismiss(false);
+        host.Advance(0.5);
+    };
+    for (const char* row : {"export.image", "export.pdf", "export.plainText"}) pick(row);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "Documents")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"First 2024-03-05 14-07-09.pdf", "First 2024-03-05 14-07-09.png",
+                                               "First 2024-03-05 14-07-09.txt"}));
+
+    // After a switch the rows belong to the page now shown.
+    pad->Switcher->GoToPage(1);
+    host.Advance(1.0);
+    pick("export.pdf");
+    EXPECT_TRUE(fs::exists(dir.path() / "Documents" / "Second 2024-03-05 14-07-09.pdf"));
 }
 
 }  // namespace
