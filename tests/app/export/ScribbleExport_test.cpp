@@ -13,6 +13,8 @@
 
 #include "app/export/ExportClock.h"
 #include "app/export/ScribblePadExportVisualizer.h"
+#include "app/controls/AppHaptics.h"
+#include "app/controls/SoundManager.h"
 #include "app/layout/Layout.h"
 #include "app/recognition/CalcVision.h"
 #include "app/scribble/PencilDrawingArea.h"
@@ -60,7 +62,7 @@ class ScribbleExport : public scribble::testing::PagesTest {
     }
     std::shared_ptr<scribble::PencilDrawingArea> Area() { return strip->CurrentPage->DrawingArea.lock(); }
     // A stroke from (x0, y0) to (x1, y1) in drawing units.
-    void Draw(std::vector<std::array<double, 4>> lines) {
+    void Draw(std::vector<std::array<float, 4>> lines) {
         ink::Drawing d;
         for (auto& l : lines)
             d.Append(ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 4),
@@ -227,6 +229,13 @@ TEST_F(ScribbleExport, TextWithoutThePadFailsVisiblyAndAWrittenTextIsConsumed) {
 
 class ScribbleExportWithPad : public ScribbleExport {
   protected:
+    // The pad's buttons sound and buzz as keys do.
+    ScribbleExportWithPad() {
+        controls::SoundManager::Reset();
+        controls::AppHaptics::Reset();
+        controls::AppHaptics::Setup();
+        controls::SoundManager::SelectSoundSet("classic");
+    }
     ~ScribbleExportWithPad() override {
         if (auto shown = screen.controller->PresentedViewController()) shown->Dismiss(false);
         host.Settle(5);
@@ -235,6 +244,8 @@ class ScribbleExportWithPad : public ScribbleExport {
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
         layout::Layout::Reset();
+        controls::SoundManager::Reset();
+        controls::AppHaptics::Reset();
     }
     // The main window's pad, open, its current page holding the handwriting fixture.
     void MakePad() {
