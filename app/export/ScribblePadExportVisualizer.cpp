@@ -122,10 +122,14 @@ std::optional<fs::path> ScribblePadExportVisualizer::Export(Format format) {
     }
 }
 
+std::shared_ptr<scribble::PencilDrawingArea> ScribblePadExportVisualizer::Canvas() const {
+    auto page = dataSource.lock();
+    return page ? page->DrawingArea.lock() : nullptr;
+}
+
 std::optional<fs::path> ScribblePadExportVisualizer::ExportPNG() {
     auto url = FileURL("png");
-    auto page = dataSource.lock();
-    auto area = page ? page->DrawingArea.lock() : nullptr;
+    auto area = Canvas();
     if (!url || !area) return std::nullopt;
     auto image = area->DrawingImage(kPngScale);
     // An empty drawing has no picture: a PNG cannot be 0 × 0.
@@ -143,8 +147,7 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPNG() {
 
 std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
     auto url = FileURL("pdf");
-    auto page = dataSource.lock();
-    auto area = page ? page->DrawingArea.lock() : nullptr;
+    auto area = Canvas();
     if (!url || !area) return std::nullopt;
     auto picture = area->DrawingImage(kPdfScale);
     const gfx::Rect pageRect{0, 0, kPdfPage.width, kPdfPage.height};
@@ -161,8 +164,7 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
 }
 
 bool ScribblePadExportVisualizer::Recognize(std::function<void(const std::string&)> completion) {
-    auto page = dataSource.lock();
-    auto area = page ? page->DrawingArea.lock() : nullptr;
+    auto area = Canvas();
     if (!area) return false;
     auto pad = layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView);
     auto vision = pad ? pad->Vision : nullptr;

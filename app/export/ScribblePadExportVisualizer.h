@@ -13,8 +13,9 @@
 #include "platform/render/Size.h"
 
 namespace scribble {
+class PencilDrawingArea;
 class ScribblePageView;
-}
+}  // namespace scribble
 
 namespace exports {
 
@@ -57,6 +58,10 @@ class ScribblePadExportVisualizer : public ExportVisualizer {
     // `picture` fitted into `box` keeping its aspect ratio, centred; the box itself for an equal
     // ratio or an empty picture.
     static gfx::Rect FitRect(gfx::Size picture, const gfx::Rect& box);
+
+  private:
+    // The page's canvas; none without a page or for the placeholder.
+    std::shared_ptr<scribble::PencilDrawingArea> Canvas() const;
 };
 
 }  // namespace exports

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/share/ShareFixture.h"
 
 namespace {
 
@@ -241,19 +242,6 @@ std::string Slurp(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
-// The fakes' log: each call's name and arguments.
-std::vector<std::vector<std::string>> Calls(const fs::path& log) {
-    std::vector<std::string> fields;
-    const std::string bytes = Slurp(log);
-    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
-        fields.push_back(bytes.substr(at, end - at));
-    std::vector<std::vector<std::string>> got;
-    for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
-        got.emplace_back(fields.begin() + i + 1,
-                         fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
-    return got;
-}
-
 // The newest file of each extension in `folder`.
 std::map<std::string, fs::path> FilesByExtension(const fs::path& folder) {
     std::map<std::string, fs::path> files;
@@ -287,7 +275,7 @@ TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
     const std::string pdfName = files[".pdf"].filename().string();
     const fs::path eml = home.path() / "cache/tallivo/mail" /
                          (files[".txt"].stem().string() + ".eml");
-    EXPECT_EQ(Calls(calls), (std::vector<std::vector<std::string>>{
+    EXPECT_EQ(share::testing::ReadCalls(calls), (std::vector<std::vector<std::string>>{
                        {"xdg-open", files[".csv"].string()},
                        {"lpstat", "-d", "-e"},
                        {"lp", "-d", "Lab", "-t", pdfName, "--", files[".pdf"].string()},
@@ -327,7 +315,7 @@ TEST(Program, ExportsAScribblePageAsPdfPictureAndText) {
     const std::string pdf = Slurp(files[".pdf"]);
     EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.2 841.8 ]"), std::string::npos);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
-    EXPECT_EQ(Calls(calls), (std::vector<std::vector<std::string>>{
+    EXPECT_EQ(share::testing::ReadCalls(calls), (std::vector<std::vector<std::string>>{
                                 {"lpstat", "-d", "-e"},
                                 {"lp", "-d", "Lab", "-t", files[".pdf"].filename().string(), "--",
                                  files[".pdf"].string()}}));

@@ -23,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "tests/app/AppFixture.h"
+#include "tests/platform/share/ShareFixture.h"
 
 namespace {
 
@@ -108,17 +109,7 @@ class ExportShare : public apptest::AppFixture {
         return std::make_shared<DataExportVisualizer>(
             std::static_pointer_cast<ui::ViewController>(Screen().weak_from_this().lock()));
     }
-    std::vector<std::vector<std::string>> Calls() const {
-        std::string all = ReadFile(home_.path() / "calls");
-        std::vector<std::string> fields;
-        for (size_t at = 0, end; (end = all.find('\0', at)) != std::string::npos; at = end + 1)
-            fields.push_back(all.substr(at, end - at));
-        std::vector<std::vector<std::string>> calls;
-        for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
-            calls.emplace_back(fields.begin() + i + 1,
-                               fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
-        return calls;
-    }
+    std::vector<std::vector<std::string>> Calls() const { return share::testing::ReadCalls(home_.path() / "calls"); }
     std::vector<std::string> RowIds() {
         std::vector<std::string> ids;
         auto sheet = Sheet();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,20 @@ inline std::filesystem::path FakesFolder() {
     return std::filesystem::path(TALLIVO_SOURCE_DIR) / "tests/fixtures/share/bin";
 }
 
+// The fakes' log (`SHARE_FAKE_LOG`): each call as the program's name, then its arguments.
+inline std::vector<std::vector<std::string>> ReadCalls(const std::filesystem::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> fields;
+    for (size_t at = 0, end; (end = all.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(all.substr(at, end - at));
+    std::vector<std::vector<std::string>> calls;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2 + std::stoul(fields[i]))
+        calls.emplace_back(fields.begin() + i + 1,
+                           fields.begin() + std::min(fields.size(), i + 2 + std::stoul(fields[i])));
+    return calls;
+}
+
 // A home of its own, the fake lp, lpstat and xdg-open first on PATH (or alone), and their log.
 struct ShareEnv {
     explicit ShareEnv(bool fakesOnly = false)
@@ -27,26 +42,7 @@ struct ShareEnv {
           log("SHARE_FAKE_LOG", (home.path() / "calls").string()) {}
 
     // Each call: the program's name, then its arguments.
-    std::vector<std::vector<std::string>> Calls() const {
-        std::ifstream in(home.path() / "calls", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::string> fields;
-        for (size_t at = 0; at < all.size();) {
-            size_t end = all.find('\0', at);
-            if (end == std::string::npos) break;
-            fields.push_back(all.substr(at, end - at));
-            at = end + 1;
-        }
-        std::vector<std::vector<std::string>> calls;
-        for (size_t i = 0; i + 1 < fields.size();) {
-            size_t n = std::stoul(fields[i]);
-            std::vector<std::string> call(fields.begin() + i + 1,
-                                          fields.begin() + std::min(fields.size(), i + 2 + n));
-            calls.push_back(call);
-            i += 2 + n;
-        }
-        return calls;
-    }
+    std::vector<std::vector<std::string>> Calls() const { return ReadCalls(home.path() / "calls"); }
 
     core::testing::TempDir home;
     core::testing::ScopedEnv tallivoHome;
