@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/controls/ApplyAppearance.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
@@ -12,6 +13,7 @@
 #include "app/recognition/HandwritingRecognizer.h"
 #include "app/recognition/Mathpix.h"
 #include "app/scribble/PencilOnlyDrawing.h"
+#include "app/scribble/SPColorPopoverController.h"
 #include "app/scribble/ScribblePageView.h"
 #include "app/scribble/ScribbleServices.h"
 #include "platform/core/Localization.h"
@@ -72,6 +74,7 @@ void ScribblePadView::DidMake() {
 // ---- construction ---------------------------------------------------------------------------
 
 void ScribblePadView::BuildUI() {
+    PencilOnlyDrawing = ui::PencilInteraction::PrefersPencilOnlyDrawing();
     auto open = PadCondition("open");
     auto closed = PadCondition("closed");
 
@@ -105,6 +108,9 @@ void ScribblePadView::BuildUI() {
     ui::LayoutConstraint::Activate({top, strip.BottomAnchor().ConstraintEqualTo(bottomGuide_->TopAnchor())});
 
     BuildToolButtons();
+
+    auto pencil = ui::PencilInteraction::Make(std::weak_ptr<ui::PencilInteractionDelegate>(self.lock()));
+    pencil->AttachTo(SharedFromThis());
 
     using core::Localization;
     auto shortcut = [self](const char* text, const char* key, void (ScribblePadView::*action)()) {
@@ -365,6 +371,10 @@ void ScribblePadView::OnPencilDoubleTap(int preferredAction) {
     }
 }
 
+void ScribblePadView::PencilInteractionDidTap(ui::PencilInteraction& /*interaction*/) {
+    OnPencilDoubleTap(ui::PencilInteraction::PreferredTapAction());
+}
+
 namespace {
 
 // A pen button taps a tool button in code, on the main queue: the key's own feedback and
@@ -486,14 +496,30 @@ void ScribblePadView::ShowSelectionMenu(PencilDrawingArea& canvas, const gfx::Re
     menu.ShowFrom(canvas, rect);
 }
 
-void ScribblePadView::ShowColorPopover(controls::CalcButton& /*source*/) {
-    // The colour popover comes with its own change.
+void ScribblePadView::ShowColorPopover(controls::CalcButton& source) {
+    auto* screen = controls::MainScreen::Shared();
+    ui::ViewController* presenter = screen ? screen->GetViewController() : nullptr;
+    if (!presenter) return;
+    auto picker = std::make_shared<SPColorPopoverController>();
+    picker->CurrentColor = Switcher ? Switcher->CurrentTool.Color : ui::Color::Black();
+    auto self = WeakSelf();
+    std::weak_ptr<SPColorPopoverController> weakPicker = picker;
+    picker->OnColorChosen = [self, weakPicker] {
+        auto pad = self.lock();
+        auto chosen = weakPicker.lock();
+        if (pad && chosen) pad->ApplyChosenColor(chosen->CurrentColor);
+    };
+    picker->OnDismiss = [self] {
+        if (auto pad = self.lock()) pad->OnColorPopoverDismissed();
+    };
+    picker->SetSource(source.SharedFromThis());
+    controls::ApplyAppearance(*picker, std::nullopt);
+    presenter->Present(picker, true);
 }
 
 namespace {
 
-// The selection's picture as pixels: `scale` pixels per drawing unit, no density of its own
-// (what counts in a copied image is its pixel size).
+// The selection's picture as pixels, `scale` per drawing unit.
 std::shared_ptr<gfx::Bitmap> SelectionBitmap(PencilDrawingArea& canvas, const gfx::Rect& rect, double scale) {
     auto image = canvas.ImageOfRect(rect, scale);
     if (!image) return nullptr;
@@ -520,7 +546,9 @@ void ScribblePadView::CopySelectionAsText() {
 void ScribblePadView::CopySelectionAsImage() {
     if (lastSelArea && lastSelRect) {
         auto bitmap = SelectionBitmap(*lastSelArea, *lastSelRect, 2);
-        auto png = bitmap ? bitmap->EncodePng() : std::nullopt;
+        gfx::PngOptions plain;
+        plain.density = false;
+        auto png = bitmap ? bitmap->EncodePng(plain) : std::nullopt;
         if (png) {
             core::Pasteboard::General().SetImagePng(std::vector<std::uint8_t>(png->begin(), png->end()));
         } else {

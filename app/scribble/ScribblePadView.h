@@ -19,6 +19,7 @@
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PencilInteraction.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 
@@ -37,7 +38,8 @@ namespace scribble {
 class ScribblePadView : public ui::View,
                         public controls::Themable,
                         public PencilDrawingAreaDelegate,
-                        public ScribblePagesViewDelegate {
+                        public ScribblePagesViewDelegate,
+                        public ui::PencilInteractionDelegate {
   public:
     using ToolType = ScribbleTool::ToolType;
 
@@ -129,6 +131,7 @@ class ScribblePadView : public ui::View,
     void ApplyThemeSelf(const std::string& theme) override;
     void PencilDrawingAreaDidSelect(PencilDrawingArea& canvas, const gfx::Rect& rect) override;
     void PageSwitched() override;
+    void PencilInteractionDidTap(ui::PencilInteraction& interaction) override;
 
     bool CanBecomeFirstResponder() const override { return true; }
     bool BecomeFirstResponder() override;

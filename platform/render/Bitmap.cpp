@@ -127,9 +127,10 @@ std::optional<std::string> Bitmap::EncodePng(const PngOptions& options) const {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // One fixed filter: trying all five on every row costs more than it saves on drawn pictures.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_pHYs(png, info, PixelsPerMetre(options.dpiX, scale_),
-                 PixelsPerMetre(options.dpiY ? options.dpiY : options.dpiX, scale_),
-                 PNG_RESOLUTION_METER);
+    if (options.density)
+        png_set_pHYs(png, info, PixelsPerMetre(options.dpiX, scale_),
+                     PixelsPerMetre(options.dpiY ? options.dpiY : options.dpiX, scale_),
+                     PNG_RESOLUTION_METER);
     if (options.gamma) png_set_gAMA(png, info, *options.gamma);
     png_write_info(png, info);
     png_write_image(png, rows.data());

@@ -14,6 +14,8 @@ struct PngOptions {
     std::optional<double> gamma;
     // Colour type RGB without an alpha channel (for pictures with no transparent pixel).
     bool opaque = false;
+    // Without it no pHYs chunk is written: plain pixels, whose pixel size is all that counts.
+    bool density = true;
 };
 
 }  // namespace gfx

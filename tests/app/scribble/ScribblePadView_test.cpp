@@ -12,6 +12,7 @@
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/recognition/Mathpix.h"
 #include "app/scribble/CalcLAMYManager.h"
+#include "app/scribble/SPColorPopoverController.h"
 #include "app/scribble/ScribbleServices.h"
 #include "platform/media/RecordingAudioOutput.h"
 #include "platform/media/RecordingHapticSink.h"
@@ -20,9 +21,12 @@
 #include "platform/ui/EditMenu.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/PencilInteraction.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/app/scribble/PagesTestSupport.h"
+#include "tests/platform/render/PngChunks.h"
 #include "tests/support/HandwritingFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MathOcrScenarios.h"
@@ -52,6 +56,8 @@ class ScribblePadViewTest : public testing::PagesTest {
         CalcLAMYManager::SetShortcuts({});
         stylus::StylusManager::Shared().Reset();
         ScribbleServices::ShareMenuElements = nullptr;
+        ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
+        ui::PencilInteraction::SetPrefersPencilOnlyDrawing(false);
     }
 
     // A pad placed by frame in the main screen's view, open or closed, laid out and themed.
@@ -268,6 +274,27 @@ TEST_F(ScribblePadViewTest, ToolRules) {
     }
 }
 
+TEST_F(ScribblePadViewTest, PencilDoubleTapFollowsThePlatformsPreferences) {
+    ui::PencilInteraction::SetPrefersPencilOnlyDrawing(true);
+    MakePad();
+    EXPECT_TRUE(PencilOnlyDrawing);
+    ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchPrevious);
+    host.GetWindow().HandlePencilDoubleTap();
+    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(Highlighted(), "eraser");
+    ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kIgnore);
+    host.GetWindow().HandlePencilDoubleTap();
+    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
+    host.GetWindow().HandlePencilDoubleTap();
+    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(Highlighted(), "ink");
+    // Out of the window, the pad hears nothing.
+    pad->RemoveFromSuperview();
+    host.GetWindow().HandlePencilDoubleTap();
+    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+}
+
 TEST_F(ScribblePadViewTest, HighlightToolButtonNeverPicksColourOrMore) {
     MakePad();
     for (auto [tool, expect] : {std::pair{ToolType::selection, "select"}, {ToolType::ink, "ink"},
@@ -294,6 +321,61 @@ TEST_F(ScribblePadViewTest, ChosenColourGoesToTheStripInItsLightFormAndEndsOnInk
     EXPECT_EQ(pad->PrevTool, ToolType::eraser);
     EXPECT_EQ(Highlighted(), "ink");
     EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
+}
+
+TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
+    MakePad();
+    auto find = [&](const std::string& id) { return host.GetWindow().FindByAccessibilityIdentifier(id); };
+    auto centre = [&](const std::shared_ptr<ui::View>& v) { return v->ConvertPointTo(v->Bounds().Center(), nullptr); };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* pick;  // swatch, or nullptr for a tap outside
+        ToolType before;
+    } cases[] = {
+        {"colour button, then a swatch, while erasing", [&] { host.Tap(Centre(pad->ColorButton())); }, "colorpopover.swatch.3",
+         ToolType::eraser},
+        {"colour button, then a tap outside", [&] { host.Tap(Centre(pad->ColorButton())); }, nullptr, ToolType::selection},
+        {"double tap: palette", [&] { pad->OnPencilDoubleTap(3); }, "colorpopover.swatch.6", ToolType::selection},
+        {"double tap: ink attributes", [&] { pad->OnPencilDoubleTap(4); }, nullptr, ToolType::eraser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pad->SetTool(c.before == ToolType::ink ? ToolType::eraser : ToolType::ink);
+        pad->SetTool(c.before);
+        pad->HighlightToolButton();
+        ui::Color before = pad->Switcher->CurrentTool.Color;
+        c.open();
+        host.Advance(0.5);
+        auto popover = std::dynamic_pointer_cast<SPColorPopoverController>(screen.controller->PresentedViewController());
+        ASSERT_TRUE(popover);
+        EXPECT_EQ(Highlighted(), "color");
+        EXPECT_EQ(pad->CurrentTool, c.before);  // unchanged until it closes
+        EXPECT_EQ(popover->CurrentColor.Light(), before.Light());
+        auto anchor = popover->source.lock();
+        EXPECT_EQ(anchor, pad->ColorButton());
+        if (c.pick) {
+            auto swatch = find(c.pick);
+            ASSERT_TRUE(swatch);
+            host.Tap(centre(swatch));
+        } else {
+            host.Tap({20, 1300});
+        }
+        host.Advance(0.5);
+        EXPECT_FALSE(screen.controller->PresentedViewController());
+        EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+        EXPECT_EQ(pad->PrevTool, c.before);
+        EXPECT_EQ(Highlighted(), "ink");
+        EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
+        if (c.pick) {
+            ASSERT_TRUE(pad->ColorButton()->customTextColor);
+            EXPECT_EQ(pad->Switcher->CurrentTool.Color.Light(), pad->ColorButton()->customTextColor->Light());
+            EXPECT_NE(pad->Switcher->CurrentTool.Color.Light(), before.Light());
+            EXPECT_EQ(Canvas()->Tool.Color.Light(), pad->Switcher->CurrentTool.Color.Light());
+        } else {
+            EXPECT_EQ(pad->Switcher->CurrentTool.Color.Light(), before.Light());
+        }
+    }
 }
 
 TEST_F(ScribblePadViewTest, ReapplyToolHandsTheStripsToolToTheCanvasAgain) {
@@ -578,6 +660,8 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
         SelectAndPick({10, 20, 100, 50}, "OnMenuCopyAsImage");
         auto png = pasteboard->ImagePng();
         ASSERT_TRUE(png);
+        // Plain pixels: no density chunk.
+        EXPECT_EQ(gfx::testing::PngChunks(std::string(png->begin(), png->end())).count("pHYs"), 0u);
         auto image = Decode(std::string(png->begin(), png->end()));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->PixelWidth(), 200);

@@ -98,6 +98,12 @@ TEST(Bitmap, EncodeTakesDensityGammaAndOpaqueFromTheOptions) {
             EXPECT_EQ(BigEndian(chunks["gAMA"], 0), 88800u);
         }
     }
+    // Plain pixels: no density chunk at all.
+    gfx::PngOptions plain;
+    plain.density = false;
+    auto chunks = PngChunks(*bmp.EncodePng(plain));
+    EXPECT_EQ(chunks.count("pHYs"), 0u);
+    EXPECT_EQ(chunks.count("IDAT"), 1u);
     // The opaque form reads back with the same colours.
     std::string path = TempPath("opaque.png");
     ASSERT_TRUE(bmp.WritePng(path, nullptr, {300.0, std::nullopt, 0.888, true}));
