@@ -13,15 +13,18 @@
 #include "app/InkStrokes.h"
 #include "app/ViewDump.h"
 #include "app/settings/AppSettings.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HostOptions.h"
 #include "platform/host/KeyMap.h"
 #include "platform/stylus/StylusDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/PencilInteraction.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -52,6 +55,18 @@ std::optional<gfx::Point> ParsePoint(const std::string& text) {
     auto x = Number(text.substr(0, comma)), y = Number(text.substr(comma + 1));
     if (!x || !y) return std::nullopt;
     return gfx::Point{*x, *y};
+}
+
+// Width and height from a PNG's header; nullopt for bytes that are no PNG.
+std::optional<std::pair<uint32_t, uint32_t>> PngSize(std::string_view png) {
+    if (png.size() < 24 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n" || png.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    return std::pair{be32(16), be32(20)};
 }
 
 struct KeyStroke {
@@ -339,7 +354,7 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         c.args = {rest.substr(keyStart, keyEnd - keyStart), json};
         return c;
     }
-    if (n == "shot" || n == "dump") {
+    if (n == "shot" || n == "dump" || n == "clipimage") {
         std::string file;
         if (!TakeId(rest, &file, error)) {
             *error = n + ": missing file";
@@ -379,7 +394,13 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
             return c;
         if (words.size() == 1 && words[0] == "disconnect") return c;
         if (words.size() == 2 && words[0] == "status" && count(words[1], 0xFFFFFFFFu)) return c;
-        return fail("pen: expected connect [NAME [BATTERY 0-100]], disconnect or status N");
+        if (words.size() == 2 && words[0] == "button" && (words[1] == "1" || words[1] == "2")) return c;
+        return fail("pen: expected connect [NAME [BATTERY 0-100]], disconnect, status N or button 1|2");
+    }
+    if (n == "pencil") {
+        if (words.size() == 1 && words[0] == "doubletap") return c;
+        if (words.size() == 2 && words[0] == "action" && host::HostOptions::PencilTapActionNamed(words[1])) return c;
+        return fail("pencil: expected doubletap or action ignore|eraser|previous|palette|attributes");
     }
     if (n == "background" || n == "foreground" || n == "clipboard" || n == "quit") {
         if (!words.empty()) return fail(n + ": takes no arguments");
@@ -683,6 +704,9 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
             stylus::StylusDriver::Connect(std::move(pen));
         } else if (a[0] == "disconnect") {
             stylus::StylusDriver::Disconnect();
+        } else if (a[0] == "button") {
+            // Runs the button's shortcut on the pen's own thread; its tap arrives at the settle.
+            stylus::StylusDriver::PressButton(a[1] == "1" ? 1 : 2);
         } else {
             stylus::StylusDriver::PostStatus(static_cast<unsigned>(std::stoul(a[1])));
         }
@@ -690,6 +714,30 @@ bool DriveScript::Execute(const Command& c, std::string* error) {
     }
     if (n == "clipboard") {
         out_ << ClipboardLine(core::Pasteboard::General().String()) << std::endl;
+        return true;
+    }
+    if (n == "pencil") {
+        if (c.args[0] == "doubletap") {
+            host_.PencilDoubleTap();
+        } else {
+            ui::PencilInteraction::SetPreferredTapAction(*host::HostOptions::PencilTapActionNamed(c.args[1]));
+        }
+        return true;
+    }
+    if (n == "clipimage") {
+        auto png = core::Pasteboard::General().ImagePng();
+        if (!png) {
+            out_ << "clipimage: null" << std::endl;
+            return true;
+        }
+        std::string bytes(png->begin(), png->end());
+        std::error_code why;
+        auto size = PngSize(bytes);
+        if (!size || !core::AtomicFile::Write(c.args[0], bytes, &why)) {
+            *error = "cannot write " + c.args[0] + (why ? ": " + why.message() : "");
+            return false;
+        }
+        out_ << "clipimage: " << size->first << "x" << size->second << std::endl;
         return true;
     }
     *error = "unknown command \"" + n + "\"";

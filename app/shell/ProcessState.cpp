@@ -4,10 +4,12 @@
 #include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
+#include "app/scribble/CalcLAMYManager.h"
 #include "app/settings/AppSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppState.h"
 #include "app/shell/MainViewController.h"
+#include "platform/stylus/StylusManager.h"
 #include "platform/ui/Storyboard.h"
 
 namespace shell {
@@ -22,6 +24,9 @@ void ProcessState::ResetForTests() {
     controls::AppHaptics::Reset();
     settings::AppSettings::ResetForTests();
     ui::Storyboard::ResetForTests();
+    // A pad of an earlier launch registered its pen shortcuts; the next pad registers its own.
+    scribble::CalcLAMYManager::SetShortcuts({});
+    stylus::StylusManager::Shared().Reset();
 }
 
 }  // namespace shell

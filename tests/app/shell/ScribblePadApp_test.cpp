@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
+#include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribbleServices.h"
+#include "platform/render/Bitmap.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -101,6 +105,63 @@ TEST_F(ScribblePadAppTest, ToolsAndSelectionThroughTheScript) {
     // A too-small selection gives the keys back to the calculator.
     RunAll({"stroke scribblepad.canvas 0.2 20,100 25,250", "key 1", "key +", "key 2", "key Return"});
     EXPECT_EQ(Display(), "3");
+}
+
+// Which of the pad's tool buttons are highlighted, as "select,ink,…".
+std::string HighlightedTools(scribble::ScribblePadView& pad) {
+    static const char* names[] = {"select", "ink", "color", "eraser", "more"};
+    std::string out;
+    for (size_t i = 0; i < pad.Tools.size(); ++i)
+        if (pad.Tools[i]->IsHighlighted()) out += (out.empty() ? "" : ",") + std::string(names[i]);
+    return out;
+}
+
+TEST_F(ScribblePadAppTest, PencilPenAndColourThroughTheScript) {
+    Launch();
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    CloseScribblePadTutorial();
+    auto pad = Pad();
+    ASSERT_TRUE(pad);
+    RunAll({"tap scribblepad.tool.eraser", "pencil doubletap"});
+    EXPECT_EQ(HighlightedTools(*pad), "ink");
+    RunAll({"pencil action palette", "pencil doubletap", "wait 0.3"});
+    EXPECT_TRUE(Find("colorpopover"));
+    EXPECT_EQ(HighlightedTools(*pad), "color");
+    RunAll({"tap colorpopover.swatch.3", "wait 0.3"});
+    EXPECT_FALSE(Find("colorpopover"));
+    EXPECT_EQ(HighlightedTools(*pad), "ink");
+    ASSERT_TRUE(pad->ColorButton()->customTextColor);
+    EXPECT_EQ(pad->ColorButton()->customTextColor->Light(), ui::Color::Named("ScribblePadColors/Color3")->Light());
+    RunAll({"default LAMYButton1Action eraser", "pen button 1"});
+    EXPECT_EQ(HighlightedTools(*pad), "eraser");
+}
+
+TEST_F(ScribblePadAppTest, SelectionCopiesTextAndImageThroughTheScript) {
+    Launch();
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    CloseScribblePadTutorial();
+    std::string fixture = std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json";
+    RunAll({"ink scribblepad.canvas 40 120 400 120 " + fixture, "tap scribblepad.tool.select",
+            "stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsText", "clipboard"});
+    EXPECT_NE(out_.str().find("clipboard: \"3\u00d7(4+5)\"") , std::string::npos) << out_.str();
+    auto canvas = Find("scribblepad.canvas");
+    ASSERT_TRUE(canvas);
+    auto area = std::dynamic_pointer_cast<scribble::PencilDrawingArea>(canvas);
+    ASSERT_TRUE(area);
+    double z = area->ZoomScale();
+    std::string png = (home_.path() / "sel.png").string();
+    RunAll({"stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsImage", "clipimage " + png});
+    // The selection's size in drawing units × 2 (the frame follows the finger's samples).
+    auto at = out_.str().find("clipimage: ");
+    ASSERT_NE(at, std::string::npos) << out_.str();
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(out_.str().c_str() + at, "clipimage: %dx%d", &w, &h), 2);
+    EXPECT_NEAR(w, 420 / z * 2, 3);
+    EXPECT_NEAR(h, 140 / z * 2, 3);
+    auto image = gfx::Bitmap::ReadPng(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->PixelWidth(), w);
+    EXPECT_EQ(image->PixelHeight(), h);
 }
 
 }  // namespace
