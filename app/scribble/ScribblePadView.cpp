@@ -14,6 +14,7 @@
 #include "app/recognition/Mathpix.h"
 #include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/SPColorPopoverController.h"
+#include "app/scribble/SPTutorialOverlayView.h"
 #include "app/scribble/ScribblePageView.h"
 #include "app/scribble/ScribbleServices.h"
 #include "platform/core/Localization.h"
@@ -288,6 +289,19 @@ void ScribblePadView::SetTool(ToolType tool) {
 void ScribblePadView::ReapplyTool() {
     if (!Switcher) return;
     if (auto canvas = CurrentCanvas()) canvas->SetTool(Switcher->CurrentTool.Tool, Switcher->CurrentTool.Color);
+}
+
+void ScribblePadView::ShowTutorialOverlay() {
+    auto overlay = ui::View::Make<SPTutorialOverlayView>();
+    overlay->SetTranslatesAutoresizingMaskIntoConstraints(false);
+    AddSubview(overlay);
+    ui::LayoutConstraint::Activate({
+        overlay->TopAnchor().ConstraintEqualTo(TopAnchor()),
+        overlay->BottomAnchor().ConstraintEqualTo(BottomAnchor()),
+        overlay->LeadingAnchor().ConstraintEqualTo(LeadingAnchor()),
+        overlay->TrailingAnchor().ConstraintEqualTo(TrailingAnchor()),
+    });
+    TutorialOverlay = overlay;
 }
 
 void ScribblePadView::SelectButton(controls::CalcButton& button) {

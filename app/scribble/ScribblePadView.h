@@ -29,6 +29,8 @@ class LayoutGuide;
 
 namespace scribble {
 
+class SPTutorialOverlayView;
+
 // The scribble pad: the page strip with a row of five round tool buttons cut into its top edge
 // (select, ink, colour, eraser, more), the strip's shadow and notched mask, the page menu on the
 // more button and the selection menu over a framed area of a page. Opens and closes with the
@@ -66,10 +68,14 @@ class ScribblePadView : public ui::View,
     std::vector<std::shared_ptr<controls::CalcButton>> Tools;
     ToolType CurrentTool = ToolType::ink;
     ToolType PrevTool = ToolType::eraser;
+    // The first-use picture while it lies over the pad (the view hierarchy owns it).
+    std::weak_ptr<SPTutorialOverlayView> TutorialOverlay;
 
     virtual void SetTool(ToolType tool);
     // Hands the strip's tool to the current canvas again (a changed pen width takes effect).
     virtual void ReapplyTool();
+    // Lays the first-use picture over the whole pad, above everything on it.
+    virtual void ShowTutorialOverlay();
     virtual void BuildUI();
     virtual void BuildToolButtons();
     virtual std::shared_ptr<ui::Menu> MakePageMenu(const std::shared_ptr<controls::CalcButton>& moreButton);

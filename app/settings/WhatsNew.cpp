@@ -4,6 +4,8 @@
 
 #include "app/controls/ApplyAppearance.h"
 #include "app/layout/Layout.h"
+#include "app/scribble/SPTutorialOverlayView.h"
+#include "app/scribble/ScribblePadView.h"
 #include "app/settings/VersionCompare.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -66,7 +68,9 @@ void WhatsNew::ShowScribblePadTutorial(ui::ViewController& presenter, bool force
     if (!force && defaults.String("ScribblePadTutorialShown").value_or(kNever) != kNever) return;
     if (!PresentScreen(presenter, "ScribblePadTutorial")) return;
     defaults.Set("ScribblePadTutorialShown", core::Value(core::Bundle::ShortVersion()));
-    // The pad's first-use overlay fades out here once the scribble pad exists.
+    if (auto pad = layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView)) {
+        if (auto overlay = pad->TutorialOverlay.lock()) overlay->FadeOut();
+    }
 }
 
 }  // namespace settings

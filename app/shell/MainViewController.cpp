@@ -160,6 +160,10 @@ void MainViewController::LoadView() {
         if (Layout::Saved()->Get(LProp::kScribblePad) == "open")
             Layout::Saved()->Set(LProp::kScribblePad, "closed");
     }
+    // The pad's first use: a picture over it offers the tutorial.
+    if (pad && Layout::Target()->Get(LProp::kScribblePad) == "open" &&
+        core::UserDefaults::Standard().String("ScribblePadTutorialShown").value_or("0.0") == "0.0")
+        pad->ShowTutorialOverlay();
 
     calc_->Memory.TrimToSize();
     if (calc_->Mode == engine::Calculator::AngleMode::rad) {

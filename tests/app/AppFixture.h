@@ -107,6 +107,14 @@ class AppFixture : public ::testing::Test {
         for (int i = 0; i < 8 && Find("tutorial"); ++i) RunAll({"tap tutorial.button", "wait 0.6"});
         ASSERT_FALSE(Find("tutorial"));
     }
+    // An open pad whose tutorial was never shown lies under its first-use picture: a touch on it
+    // opens the tutorial, which is then closed.
+    void CloseScribblePadFirstUse() {
+        ASSERT_TRUE(Find("scribblepad.tutorialoverlay")) << "no first-use picture on the pad";
+        RunAll({"tap scribblepad.tutorialoverlay", "wait 0.6"});
+        CloseScribblePadTutorial();
+        ASSERT_FALSE(Find("scribblepad.tutorialoverlay"));
+    }
     // Every view with that identifier must be exactly one.
     std::shared_ptr<ui::View> Find(const std::string& id) {
         return host_->GetWindow().FindByAccessibilityIdentifier(id);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/layout/LProp.h"
+#include "app/layout/Layout.h"
+#include "app/scribble/SPTutorialOverlayView.h"
+#include "app/scribble/ScribblePadView.h"
 #include "platform/core/Bundle.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/AppFixture.h"
@@ -160,6 +163,32 @@ TEST_F(WhatsNewTest, TutorialOnceUnlessForced) {
     WhatsNew::ShowScribblePadTutorial(Screen(), true);
     EXPECT_EQ(TakeShown(), "ScribblePadTutorial");
     EXPECT_EQ(Marker("ScribblePadTutorialShown"), "3.3");
+}
+
+// The pad's first-use picture goes with every showing of the tutorial, forced or not, and stays
+// while the tutorial is not due.
+TEST_F(WhatsNewTest, ShowingTheTutorialFadesThePadsPicture) {
+    Launch();
+    RegisterFixtures({"ScribblePadTutorial"});
+    auto pad = layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView);
+    ASSERT_TRUE(pad);
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        pad->ShowTutorialOverlay();
+        auto overlay = pad->TutorialOverlay.lock();
+        ASSERT_TRUE(overlay);
+        if (force) {
+            WhatsNew::ShowScribblePadTutorial(Screen(), false);  // shown before: not due
+            EXPECT_EQ(TakeShown(), "");
+            EXPECT_EQ(pad->TutorialOverlay.lock(), overlay);
+        }
+        WhatsNew::ShowScribblePadTutorial(Screen(), force);
+        EXPECT_FALSE(pad->TutorialOverlay.lock());
+        EXPECT_EQ(overlay->Superview(), pad);  // fading
+        EXPECT_EQ(TakeShown(), "ScribblePadTutorial");  // and 0.5 s
+        Run("wait 0.1");
+        EXPECT_FALSE(overlay->Superview());
+    }
 }
 
 }  // namespace

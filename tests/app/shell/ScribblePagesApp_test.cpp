@@ -90,6 +90,7 @@ class ScribblePagesApp : public AppFixture {
 
 TEST_F(ScribblePagesApp, FirstStartShowsThePagesBesideTheCalculatorAndTheMenuOpensAndClosesThem) {
     Launch();
+    CloseScribblePadFirstUse();
     ASSERT_TRUE(Strip());
     EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "open");
     EXPECT_EQ(Counter(), "1 of 1");
@@ -121,6 +122,7 @@ TEST_F(ScribblePagesApp, FirstStartShowsThePagesBesideTheCalculatorAndTheMenuOpe
 
 TEST_F(ScribblePagesApp, TheShownPageAndItsInkSurviveARestart) {
     Launch();
+    CloseScribblePadFirstUse();
     FillPages(6);
     Strip()->GoToPage(3);
     Run("wait 1");
@@ -151,6 +153,7 @@ TEST_F(ScribblePagesApp, APositionBeyondThePagesShowsAPlaceholderThatAddsANoteEi
     for (double dx : {-320.0, 320.0}) {
         StartOver();
         Launch();
+        CloseScribblePadFirstUse();
         FillPages(5);
         Quit();
         nlohmann::json state = State();
