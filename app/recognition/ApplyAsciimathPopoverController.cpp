@@ -8,12 +8,13 @@
 #include "platform/core/BindWeak.h"
 #include "platform/core/Localization.h"
 #include "platform/render/Font.h"
+#include "platform/render/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/NavigationBar.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
 namespace recognition {
@@ -37,7 +38,7 @@ void ApplyAsciimathPopoverController::LoadView() {
     close->AddAction(ui::kTouchUpInside, core::BindWeak(*this, &ApplyAsciimathPopoverController::OnCloseWithSender));
     bar->AddSubview(close);
 
-    auto text = ui::View::Make<ui::TextField>();
+    auto text = ui::View::Make<ui::TextView>();
     text->SetTranslatesAutoresizingMaskIntoConstraints(false);
     text->SetAccessibilityIdentifier("asciimath.text");
     text->SetFont(gfx::Font::System(22));
@@ -89,6 +90,7 @@ void ApplyAsciimathPopoverController::LoadView() {
 
 void ApplyAsciimathPopoverController::ViewDidLoad() {
     ui::ViewController::ViewDidLoad();
+    if (auto bar = NavBar.lock()) bar->SetHairlineImage(gfx::Image::Empty());
     UpdateState();
 }
 

@@ -12,7 +12,7 @@ class ActivityIndicatorView;
 class Button;
 class Control;
 class NavigationBar;
-class TextField;
+class TextView;
 }  // namespace ui
 
 namespace recognition {
@@ -26,7 +26,7 @@ class ApplyAsciimathPopoverController : public ui::ViewController {
     static constexpr double kWidth = 360;
     static constexpr double kHeight = 230;
 
-    std::weak_ptr<ui::TextField> ExpressionView;
+    std::weak_ptr<ui::TextView> ExpressionView;
     std::weak_ptr<ui::Button> CalculateBtn;
     std::weak_ptr<ui::NavigationBar> NavBar;
     std::weak_ptr<ui::ActivityIndicatorView> Spinner;

@@ -49,6 +49,10 @@ std::shared_ptr<Image> Image::FromBitmap(std::shared_ptr<Bitmap> bitmap) {
     return img;
 }
 
+std::shared_ptr<Image> Image::Empty() {
+    return std::shared_ptr<Image>(new Image());
+}
+
 std::shared_ptr<Image> Image::FromSvgFile(const std::string& path) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);

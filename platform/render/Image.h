@@ -24,6 +24,8 @@ class Image {
     static std::shared_ptr<Image> FromSvgFile(const std::string& path);
     static std::shared_ptr<Image> FromSvgData(const std::string& data);
     static std::shared_ptr<Image> FromBitmap(std::shared_ptr<Bitmap> bitmap);
+    // A picture of no size: draws nothing.
+    static std::shared_ptr<Image> Empty();
     ~Image();
 
     Size GetSize() const { return size_; }

@@ -236,10 +236,20 @@ void NavigationBar::LayoutSubviews() {
     PlaceButtons();
 }
 
+void NavigationBar::SetHairlineImage(std::shared_ptr<gfx::Image> image) {
+    hairline_ = std::move(image);
+    SetNeedsDisplay();
+}
+
 void NavigationBar::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
-    double px = 1 / std::max(1.0, canvas.DeviceScale());
-    canvas.FillRect({0, bounds.Height() - px, bounds.Width(), px},
-                    Color::Separator().Resolved(Traits().style));
+    if (!hairline_) {
+        double px = 1 / std::max(1.0, canvas.DeviceScale());
+        canvas.FillRect({0, bounds.Height() - px, bounds.Width(), px},
+                        Color::Separator().Resolved(Traits().style));
+    } else if (!hairline_->GetSize().IsEmpty()) {
+        double h = hairline_->GetSize().height;
+        hairline_->Draw(canvas, {0, bounds.Height() - h, bounds.Width(), h});
+    }
     auto focused = focused_.lock();
     if (ring_ && focused && focused->Superview().get() == this && !focused->IsHidden()) {
         gfx::Rect f = focused->Frame();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/render/Image.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -18,7 +19,7 @@ class Label;
 // chevron and the previous page's title, or "Back" when that would run into the title); at the
 // trailing edge the top page's right bar button item. The buttons take the bar's tint colour.
 // The bar's content is the bottom 44 pt of its frame (above that it only extends its
-// background under the window's top inset), with a hairline at its bottom.
+// background under the window's top inset), with a hairline at its bottom (or an image of one).
 class NavigationBar : public View {
   public:
     static constexpr double kHeight = 44;
@@ -45,6 +46,12 @@ class NavigationBar : public View {
     const std::string& ShownBackTitle() const { return shownBack_; }
 
     // The button with keyboard focus (null: none), ringed while `ring`.
+    // The line along the bar's bottom edge: the image stretched to the bar's width at its own
+    // height; an image of no size (gfx::Image::Empty()) removes the line, null brings the
+    // standard hairline back.
+    void SetHairlineImage(std::shared_ptr<gfx::Image> image);
+    const std::shared_ptr<gfx::Image>& HairlineImage() const { return hairline_; }
+
     void SetFocusedButton(std::shared_ptr<Control> button, bool ring);
     std::shared_ptr<Control> FocusedButton() const { return focused_.lock(); }
 
@@ -71,6 +78,7 @@ class NavigationBar : public View {
     std::function<void(const Color&)> tintChanged_;
     std::weak_ptr<Control> focused_;
     bool ring_ = false;
+    std::shared_ptr<gfx::Image> hairline_;
 };
 
 }  // namespace ui

@@ -20,8 +20,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "tests/app/controls/ControlsTestSupport.h"
 #include "tests/app/controls/FakeMainScreen.h"
 #include "tests/platform/core/TempDir.h"
@@ -146,6 +147,9 @@ TEST_F(CalcVisionTest, WaitingPopoverThenTheAnswerRevealedAndCalculatedAsShown) 
     auto spinner = popover->Spinner.lock();
     auto button = popover->CalculateBtn.lock();
     ASSERT_TRUE(text && spinner && button);
+    auto bar = popover->NavBar.lock();
+    ASSERT_TRUE(bar && bar->HairlineImage());
+    EXPECT_TRUE(bar->HairlineImage()->GetSize().IsEmpty());  // no line under the bar
     EXPECT_EQ(text->Text(), "");
     EXPECT_EQ(text->Alpha(), 0);
     EXPECT_TRUE(spinner->IsAnimating());

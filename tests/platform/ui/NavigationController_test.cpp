@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/HeadlessHost.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
@@ -185,6 +188,53 @@ TEST_F(NavigationTest, ThePageBelowClearsItsSelectionWhenItComesBack) {
     nav->PushViewController(NewPage("detail"), false);
     nav->PopViewController(false);
     EXPECT_TRUE(table->IndexPathForSelectedRow());
+}
+
+}  // namespace
+
+namespace {
+
+// The bar's bottom rows with the standard hairline, with no line and with a 2 pt red image.
+TEST_F(NavigationTest, TheHairlineImageReplacesOrRemovesTheLine) {
+    auto bar = nav->GetNavigationBar();
+    ASSERT_TRUE(bar);
+    auto red = gfx::Image::FromSvgData(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2' viewBox='0 0 4 2' "
+        "preserveAspectRatio='none'><rect width='4' height='2' fill='#f00'/></svg>");
+    struct Case {
+        const char* name;
+        std::shared_ptr<gfx::Image> image;
+        int redRows;     // bottom rows that are red
+        bool separator;  // the bottom row differs from the background
+    };
+    const Case cases[] = {
+        {"standard", nullptr, 0, true},
+        {"empty", gfx::Image::Empty(), 0, false},
+        {"red", red, 2, false},
+        {"standard again", nullptr, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetHairlineImage(c.image);
+        gfx::Rect r = bar->ConvertRectTo(bar->Bounds(), nullptr);
+        auto bitmap = host.Render();
+        int x = static_cast<int>(r.MidX()) + 60;  // clear of the title
+        int bottom = static_cast<int>(r.MaxY()) - 1;
+        gfx::Color background = bitmap->PixelAt(x, bottom - 4);
+        auto same = [](gfx::Color a, gfx::Color b) {
+            return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02;
+        };
+        for (int row = 0; row < 2; ++row) {
+            gfx::Color p = bitmap->PixelAt(x, bottom - row);
+            if (row < c.redRows) {
+                EXPECT_TRUE(same(p, gfx::Color::Rgb(255, 0, 0))) << "row " << row;
+            } else if (row == 0 && c.separator) {
+                EXPECT_FALSE(same(p, background));
+            } else {
+                EXPECT_TRUE(same(p, background)) << "row " << row;
+            }
+        }
+    }
 }
 
 }  // namespace
