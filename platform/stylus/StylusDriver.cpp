@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/stylus/StylusManager.h"
 
@@ -13,11 +14,13 @@ namespace stylus {
 
 namespace {
 
-// The pen's own thread: runs one job at a time for the caller waiting on it.
+// The pen's own thread: runs one job at a time for the caller waiting on it; callers on several
+// threads take turns.
 class ButtonThread {
   public:
     ~ButtonThread() { Stop(); }
     void Run(std::function<void()> job) {
+        std::lock_guard turn(callers_);
         std::unique_lock lock(mutex_);
         if (!thread_.joinable()) {
             stopping_ = false;
@@ -29,6 +32,7 @@ class ButtonThread {
         wake_.wait(lock, [this] { return done_; });
     }
     void Stop() {
+        std::lock_guard turn(callers_);
         {
             std::lock_guard lock(mutex_);
             if (!thread_.joinable()) return;
@@ -54,6 +58,7 @@ class ButtonThread {
         }
     }
 
+    std::mutex callers_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread thread_;
@@ -70,18 +75,21 @@ ButtonThread& PenThread() {
 }  // namespace
 
 void StylusDriver::Connect(PenFacts pen) {
-    StylusManager::Shared().pen_ = std::move(pen);
+    StylusManager::Shared().SetPen(std::move(pen));
     PostStatus(StylusManager::kConnected);
 }
 
 void StylusDriver::Disconnect() {
-    StylusManager::Shared().pen_.reset();
+    StylusManager::Shared().SetPen(std::nullopt);
     PostStatus(StylusManager::kDisconnected);
 }
 
 void StylusDriver::PostStatus(unsigned status) {
-    core::NotificationCenter::Default().Post(StylusManager::kConnectionStatusNotice, nullptr,
-                                             {{StylusManager::kStatusKey, status}});
+    // Observers are interface code: they hear it on the main thread, whichever thread connected.
+    core::MainQueue::Main().Async([status] {
+        core::NotificationCenter::Default().Post(StylusManager::kConnectionStatusNotice, nullptr,
+                                                 {{StylusManager::kStatusKey, status}});
+    });
 }
 
 void StylusDriver::PressButton(int button) {

@@ -5,8 +5,8 @@
 namespace stylus {
 
 // Plays the pen's side for tests and the automation script: each call changes the shared
-// manager's connection and posts the status notice as a real pen's connection would.
-// Main thread only (the button's shortcut itself runs on the pen's thread).
+// manager's connection at once and posts the status notice through the main queue, as a real
+// pen's connection would. Any thread (the button's shortcut itself runs on the pen's thread).
 class StylusDriver {
   public:
     static void Connect(PenFacts pen);  // status kConnected

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@ class PressToConnectViewController;
 
 // The process's one pen manager: the shortcuts registered for the pen's buttons, the two buttons'
 // shortcuts, and the connected pen with its facts. No pen can pair on Linux, so nothing connects
-// unless StylusDriver says so (tests and the automation script). Main thread only.
+// unless StylusDriver says so (tests and the automation script). Every member may be called from
+// any thread (a pen's driver calls from its own); what it returns is a copy taken under the lock.
 class StylusManager {
   public:
-    // Posted on core::NotificationCenter::Default() whenever the connection changes; its user info
-    // holds kStatusKey as an unsigned number (kConnected, kDisconnected or an intermediate state).
+    // Posted on core::NotificationCenter::Default(), always on the main thread through the main
+    // queue, whenever the connection changes; its user info holds kStatusKey as an unsigned number
+    // (kConnected, kDisconnected or an intermediate state).
     static constexpr const char* kConnectionStatusNotice = "StylusConnectionStatusChanged";
     static constexpr const char* kStatusKey = "status";
     enum Status : unsigned { kConnecting = 2, kConnected = 3, kDisconnected = 4 };
@@ -26,20 +29,20 @@ class StylusManager {
     static StylusManager& Shared();
 
     // Turned on at start-up when a pen was connected before.
-    void Enable() { enabled_ = true; }
-    bool IsEnabled() const { return enabled_; }
+    void Enable();
+    bool IsEnabled() const;
 
     void AddShortcutOption(std::shared_ptr<Shortcut> shortcut);
     // In registration order.
-    const std::vector<std::shared_ptr<Shortcut>>& Shortcuts() const { return shortcuts_; }
-    void SetButton1Shortcut(std::shared_ptr<Shortcut> shortcut) { button1_ = std::move(shortcut); }
-    void SetButton2Shortcut(std::shared_ptr<Shortcut> shortcut) { button2_ = std::move(shortcut); }
-    const std::shared_ptr<Shortcut>& Button1Shortcut() const { return button1_; }
-    const std::shared_ptr<Shortcut>& Button2Shortcut() const { return button2_; }
+    std::vector<std::shared_ptr<Shortcut>> Shortcuts() const;
+    void SetButton1Shortcut(std::shared_ptr<Shortcut> shortcut);
+    void SetButton2Shortcut(std::shared_ptr<Shortcut> shortcut);
+    std::shared_ptr<Shortcut> Button1Shortcut() const;
+    std::shared_ptr<Shortcut> Button2Shortcut() const;
 
-    bool IsStylusConnected() const { return pen_.has_value(); }
+    bool IsStylusConnected() const;
     // The connected pen's facts; none without a pen.
-    const std::optional<PenFacts>& ConnectedPen() const { return pen_; }
+    std::optional<PenFacts> ConnectedPen() const;
 
     // The view where a pen would be paired by pressing its tip on the screen.
     std::shared_ptr<PressToConnectViewController> MakePressToConnectViewController() const;
@@ -49,7 +52,9 @@ class StylusManager {
 
   private:
     friend class StylusDriver;
+    void SetPen(std::optional<PenFacts> pen);
 
+    mutable std::mutex mutex_;
     bool enabled_ = false;
     std::vector<std::shared_ptr<Shortcut>> shortcuts_;
     std::shared_ptr<Shortcut> button1_, button2_;

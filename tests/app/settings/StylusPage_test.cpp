@@ -95,6 +95,7 @@ TEST_F(StylusPageTest, TheRowsFollowTheConnectionNoticesAndAreMadeOnceMoreAfterA
     Defaults().Set("LAMYButton1Action", core::Value("ink"));
     Open();
     StylusDriver::Connect(Pen("Tess", 85));
+    host.RunTurn();  // the notice comes through the main queue
     EXPECT_EQ(Connected(), core::Value(true));
     auto rows = Rows();
     ASSERT_EQ(rows.size(), 5u);
@@ -136,6 +137,7 @@ TEST_F(StylusPageTest, TheRowsFollowTheConnectionNoticesAndAreMadeOnceMoreAfterA
 
 TEST_F(StylusPageTest, APenAlreadyConnectedShowsAtOnceAndChangesNoDefault) {
     StylusDriver::Connect(Pen("Tess", 85));
+    host.RunTurn();
     Open();
     EXPECT_EQ(Rows().size(), 5u);
     EXPECT_FALSE(Connected());
@@ -157,6 +159,7 @@ TEST_F(StylusPageTest, APoppedPageIsReleasedAndHearsNothing) {
     EXPECT_TRUE(row.expired());
     host.Advance(1.5);
     StylusDriver::Disconnect();
+    host.RunTurn();
     EXPECT_FALSE(Connected());
 }
 

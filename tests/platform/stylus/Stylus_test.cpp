@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -23,8 +24,10 @@ class StylusTest : public ::testing::Test {
     ~StylusTest() override { StylusManager::Shared().Reset(); }
 };
 
-// What each driver call leaves in the manager and posts, in order.
+// What each driver call leaves in the manager and posts, in order; the notice comes at the next
+// loop turn.
 TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
+    host::HeadlessHost h;
     std::vector<unsigned> statuses;
     std::vector<bool> connectedThen;
     auto token = core::NotificationCenter::Default().Subscribe(
@@ -42,10 +45,14 @@ TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
     EXPECT_EQ(manager.ConnectedPen()->friendlyName, "Tess");
     EXPECT_EQ(manager.ConnectedPen()->batteryLevel, 42u);
     EXPECT_FALSE(manager.ConnectedPen()->serialNumber);
+    EXPECT_TRUE(statuses.empty());
+    h.RunTurn();
     StylusDriver::PostStatus(StylusManager::kConnecting);
+    h.RunTurn();
     EXPECT_TRUE(manager.IsStylusConnected());  // a bare status changes nothing
     StylusDriver::Disconnect();
     EXPECT_FALSE(manager.ConnectedPen());
+    h.RunTurn();
     EXPECT_EQ(statuses, (std::vector<unsigned>{3, 2, 4}));
     EXPECT_EQ(connectedThen, (std::vector<bool>{true, true, false}));
 }
@@ -146,6 +153,61 @@ TEST_F(StylusTest, AButtonPressRunsItsShortcutOnThePensThread) {
     EXPECT_NE(ranOn[2], std::this_thread::get_id());
     h.RunTurn();
     EXPECT_EQ(onMain, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A pen's driver works on its own thread while the interface reads the manager: every call is
+// safe from there, and the notices reach observers on the main thread, in order.
+TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
+    host::HeadlessHost h;
+    auto& manager = StylusManager::Shared();
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<unsigned> statuses;
+    bool offMain = false;
+    auto token = core::NotificationCenter::Default().Subscribe(
+        StylusManager::kConnectionStatusNotice, [&](const core::Notification& note) {
+            offMain |= std::this_thread::get_id() != mainThread;
+            statuses.push_back(std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
+        });
+    constexpr int kRounds = 2000;
+    std::atomic<bool> done{false};
+    std::thread pen([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            auto s = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"S", std::to_string(i), nullptr});
+            manager.AddShortcutOption(s);
+            (i % 2 ? manager.SetButton1Shortcut(s) : manager.SetButton2Shortcut(s));
+            stylus::PenFacts facts;
+            facts.friendlyName = std::string(64, static_cast<char>('a' + i % 26));
+            facts.batteryLevel = static_cast<unsigned>(i % 101);
+            StylusDriver::Connect(facts);
+            StylusDriver::Disconnect();
+        }
+        manager.Enable();
+        done = true;
+    });
+    size_t seen = 0;
+    while (!done) {
+        auto list = manager.Shortcuts();
+        EXPECT_GE(list.size(), seen);
+        seen = list.size();
+        for (const auto& s : list) EXPECT_EQ(s->descriptiveText, "S");
+        if (auto p = manager.ConnectedPen()) EXPECT_EQ(p->friendlyName->size(), 64u);
+        if (auto b = manager.Button1Shortcut()) EXPECT_EQ(b->descriptiveText, "S");
+        (void)manager.IsStylusConnected();
+        h.RunTurn();
+    }
+    pen.join();
+    h.RunTurn();
+    EXPECT_TRUE(manager.IsEnabled());
+    EXPECT_EQ(manager.Shortcuts().size(), static_cast<size_t>(kRounds));
+    EXPECT_EQ(manager.Button1Shortcut()->key, std::to_string(kRounds - 1));
+    EXPECT_FALSE(manager.IsStylusConnected());
+    EXPECT_FALSE(offMain);
+    ASSERT_EQ(statuses.size(), 2u * kRounds);
+    for (size_t i = 0; i < statuses.size(); ++i) ASSERT_EQ(statuses[i], i % 2 ? 4u : 3u) << i;
 }
 
 }  // namespace
