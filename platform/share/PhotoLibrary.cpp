@@ -60,9 +60,9 @@ void PhotoLibrary::PerformChanges(
     auto token = core::MainQueue::Main().BeginBackgroundWork();
     std::thread([file = std::move(request.file), completion = std::move(completion),
                  token]() mutable {
-        auto [ok, error] = Copy(file);
-        core::MainQueue::Main().Async([completion = std::move(completion), ok, error] {
-            if (completion) completion(ok, error);
+        auto outcome = Copy(file);
+        core::MainQueue::Main().Async([completion = std::move(completion), outcome] {
+            if (completion) completion(outcome.first, outcome.second);
         });
         token.reset();
     }).detach();

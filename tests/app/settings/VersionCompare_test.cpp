@@ -92,4 +92,13 @@ TEST(CompareVersions, OrderingAndBooleanForms) {
         }
 }
 
+// The two comparisons differ where a component goes on with a byte below the dot: by components
+// "3.2-beta" is newer than "3.2.1", as whole padded texts "-" meets "." and it is older.
+TEST(CompareVersions, AByteBelowTheDotSortsTheWholeTextsApart) {
+    EXPECT_EQ(settings::VersionIsNewer("3.2.1", "3.2-beta"), (settings::VersionNewer{true, 1}));
+    EXPECT_TRUE(settings::CompareVersions("3.2-beta", "3.2.1") < 0);
+    EXPECT_EQ(settings::VersionIsNewer("3.2.1", "3.2b"), (settings::VersionNewer{true, 1}));
+    EXPECT_TRUE(settings::CompareVersions("3.2b", "3.2.1") > 0);  // no such byte: both agree
+}
+
 }  // namespace
