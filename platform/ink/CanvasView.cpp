@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/core/BindWeak.h"
 #include "platform/ink/DrawingRenderer.h"
@@ -206,8 +209,11 @@ void CanvasView::EndStroke() {
             // Into the bitmap exactly as it was shown over it: no visible jump.
             gfx::Canvas c(*ink_.bitmap);
             c.Translate(-ink_.x / ink_.scale, -ink_.y / ink_.scale);
-            c.ClipRect({ink_.x / ink_.scale, ink_.validTop / ink_.scale, ink_.bitmap->PixelWidth() / ink_.scale,
-                        (ink_.validBottom - ink_.validTop) / ink_.scale});
+            // Across the bitmap's width: a cut at the drawn columns' edge would shade the stroke
+            // there differently from a drawing of it whole (the other columns are drawn afresh
+            // when they show).
+            c.ClipRect({ink_.x / ink_.scale, ink_.valid.top / ink_.scale, ink_.bitmap->PixelWidth() / ink_.scale,
+                        (ink_.valid.bottom - ink_.valid.top) / ink_.scale});
             UseScreenAntialias(c);
             DrawingRenderer::DrawStroke(c, done, zoom_, ink_.dark);
         }
@@ -240,7 +246,7 @@ void CanvasView::DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const
     canvas.Restore();
 }
 
-void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
+void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double scale, bool dark) {
     int x0 = static_cast<int>(std::floor(visible.MinX() * scale));
     int x1 = static_cast<int>(std::ceil(visible.MaxX() * scale));
     int top = static_cast<int>(std::floor(visible.MinY() * scale));
@@ -254,7 +260,7 @@ void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
         std::unique_ptr<gfx::Bitmap> pixels = std::move(ink_.bitmap);
         if (!pixels || pixels->Scale() != scale || pixels->PixelWidth() != x1 - x0 || pixels->PixelHeight() != height)
             pixels = std::make_unique<gfx::Bitmap>(x1 - x0, height, scale);
-        ink_ = InkBitmap{std::move(pixels), x0, top - margin, 0, 0, zoom_, scale, dark};
+        ink_ = InkBitmap{std::move(pixels), x0, top - margin, {}, zoom_, scale, dark};
         if (!ink_.bitmap->IsValid()) {
             ForgetInkBitmap();
             return;
@@ -263,8 +269,7 @@ void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
         // Scrolled past the margin: the rows still wanted move, the rest is drawn when shown.
         int newY = top - margin;
         if (ink_.bitmap->PixelHeight() != height) {
-            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, newY, 0, 0,
-                             zoom_, scale, dark};
+            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, newY, {}, zoom_, scale, dark};
             if (!ink_.bitmap->IsValid()) {
                 ForgetInkBitmap();
                 return;
@@ -274,40 +279,81 @@ void CanvasView::Cover(const gfx::Rect& visible, double scale, bool dark) {
             cairo_surface_flush(surface);
             unsigned char* data = cairo_image_surface_get_data(surface);
             int stride = cairo_image_surface_get_stride(surface);
-            int keepTop = std::max(ink_.validTop, newY), keepBottom = std::min(ink_.validBottom, newY + height);
-            if (keepTop < keepBottom) {
+            int keepTop = std::max(ink_.valid.top, newY), keepBottom = std::min(ink_.valid.bottom, newY + height);
+            if (keepTop < keepBottom && !ink_.valid.IsEmpty()) {
                 std::memmove(data + static_cast<size_t>(keepTop - newY) * stride,
                              data + static_cast<size_t>(keepTop - ink_.y) * stride,
                              static_cast<size_t>(keepBottom - keepTop) * stride);
-                ink_.validTop = keepTop;
-                ink_.validBottom = keepBottom;
+                ink_.valid.top = keepTop;
+                ink_.valid.bottom = keepBottom;
             } else {
-                ink_.validTop = ink_.validBottom = 0;
+                ink_.valid = {};
             }
             cairo_surface_mark_dirty(surface);
             ink_.y = newY;
         }
     }
-    if (ink_.validTop >= ink_.validBottom || bottom < ink_.validTop || top > ink_.validBottom) {
-        RasterizeRows(top, bottom);
-        ink_.validTop = top;
-        ink_.validBottom = bottom;
+    // What must hold ink now: the pixels the frame lets through, within the rows shown.
+    PixelRect want{std::clamp(static_cast<int>(std::floor(shown.MinX() * scale)), x0, x1),
+                   std::clamp(static_cast<int>(std::floor(shown.MinY() * scale)), top, bottom),
+                   std::clamp(static_cast<int>(std::ceil(shown.MaxX() * scale)), x0, x1),
+                   std::clamp(static_cast<int>(std::ceil(shown.MaxY() * scale)), top, bottom)};
+    if (want.IsEmpty()) return;
+    PixelRect& v = ink_.valid;
+    if (v.IsEmpty() || want.right < v.left || want.left > v.right || want.bottom < v.top || want.top > v.bottom) {
+        RasterizePixels(want);
+        v = want;
         return;
     }
-    if (top < ink_.validTop) {
-        RasterizeRows(top, ink_.validTop);
-        ink_.validTop = top;
-    }
-    if (bottom > ink_.validBottom) {
-        RasterizeRows(ink_.validBottom, bottom);
-        ink_.validBottom = bottom;
-    }
+    // The drawn pixels grow to the rectangle holding both: the rows above and below across its
+    // width, then the columns left and right beside the rows drawn.
+    PixelRect grown{std::min(v.left, want.left), std::min(v.top, want.top), std::max(v.right, want.right),
+                    std::max(v.bottom, want.bottom)};
+    RasterizePixels({grown.left, grown.top, grown.right, v.top});
+    RasterizePixels({grown.left, v.bottom, grown.right, grown.bottom});
+    RasterizePixels({grown.left, v.top, v.left, v.bottom}, v.left, v.right);
+    RasterizePixels({v.right, v.top, grown.right, v.bottom}, grown.left, v.right);
+    v = grown;
 }
 
-void CanvasView::RasterizeRows(int top, int bottom) {
-    if (top >= bottom) return;
+void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRight) {
+    if (area.IsEmpty()) return;
+    // Cairo's fast antialiasing samples a shape cut at a clip edge between columns a shade
+    // differently from the same shape drawn whole (rows cut exactly), so the clip reaches
+    // kSlack columns further (the bitmap's own edges cut every drawing alike) and the columns
+    // drawn before that the slack covers are put back.
+    constexpr int kSlack = 8;
+    int width = ink_.bitmap->PixelWidth();
+    int left = std::max(ink_.x, area.left - kSlack), right = std::min(ink_.x + width, area.right + kSlack);
+    int rows = area.bottom - area.top;
+    cairo_surface_t* surface = ink_.bitmap->Surface();
+    thread_local std::vector<uint32_t> kept;
+    kept.clear();
+    auto eachKept = [&](auto&& copy) {
+        for (auto [from, to] : {std::pair{left, area.left}, std::pair{area.right, right}}) {
+            from = std::max(from, keepLeft);
+            to = std::min(to, keepRight);
+            if (from >= to) continue;
+            unsigned char* data = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            for (int y = area.top; y < area.bottom; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - ink_.y) * stride) - ink_.x;
+                copy(row + from, static_cast<size_t>(to - from));
+            }
+        }
+    };
+    cairo_surface_flush(surface);
+    eachKept([&](uint32_t* px, size_t n) { kept.insert(kept.end(), px, px + n); });
     double s = ink_.scale;
-    Rasterize({ink_.x / s, top / s, ink_.bitmap->PixelWidth() / s, (bottom - top) / s});
+    Rasterize({left / s, area.top / s, (right - left) / s, rows / s});
+    if (kept.empty()) return;
+    cairo_surface_flush(surface);
+    size_t at = 0;
+    eachKept([&](uint32_t* px, size_t n) {
+        std::memcpy(px, kept.data() + at, n * sizeof(uint32_t));
+        at += n;
+    });
+    cairo_surface_mark_dirty(surface);
 }
 
 void CanvasView::Rasterize(const gfx::Rect& area) {
@@ -324,13 +370,13 @@ void CanvasView::Rasterize(const gfx::Rect& area) {
 }
 
 void CanvasView::Repaint(const gfx::Rect& area) {
-    if (!ink_.bitmap || ink_.validTop >= ink_.validBottom) return;
-    // Whole rows, within those drawn so far (the others are drawn when they show). Rows across
-    // the whole width: the fast antialiasing samples a shape cut at a left or right edge a shade
-    // differently from the same shape drawn whole, and the rows must match the rest.
+    if (!ink_.bitmap || ink_.valid.IsEmpty()) return;
+    // Whole rows, within those drawn so far (the others are drawn when they show), across the
+    // bitmap's width: the columns not drawn yet are drawn afresh when they show.
     double s = ink_.scale;
-    RasterizeRows(std::max(ink_.validTop, static_cast<int>(std::floor(area.MinY() * s))),
-                  std::min(ink_.validBottom, static_cast<int>(std::ceil(area.MaxY() * s))));
+    RasterizePixels({ink_.x, std::max(ink_.valid.top, static_cast<int>(std::floor(area.MinY() * s))),
+                     ink_.x + ink_.bitmap->PixelWidth(),
+                     std::min(ink_.valid.bottom, static_cast<int>(std::ceil(area.MaxY() * s)))});
 }
 
 void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
@@ -344,7 +390,9 @@ void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
     if (clip.IsEmpty()) return;
     double scale = canvas.DeviceScale();
     bool dark = IsDark();
-    Cover(bounds, scale, dark);
+    // Only what shows needs ink: a page sliding in shows a band of its columns (the ancestors'
+    // clips are in the clip).
+    Cover(bounds, clip, scale, dark);
     if (ink_.bitmap) {
         cairo_t* cr = canvas.Cairo();
         cairo_save(cr);

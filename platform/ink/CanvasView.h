@@ -98,28 +98,34 @@ class CanvasView : public ui::ScrollView {
 
     // Committed ink in device pixels for one zoom, device scale and appearance. The bitmap spans
     // pixel columns [x, x + width) and rows [y, y + height) of the content (content × scale);
-    // rows [validTop, validBottom) hold what the drawing shows there, the rest is yet to draw.
+    // the pixels of `valid` hold what the drawing shows there, the rest is yet to draw.
+    struct PixelRect {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool IsEmpty() const { return left >= right || top >= bottom; }
+    };
     struct InkBitmap {
         std::unique_ptr<gfx::Bitmap> bitmap;
         int x = 0, y = 0;
-        int validTop = 0, validBottom = 0;
+        PixelRect valid;
         double zoom = 0, scale = 0;
         bool dark = false;
     };
-    // Makes the bitmap cover `visible` (content), drawing only rows not drawn yet: a scroll
-    // moves the rows it keeps and draws the band that came into view.
-    void Cover(const gfx::Rect& visible, double scale, bool dark);
-    // Draws the committed strokes over pixel rows [top, bottom) of the bitmap, replacing them.
-    void RasterizeRows(int top, int bottom);
+    // Makes the bitmap span `visible` (content) and hold the ink of `shown` (the part of it the
+    // frame lets through), drawing only pixels not drawn yet: a scroll moves the rows it keeps
+    // and draws the band that came into view, a page sliding in draws the columns that did.
+    void Cover(const gfx::Rect& visible, const gfx::Rect& shown, double scale, bool dark);
+    // Draws the committed strokes over `area` (bitmap pixels), replacing it; the columns
+    // [keepLeft, keepRight) of its rows hold ink already and stay as they are.
+    void RasterizePixels(const PixelRect& area, int keepLeft = 0, int keepRight = 0);
     // The same over `area` (content, aligned to whole pixels).
     void Rasterize(const gfx::Rect& area);
     // Draws the committed strokes again over the rows of `area` (content) the bitmap holds.
     void Repaint(const gfx::Rect& area);
     void ForgetInkBitmap() { ink_.bitmap.reset(); }
-    // Every row is to be drawn again from the model (the bitmap's memory is kept).
+    // Every pixel is to be drawn again from the model (the bitmap's memory is kept).
     void RedrawInk() {
         ink_.zoom = 0;
-        ink_.validTop = ink_.validBottom = 0;
+        ink_.valid = {};
     }
 
     InkBitmap ink_;

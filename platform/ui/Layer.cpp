@@ -496,8 +496,12 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
                 (!entry->cut || (entry->offsetX == x0 && entry->offsetY == y0 &&
                                  entry->width == x1 - x0 && entry->height == y1 - y0));
     if (!good) {
-        bool stable = drawnVersion_ == lookVersion_;
+        // A subtree sliding by fractions of a pixel (a drag, a slide) would need a new bitmap
+        // every frame: one is made only once the subtree is drawn twice at one look and phase.
+        bool stable = drawnVersion_ == lookVersion_ && drawnPhaseX_ == phaseX && drawnPhaseY_ == phaseY;
         drawnVersion_ = lookVersion_;
+        drawnPhaseX_ = phaseX;
+        drawnPhaseY_ = phaseY;
         if (!stable || !IsCostly()) return false;
         size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
         if (bytes > LayerCache::kMaxEntryBytes || bytes > cache.Budget()) return false;

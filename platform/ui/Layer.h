@@ -196,8 +196,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool animationListed_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;
-    // A subtree is cached on its second draw at the same look, not on its first.
+    // A subtree is cached on its second draw at the same look and sub-pixel phase, not on its
+    // first.
     mutable uint64_t drawnVersion_ = 0;
+    mutable double drawnPhaseX_ = -1, drawnPhaseY_ = -1;
     // Its last drawing drew no content of its own, only background and sublayers (a plain view);
     // unknown, so false, until it is drawn.
     mutable bool drewNoContent_ = false;

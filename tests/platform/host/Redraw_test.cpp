@@ -300,6 +300,39 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
 
 INSTANTIATE_TEST_SUITE_P(Caching, RedrawConsistency, ::testing::Bool());
 
+// A costly subtree (many layers) gets a bitmap once it is drawn a second time as it was. While
+// it slides by fractions of a pixel, as a dragged page does, no bitmap is made: each would serve
+// one frame. At rest it gets one, and frames stay equal to full renders throughout.
+TEST(Redraw, ASubtreeSlidingByFractionsOfAPixelIsDrawnWithoutABitmap) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto page = std::make_shared<ui::View>(gfx::Rect{10, 20, 120, 150});
+    page->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
+    for (int i = 0; i < 5; ++i) {
+        auto line = std::make_shared<ui::View>(gfx::Rect{10, 10.0 + 25 * i, 100, 3});
+        line->SetBackgroundColor(ui::Color::Rgb(40, 60, 200));
+        page->AddSubview(line);
+    }
+    h.GetWindow().AddSubview(page);
+    h.RunTurn();
+    h.RenderFrame();
+    double x = 10;
+    for (int step = 0; step < 12; ++step) {
+        x += 8.0 / 3;  // 16/3 pixels: a new phase every frame
+        page->SetFrame({x, 20, 120, 150});
+        h.RenderFrame();
+        EXPECT_EQ(ui::LayerCache::Shared().Size(), 0u) << "step " << step;
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
+    }
+    for (int step = 0; step < 2; ++step) {
+        h.GetWindow().Damage().AddAll();
+        h.RenderFrame();
+    }
+    EXPECT_EQ(ui::LayerCache::Shared().Size(), 1u);
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 12);
+}
+
 // A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
 // a full render, straight or flipped, with a view drawn over the scroller and content changing
 // before and after the scroll in the same frame; whether the scroller is opaque, clear over a

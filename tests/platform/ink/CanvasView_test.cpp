@@ -348,6 +348,49 @@ TEST(CanvasViewScrolling, FramesEqualFullRendersAndOnlyNewBandsAreDrawn) {
     }
 }
 
+// A page sliding into a clipping strip shows a band of its columns at a time, and only that band
+// is drawn into the ink bitmap. Put together from bands, scrolls, a stroke and an erase between
+// them, at whole and fractional places, the ink equals the same ink drawn whole, pixel for pixel.
+TEST(CanvasViewSliding, InkDrawnBandByBandEqualsInkDrawnWhole) {
+    host::HeadlessHost host(host::HostOptions::Sized({300, 300}, 2));
+    host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto strip = std::make_shared<ui::View>(gfx::Rect{20, 20, 240, 260});
+    strip->SetClipsToBounds(true);
+    host.GetWindow().AddSubview(strip);
+    auto canvas = ui::View::Make<CanvasView>(gfx::Rect{240, 0, 240, 260});
+    canvas->SetContentSize({240, 3000});
+    canvas->SetMaximumZoomScale(1.5);
+    canvas->SetZoomScale(1.5);
+    canvas->SetDrawing(testing::HandwritingPage(500, 16));
+    strip->AddSubview(canvas);
+    host.RunTurn();
+    host.RenderFrame();
+
+    double x = 240;
+    for (double step : {13.0, 31.5, 2.25, 40.0, 17.75, 60.0, 24.0, 51.5}) {
+        x -= step;
+        canvas->SetFrame({x, 0, 240, 260});
+        host.RenderFrame();
+        if (x < 170 && x > 100) canvas->SetContentOffset({0, 37.5});  // rows and columns come in
+        if (x < 100 && x > 60) {
+            host.TouchDown({200, 100});
+            host.TouchMove({230, 130});
+            host.TouchUp({230, 130});
+            canvas->SetInkTool(EraserTool());
+            host.TouchDown({210, 60});
+            host.TouchMove({240, 70});
+            host.TouchUp({240, 70});
+            canvas->SetInkTool(InkingTool(gfx::Color::Black(), 3));
+        }
+    }
+    canvas->SetFrame({0, 0, 240, 260});
+    host.RenderFrame();
+    auto banded = host.Render();
+    canvas->SetDrawing(canvas->Drawing());  // drawn again, whole
+    auto whole = host.Render();
+    EXPECT_EQ(WorstDifference(*banded, *whole), 0);
+}
+
 TEST_F(CanvasViewTest, ANewSegmentDamagesOnlyItsRectangle) {
     canvas->SetDrawing(testing::HandwritingPage(300, 16));
     host.RenderFrame();
