@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/render/AttributedString.h"
 #include "platform/render/Bitmap.h"
@@ -125,6 +126,30 @@ TEST(Bitmap, TooLargeIsInvalidAndEncodesToNothing) {
     EXPECT_FALSE(huge.WritePng(TempPath("huge.png"), &error));
     EXPECT_FALSE(std::filesystem::exists(TempPath("huge.png")));
     EXPECT_TRUE(gfx::Bitmap(856, 32767).IsValid());
+}
+
+// Large bitmaps lie in memory of their own: they start clear and draw, read and encode like
+// small ones, up to their last pixel.
+TEST(Bitmap, LargeBitmapsBehaveLikeSmallOnes) {
+    for (auto [w, h] : {std::pair{40, 30}, std::pair{1500, 1200}, std::pair{1031, 2049}}) {
+        SCOPED_TRACE(w);
+        gfx::Bitmap bmp(w, h, 2.0);
+        ASSERT_TRUE(bmp.IsValid());
+        EXPECT_EQ(bmp.PixelAt(0, 0), gfx::Color::Clear());
+        EXPECT_EQ(bmp.PixelAt(w - 1, h - 1), gfx::Color::Clear());
+        {
+            gfx::Canvas canvas(bmp);
+            canvas.FillRect({w / 2.0 - 2, h / 2.0 - 2, 2, 2}, gfx::Color::Rgb(0, 0, 255));
+        }
+        EXPECT_EQ(bmp.PixelAt(w - 1, h - 1), gfx::Color::Rgb(0, 0, 255));
+        EXPECT_EQ(bmp.PixelAt(w - 5, h - 1), gfx::Color::Clear());
+        ASSERT_TRUE(bmp.WritePng(TempPath("large.png")));
+        auto back = gfx::Bitmap::ReadPng(TempPath("large.png"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->PixelAt(w - 1, h - 1), gfx::Color::Rgb(0, 0, 255));
+        EXPECT_EQ(back->PixelAt(0, h - 1), gfx::Color::Clear());
+        std::remove(TempPath("large.png").c_str());
+    }
 }
 
 TEST(Bitmap, WithBackgroundLaysThePictureOnTheColour) {
