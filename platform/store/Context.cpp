@@ -15,12 +15,16 @@ namespace store {
 
 namespace {
 
+// One use of a prepared statement of the context: reset and unbound when done, so that no read
+// stays open and no bound bytes outlive their value.
 class Statement {
   public:
-    Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt_ != nullptr; }
@@ -40,8 +44,8 @@ bool Bind(sqlite3_stmt* s, int index, const Value& v) {
     return false;
 }
 
-// Bytes are bound without a copy (SQLITE_STATIC): `v` outlives the statement, which is
-// finalized before its caller returns.
+// Bytes are bound without a copy (SQLITE_STATIC): `v` outlives the statement's use, which
+// unbinds them before its caller returns.
 bool BindValue(sqlite3_stmt* s, int index, const Value& v, Attribute::Type type) {
     if (!std::holds_alternative<std::string>(v)) return Bind(s, index, v);
     const std::string& bytes = std::get<std::string>(v);
@@ -133,10 +137,26 @@ Context::Context(sqlite3* db, const Model& model)
     : db_(db), model_(model), thread_(std::this_thread::get_id()) {}
 
 Context::~Context() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     for (auto& [key, weak] : registered_) {
         if (auto o = weak.lock()) o->context_ = nullptr;
     }
     for (auto& o : pending_) o->context_ = nullptr;
+}
+
+sqlite3_stmt* Context::Prepare(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        assert(!sqlite3_stmt_busy(it->second) && "a statement is reused only after its last use ended");
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
 }
 
 void Context::AssertMainThread() const {
@@ -281,7 +301,7 @@ bool Context::Save(std::string* error) {
 
 bool Context::Run(const std::string& sql, const std::vector<std::pair<const Value*, Attribute::Type>>& values,
                   std::optional<int64_t> row) {
-    Statement st(db_, sql);
+    Statement st(Prepare(sql));
     if (!st) return false;
     int index = 1;
     for (auto& [v, type] : values) {
@@ -372,9 +392,9 @@ bool Context::LoadAttribute(Object& object, size_t index) {
     bool blob = e.attributes[index].type == Attribute::Type::kBlob;
     // A blob's type is read first (its record header only); its bytes then go straight from
     // the store's pages into the value, without the whole-value buffer a column read makes.
-    Statement st(db_, blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
-                           : "SELECT " + Quoted(e.attributes[index].name) + " FROM " +
-                                 Quoted(e.name) + " WHERE id = ?1");
+    Statement st(Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
+                              : "SELECT " + Quoted(e.attributes[index].name) + " FROM " +
+                                    Quoted(e.name) + " WHERE id = ?1"));
     if (!st || sqlite3_bind_int64(st.get(), 1, *object.rowId_) != SQLITE_OK) {
         Failed(DbError(db_), nullptr);
         return false;
@@ -460,7 +480,7 @@ std::optional<std::vector<std::shared_ptr<Object>>> Context::Fetch(const FetchRe
     sql += " FROM " + Quoted(e->name);
     if (pred.kind == Predicate::Kind::kEqual) sql += " WHERE " + Quoted(pred.attribute) + " = ?1";
     if (pred.kind == Predicate::Kind::kGreater) sql += " WHERE " + Quoted(pred.attribute) + " > ?1";
-    Statement st(db_, sql);
+    Statement st(Prepare(sql));
     if (!st) {
         Failed(DbError(db_), error);
         return std::nullopt;
@@ -541,9 +561,9 @@ std::optional<int64_t> Context::Count(const std::string& entity, const std::stri
         return std::nullopt;
     }
     size_t index = *e->IndexOf(attribute);
-    Statement st(db_, e->attributes[index].type == Attribute::Type::kBlob
-                          ? "SELECT count(value) FROM " + Quoted(BlobTable(*e, index))
-                          : "SELECT count(" + Quoted(attribute) + ") FROM " + Quoted(entity));
+    Statement st(Prepare(e->attributes[index].type == Attribute::Type::kBlob
+                             ? "SELECT count(value) FROM " + Quoted(BlobTable(*e, index))
+                             : "SELECT count(" + Quoted(attribute) + ") FROM " + Quoted(entity)));
     if (!st || sqlite3_step(st.get()) != SQLITE_ROW) {
         Failed(DbError(db_), error);
         return std::nullopt;
@@ -574,7 +594,7 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
                           Quoted(attribute) + " + ?1";
         if (predicate.kind == Predicate::Kind::kEqual) sql += " WHERE " + Quoted(predicate.attribute) + " = ?2";
         if (predicate.kind == Predicate::Kind::kGreater) sql += " WHERE " + Quoted(predicate.attribute) + " > ?2";
-        Statement st(db_, sql);
+        Statement st(Prepare(sql));
         ok = st && sqlite3_bind_int64(st.get(), 1, delta) == SQLITE_OK;
         if (ok && predicate.kind != Predicate::Kind::kAll) {
             ok = sqlite3_bind_int64(st.get(), 2, predicate.number) == SQLITE_OK;

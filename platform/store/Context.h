@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/store/Object.h"
 
 typedef struct sqlite3 sqlite3;
+typedef struct sqlite3_stmt sqlite3_stmt;
 
 namespace store {
 
@@ -94,6 +96,9 @@ class Context {
              const std::vector<std::pair<const Value*, Attribute::Type>>& values,
              std::optional<int64_t> row);
     bool Exec(const char* sql, std::string* error);
+    // The prepared statement for `sql`, kept for the context's life: a list asks the same few
+    // queries once per row it shows. Null when it does not prepare.
+    sqlite3_stmt* Prepare(const std::string& sql);
     // A failure inside an open transaction marks it failed.
     void Failed(const std::string& text, std::string* error);
     Snapshot TakeSnapshot() const;
@@ -107,6 +112,7 @@ class Context {
     std::vector<Transaction*> transactions_;
     int savepoints_ = 0;
     uint64_t changes_ = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace store

@@ -1,6 +1,7 @@
 #include "platform/store/Context.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -99,6 +100,36 @@ TEST_F(StoreTest, FetchSeesUnsavedValuesInsertsAndDeletes) {
     Ctx().Delete(saved);
     EXPECT_TRUE(Ctx().Fetch(At(5))->empty());
     EXPECT_EQ(Ctx().Count("Page", "position"), 1);  // what was saved
+}
+
+// The same queries run again and again (a list asks one per row): each run must read the file
+// as it is now, and none may hold a read open that keeps another writer out.
+TEST_F(StoreTest, RepeatedQueriesSeeWhatAnotherConnectionWroteBetween) {
+    AddPage(0, "a")->Set("data", std::string("bytes"));
+    ASSERT_TRUE(Ctx().Save());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    auto write = [&](const char* sql) {
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+    };
+    for (int round = 0; round < 3; ++round) {
+        int position = 10 + round;
+        EXPECT_TRUE(Ctx().Fetch(At(position, {{"position", "name"}}))->empty());
+        EXPECT_EQ(Ctx().Count("Page", "position"), 1 + round);
+        auto first = Ctx().Fetch(At(0))->front();
+        EXPECT_EQ(std::get<std::string>(first->Get("data")), "bytes");
+        EXPECT_FALSE(Ctx().Fetch({"Page", Predicate::Equal("nope", 1), 1, std::nullopt}));
+        write(("INSERT INTO \"Page\" (name, position) VALUES ('w', " + std::to_string(position) + ")")
+                  .c_str());
+        auto found = Ctx().Fetch(At(position, {{"position", "name"}}));
+        ASSERT_EQ(found->size(), 1u);
+        EXPECT_EQ(std::get<std::string>(found->front()->Get("name")), "w");
+    }
+    EXPECT_EQ(Ctx().Count("Page", "position"), 4);
+    sqlite3_close(other);
 }
 
 TEST_F(StoreTest, ValuesTravelAsBoundParameters) {
