@@ -97,15 +97,23 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
     cairo_user_to_device_distance(cr_, &xx, &yy);
     double density = std::max(std::abs(xx), std::abs(yy));
     if (density <= 0) return;
-    const ShadowCache::Mask* mask = ShadowCache::Shared().Get(p, radius, density);
+    // Under a zoom (a view scaled by an animation) the density is new every frame: the mask is
+    // then made at the next quarter pixel per point and resampled, so a zoom blurs a mask or two
+    // instead of one a frame. At a density of whole quarters it maps 1:1 onto pixels.
+    double quarters = density * 4;
+    bool exact = std::abs(quarters - std::round(quarters)) < 1e-6;
+    double maskDensity = exact ? density : std::ceil(quarters) / 4;
+    const ShadowCache::Mask* mask = ShadowCache::Shared().Get(p, radius, maskDensity);
     if (!mask) return;
-    // Snap to whole device pixels: a blurred edge does not show a half-pixel shift, and an
-    // aligned mask composites on pixman's fast path instead of being resampled.
     double x = mask->origin.x + offset.x, y = mask->origin.y + offset.y;
-    cairo_user_to_device(cr_, &x, &y);
-    x = std::round(x);
-    y = std::round(y);
-    cairo_device_to_user(cr_, &x, &y);
+    if (exact) {
+        // Snap to whole device pixels: a blurred edge does not show a half-pixel shift, and an
+        // aligned mask composites on pixman's fast path instead of being resampled.
+        cairo_user_to_device(cr_, &x, &y);
+        x = std::round(x);
+        y = std::round(y);
+        cairo_device_to_user(cr_, &x, &y);
+    }
     cairo_save(cr_);
     cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
     cairo_mask_surface(cr_, mask->surface, x, y);

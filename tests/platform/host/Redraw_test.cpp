@@ -333,6 +333,43 @@ TEST(Redraw, ASubtreeSlidingByFractionsOfAPixelIsDrawnWithoutABitmap) {
     ExpectSame(*h.Frame(), *ReferenceFrame(h), 12);
 }
 
+// A popover's appearance: a shadowed panel zoomed in by an animation is at a new scale every
+// frame. It gets no bitmap while it zooms, and every frame still matches a reference render.
+TEST(Redraw, ASubtreeZoomedByAnAnimationIsDrawnWithoutABitmap) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto panel = std::make_shared<ui::View>(gfx::Rect{60, 40, 160, 110});
+    panel->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
+    panel->GetLayer().SetShadowColor(gfx::Color::Black());
+    panel->GetLayer().SetShadowOpacity(0.3);
+    panel->GetLayer().SetShadowRadius(12);
+    panel->GetLayer().SetShadowOffset({0, 4});
+    for (int i = 0; i < 4; ++i) {
+        auto line = std::make_shared<ui::View>(gfx::Rect{10, 10.0 + 25 * i, 140, 3});
+        line->SetBackgroundColor(ui::Color::Rgb(40, 60, 200));
+        panel->AddSubview(line);
+    }
+    h.GetWindow().AddSubview(panel);
+    h.RunTurn();
+    h.RenderFrame();
+    panel->SetTransform(gfx::Transform::Scale(0.95, 0.95));
+    ui::Animator::Animate(0.2, [&] { panel->SetTransform(gfx::Transform()); });
+    for (int step = 0; step < 10; ++step) {
+        h.Advance(1.0 / 60);
+        h.RenderFrame();
+        EXPECT_EQ(ui::LayerCache::Shared().Size(), 0u) << "step " << step;
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
+    }
+    for (int step = 0; step < 3; ++step) {
+        h.Advance(0.1);
+        h.GetWindow().Damage().AddAll();
+        h.RenderFrame();
+    }
+    EXPECT_EQ(ui::LayerCache::Shared().Size(), 1u);
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 10);
+}
+
 // A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
 // a full render, straight or flipped, with a view drawn over the scroller and content changing
 // before and after the scroll in the same frame; whether the scroller is opaque, clear over a

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -199,6 +200,42 @@ TEST(Shadow, BlurredAndCachedByShape) {
     EXPECT_GT(edge, 0.2);
     EXPECT_LT(edge, 0.8);
     EXPECT_GT(bmp.PixelAt(95, 5).r, 0.99);
+}
+
+// A zoom changes the density every frame: the steps share one mask, resampled, and each step
+// looks like the shadow blurred afresh at its own density.
+TEST(Shadow, AZoomSharesAMaskThatLooksLikeAFreshBlur) {
+    gfx::ShadowCache::Shared().Clear();
+    const gfx::Path panel = gfx::Path::FromRoundedRect({40, 30, 120, 80}, 10);
+    std::vector<std::unique_ptr<gfx::Bitmap>> zoomed;
+    for (int i = 0; i <= 10; ++i) {
+        zoomed.push_back(std::make_unique<gfx::Bitmap>(420, 300, 2.0));
+        zoomed.back()->Clear(gfx::Color::White(1));
+        gfx::Canvas c(*zoomed.back());
+        double zoom = 0.95 + 0.005 * i;
+        c.Scale(zoom, zoom);
+        c.DrawShadow(panel, {0, 4}, 12, gfx::Color::Black().WithAlpha(0.6));
+    }
+    EXPECT_LE(gfx::ShadowCache::Shared().Size(), 2u);
+    for (int i = 0; i < 10; ++i) {
+        // The same shadow blurred at exactly this density.
+        double density = 2 * (0.95 + 0.005 * i);
+        const gfx::ShadowCache::Mask* mask = gfx::ShadowCache::Shared().Get(panel, 12, density);
+        ASSERT_TRUE(mask);
+        gfx::Bitmap fresh(420, 300, 1.0);
+        fresh.Clear(gfx::Color::White(1));
+        cairo_t* cr = cairo_create(fresh.Surface());
+        cairo_scale(cr, density, density);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+        cairo_mask_surface(cr, mask->surface, mask->origin.x, mask->origin.y + 4);
+        cairo_destroy(cr);
+        double worst = 0;
+        for (int y = 0; y < 300; y += 3)
+            for (int x = 0; x < 420; x += 3)
+                worst = std::max(worst, std::abs(zoomed[i]->PixelAt(x, y).r - fresh.PixelAt(x, y).r));
+        EXPECT_LT(worst, 4 / 255.0) << "density " << density;
+        EXPECT_LT(zoomed[i]->PixelAt(200, 140).r, 0.5) << "density " << density;  // the shadow is there
+    }
 }
 
 TEST(Text, MeasuresTruncatesAndScales) {
