@@ -706,7 +706,7 @@ TEST_F(ScribbleSelectionActionsTest, CalculateSendsTheSelectionAtOnePixelPerUnit
     EXPECT_TRUE(pad->Vision->Mpx->Task);
     EXPECT_TRUE(std::dynamic_pointer_cast<recognition::ApplyAsciimathPopoverController>(Shown()));
     // The request's file part is the selection's PNG at one pixel per drawing unit.
-    const std::string& body = server.Requests()[0].body;
+    const std::string body = server.Requests()[0].body;
     auto begin = body.find("\x89PNG");
     ASSERT_NE(begin, std::string::npos);
     auto end = body.find("IEND", begin);
