@@ -3,6 +3,9 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 
@@ -119,12 +122,31 @@ void Image::Draw(Canvas& canvas, const Rect& rect, std::optional<Color> tint) co
     Color c = tint_ ? *tint_ : (tint ? *tint : Color::Black());
     if (c.a <= 0) return;
     cairo_t* cr = canvas.Cairo();
+    // A group is as big as the clip (a whole window in a full frame): keep it to the device
+    // pixels the image covers, whole pixels and one more, so the cut itself changes no pixel.
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (Point p : {rect.origin, Point{rect.MaxX(), rect.MinY()}, Point{rect.MinX(), rect.MaxY()},
+                    Point{rect.MaxX(), rect.MaxY()}}) {
+        cairo_user_to_device(cr, &p.x, &p.y);
+        x0 = std::min(x0, std::floor(p.x) - 1);
+        y0 = std::min(y0, std::floor(p.y) - 1);
+        x1 = std::max(x1, std::ceil(p.x) + 1);
+        y1 = std::max(y1, std::ceil(p.y) + 1);
+    }
+    cairo_save(cr);
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_set_matrix(cr, &user);
+    cairo_clip(cr);
     cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
     DrawRaw(canvas, rect);
     cairo_pattern_t* mask = cairo_pop_group(cr);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     cairo_mask(cr, mask);
     cairo_pattern_destroy(mask);
+    cairo_restore(cr);
 }
 
 }  // namespace gfx

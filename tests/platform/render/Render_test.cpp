@@ -316,4 +316,49 @@ TEST(Image, TemplateSvgIsTinted) {
     EXPECT_FALSE(gfx::Image::FromSvgData("not svg"));
 }
 
+// A template image is tinted through a group kept to the pixels the image covers: its
+// antialiased edges must come out as through a group over the whole canvas, also at a fractional
+// place under a scale and a rotation.
+TEST(Image, TemplateCutToItsPixelsDrawsTheSameEdges) {
+    auto plain = gfx::Image::FromSvgData(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+        "fill='#000'/></svg>");
+    ASSERT_TRUE(plain);
+    const gfx::Rect rect{-10.3, -6.6, 21.7, 13.9};
+    const gfx::Color tint = gfx::Color::Rgb(20, 90, 200);
+    auto render = [&](bool reference, double angle) {
+        auto bmp = std::make_unique<gfx::Bitmap>(60, 50, 1.5);
+        bmp->Clear(gfx::Color::White(1));
+        gfx::Canvas c(*bmp);
+        c.Translate(20.2, 17.1);
+        cairo_rotate(c.Cairo(), angle);
+        if (!reference) {
+            plain->AsTemplate()->Draw(c, rect, tint);
+            return bmp;
+        }
+        cairo_t* cr = c.Cairo();
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        plain->Draw(c, rect);
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_set_source_rgba(cr, tint.r, tint.g, tint.b, tint.a);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+        return bmp;
+    };
+    for (double angle : {0.0, 0.3, -2.0}) {
+        SCOPED_TRACE(angle);
+        auto cut = render(false, angle), whole = render(true, angle);
+        int tinted = 0;
+        for (int y = 0; y < cut->PixelHeight(); ++y) {
+            for (int x = 0; x < cut->PixelWidth(); ++x) {
+                gfx::Color a = cut->PixelAt(x, y), b = whole->PixelAt(x, y);
+                ASSERT_NEAR(a.r, b.r, 1e-6) << x << "," << y;
+                ASSERT_NEAR(a.b, b.b, 1e-6) << x << "," << y;
+                if (a.r < 0.5) ++tinted;
+            }
+        }
+        EXPECT_GT(tinted, 100);
+    }
+}
+
 }  // namespace
