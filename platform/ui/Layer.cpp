@@ -7,6 +7,7 @@
 
 #include "platform/ui/DamageTracker.h"
 #include "platform/ui/LayerCache.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -399,13 +400,42 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     }
 }
 
+namespace {
+
+// The path of a mask that is one opaque filled shape and nothing else, in its parent's
+// coordinates (empty when it shows nothing): such a mask cuts as a clip does, without the two
+// layer-sized groups a mask needs.
+std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
+    const auto* shape = dynamic_cast<const ShapeLayer*>(&mask);
+    if (!shape || shape->IsHidden() || shape->PresentedOpacity() < 1 || !shape->PresentedTransform().IsIdentity() ||
+        !shape->Sublayers().empty() || shape->Mask() || shape->MasksToBounds() || shape->BorderWidth() > 0 ||
+        shape->PresentedBackgroundColor().a > 0 || shape->PresentedShadowOpacity() > 0 || shape->StrokeColor() ||
+        shape->PresentedBoundsOrigin().x != 0 || shape->PresentedBoundsOrigin().y != 0)
+        return std::nullopt;
+    auto fill = shape->FillColor();
+    if (!fill || fill->a < 1) return std::nullopt;
+    if (!shape->GetPath().HasArea()) return gfx::Path();
+    gfx::Rect frame = shape->PresentedFrame();
+    return shape->GetPath().Translated(frame.X(), frame.Y());
+}
+
+}  // namespace
+
 // The body, masked, at `opacity` (the group's own drawing, without the transform).
 void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                         const RenderOptions& options) const {
     cairo_t* cr = canvas.Cairo();
-    bool group = opacity < 1 || mask_;
+    std::optional<gfx::Path> clip = mask_ ? ClipOfMask(*mask_) : std::nullopt;
+    if (clip && clip->IsEmpty()) return;
+    const Layer* mask = clip ? nullptr : mask_.get();
+    bool group = opacity < 1 || mask;
     if (!group) {
+        if (clip) {
+            canvas.Save();
+            canvas.ClipPath(*clip);
+        }
         RenderBody(canvas, local, options);
+        if (clip) canvas.Restore();
         return;
     }
     // A group is as big as the clip: keep it to what this layer can draw.
@@ -413,16 +443,18 @@ void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opac
     cairo_save(cr);
     canvas.ClipRect(e);
     cairo_push_group(cr);
+    // Inside the group only: cut once, not again when the group is painted.
+    if (clip) canvas.ClipPath(*clip);
     RenderBody(canvas, local, options);
     cairo_pattern_t* content = cairo_pop_group(cr);
-    if (mask_) {
+    if (mask) {
         cairo_push_group(cr);
-        mask_->Render(canvas, RenderOptions{nullptr, options.caching});
-        cairo_pattern_t* mask = cairo_pop_group(cr);
+        mask->Render(canvas, RenderOptions{nullptr, options.caching});
+        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
         if (opacity < 1) cairo_push_group(cr);
         cairo_set_source(cr, content);
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
+        cairo_mask(cr, maskPattern);
+        cairo_pattern_destroy(maskPattern);
         if (opacity < 1) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, opacity);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 
@@ -81,6 +84,48 @@ TEST(Rect, StandardizedTakesTheMinimumCornerAndAbsoluteSize) {
     EXPECT_EQ((gfx::Rect{300, 200, -200, -100}.Standardized()), (gfx::Rect{100, 100, 200, 100}));
     EXPECT_EQ((gfx::Rect{10, 200, 5, -100}.Standardized()), (gfx::Rect{10, 100, 5, 100}));
     EXPECT_EQ((gfx::Rect{1, 2, 3, 4}.Standardized()), (gfx::Rect{1, 2, 3, 4}));
+}
+
+// A mask that is one opaque shape is drawn as a clip; it must cut exactly as the layer mask it
+// stands for (here forced by an empty sublayer), at full and half opacity, with a hole that the
+// even-odd rule cuts.
+TEST(ShapeLayerMask, AnOpaqueShapeCutsLikeAnyMask) {
+    gfx::Path outline = gfx::Path::FromRect({5, 5, 80, 60});
+    outline.Append(gfx::Path::FromOval({27.7, 17.7, 34.6, 34.6}));
+    outline.SetFillRule(gfx::Path::FillRule::kEvenOdd);
+    auto render = [&](bool plainShape, double opacity) {
+        auto layer = std::make_shared<ui::Layer>();
+        layer->SetFrame({3.5, 2.25, 90, 70});
+        layer->SetBackgroundColor(gfx::Color::Rgb(200, 40, 30));
+        layer->SetOpacity(opacity);
+        auto mask = std::make_shared<ui::ShapeLayer>();
+        mask->SetFrame({1.5, 2, 90, 70});
+        mask->SetPath(outline);
+        mask->SetFillColor(gfx::Color::Black());
+        if (!plainShape) mask->AddSublayer(std::make_shared<ui::Layer>());
+        layer->SetMask(mask);
+        auto bitmap = std::make_unique<gfx::Bitmap>(200, 160, 2);
+        gfx::Canvas canvas(*bitmap);
+        layer->Render(canvas);
+        return bitmap;
+    };
+    for (double opacity : {1.0, 0.5}) {
+        SCOPED_TRACE(opacity);
+        auto clipped = render(true, opacity), masked = render(false, opacity);
+        double worst = 0;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                gfx::Color a = clipped->PixelAt(x, y), b = masked->PixelAt(x, y);
+                double d = std::max(std::abs(a.a - b.a), std::abs(a.a * a.r - b.a * b.r));
+                worst = std::max(worst, d);
+            }
+        }
+        EXPECT_LE(worst, 3.0 / 255);
+        // Inside the outline the colour, in the hole and outside nothing.
+        EXPECT_NEAR(clipped->PixelAt(2 * 12, 2 * 12).a, opacity, 0.01);
+        EXPECT_EQ(clipped->PixelAt(2 * 50, 2 * 40).a, 0);
+        EXPECT_EQ(clipped->PixelAt(2 * 92, 2 * 40).a, 0);
+    }
 }
 
 }  // namespace
