@@ -325,7 +325,6 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
     constexpr int kSlack = 8;
     int width = ink_.bitmap->PixelWidth();
     int left = std::max(ink_.x, area.left - kSlack), right = std::min(ink_.x + width, area.right + kSlack);
-    int rows = area.bottom - area.top;
     cairo_surface_t* surface = ink_.bitmap->Surface();
     thread_local std::vector<uint32_t> kept;
     kept.clear();
@@ -344,8 +343,7 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
     };
     cairo_surface_flush(surface);
     eachKept([&](uint32_t* px, size_t n) { kept.insert(kept.end(), px, px + n); });
-    double s = ink_.scale;
-    Rasterize({left / s, area.top / s, (right - left) / s, rows / s});
+    Rasterize({left, area.top, right, area.bottom});
     if (kept.empty()) return;
     cairo_surface_flush(surface);
     size_t at = 0;
@@ -356,17 +354,17 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
     cairo_surface_mark_dirty(surface);
 }
 
-void CanvasView::Rasterize(const gfx::Rect& area) {
-    gfx::Canvas c(*ink_.bitmap);
-    c.Translate(-ink_.x / ink_.scale, -ink_.y / ink_.scale);
-    c.ClipRect(area);
-    cairo_set_operator(c.Cairo(), CAIRO_OPERATOR_CLEAR);
-    cairo_paint(c.Cairo());
-    cairo_set_operator(c.Cairo(), CAIRO_OPERATOR_OVER);
-    gfx::Rect units = area.InsetBy(-kInkFringe, -kInkFringe);
-    units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
-    UseScreenAntialias(c);
-    DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
+void CanvasView::Rasterize(const PixelRect& area) {
+    const double s = ink_.scale;
+    DrawingRenderer::DrawPixels(*ink_.bitmap, area.left - ink_.x, area.top - ink_.y, area.right - ink_.x,
+                                area.bottom - ink_.y, [&](gfx::Canvas& c, int row0, int row1) {
+        c.Translate(-ink_.x / s, -ink_.y / s);
+        gfx::Rect units{area.left / s, (ink_.y + row0) / s, (area.right - area.left) / s, (row1 - row0) / s};
+        units = units.InsetBy(-kInkFringe, -kInkFringe);
+        units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
+        UseScreenAntialias(c);
+        DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
+    });
 }
 
 void CanvasView::Repaint(const gfx::Rect& area) {

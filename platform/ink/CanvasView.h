@@ -117,8 +117,8 @@ class CanvasView : public ui::ScrollView {
     // Draws the committed strokes over `area` (bitmap pixels), replacing it; the columns
     // [keepLeft, keepRight) of its rows hold ink already and stay as they are.
     void RasterizePixels(const PixelRect& area, int keepLeft = 0, int keepRight = 0);
-    // The same over `area` (content, aligned to whole pixels).
-    void Rasterize(const gfx::Rect& area);
+    // The same over `area`, drawing every pixel of it.
+    void Rasterize(const PixelRect& area);
     // Draws the committed strokes again over the rows of `area` (content) the bitmap holds.
     void Repaint(const gfx::Rect& area);
     void ForgetInkBitmap() { ink_.bitmap.reset(); }

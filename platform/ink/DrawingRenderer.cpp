@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -238,46 +239,94 @@ std::shared_ptr<gfx::Bitmap> DrawingRenderer::BitmapOf(const Drawing& drawing,
     }
     auto bitmap = std::make_shared<gfx::Bitmap>(pw, ph, scale);
     if (!bitmap->IsValid()) return bitmap;
-    const int bands = BandsFor(pw, ph);
-    if (bands <= 1) {
-        gfx::Canvas canvas(*bitmap);
+    DrawPixels(*bitmap, 0, 0, pw, ph, [&](gfx::Canvas& canvas, int row0, int row1) {
         canvas.Translate(-x, -y);
-        Draw(canvas, drawing, 1.0, gfx::Rect{x, y, w, h}, false);
-        return bitmap;
+        if (row0 == 0 && row1 == ph) {
+            Draw(canvas, drawing, 1.0, gfx::Rect{x, y, w, h}, false);
+            return;
+        }
+        // The rows in drawing units, a pixel wider each way: a stroke whose ink only touches
+        // the edge pixel is still drawn.
+        const double top = y + (row0 - 1) / scale, bottom = y + (row1 + 1) / scale;
+        Draw(canvas, drawing, 1.0, gfx::Rect{x, top, w, bottom - top}, false);
+    });
+    return bitmap;
+}
+
+void DrawingRenderer::DrawPixels(gfx::Bitmap& bitmap, int left, int top, int right, int bottom,
+                                 const std::function<void(gfx::Canvas&, int, int)>& draw) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, bitmap.PixelWidth());
+    bottom = std::min(bottom, bitmap.PixelHeight());
+    if (left >= right || top >= bottom || !bitmap.IsValid()) return;
+    const bool whole = left == 0 && top == 0 && right == bitmap.PixelWidth() && bottom == bitmap.PixelHeight();
+    // Clips `cr` (device pixels, no transform yet) to the pixels asked for, whose rows in its
+    // surface begin at `origin`, and sets the bitmap's scale.
+    auto setUp = [&](cairo_t* cr, int origin) {
+        cairo_translate(cr, 0, -origin);
+        if (!whole) {
+            cairo_rectangle(cr, left, top, right - left, bottom - top);
+            cairo_clip(cr);
+        }
+        cairo_scale(cr, bitmap.Scale(), bitmap.Scale());
+    };
+    // On `target`, a surface whose first row is the bitmap's row `origin`: clears the pixels
+    // asked for and has `draw` draw its rows [from, to) there.
+    auto drawOn = [&](cairo_surface_t* target, int origin, int from, int to) {
+        cairo_t* cr = cairo_create(target);
+        setUp(cr, origin);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        {
+            gfx::Canvas canvas(cr, bitmap.Scale());
+            draw(canvas, from, to);
+        }
+        cairo_destroy(cr);
+    };
+    const int bands = BandsFor(right - left, bottom - top);
+    if (bands <= 1) {
+        drawOn(bitmap.Surface(), 0, top, bottom);
+        return;
     }
-    // A large picture is drawn in bands of whole pixel rows, one thread each. A band is a
-    // surface of its own over the bitmap's rows: the threads share no Cairo state, and the
-    // band's edges clip exactly where the whole bitmap's rows would.
-    cairo_surface_t* surface = bitmap->Surface();
+    // Each band is drawn straight into the bitmap's rows, on a surface of its own over them (the
+    // threads share no Cairo state). Cairo's fast antialiasing shades the rows next to a cut (a
+    // surface's edge, a clip) a sample differently from the same rows drawn whole, so the rows
+    // around each seam are then drawn again, on a strip twice as tall, and copied in.
+    constexpr int kSeam = 8;
+    cairo_surface_t* surface = bitmap.Surface();
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
     auto drawBand = [&](int row0, int row1) {
-        cairo_surface_t* band =
-            cairo_image_surface_create_for_data(data + static_cast<size_t>(row0) * stride, CAIRO_FORMAT_ARGB32,
-                                                pw, row1 - row0, stride);
-        cairo_t* cr = cairo_create(band);
-        cairo_translate(cr, 0, -row0);
-        cairo_scale(cr, scale, scale);
-        {
-            gfx::Canvas canvas(cr, scale);
-            canvas.Translate(-x, -y);
-            // The band's rows in drawing units, a pixel wider each way: a stroke whose ink only
-            // touches the edge pixel is still drawn.
-            const double top = y + (row0 - 1) / scale, bottom = y + (row1 + 1) / scale;
-            Draw(canvas, drawing, 1.0, gfx::Rect{x, top, w, bottom - top}, false);
-        }
-        cairo_destroy(cr);
+        cairo_surface_t* band = cairo_image_surface_create_for_data(data + static_cast<size_t>(row0) * stride, format,
+                                                                    bitmap.PixelWidth(), row1 - row0, stride);
+        drawOn(band, row0, row0, row1);
         cairo_surface_destroy(band);
     };
+    auto rowOf = [&](int b) { return top + static_cast<int>(int64_t{bottom - top} * b / bands); };
     std::vector<std::thread> threads;
-    for (int b = 1; b < bands; ++b)
-        threads.emplace_back(drawBand, static_cast<int>(int64_t{ph} * b / bands),
-                             static_cast<int>(int64_t{ph} * (b + 1) / bands));
-    drawBand(0, ph / bands);
+    for (int b = 1; b < bands; ++b) threads.emplace_back(drawBand, rowOf(b), rowOf(b + 1));
+    drawBand(top, rowOf(1));
     for (auto& t : threads) t.join();
+    for (int b = 1; b < bands; ++b) {
+        const int seam = rowOf(b);
+        const int from = std::max(top, seam - 2 * kSeam), to = std::min(bottom, seam + 2 * kSeam);
+        gfx::Bitmap strip(bitmap.PixelWidth(), to - from, bitmap.Scale());
+        if (!strip.IsValid()) continue;
+        drawOn(strip.Surface(), from, from, to);
+        cairo_surface_flush(strip.Surface());
+        const unsigned char* src = cairo_image_surface_get_data(strip.Surface());
+        const int srcStride = cairo_image_surface_get_stride(strip.Surface());
+        for (int r = std::max(top, seam - kSeam); r < std::min(bottom, seam + kSeam); ++r) {
+            std::memcpy(data + static_cast<size_t>(r) * stride + static_cast<size_t>(left) * 4,
+                        src + static_cast<size_t>(r - from) * srcStride + static_cast<size_t>(left) * 4,
+                        static_cast<size_t>(right - left) * 4);
+        }
+    }
     cairo_surface_mark_dirty(surface);
-    return bitmap;
 }
 
 std::shared_ptr<gfx::Image> DrawingRenderer::ImageOf(const Drawing& drawing, const gfx::Rect& rect,

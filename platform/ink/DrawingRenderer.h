@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,12 @@ class DrawingRenderer {
                                                  double scale);
     static std::shared_ptr<gfx::Image> ImageOf(const Drawing& drawing, const gfx::Rect& rect,
                                                double scale);
+    // Draws the pixels [left, right) × [top, bottom) of `bitmap` afresh: they are cleared and
+    // `draw` draws the rows [row0, row1) it is given on a canvas set up as gfx::Canvas(bitmap)
+    // is, clipped to those pixels. Millions of pixels are drawn in bands of rows at once on up
+    // to four threads, pixel for pixel as one drawing of them all (see DrawingRenderer.cpp).
+    static void DrawPixels(gfx::Bitmap& bitmap, int left, int top, int right, int bottom,
+                           const std::function<void(gfx::Canvas&, int row0, int row1)>& draw);
     // The whole drawing (its bounds); the empty image for a drawing without strokes.
     static std::shared_ptr<gfx::Image> ImageOf(const Drawing& drawing, double scale);
     // 0 × 0 points and no pixels: "nothing to draw".

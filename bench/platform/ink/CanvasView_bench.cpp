@@ -67,7 +67,9 @@ void BM_CanvasRasterizeShownPage(benchmark::State& state) {
     state.counters["per_1000_strokes"] = benchmark::Counter(
         ink::testing::StrokesMeeting(w.page, {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CanvasRasterizeShownPage)->Unit(benchmark::kMillisecond);
+// The page is drawn on several threads: wall time is the figure (and its per-1,000 rate), CPU
+// time is the whole process's.
+BENCHMARK(BM_CanvasRasterizeShownPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_CanvasNewStrokeSegment(benchmark::State& state) {
     Window w;

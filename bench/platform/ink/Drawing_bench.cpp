@@ -17,7 +17,10 @@ const ink::Drawing& Page() {
 
 constexpr double kZoom = 1024.0 / 350;
 
-void BM_RasterizeShownPage(benchmark::State& state) {
+// The renderer alone on one thread, whole strokes into a plain bitmap: a reference for the
+// canvas's own figure, CanvasView_bench's BM_CanvasRasterizeShownPage (the window, the bitmap the
+// canvas keeps, drawn in bands on several threads), which is the one the bound is for.
+void BM_DrawShownPageOnOneThread(benchmark::State& state) {
     gfx::Bitmap bitmap(2048, 2732, 2);
     for (auto _ : state) {
         bitmap.Clear(gfx::Color::Clear());
@@ -29,7 +32,7 @@ void BM_RasterizeShownPage(benchmark::State& state) {
     state.counters["per_1000_strokes"] = benchmark::Counter(
         ink::testing::StrokesMeeting(Page(), {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RasterizeShownPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawShownPageOnOneThread)->Unit(benchmark::kMillisecond);
 
 void BM_NewStrokeSegment(benchmark::State& state) {
     // One segment of a stroke in progress: only its rectangle is drawn.

@@ -236,6 +236,28 @@ TEST_F(CanvasViewTest, AFrameThroughTheInkBitmapEqualsOneFromTheModel) {
     }
 }
 
+// A page shown afresh in a large window is drawn into the ink bitmap in bands of rows on several
+// threads; the frame still equals the ink drawn straight from the model, with no seam where the
+// bands meet.
+TEST(CanvasViewLarge, APageDrawnInBandsEqualsTheModel) {
+    host::HeadlessHost host(host::HostOptions::Sized({1024, 900}, 2));
+    host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto canvas = ui::View::Make<CanvasView>(gfx::Rect{0, 0, 1024, 900});
+    const double zoom = 1024.0 / 350;
+    canvas->SetMaximumZoomScale(zoom);
+    canvas->SetZoomScale(zoom);
+    canvas->SetContentSize({1024, 4000});
+    Drawing page = testing::HandwritingPage(2000, 32);
+    // A translucent stroke down across every band edge.
+    page.Append(Stroke(Ink::Pen(gfx::Color::Rgb(0, 120, 0, 0.5), 6),
+                       StrokePath{0, {{20, 5, 0, 6, 1, 0, 1}, {200, 150, 0.1f, 4, 1, 0, 1}, {60, 300, 0.2f, 9, 1, 0, 1}}}));
+    canvas->SetDrawing(page);
+    host.GetWindow().AddSubview(canvas);
+    host.RunTurn();
+    host.RenderFrame();
+    EXPECT_LE(WorstDifference(*host.Frame(), *canvas), 1);
+}
+
 // Records how much of its area the canvas was asked to draw.
 class RecordingCanvas : public CanvasView {
   public:
