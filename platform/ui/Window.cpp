@@ -515,6 +515,8 @@ void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegio
         cairo_set_operator(canvas.Cairo(), CAIRO_OPERATOR_SOURCE);
         canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
         cairo_set_operator(canvas.Cairo(), CAIRO_OPERATOR_OVER);
+        // The window's own layer showing that same opaque colour would only fill it again.
+        if (bg.a >= 1 && GetLayer().PresentedBackgroundColor() == bg) options.skipBackgroundOf = &GetLayer();
     }
     // The window's own layer is drawn at the origin whatever its frame says.
     canvas.Translate(-Frame().X(), -Frame().Y());
