@@ -22,28 +22,52 @@ void BoxSizes(double sigma, int sizes[3]) {
     for (int i = 0; i < 3; ++i) sizes[i] = i < m ? wl : wu;
 }
 
-// One running-sum box pass along rows (stride 1) or columns (stride = row stride).
-void BoxPass(const unsigned char* src, unsigned char* dst, int len, int count, int step,
-             int lineStep, int r) {
-    if (r <= 0) {
-        for (int l = 0; l < count; ++l)
-            for (int i = 0; i < len; ++i)
-                dst[l * lineStep + i * step] = src[l * lineStep + i * step];
-        return;
-    }
-    const int win = 2 * r + 1;
-    for (int l = 0; l < count; ++l) {
-        const unsigned char* s = src + static_cast<size_t>(l) * lineStep;
-        unsigned char* d = dst + static_cast<size_t>(l) * lineStep;
+// Rounded averages of a window's sum: sum / win, halves up, for every sum a window can hold.
+std::vector<unsigned char> Averages(int win) {
+    std::vector<unsigned char> avg(static_cast<size_t>(255) * win + 1);
+    for (size_t sum = 0; sum < avg.size(); ++sum) avg[sum] = static_cast<unsigned char>((sum + win / 2) / win);
+    return avg;
+}
+
+// One running-sum box pass along each row. Outside the buffer counts as 0 (the mask has a blank
+// margin).
+void BoxPassRows(const unsigned char* src, unsigned char* dst, int w, int h, int stride, int r,
+                 const unsigned char* avg) {
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* s = src + static_cast<size_t>(y) * stride;
+        unsigned char* d = dst + static_cast<size_t>(y) * stride;
         int sum = 0;
-        // Outside the buffer counts as 0 (the mask has a blank margin).
-        for (int i = -r; i <= r; ++i)
-            if (i >= 0 && i < len) sum += s[i * step];
-        for (int i = 0; i < len; ++i) {
-            d[i * step] = static_cast<unsigned char>((sum + win / 2) / win);
+        for (int i = 0; i <= r && i < w; ++i) sum += s[i];
+        for (int i = 0; i < w; ++i) {
+            d[i] = avg[sum];
             int out = i - r, in = i + r + 1;
-            if (out >= 0) sum -= s[out * step];
-            if (in < len) sum += s[in * step];
+            if (out >= 0) sum -= s[out];
+            if (in < w) sum += s[in];
+        }
+    }
+}
+
+// The same pass down the columns, made row by row with one running sum per column, so memory is
+// read in order (a column at a time strides through a cache line per pixel).
+void BoxPassColumns(const unsigned char* src, unsigned char* dst, int w, int h, int stride, int r,
+                    const unsigned char* avg, std::vector<int>& sums) {
+    sums.assign(w, 0);
+    int* sum = sums.data();
+    for (int i = 0; i <= r && i < h; ++i) {
+        const unsigned char* s = src + static_cast<size_t>(i) * stride;
+        for (int x = 0; x < w; ++x) sum[x] += s[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        unsigned char* d = dst + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) d[x] = avg[sum[x]];
+        int out = y - r, in = y + r + 1;
+        if (out >= 0) {
+            const unsigned char* s = src + static_cast<size_t>(out) * stride;
+            for (int x = 0; x < w; ++x) sum[x] -= s[x];
+        }
+        if (in < h) {
+            const unsigned char* s = src + static_cast<size_t>(in) * stride;
+            for (int x = 0; x < w; ++x) sum[x] += s[x];
         }
     }
 }
@@ -52,11 +76,18 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     if (sigma < 0.3) return;
     int sizes[3];
     BoxSizes(sigma, sizes);
-    std::vector<unsigned char> tmp(static_cast<size_t>(stride) * h);
+    // Scratch kept between masks: a window-sized mask needs megabytes, and
+    // fresh pages cost a fault each.
+    thread_local std::vector<unsigned char> tmp;
+    thread_local std::vector<int> sums;
+    size_t need = static_cast<size_t>(stride) * h;
+    if (tmp.size() < need) tmp.resize(need);
     for (int k = 0; k < 3; ++k) {
         int r = (sizes[k] - 1) / 2;
-        BoxPass(data, tmp.data(), w, h, 1, stride, r);
-        BoxPass(tmp.data(), data, h, w, stride, 1, r);
+        if (r <= 0) continue;
+        std::vector<unsigned char> avg = Averages(2 * r + 1);
+        BoxPassRows(data, tmp.data(), w, h, stride, r, avg.data());
+        BoxPassColumns(tmp.data(), data, w, h, stride, r, avg.data(), sums);
     }
 }
 

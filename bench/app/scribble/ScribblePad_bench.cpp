@@ -85,20 +85,31 @@ struct PadApp {
     std::unique_ptr<host::HeadlessHost> host;
 };
 
+// One opening, in ms.
+double OpenPad(PadApp& app) {
+    auto start = Clock::now();
+    Layout::Target()->Set(LProp::kScribblePad, "open");
+    layout::LayoutSwitcher::Relayout(std::nullopt, false, true);
+    app.host->RunTurn();
+    app.host->RenderFrame();
+    return Ms(start);
+}
+
+// The first opening of a launch fills the caches every later one finds full (shadow masks,
+// glyphs, symbols, the page's raster): it is reported apart as cold_ms, outside the loop, so the
+// figures of the 200- and the 2,000-stroke page do not depend on which runs first.
 void BM_OpenScribblePad(benchmark::State& state) {
     PadApp app(static_cast<int>(state.range(0)));
+    double cold = OpenPad(app);
+    app.Set("closed", false);
     for (auto _ : state) {
-        auto start = Clock::now();
-        Layout::Target()->Set(LProp::kScribblePad, "open");
-        layout::LayoutSwitcher::Relayout(std::nullopt, false, true);
-        app.host->RunTurn();
-        app.host->RenderFrame();
-        state.SetIterationTime(Ms(start) / 1000);
+        state.SetIterationTime(OpenPad(app) / 1000);
         state.PauseTiming();
         if (Layout::Applied()->Get(LProp::kScribblePad) != "open") state.SkipWithError("the pad did not open");
         app.Set("closed", false);
         state.ResumeTiming();
     }
+    state.counters["cold_ms"] = cold;
 }
 BENCHMARK(BM_OpenScribblePad)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -106,8 +117,7 @@ BENCHMARK(BM_OpenScribblePad)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond
 // rendering, the first frame (the relayout's own) included; frame_1_ms is the slowest.
 void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     PadApp app(static_cast<int>(state.range(0)));
-    std::vector<double> worst;  // per frame index, over the iterations
-    for (auto _ : state) {
+    auto open = [&app] {
         std::vector<double> frames;
         auto start = Clock::now();
         layout::BuilderMain::ShowScribblePad();
@@ -120,6 +130,15 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
             app.host->RenderFrame();
             frames.push_back(Ms(frame));
         }
+        return frames;
+    };
+    // Untimed, as in BM_OpenScribblePad: the first opening fills the caches.
+    open();
+    app.Set("closed", false);
+    std::vector<double> worst;  // per frame index, over the iterations
+    for (auto _ : state) {
+        auto start = Clock::now();
+        std::vector<double> frames = open();
         state.SetIterationTime(Ms(start) / 1000);
         state.PauseTiming();
         if (worst.size() < frames.size()) worst.resize(frames.size());
