@@ -407,10 +407,12 @@ namespace {
 // layer-sized groups a mask needs.
 std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
     const auto* shape = dynamic_cast<const ShapeLayer*>(&mask);
-    if (!shape || shape->IsHidden() || shape->PresentedOpacity() < 1 || !shape->PresentedTransform().IsIdentity() ||
-        !shape->Sublayers().empty() || shape->Mask() || shape->MasksToBounds() || shape->BorderWidth() > 0 ||
-        shape->PresentedBackgroundColor().a > 0 || shape->PresentedShadowOpacity() > 0 || shape->StrokeColor() ||
-        shape->PresentedBoundsOrigin().x != 0 || shape->PresentedBoundsOrigin().y != 0)
+    if (!shape || shape->IsHidden() || shape->PresentedOpacity() < 1 ||
+        !shape->PresentedTransform().IsIdentity() || !shape->Sublayers().empty() || shape->Mask() ||
+        shape->MasksToBounds() || shape->BorderWidth() > 0 ||
+        shape->PresentedBackgroundColor().a > 0 || shape->PresentedShadowOpacity() > 0 ||
+        shape->StrokeColor() || shape->PresentedBoundsOrigin().x != 0 ||
+        shape->PresentedBoundsOrigin().y != 0)
         return std::nullopt;
     auto fill = shape->FillColor();
     if (!fill || fill->a < 1) return std::nullopt;
