@@ -116,6 +116,28 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
     }
     cairo_save(cr_);
     cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (exact && !mask->solid.IsEmpty() && m.xy == 0 && m.yx == 0 && m.xx == density &&
+        m.yy == density) {
+        // The mask lies on whole pixels: where it is solid (most of a large shape's shadow) fill
+        // the colour, and blend through the mask only around it. Same pixels, less blending.
+        double dx = x, dy = y;
+        cairo_user_to_device(cr_, &dx, &dy);
+        Rect s = mask->solid.Offset(std::round(dx), std::round(dy));
+        double w = cairo_image_surface_get_width(mask->surface),
+               h = cairo_image_surface_get_height(mask->surface);
+        Rect all{std::round(dx), std::round(dy), w, h};
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, s.X(), s.Y(), s.Width(), s.Height());
+        cairo_fill(cr_);
+        cairo_rectangle(cr_, all.X(), all.Y(), all.Width(), s.MinY() - all.MinY());
+        cairo_rectangle(cr_, all.X(), s.MaxY(), all.Width(), all.MaxY() - s.MaxY());
+        cairo_rectangle(cr_, all.X(), s.MinY(), s.MinX() - all.MinX(), s.Height());
+        cairo_rectangle(cr_, s.MaxX(), s.MinY(), all.MaxX() - s.MaxX(), s.Height());
+        cairo_set_matrix(cr_, &m);
+        cairo_clip(cr_);
+    }
     cairo_mask_surface(cr_, mask->surface, x, y);
     cairo_restore(cr_);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,8 @@ void BoxSizes(double sigma, int sizes[3]) {
 // Rounded averages of a window's sum: sum / win, halves up, for every sum a window can hold.
 std::vector<unsigned char> Averages(int win) {
     std::vector<unsigned char> avg(static_cast<size_t>(255) * win + 1);
-    for (size_t sum = 0; sum < avg.size(); ++sum) avg[sum] = static_cast<unsigned char>((sum + win / 2) / win);
+    for (size_t sum = 0; sum < avg.size(); ++sum)
+        avg[sum] = static_cast<unsigned char>((sum + win / 2) / win);
     return avg;
 }
 
@@ -91,6 +93,48 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     }
 }
 
+// The largest rectangle of whole 8 × 8 blocks in which the mask is fully opaque, in mask pixels:
+// a shadow under a large shape is solid inside, and there it can be filled instead of blended
+// through the mask. Empty for a mask too small to gain from it.
+Rect SolidBox(const unsigned char* data, int w, int h, int stride) {
+    constexpr int kBlock = 8;
+    const int bw = w / kBlock, bh = h / kBlock;
+    if (bw < 8 || bh < 8) return {};
+    std::vector<int> heights(bw + 1, 0);  // one more, always 0, closes every run
+    std::vector<int> stack;
+    int bestArea = 0, bestX = 0, bestY = 0, bestW = 0, bestH = 0;
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            bool solid = true;
+            for (int row = 0; row < kBlock && solid; ++row) {
+                uint64_t bytes;
+                std::memcpy(&bytes,
+                            data + static_cast<size_t>(by * kBlock + row) * stride + bx * kBlock,
+                            8);
+                solid = bytes == ~uint64_t{0};
+            }
+            heights[bx] = solid ? heights[bx] + 1 : 0;
+        }
+        // The largest rectangle under this row's histogram of solid column heights.
+        stack.clear();
+        for (int bx = 0; bx <= bw; ++bx) {
+            while (!stack.empty() && heights[stack.back()] >= heights[bx]) {
+                int height = heights[stack.back()];
+                stack.pop_back();
+                int left = stack.empty() ? 0 : stack.back() + 1;
+                if (height * (bx - left) > bestArea) {
+                    bestArea = height * (bx - left);
+                    bestX = left, bestY = by - height + 1, bestW = bx - left, bestH = height;
+                }
+            }
+            stack.push_back(bx);
+        }
+    }
+    if (bestW < 4 || bestH < 4) return {};
+    return {static_cast<double>(bestX * kBlock), static_cast<double>(bestY * kBlock),
+            static_cast<double>(bestW * kBlock), static_cast<double>(bestH * kBlock)};
+}
+
 // `b` is the path's bounds: the key is relative to them.
 std::string KeyFor(const Path& path, const Rect& b, double radius, double density) {
     std::string key;
@@ -126,7 +170,7 @@ ShadowCache::~ShadowCache() {
 }
 
 cairo_surface_t* ShadowCache::Render(const Path& path, const Rect& b, double radius, double density,
-                                     Point* origin) {
+                                     Point* origin, Rect* solid) {
     double sigma = std::max(0.0, radius) * density;
     int margin = static_cast<int>(std::ceil(sigma * 3)) + 2;
     // Pixel grid aligned to the path's bounds origin, so the mask is reusable at any position
@@ -143,7 +187,9 @@ cairo_surface_t* ShadowCache::Render(const Path& path, const Rect& b, double rad
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
-    Blur(cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s), sigma);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    Blur(data, w, h, cairo_image_surface_get_stride(s), sigma);
+    *solid = SolidBox(data, w, h, cairo_image_surface_get_stride(s));
     cairo_surface_mark_dirty(s);
     cairo_surface_set_device_scale(s, density, density);
     *origin = {-margin / density, -margin / density};
@@ -156,24 +202,28 @@ const ShadowCache::Mask* ShadowCache::Get(const Path& path, double radius, doubl
     if (!enabled_) {
         if (uncached_) cairo_surface_destroy(uncached_);
         Point o;
-        uncached_ = Render(path, b, radius, density, &o);
+        Rect solid;
+        uncached_ = Render(path, b, radius, density, &o, &solid);
         if (!uncached_) return nullptr;
-        scratch_ = {uncached_, {b.X() + o.x, b.Y() + o.y}};
+        scratch_ = {uncached_, {b.X() + o.x, b.Y() + o.y}, solid};
         return &scratch_;
     }
     std::string key = KeyFor(path, b, radius, density);
     auto it = map_.find(key);
     if (it == map_.end()) {
         Point o;
-        cairo_surface_t* s = Render(path, b, radius, density, &o);
+        Rect solid;
+        cairo_surface_t* s = Render(path, b, radius, density, &o, &solid);
         if (!s) return nullptr;
         lru_.push_front(key);
-        it = map_.emplace(std::move(key), Entry{s, o, lru_.begin()}).first;
+        it = map_.emplace(std::move(key), Entry{s, o, solid, lru_.begin()}).first;
         Evict();
     } else {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
     }
-    scratch_ = {it->second.surface, {b.X() + it->second.origin.x, b.Y() + it->second.origin.y}};
+    scratch_ = {it->second.surface,
+                {b.X() + it->second.origin.x, b.Y() + it->second.origin.y},
+                it->second.solid};
     return &scratch_;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/render/Path.h"
 #include "platform/render/Point.h"
+#include "platform/render/Rect.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -19,6 +20,7 @@ class ShadowCache {
     struct Mask {
         cairo_surface_t* surface;  // A8, device scale set so that it maps 1:1 onto points
         Point origin;              // where the mask's top-left goes, in the path's coordinates
+        Rect solid;                // in mask pixels: fully opaque there (empty when not worth it)
     };
 
     static ShadowCache& Shared();
@@ -39,11 +41,12 @@ class ShadowCache {
     struct Entry {
         cairo_surface_t* surface;
         Point origin;  // relative to the path's bounds origin
+        Rect solid;
         std::list<std::string>::iterator lru;
     };
     // `bounds` are the path's (measured once per shadow by the caller).
     static cairo_surface_t* Render(const Path& path, const Rect& bounds, double radius,
-                                   double density, Point* origin);
+                                   double density, Point* origin, Rect* solid);
     void Evict();
 
     std::unordered_map<std::string, Entry> map_;

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -238,6 +239,48 @@ TEST(Shadow, AZoomSharesAMaskThatLooksLikeAFreshBlur) {
     }
 }
 
+// A large shape's shadow is solid inside: that part is filled, the rest blended through the mask.
+// The pixels must be those of the whole mask blended, for an opaque and a see-through colour,
+// over a background that is not plain.
+TEST(Shadow, ASolidInsideIsFilledWithTheSamePixels) {
+    gfx::ShadowCache::Shared().Clear();
+    gfx::Path panel = gfx::Path::FromRoundedRect({20, 30, 300, 200}, 14);
+    gfx::Path notch;
+    notch.AddArc({170, 30}, 20, 0, M_PI, true);
+    notch.Close();
+    panel.Append(notch.Reversed());
+    for (gfx::Color color :
+         {gfx::Color::Rgb(20, 30, 40), gfx::Color::Rgb(200, 10, 90).WithAlpha(0.6)}) {
+        auto paint = [&](bool reference) {
+            auto bmp = std::make_unique<gfx::Bitmap>(700, 540, 2.0);
+            {
+                gfx::Canvas c(*bmp);
+                c.FillRect({0, 0, 350, 270}, gfx::Color::Rgb(240, 240, 230));
+                c.FillRect({100, 0, 40, 270}, gfx::Color::Rgb(90, 200, 120).WithAlpha(0.5));
+                c.Translate(3.5, 0);
+                if (!reference) {
+                    c.DrawShadow(panel, {2, 3}, 5, color);
+                } else {
+                    const gfx::ShadowCache::Mask* mask =
+                        gfx::ShadowCache::Shared().Get(panel, 5, 2);
+                    EXPECT_FALSE(mask->solid.IsEmpty());
+                    cairo_set_source_rgba(c.Cairo(), color.r, color.g, color.b, color.a);
+                    cairo_mask_surface(c.Cairo(), mask->surface, mask->origin.x + 2,
+                                       mask->origin.y + 3);
+                }
+            }
+            return bmp;
+        };
+        auto drawn = paint(false), reference = paint(true);
+        int differing = 0;
+        for (int y = 0; y < 540; ++y)
+            for (int x = 0; x < 700; ++x)
+                differing += drawn->PixelAt(x, y) != reference->PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(drawn->PixelAt(350, 300), gfx::Color::Rgb(240, 240, 230));  // the shadow is there
+    }
+}
+
 TEST(Text, MeasuresTruncatesAndScales) {
     gfx::Font font = gfx::Font::System(20, gfx::Font::Weight::kMedium);
     gfx::TextLayout full(gfx::AttributedString("1234567890"), font, gfx::Color::Black());
@@ -321,7 +364,8 @@ TEST(Image, TemplateSvgIsTinted) {
 // place under a scale and a rotation.
 TEST(Image, TemplateCutToItsPixelsDrawsTheSameEdges) {
     auto plain = gfx::Image::FromSvgData(
-        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+        "height='10' "
         "fill='#000'/></svg>");
     ASSERT_TRUE(plain);
     const gfx::Rect rect{-10.3, -6.6, 21.7, 13.9};
