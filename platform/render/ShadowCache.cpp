@@ -32,19 +32,35 @@ std::vector<unsigned char> Averages(int win) {
 }
 
 // One running-sum box pass along each row. Outside the buffer counts as 0 (the mask has a blank
-// margin).
+// margin). A shadow under a large shape is mostly all clear or all opaque: only the band along its
+// edges is summed, the rest is set.
 void BoxPassRows(const unsigned char* src, unsigned char* dst, int w, int h, int stride, int r,
                  const unsigned char* avg) {
+    const int win = 2 * r + 1;
     for (int y = 0; y < h; ++y) {
         const unsigned char* s = src + static_cast<size_t>(y) * stride;
         unsigned char* d = dst + static_cast<size_t>(y) * stride;
         int sum = 0;
         for (int i = 0; i <= r && i < w; ++i) sum += s[i];
-        for (int i = 0; i < w; ++i) {
+        for (int i = 0; i < w;) {
+            if (sum == 0 || sum == 255 * win) {
+                // The window is all clear or all opaque: so is the output until a pixel of
+                // another value enters it.
+                unsigned char v = sum ? 255 : 0;
+                int end = i + r + 1;
+                while (end < w && s[end] == v) ++end;
+                int last = v == 0 && end == w ? w - 1 : end - r - 1;
+                std::memset(d + i, v, last - i + 1);
+                i = last + 1;
+                sum = 0;
+                for (int k = std::max(0, i - r); k <= i + r && k < w; ++k) sum += s[k];
+                if (i >= w) break;
+            }
             d[i] = avg[sum];
             int out = i - r, in = i + r + 1;
             if (out >= 0) sum -= s[out];
             if (in < w) sum += s[in];
+            ++i;
         }
     }
 }
@@ -59,18 +75,25 @@ void BoxPassColumns(const unsigned char* src, unsigned char* dst, int w, int h, 
         const unsigned char* s = src + static_cast<size_t>(i) * stride;
         for (int x = 0; x < w; ++x) sum[x] += s[x];
     }
+    auto row = [&](int k) {
+        return k >= 0 && k < h ? src + static_cast<size_t>(k) * stride : nullptr;
+    };
     for (int y = 0; y < h; ++y) {
         unsigned char* d = dst + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x) d[x] = avg[sum[x]];
-        int out = y - r, in = y + r + 1;
-        if (out >= 0) {
-            const unsigned char* s = src + static_cast<size_t>(out) * stride;
-            for (int x = 0; x < w; ++x) sum[x] -= s[x];
+        // While the row entering equals the row leaving (the straight sides of a shape) the sums
+        // stay, and so does the output.
+        const unsigned char *leaving = row(y - r), *entering = row(y + r + 1);
+        while (leaving && entering && y + 1 < h && std::memcmp(leaving, entering, w) == 0) {
+            std::memcpy(d + stride, d, w);
+            d += stride;
+            ++y;
+            leaving = row(y - r), entering = row(y + r + 1);
         }
-        if (in < h) {
-            const unsigned char* s = src + static_cast<size_t>(in) * stride;
-            for (int x = 0; x < w; ++x) sum[x] += s[x];
-        }
+        if (leaving)
+            for (int x = 0; x < w; ++x) sum[x] -= leaving[x];
+        if (entering)
+            for (int x = 0; x < w; ++x) sum[x] += entering[x];
     }
 }
 
