@@ -16,6 +16,11 @@ namespace {
 
 // A subtree of this many layers or more is worth a cached bitmap even without shadows.
 constexpr int kCostlyLayerCount = 4;
+// A cached bitmap this large is made only in a frame that redraws all of it.
+constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
+// The device region (RenderOptions::deviceRegion) of the subtree RenderCached is asked for: set
+// by Render around the call. Main thread only, as the cache.
+const std::vector<gfx::Rect>* cachedRegion = nullptr;
 
 }  // namespace
 
@@ -539,6 +544,19 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
         if (!stable || !IsCostly()) return false;
         size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
         if (bytes > LayerCache::kMaxEntryBytes || bytes > cache.Budget()) return false;
+        // Making a large bitmap draws the whole subtree on megabytes of fresh memory, which
+        // costs far more than the drawing. Where this frame redraws only part of it (a popover
+        // opening over the screen), that part is drawn directly; a frame that redraws all of it
+        // makes the bitmap. Small ones (a key beside the one pressed) are made at once.
+        if (cachedRegion && bytes >= kLargeBitmapBytes) {
+            // The clip covers every pixel a region rectangle touches.
+            auto covers = [&](const gfx::Rect& r) {
+                return std::floor(r.MinX()) <= wholeX + x0 && std::floor(r.MinY()) <= wholeY + y0 &&
+                       std::ceil(r.MaxX()) >= wholeX + x1 && std::ceil(r.MaxY()) >= wholeY + y1;
+            };
+            bool whole = std::any_of(cachedRegion->begin(), cachedRegion->end(), covers);
+            if (!whole) return false;
+        }
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
@@ -639,8 +657,13 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
             return;
         }
     }
-    if (!options.caching || !RenderCached(canvas, opacity))
-        RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
+    bool cached = false;
+    if (options.caching) {
+        cachedRegion = options.deviceRegion;
+        cached = RenderCached(canvas, opacity);
+        cachedRegion = nullptr;
+    }
+    if (!cached) RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
 }
 

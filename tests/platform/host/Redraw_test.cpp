@@ -333,6 +333,51 @@ TEST(Redraw, ASubtreeSlidingByFractionsOfAPixelIsDrawnWithoutABitmap) {
     ExpectSame(*h.Frame(), *ReferenceFrame(h), 12);
 }
 
+// A large costly subtree (a screen under a popover) whose frames redraw only a small part is
+// drawn directly there: a bitmap of all of it on megabytes of fresh memory costs far more. The
+// first frame that redraws all of it makes the bitmap. A small one (a key beside the one pressed)
+// gets its bitmap at its second drawing, as before.
+TEST(Redraw, ALargeSubtreeRedrawnInPartGetsNoBitmap) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({700, 500}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto page = std::make_shared<ui::View>(gfx::Rect{10, 20, 620, 460});  // 1240 × 920 pixels
+    page->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
+    for (int i = 0; i < 5; ++i) {
+        auto line = std::make_shared<ui::View>(gfx::Rect{10, 10.0 + 25 * i, 600, 3});
+        line->SetBackgroundColor(ui::Color::Rgb(40, 60, 200));
+        page->AddSubview(line);
+    }
+    auto key = std::make_shared<ui::View>(gfx::Rect{300, 200, 60, 40});
+    for (int i = 0; i < 4; ++i) {
+        auto line = std::make_shared<ui::View>(gfx::Rect{5, 5.0 + 8 * i, 50, 3});
+        line->SetBackgroundColor(ui::Color::Rgb(200, 60, 40));
+        key->AddSubview(line);
+    }
+    auto over = std::make_shared<ui::View>(gfx::Rect{330, 210, 60, 20});  // over part of both
+    h.GetWindow().AddSubview(page);
+    h.GetWindow().AddSubview(key);
+    h.GetWindow().AddSubview(over);
+    h.RunTurn();
+    h.RenderFrame();
+    for (int step = 0; step < 4; ++step) {
+        over->SetBackgroundColor(step % 2 ? ui::Color::Rgb(200, 30, 30)
+                                          : ui::Color::Rgb(30, 160, 60));
+        h.RenderFrame();
+        EXPECT_EQ(ui::LayerCache::Shared().Size(), 1u) << "step " << step;  // the small one
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
+    }
+    h.GetWindow().Damage().AddAll();
+    h.RenderFrame();
+    EXPECT_EQ(ui::LayerCache::Shared().Size(), 2u);
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 4);
+    // Once made, a partial redraw is composited from it.
+    over->SetBackgroundColor(ui::Color::Rgb(30, 30, 200));
+    h.RenderFrame();
+    EXPECT_EQ(ui::LayerCache::Shared().Size(), 2u);
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 5);
+}
+
 // A popover's appearance: a shadowed panel zoomed in by an animation is at a new scale every
 // frame. It gets no bitmap while it zooms, and every frame still matches a reference render.
 TEST(Redraw, ASubtreeZoomedByAnAnimationIsDrawnWithoutABitmap) {
