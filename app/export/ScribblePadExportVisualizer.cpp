@@ -12,10 +12,11 @@
 #include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageView.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ink/DrawingRenderer.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
-#include "platform/render/PdfDocument.h"
+#include "platform/render/PdfPicture.h"
 #include "platform/ui/ViewController.h"
 
 namespace exports {
@@ -149,16 +150,18 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
     auto url = FileURL("pdf");
     auto area = Canvas();
     if (!url || !area) return std::nullopt;
-    auto picture = area->DrawingImage(kPdfScale);
+    // The drawing's image at the PDF's scale (the picture DrawingImage gives) as its pixels,
+    // which go into the page as they are; an empty drawing has none: one blank page.
+    const ink::Drawing& drawing = area->Drawing();
+    const auto bounds = drawing.Bounds();
+    auto pixels = bounds ? ink::DrawingRenderer::BitmapOf(drawing, *bounds, kPdfScale) : nullptr;
+    const gfx::Size size = pixels && pixels->Scale() > 0
+                               ? gfx::Size{pixels->PixelWidth() / pixels->Scale(), pixels->PixelHeight() / pixels->Scale()}
+                               : gfx::Size{};
     const gfx::Rect pageRect{0, 0, kPdfPage.width, kPdfPage.height};
     const gfx::Rect box{kPdfMargin, kPdfMargin, kPdfPage.width - 2 * kPdfMargin,
                         kPdfPage.height - 2 * kPdfMargin};
-    const gfx::Size size = picture ? picture->GetSize() : gfx::Size{};
-    gfx::PdfDocument pdf;
-    gfx::Canvas& canvas = pdf.BeginPage(pageRect.size);
-    // An empty drawing draws nothing: one blank page.
-    if (picture && size.width > 0 && size.height > 0) picture->Draw(canvas, FitRect(size, box));
-    auto bytes = pdf.Finish();
+    auto bytes = gfx::PdfPicture::Write(pageRect.size, pixels.get(), FitRect(size, box));
     if (!bytes) return std::nullopt;
     return ExportFile::Write(*url, *bytes);
 }

@@ -108,11 +108,13 @@ void Run(benchmark::State& state, Export exportFile) {
 void BM_ScribblePageAsPdf(benchmark::State& state) {
     Run(state, [](exports::ScribblePadExportVisualizer& v) { return v.ExportPDF(); });
 }
-BENCHMARK(BM_ScribblePageAsPdf)->Unit(benchmark::kMillisecond);
+// The picture and its compression run on several threads: wall time is the figure, CPU time is
+// the whole process's.
+BENCHMARK(BM_ScribblePageAsPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ScribblePageAsPng(benchmark::State& state) {
     Run(state, [](exports::ScribblePadExportVisualizer& v) { return v.ExportPNG(); });
 }
-BENCHMARK(BM_ScribblePageAsPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScribblePageAsPng)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
