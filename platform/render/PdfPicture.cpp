@@ -203,7 +203,7 @@ std::optional<std::string> PdfPicture::Write(Size page, const Bitmap* picture, c
     object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     std::string resources = shown ? " /Resources << /XObject << /Im1 5 0 R >> >>" : " /Resources << >>";
     std::string group = shown && !planes.opaque ? " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>" : "";
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(page.width) + " " + Num(page.height) + "]" +
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + Num(page.width) + " " + Num(page.height) + " ]" +
            resources + group + " /Contents 4 0 R >>");
     std::string contents;
     if (shown) {

@@ -64,7 +64,7 @@ TEST(PdfPicture, ShowsThePictureAsCairosPdfSurfaceDoes) {
     auto ours = PdfPicture::Write(page, picture.get(), where);
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->rfind("%PDF-", 0), 0u);
-    EXPECT_NE(ours->find("/MediaBox [0 0 595.2 841.8]"), std::string::npos);
+    EXPECT_NE(ours->find("/MediaBox [ 0 0 595.2 841.8 ]"), std::string::npos);
     EXPECT_NE(ours->find("/SMask"), std::string::npos);  // the picture's transparency is kept
     PdfDocument pdf;
     Image::FromBitmap(picture)->Draw(pdf.BeginPage(page), where);
@@ -117,7 +117,7 @@ TEST(PdfPicture, NumbersUseADotInEveryLocale) {
     Bitmap one(4, 4, 1);
     auto bytes = PdfPicture::Write({595.2, 841.8}, &one, {10.5, 20.25, 30, 40});
     ASSERT_TRUE(bytes);
-    EXPECT_NE(bytes->find("/MediaBox [0 0 595.2 841.8]"), std::string::npos);
+    EXPECT_NE(bytes->find("/MediaBox [ 0 0 595.2 841.8 ]"), std::string::npos);
     EXPECT_NE(bytes->find("30 0 0 -40 10.5 60.25 cm"), std::string::npos);
 }
 
