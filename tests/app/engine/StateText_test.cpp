@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/engine/Calculator.h"
+#include "platform/number/BigInt.h"
 
 namespace engine {
 namespace {
@@ -233,6 +238,82 @@ TEST(StateText, BothParsersReadTheSame) {
         a.Restore(*fast);
         b.Restore(*library);
         EXPECT_EQ(Document(a), Document(b));
+    }
+}
+
+// A file as this code wrote it: a tape of typed numbers, results and functions, and one line of
+// numbers of every coding (words and big integers, long and short significands, precisions from
+// 1 to 4000 bits, exponents at both ends, nan and infinities). It must load with every value and
+// write back to the same bytes, whatever the reader and writer become.
+std::filesystem::path FixtureFile() {
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    return std::filesystem::path(resources ? resources : "").parent_path() /
+           "tests/fixtures/state/calc_state.json";
+}
+
+std::string FixtureNumbersLine(Calculator& calc) {
+    using num::BigFloat;
+    const long precision = BigFloat::GlobalPrecision();
+    std::vector<BigFloat> values = {
+        BigFloat(12), BigFloat(-7), BigFloat(INT64_MAX), BigFloat(INT64_MIN),
+        BigFloat(num::BigInt::Factorial(30)), BigFloat(num::BigInt::Factorial(60)),
+        *BigFloat::Parse("0.1"), *BigFloat::Parse("-123456789012345678"),
+        *BigFloat::Parse("1234567890123456789"), *BigFloat::Parse("-12345678901234567890.5"),
+        BigFloat(2).Sqrt(), -BigFloat::Pi(), BigFloat(1) / BigFloat(3),
+        *BigFloat::Parse("1e-300000"), *BigFloat::Parse("-3e315000"),
+        BigFloat::NaN(), BigFloat::Infinity(false), BigFloat::Infinity(true), BigFloat(),
+    };
+    for (long bits : {1L, 64L, 65L, 1000L, 4000L}) {
+        BigFloat::SetGlobalPrecision(bits);
+        values.push_back(BigFloat(3).Sqrt());
+        values.push_back(-BigFloat::E() / BigFloat(1000));
+    }
+    BigFloat::SetGlobalPrecision(precision);
+    auto line = std::make_shared<CalcHistory::Item>("plus");
+    for (const BigFloat& v : values)
+        line->Subitems.push_back(std::make_shared<CalcHistory::Subitem>(v));
+    calc.History.History.push_back(line);
+    ++calc.History.ZeroLevelCount;
+    return calc.SaveText({{"varCalc", "withScience"}, {"scribblePagPage", nullptr}});
+}
+
+TEST(StateText, TodaysFileLoadsAndWritesTheSame) {
+    if (std::getenv("TALLIVO_WRITE_STATE_FIXTURE") != nullptr) {
+        Calculator calc;
+        calc.History.SetZeroLevelLimit(0);
+        Drive(calc);
+        calc.RunScript({"_5", "=", "_2", "divide", "_3", "=", "_9", "_9", "_9", "_9", "_9", "_9",
+                        "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9",
+                        "_9", "_9", "_9", "times", "_7", "=", "_m+", "_2", "sqrt", "_m+"});
+        std::filesystem::create_directories(FixtureFile().parent_path());
+        std::ofstream(FixtureFile(), std::ios::binary) << FixtureNumbersLine(calc);
+    }
+    std::ifstream in(FixtureFile(), std::ios::binary);
+    ASSERT_TRUE(in) << FixtureFile();
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    ASSERT_GT(text.size(), 1000u);
+    for (auto parse : {&StateText::Parse, &StateText::ParseWithLibrary}) {
+        std::optional<StateText> read = parse(text);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_TRUE(read->Lines.has_value());
+        Calculator calc;
+        calc.History.SetZeroLevelLimit(0);
+        nlohmann::json others = {{"varCalc", read->Top["varCalc"]},
+                                 {"scribblePagPage", read->Top["scribblePagPage"]}};
+        calc.Restore(*read);
+        EXPECT_EQ(calc.SaveText(others), text);
+        // Each number holds exactly the bits of its significand, as it did when written.
+        const auto& numbers = calc.History.History.back()->Subitems;
+        ASSERT_EQ(numbers.size(), 29u);
+        std::vector<long> precisions;
+        for (const auto& n : numbers) precisions.push_back(n->Value->Precision());
+        const std::vector<long> written = {2,   3,   63,  1,   82,   217,  256,  56, 61, 65,
+                                           256, 255, 256, 256, 256,  1,    1,    1,  256, 1,
+                                           1,   63,  64,  65,  65,   1000, 1000, 3999, 4000};
+        EXPECT_EQ(precisions, written);
+        EXPECT_EQ(numbers[10]->Value->Description(), num::BigFloat(2).Sqrt().Description());
     }
 }
 
