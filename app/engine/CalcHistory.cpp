@@ -1,6 +1,7 @@
 #include "app/engine/CalcHistory.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "app/engine/CalcDispNumber.h"
@@ -147,7 +148,7 @@ void AppendDump(std::string& out, const nlohmann::json& value) {
 void AppendString(std::string& out, const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
-        const size_t n = Utf8::WellFormedLength(text, at);
+        const size_t n = c < 0x80 ? 1 : Utf8::WellFormedLength(text, at);
         if (n == 0 || c < 0x20 || c == '"' || c == '\\') return AppendDump(out, nlohmann::json(text));
         at += n;
     }
@@ -157,27 +158,31 @@ void AppendString(std::string& out, const std::string& text) {
 }
 
 void AppendBool(std::string& out, bool b) {
-    out += b ? "true" : "false";
+    out.append(b ? std::string_view("true") : std::string_view("false"));
 }
 
-// Keys in the order a document's dump sorts them.
+void AppendInt(std::string& out, int64_t n) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// Keys in the order a document's dump sorts them. Pieces of known length: a long tape writes
+// hundreds of thousands of them.
 void AppendToken(std::string& out, const CalcHistory::Subitem& token) {
-    out += "{\"Hl\":";
-    AppendBool(out, token.Hl);
-    out += ",\"Len\":";
-    out += std::to_string(token.Len);
-    out += ",\"SitType\":";
-    out += std::to_string(static_cast<int>(token.SitType));
-    out += ",\"Text\":";
+    out.append(token.Hl ? std::string_view("{\"Hl\":true,\"Len\":")
+                        : std::string_view("{\"Hl\":false,\"Len\":"));
+    AppendInt(out, token.Len);
+    out.append(std::string_view(",\"SitType\":"));
+    AppendInt(out, static_cast<int>(token.SitType));
+    out.append(std::string_view(",\"Text\":"));
     AppendString(out, token.Text);
     if (token.Value) {
-        out += ",\"Value\":\"";
+        out.append(std::string_view(",\"Value\":\""));
         token.Value->AppendCodedText(out);  // plain ASCII
         out += '"';
     }
-    out += ",\"isActive\":";
-    AppendBool(out, token.isActive);
-    out += '}';
+    out.append(token.isActive ? std::string_view(",\"isActive\":true}")
+                              : std::string_view(",\"isActive\":false}"));
 }
 
 }  // namespace
@@ -653,14 +658,14 @@ void CalcHistory::AppendSavedText(std::string& out) const {
     for (size_t i = 0; i < History.size(); ++i) {
         if (i > 0) out += ',';
         const Item& line = *History[i];
-        out += "{\"opKey\":";
+        out.append(std::string_view("{\"opKey\":"));
         AppendString(out, line.OpKey);
-        out += ",\"subitems\":[";
+        out.append(std::string_view(",\"subitems\":["));
         for (size_t k = 0; k < line.Subitems.size(); ++k) {
             if (k > 0) out += ',';
             AppendToken(out, *line.Subitems[k]);
         }
-        out += "]}";
+        out.append(std::string_view("]}"));
     }
     out += "],\"justRepeated\":";
     AppendBool(out, justRepeated);

@@ -88,8 +88,12 @@ class LineReader {
         if (skip_ > 0) return;
         // Named once here: each value then goes to its field without comparing texts again.
         key_ = Name::other;
-        for (const auto& [text, name] : kNames)
-            if (key == text) key_ = name;
+        for (const auto& [text, name] : kNames) {
+            if (key == text) {
+                key_ = name;
+                break;
+            }
+        }
     }
 
     void Scalar(const Atom& atom) {
@@ -216,14 +220,12 @@ class LineReader {
         std::shared_ptr<CalcHistory::Subitem> token;
         if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
             t.value.state != Field<std::optional<std::string>>::State::bad) {
-            const bool coded = t.value.Ok() && t.value.value;
-            // Made in place: moving a number allocates.
-            std::optional<num::BigFloat> number =
-                coded ? num::BigFloat::FromCodedText(*t.value.value) : std::nullopt;
-            if (!coded || number) {
-                token = CalcHistory::MakeSavedToken(std::move(t.text.value), t.active.value,
-                                                    t.type.value, t.hl.value, t.len.value,
-                                                    std::move(number));
+            token = CalcHistory::MakeSavedToken(std::move(t.text.value), t.active.value,
+                                                t.type.value, t.hl.value, t.len.value, std::nullopt);
+            // The number is decoded in its place: moving one allocates.
+            if (token && t.value.Ok() && t.value.value &&
+                !token->Value.emplace().AssignCodedText(*t.value.value)) {
+                token = nullptr;
             }
         }
         // Once the tokens have failed there is nothing to keep.
@@ -284,8 +286,8 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
         return line_ ? LineScalar({}) : Scalar(nlohmann::json::binary(std::move(b)));
     }
 
-    bool start_object(std::size_t) override { return Open(nlohmann::json::object(), true); }
-    bool start_array(std::size_t) override { return Open(nlohmann::json::array(), false); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
 
@@ -327,7 +329,8 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
 
-    bool Open(nlohmann::json&& container, bool isObject) {
+    // Containers are made only for the document: a line's would be thrown away.
+    bool Open(bool isObject) {
         if (++depth_ > StateText::kMaxDepth) return false;
         if (line_) {
             lineReader_.Open(isObject);
@@ -350,7 +353,7 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
             out_.Lines.emplace();
         }
         roles_.push_back(role);
-        top_.Open(std::move(container));
+        top_.Open(isObject ? nlohmann::json::object() : nlohmann::json::array());
         return true;
     }
 
@@ -422,8 +425,8 @@ class PlainJsonReader {
     }
 
     bool Document() {
-        // Open containers, innermost last: true for an object.
-        std::vector<bool> open;
+        // Open containers, innermost last: 1 for an object.
+        std::vector<char> open;
         bool wantKey = false;  // after "{" or a "," in an object
         for (;;) {
             if (wantKey) {

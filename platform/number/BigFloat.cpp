@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace num {
 namespace {
@@ -400,74 +401,120 @@ void BigFloat::AppendCodedText(std::string& out) const {
         out += 'p';
         AppendNumber(out, zeros);
     } else {
-        // One significand kept for the thread: no allocation per number once it has grown.
-        thread_local mpz_class m;
-        const mpfr_exp_t e = mpfr_get_z_2exp(m.get_mpz_t(), v_);
-        const unsigned long tz = mpz_scan1(m.get_mpz_t(), 0);
-        mpz_fdiv_q_2exp(m.get_mpz_t(), m.get_mpz_t(), tz);
-        const size_t at = out.size();
-        out.resize(at + mpz_sizeinbase(m.get_mpz_t(), 10) + 2);
-        mpz_get_str(out.data() + at, 10, m.get_mpz_t());
-        out.resize(at + std::strlen(out.data() + at));
+        // Straight from the significand's limbs: its odd part (the limbs shifted past their
+        // trailing zeros) in decimal, and the power of two that scales it. A limb is 64 bits and
+        // MPFR keeps the significand's top bit at the top of the last limb.
+        const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
+        const size_t count = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS + 1;
+        size_t low = 0;
+        while (limbs[low] == 0) ++low;  // a nonzero number has a nonzero limb
+        const int shift = std::countr_zero(limbs[low]);
+        size_t n = count - low;
+        // Kept for the thread: no allocation per number once they have grown.
+        thread_local std::vector<mp_limb_t> odd;
+        thread_local std::vector<unsigned char> digits;
+        odd.resize(n);
+        if (shift > 0) {
+            mpn_rshift(odd.data(), limbs + low, n, shift);
+        } else {
+            std::copy(limbs + low, limbs + count, odd.begin());
+        }
+        if (odd[n - 1] == 0) --n;
+        // At most 20 decimal digits a limb, and one more; the conversion consumes its input.
+        digits.resize(n * 20 + 1);
+        const size_t length = mpn_get_str(digits.data(), 10, odd.data(), static_cast<mp_size_t>(n));
+        size_t first = 0;
+        while (first + 1 < length && digits[first] == 0) ++first;
+        for (size_t i = first; i < length; ++i) digits[i] += '0';
+        if (mpfr_signbit(v_)) out += '-';
+        out.append(reinterpret_cast<const char*>(digits.data() + first), length - first);
         out += 'p';
-        AppendNumber(out, static_cast<long>(e) + static_cast<long>(tz));
+        const long exponent = static_cast<long>(mpfr_get_exp(v_)) -
+                              static_cast<long>(count * GMP_NUMB_BITS) +
+                              static_cast<long>(low * GMP_NUMB_BITS) + shift;
+        AppendNumber(out, exponent);
     }
 }
 
 std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {
-    if (t == "nan") return NaN();
-    if (t == "inf") return Infinity(false);
-    if (t == "-inf") return Infinity(true);
-    if (t == "0p0") return BigFloat();
+    // One return of one object: the number is made in its place, as a move allocates.
+    std::optional<BigFloat> r(std::in_place);
+    if (!r->AssignCodedText(t)) r.reset();
+    return r;
+}
+
+bool BigFloat::AssignCodedText(std::string_view t) {
+    EnsureRange();
+    if (t == "nan" || t == "inf" || t == "-inf") {
+        mpfr_set_prec(v_, MPFR_PREC_MIN);
+        if (t == "nan") {
+            mpfr_set_nan(v_);
+        } else {
+            mpfr_set_inf(v_, t[0] == '-' ? -1 : 1);
+        }
+        return true;
+    }
+    if (t == "0p0") {
+        mpfr_set_prec(v_, g_precision.load());
+        mpfr_set_zero(v_, 1);
+        return true;
+    }
     size_t p = t.find('p');
-    if (p == std::string_view::npos) return std::nullopt;
+    if (p == std::string_view::npos) return false;
     std::string_view mant = t.substr(0, p), ex = t.substr(p + 1);
-    if (MatchSignedDigits(mant, 0) != mant.size()) return std::nullopt;
-    if (MatchSignedDigits(ex, 0) != ex.size() || ex.size() > 12) return std::nullopt;
+    if (MatchSignedDigits(mant, 0) != mant.size()) return false;
+    if (MatchSignedDigits(ex, 0) != ex.size() || ex.size() > 12) return false;
     // Significands of in-range values have at most 2^20 bits (about 315,700 digits).
-    if (mant.size() > 320000) return std::nullopt;
+    if (mant.size() > 320000) return false;
     // Only the canonical spelling decodes: no leading zeros, no "-0" exponent, and nothing lost
     // to rounding. Checked on the digits and the binary form: writing the decimal text again to
     // compare was most of the cost of reading a long tape.
     const size_t first = mant[0] == '-' ? 1 : 0;
-    if (mant[first] == '0') return std::nullopt;  // the significand is odd, so never zero itself
+    if (mant[first] == '0') return false;  // the significand is odd, so never zero itself
     if (ex[0] == '-' ? (ex.size() < 2 || ex[1] == '0') : (ex[0] == '0' && ex.size() > 1))
-        return std::nullopt;
+        return false;
     long e = 0;
     std::from_chars(ex.data(), ex.data() + ex.size(), e);
-    // value = m × 2^e, whose binary exponent (MPFR's convention) is bits + e.
+    // value = m × 2^e, whose binary exponent (MPFR's convention) is bits + e. Inside the range
+    // and held with exactly the significand's bits, the value is exact.
     auto inRange = [e](long bits) {
         return bits + e <= kMaxBinaryExponent && bits + e >= -kMaxBinaryExponent;
     };
 
-    // Most significands fit 64 bits (typed numbers, short results): read without a big integer.
-    // Held with exactly its bits and scaled inside the exponent range, the value is exact.
+    // Most significands fit 64 bits (typed numbers, short results): read through a machine word.
     if (mant.size() - first <= 18) {
         int64_t m = 0;
         std::from_chars(mant.data(), mant.data() + mant.size(), m);
         const auto magnitude = static_cast<uint64_t>(m < 0 ? -m : m);
         const long bits = std::bit_width(magnitude);
-        if ((magnitude & 1) == 0 || !inRange(bits)) return std::nullopt;
-        // Made inside the result: a long tape reads many numbers, and each move allocates.
-        std::optional<BigFloat> r(std::in_place);
-        mpfr_set_prec(r->v_, std::max<long>(bits, MPFR_PREC_MIN));
-        mpfr_set_si(r->v_, static_cast<long>(m), MPFR_RNDN);
-        mpfr_mul_2si(r->v_, r->v_, e, MPFR_RNDN);
-        return r;
+        if ((magnitude & 1) == 0 || !inRange(bits)) return false;
+        mpfr_set_prec(v_, std::max<long>(bits, MPFR_PREC_MIN));
+        mpfr_set_si(v_, static_cast<long>(m), MPFR_RNDN);
+        mpfr_mul_2si(v_, v_, e, MPFR_RNDN);
+        return true;
     }
 
-    auto m = BigInt::FromDecimal(mant);
-    if (!m || !mpz_odd_p(m->Raw().get_mpz_t())) return std::nullopt;
-    if (!inRange(static_cast<long>(m->BitLength()))) return std::nullopt;
-    std::optional<BigFloat> r(std::in_place, *m);
-    mpfr_mul_2si(r->v_, r->v_, e, MPFR_RNDN);
-    if (!mpfr_number_p(r->v_) || mpfr_zero_p(r->v_)) return std::nullopt;
-    mpz_class back;
-    const mpfr_exp_t be = mpfr_get_z_2exp(back.get_mpz_t(), r->v_);
-    const unsigned long tz = mpz_scan1(back.get_mpz_t(), 0);
-    mpz_fdiv_q_2exp(back.get_mpz_t(), back.get_mpz_t(), tz);
-    if (back != m->Raw() || static_cast<long>(be) + static_cast<long>(tz) != e) return std::nullopt;
-    return r;
+    // Longer ones straight into limbs, kept for the thread: no allocation per number once they
+    // have grown. Each limb holds more than 19 digits; the conversion wants one limb to spare.
+    const std::string_view digitText = mant.substr(first);
+    thread_local std::vector<unsigned char> digits;
+    thread_local std::vector<mp_limb_t> limbs;
+    digits.resize(digitText.size());
+    for (size_t i = 0; i < digitText.size(); ++i)
+        digits[i] = static_cast<unsigned char>(digitText[i] - '0');
+    limbs.resize(digitText.size() / 19 + 3);
+    const mp_size_t n = mpn_set_str(limbs.data(), digits.data(), digits.size(), 10);
+    if ((limbs[0] & 1) == 0) return false;
+    const long bits = static_cast<long>(n) * GMP_NUMB_BITS -
+                      std::countl_zero(limbs[static_cast<size_t>(n) - 1]);
+    // Wider than any number can be held: it would round.
+    if (!inRange(bits) || bits > kMaxBinaryExponent + 64) return false;
+    mpz_t m;
+    mpz_roinit_n(m, limbs.data(), first == 1 ? -n : n);
+    mpfr_set_prec(v_, bits);
+    mpfr_set_z(v_, m, MPFR_RNDN);
+    mpfr_mul_2si(v_, v_, e, MPFR_RNDN);
+    return true;
 }
 
 nlohmann::json BigFloat::ToJson() const {

@@ -99,6 +99,9 @@ class BigFloat {
     std::string CodedText() const;
     void AppendCodedText(std::string& out) const;  // the same, appended
     static std::optional<BigFloat> FromCodedText(std::string_view text);
+    // The same into this number, with no new one made; false, and this unchanged, for a text
+    // that is no coded form.
+    bool AssignCodedText(std::string_view text);
 
     mpfr_srcptr Raw() const { return v_; }
 
