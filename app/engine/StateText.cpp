@@ -254,9 +254,17 @@ class LineReader {
 
 // The whole file goes into one document except the elements of top["history"]["history"]: each
 // of those is decoded into a line as its events arrive, with no document at all.
-class Reader : public nlohmann::json_sax<nlohmann::json> {
+class Reader final : public nlohmann::json_sax<nlohmann::json> {
   public:
     explicit Reader(StateText& out) : out_(out) {}
+
+    // Whether the next value is one of the record's lines.
+    bool AtLine() const { return !line_ && !roles_.empty() && roles_.back() == Role::lines; }
+    // One of the record's lines, read from the text by the caller: the line that its events
+    // would have decoded to.
+    void AddLine(std::shared_ptr<CalcHistory::Item> line) {
+        if (out_.Lines) out_.Lines->push_back(std::move(line));
+    }
 
     nlohmann::json TakeTop() { return std::move(top_.Root); }
 
@@ -394,7 +402,7 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
 // library then reads the text alone; so whatever it accepts, the library reads the same way.
 class PlainJsonReader {
   public:
-    using Sax = nlohmann::json_sax<nlohmann::json>;
+    using Sax = Reader;
 
     static bool Read(std::string_view text, Sax& sax) {
         PlainJsonReader reader(text, sax);
@@ -438,7 +446,9 @@ class PlainJsonReader {
             SkipBlanks();
             if (p_ == end_) return false;
             const char c = *p_;
-            if (c == '{' || c == '[') {
+            if (c == '{' && sax_.AtLine() && TakeWrittenLine()) {
+                // read whole
+            } else if (c == '{' || c == '[') {
                 ++p_;
                 const bool object = c == '{';
                 // The library passes no size either.
@@ -570,12 +580,125 @@ class PlainJsonReader {
                                                         : -static_cast<int64_t>(magnitude));
     }
 
+    // A tape line exactly as CalcHistory::AppendSavedText writes it (keys in its order, no
+    // blanks, strings without escapes), read straight from the text: a long tape is tens of
+    // thousands of tokens, and their parse events were most of the restore. Anything else, and
+    // any line that does not decode, is left where it is (false) for the events to read, so what
+    // this takes is exactly what they would have made of it.
+    bool TakeWrittenLine() {
+        const char* const start = p_;
+        std::shared_ptr<CalcHistory::Item> line = WrittenLine();
+        if (!line) {
+            p_ = start;
+            return false;
+        }
+        sax_.AddLine(std::move(line));
+        return true;
+    }
+
+    std::shared_ptr<CalcHistory::Item> WrittenLine() {
+        std::string_view opKey;
+        if (!Literal("{\"opKey\":\"") || !PlainText(opKey) || !Literal(",\"subitems\":["))
+            return nullptr;
+        tokens_.clear();
+        if (!Literal("]")) {
+            do {
+                std::shared_ptr<CalcHistory::Subitem> token = WrittenToken();
+                if (!token) return nullptr;
+                tokens_.push_back(std::move(token));
+            } while (Literal(","));
+            if (!Literal("]")) return nullptr;
+        }
+        if (!Literal("}")) return nullptr;
+        // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
+        return CalcHistory::MakeSavedLine(
+            std::string(opKey),
+            std::vector<std::shared_ptr<CalcHistory::Subitem>>(
+                std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
+    }
+
+    std::shared_ptr<CalcHistory::Subitem> WrittenToken() {
+        bool hl = false, active = false;
+        int64_t len = 0, type = 0;
+        std::string_view text, value;
+        if (!Literal("{\"Hl\":") || !Bool(hl) || !Literal(",\"Len\":") || !Count(len) ||
+            !Literal(",\"SitType\":") || !Count(type) || !Literal(",\"Text\":\"") ||
+            !PlainText(text)) {
+            return nullptr;
+        }
+        const bool coded = Literal(",\"Value\":\"");
+        if (coded && !PlainText(value)) return nullptr;
+        if (!Literal(",\"isActive\":") || !Bool(active) || !Literal("}")) return nullptr;
+        std::shared_ptr<CalcHistory::Subitem> token =
+            CalcHistory::MakeSavedToken(std::string(text), active, type, hl, len, std::nullopt);
+        // The number is decoded in its place: moving one allocates.
+        if (token && coded && !token->Value.emplace().AssignCodedText(value)) return nullptr;
+        return token;
+    }
+
+    bool Literal(std::string_view text) {
+        if (static_cast<size_t>(end_ - p_) < text.size() ||
+            std::memcmp(p_, text.data(), text.size()) != 0) {
+            return false;
+        }
+        p_ += text.size();
+        return true;
+    }
+
+    bool Bool(bool& out) {
+        if (Literal("true")) {
+            out = true;
+        } else if (Literal("false")) {
+            out = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // An integer from 0 to 18 digits, as an integer event reads it; no sign, fraction or exponent.
+    bool Count(int64_t& out) {
+        const char* const first = p_;
+        while (p_ < end_ && IsDigit(*p_) && p_ - first < 19) ++p_;
+        const auto digits = p_ - first;
+        if (digits == 0 || digits > 18 || (*first == '0' && digits > 1)) return false;
+        if (p_ < end_ && (IsDigit(*p_) || *p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+        int64_t n = 0;
+        for (const char* d = first; d < p_; ++d) n = n * 10 + (*d - '0');
+        out = n;
+        return true;
+    }
+
+    // The rest of a string after its opening quote, as String() takes it: no escapes or control
+    // characters, well-formed UTF-8.
+    bool PlainText(std::string_view& out) {
+        const char* const start = p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = std::string_view(start, static_cast<size_t>(p_ - start));
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c == '\\') return false;
+            if (c < 0x80) {
+                ++p_;
+                continue;
+            }
+            const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
+            if (n == 0) return false;
+            p_ += n;
+        }
+        return false;
+    }
+
     static inline const std::string kNoText;
 
     const char* p_;
     const char* const end_;
     Sax& sax_;
     std::string text_;  // the last string read
+    std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;  // of the line being read
 };
 
 }  // namespace

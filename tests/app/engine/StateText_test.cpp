@@ -132,7 +132,7 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
         std::string line;
         bool decodes;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {R"({"opKey":"plus","subitems":[)" + token + "]}", true},
         {R"({"opKey":"plus","subitems":[)" + token + R"(],"x":{"opKey":7,"subitems":[1,{"Len":[]}]}})", true},
         {R"({"opKey":7,"opKey":"plus","subitems":[)" + token + "]}", true},
@@ -164,6 +164,39 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
         {"[]", false},
         {"null", false},
     };
+    // Lines as the writer spells them are read straight from the text; every variation goes to
+    // the events and must come out the same.
+    auto written = [](const std::string& hl, const std::string& len, const std::string& type,
+                      const std::string& text, const std::string& value) {
+        return "{\"Hl\":" + hl + ",\"Len\":" + len + ",\"SitType\":" + type + ",\"Text\":" + text +
+               value + ",\"isActive\":true}";
+    };
+    const std::string w = written("false", "0", "0", "\"\"", ",\"Value\":\"3p2\"");
+    const std::string line = R"({"opKey":"plus","subitems":[)";
+    for (const auto& [l, decodes] : std::vector<std::pair<std::string, bool>>{
+             {line + w + "]}", true},
+             {line + w + "," + w + "]}", true},
+             {R"({"opKey":"---","subitems":[]})", true},
+             {R"({"opKey":"sqrt","subitems":[]})", false},
+             {line + written("true", "1", "3", "\"(\"", ",\"Value\":\"-1p-1\"") + "," + w + "]}", true},
+             {line + written("true", "1", "3", "\"(\"", "") + "]}", false},
+             {line + written("false", "0", "5", "\"\"", "") + "]}", false},
+             {line + written("false", "0", "0", "\"\"", ",\"Value\":\"01p0\"") + "]}", false},
+             {line + written("false", "0", "0", "\"\"", ",\"Value\":null") + "]}", true},
+             {line + written("false", "0", "0", "\"\"", ",\"Value\":\"nan\"") + "]}", true},
+             {line + written("false", "0", "2", "\"\u00d7\"", "") + "]}", true},
+             {line + written("false", "0", "2", "\"\\u00d7\"", "") + "]}", true},
+             {line + written("false", "12345678901234567890", "0", "\"\"", "") + "]}", false},
+             {line + written("false", "123456789012345678", "0", "\"\"", "") + "]}", false},
+             {line + written("false", "0.0", "0", "\"\"", "") + "]}", false},
+             {line + written("false", "-0", "0", "\"\"", "") + "]}", true},
+             {line + written("null", "0", "0", "\"\"", "") + "]}", false},
+             {line + written("false", "0", "0", "\"\"", ",\"x\":[1]") + "]}", true},
+             {line + w + R"(],"opKey":"="})", true},
+             {line + w + R"(] })", true},
+         }) {
+        cases.push_back({l, decodes});
+    }
     Calculator source;
     Drive(source);
     const std::string good = Document(source)["history"]["history"].dump();
