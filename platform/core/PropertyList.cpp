@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/PropertyListGuard.h"
+#include "platform/core/Utf8.h"
 
 namespace core {
 
@@ -16,6 +17,13 @@ struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+// Text that both forms carry as it is. libplist takes texts as C strings (no NUL), and the binary
+// form keeps a text as ASCII or UTF-16: bytes that are no UTF-8 cannot be written back (libplist
+// writes them as an empty UTF-16 string, which it then refuses to read).
+bool IsText(std::string_view s) {
+    return s.find('\0') == std::string_view::npos && Utf8::IsValid(s);
+}
 
 std::optional<Value> FromPlist(plist_t node, int depth) {
     if (!node || depth > PropertyList::kMaxDepth) return std::nullopt;
@@ -41,8 +49,9 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
             std::uint64_t len = 0;
             const char* p = plist_get_string_ptr(node, &len);
             std::string text = p ? std::string(p, len) : std::string();
-            // Only a damaged or foreign list holds one; it could not be written back.
-            if (text.find('\0') != std::string::npos) return std::nullopt;
+            // Only a damaged list holds such text (libplist passes the bytes of an "ASCII" text
+            // through as they are); it could not be written back.
+            if (!IsText(text)) return std::nullopt;
             return Value(std::move(text));
         }
         case PLIST_DATA: {
@@ -84,6 +93,7 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
                 plist_get_key_val(keyNode, &key);
                 std::string k = key ? key : "";
                 std::free(key);
+                if (!IsText(k)) break;
                 auto v = FromPlist(item, depth + 1);
                 if (!v) break;
                 out.emplace(std::move(k), std::move(*v));
@@ -98,15 +108,14 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
 
 bool EncodableAt(const Value& v, int depth) {
     if (depth > PropertyList::kMaxDepth) return false;
-    auto isText = [](const std::string& s) { return s.find('\0') == std::string::npos; };
-    if (const auto* s = v.AsString()) return isText(*s);
+    if (const auto* s = v.AsString()) return IsText(*s);
     if (const auto* a = v.AsArray()) {
         for (const Value& item : *a)
             if (!EncodableAt(item, depth + 1)) return false;
     }
     if (const auto* d = v.AsDictionary()) {
         for (const auto& [key, item] : *d)
-            if (!isText(key) || !EncodableAt(item, depth + 1)) return false;
+            if (!IsText(key) || !EncodableAt(item, depth + 1)) return false;
     }
     return true;
 }

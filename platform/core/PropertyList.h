@@ -20,13 +20,13 @@ class PropertyList {
     static constexpr int kMaxDepth = 128;
 
     // Binary or XML form (detected from the bytes). nullopt for anything else, for nesting deeper
-    // than kMaxDepth, for a text with a NUL in it (so what decodes is always Encodable), for what
-    // PropertyListGuard refuses and for input larger than 4 GiB.
+    // than kMaxDepth, for a text with a NUL in it or that is no UTF-8 (so what decodes is always
+    // Encodable), for what PropertyListGuard refuses and for input larger than 4 GiB.
     static std::optional<Value> Decode(std::string_view bytes);
 
     // True when `value` encodes to a list that decodes back to it: nesting within kMaxDepth and
-    // no NUL in any text or key (libplist 2.2 takes texts as C strings, and XML cannot carry a
-    // NUL at all).
+    // every text and key UTF-8 without a NUL (libplist 2.2 takes texts as C strings, XML cannot
+    // carry a NUL at all, and the binary form keeps texts as ASCII or UTF-16).
     static bool Encodable(const Value& value);
 
     // Empty when the value is not Encodable, never a list that reads back as something else.
