@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -93,6 +92,10 @@ std::shared_ptr<PcmBuffer> WavReader::Decode(std::string_view bytes, std::string
         return nullptr;
     }
     cvt.len = static_cast<int>(wav.length - wav.length % frameBytes);
+    auto pcm = std::make_shared<PcmBuffer>();
+    // A data chunk without a whole frame is a sound of no length: there is nothing to convert
+    // (SDL refuses an empty buffer).
+    if (cvt.len == 0) return pcm;
     std::vector<Uint8> work(static_cast<std::size_t>(cvt.len) * cvt.len_mult);
     std::copy(wav.bytes, wav.bytes + cvt.len, work.begin());
     cvt.buf = work.data();
@@ -102,10 +105,12 @@ std::shared_ptr<PcmBuffer> WavReader::Decode(std::string_view bytes, std::string
         Fail(error, std::string("sample conversion failed: ") + SDL_GetError());
         return nullptr;
     }
-    auto pcm = std::make_shared<PcmBuffer>();
     pcm->samples.resize(std::min(static_cast<std::size_t>(cvt.len_cvt), work.size()) /
                         sizeof(float));
-    std::memcpy(pcm->samples.data(), work.data(), pcm->samples.size() * sizeof(float));
+    // Resampling can leave no sample at all, and then there is no buffer: memcpy may not be given
+    // one that is null even to copy nothing.
+    std::copy_n(work.data(), pcm->samples.size() * sizeof(float),
+                reinterpret_cast<Uint8*>(pcm->samples.data()));
     // A whole number of frames, each sample inside the range the mixer sums.
     pcm->samples.resize(pcm->Frames() * PcmBuffer::kChannels);
     for (float& s : pcm->samples) s = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);

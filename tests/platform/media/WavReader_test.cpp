@@ -77,6 +77,27 @@ TEST(WavReaderTest, BrokenOrForeignDataIsRefusedWithAReason) {
     }
 }
 
+TEST(WavReaderTest, NoSamplesMakeASoundOfNoLength) {
+    // Float stereo at 48 kHz needs no conversion: its empty samples were copied from nowhere.
+    std::string mixerFormat = MakeWav(32, 48000, {0, 0}, 0);
+    mixerFormat.replace(20, 2, "\x03\x00", 2);  // IEEE float
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"16-bit mono", MakeWav(16, 44100, {0}, 0)},
+        {"float stereo 48 kHz", mixerFormat},
+        // Less than a frame once resampled to 48 kHz.
+        {"17 frames at 3.8 MHz", MakeWav(8, 3809088, {128}, 17)},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        auto pcm = WavReader::Decode(c.bytes, &why);
+        ASSERT_TRUE(pcm) << c.what << ": " << why;
+        EXPECT_EQ(pcm->Frames(), 0u) << c.what;
+    }
+}
+
 TEST(WavReaderTest, ReadsFilesAndNamesThem) {
     core::testing::TempDir tmp;
     std::ofstream(tmp.path() / "tick.wav", std::ios::binary) << MakeWav(16, 48000, {0}, 480);
