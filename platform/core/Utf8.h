@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace core {
 
-// Checks text that arrives from outside before it is used as text.
+// Checks text that arrives from outside before it is used as text, and writes code points.
 class Utf8 {
   public:
     // Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
@@ -18,6 +19,9 @@ class Utf8 {
 
     // The longest prefix of `text` within `maxBytes` that ends on a character boundary.
     static std::string_view Prefix(std::string_view text, std::size_t maxBytes);
+
+    // Appends the UTF-8 form of `codePoint`, which the caller has decoded (it is not checked).
+    static void Append(std::string& out, char32_t codePoint);
 };
 
 }  // namespace core

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/Utf8.h"
+
 namespace gfx {
 
 namespace {
@@ -16,24 +18,6 @@ constexpr char32_t kCp1252High[32] = {
 
 char32_t FromCp1252(unsigned char b) {
     return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool IsLetter(char c) {
@@ -250,7 +234,7 @@ class Parser {
             if (cp == ';') {
                 EndFontName();
             } else if (inName_) {
-                AppendUtf8(fontName_, cp);
+                core::Utf8::Append(fontName_, cp);
             }
             return;
         }
@@ -260,7 +244,7 @@ class Parser {
     void Emit(char32_t cp, const State& state) {
         if (highSurrogate_) {
             highSurrogate_ = 0;
-            AppendUtf8(run_, 0xFFFD);
+            core::Utf8::Append(run_, 0xFFFD);
         }
         if (state.skip) return;
         const int font = state.font < 0 ? defaultFont_ : state.font;
@@ -272,7 +256,7 @@ class Parser {
             runHalfPoints_ = state.halfPoints;
             runBold_ = state.bold;
         }
-        AppendUtf8(run_, cp);
+        core::Utf8::Append(run_, cp);
     }
 
     void Flush() {
