@@ -40,22 +40,6 @@ std::unique_ptr<gfx::Bitmap> PixelsOf(const gfx::Image& image, double scale) {
     return bitmap;
 }
 
-// The PNG without its density and gamma chunks: the page's picture is plain pixels. Chunks are
-// dropped whole, so the others keep their checksums.
-std::string WithoutDensity(const std::string& png) {
-    constexpr size_t kSignature = 8;
-    std::string out = png.substr(0, kSignature);
-    for (size_t at = kSignature; at + 12 <= png.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const size_t length = (size_t{p[0]} << 24) | (size_t{p[1]} << 16) | (size_t{p[2]} << 8) | p[3];
-        if (length > png.size() - at - 12) return png;  // not ours to mend: leave it whole
-        const std::string_view type(png.data() + at + 4, 4);
-        if (type != "pHYs" && type != "gAMA") out.append(png, at, length + 12);
-        at += length + 12;
-    }
-    return out;
-}
-
 }  // namespace
 
 ScribblePadExportVisualizer::ScribblePadExportVisualizer(std::weak_ptr<ui::ViewController> presenter)
@@ -141,9 +125,11 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPNG() {
     const bool background = !defaults.Object(kBackgroundKey) || defaults.Bool(kBackgroundKey);
     if (background) pixels = pixels->WithBackground(gfx::Color::White(1), true);
     if (!pixels) return std::nullopt;
-    auto png = pixels->EncodePng();
+    gfx::PngOptions plain;
+    plain.density = false;  // the picture is plain pixels
+    auto png = pixels->EncodePng(plain);
     if (!png) return std::nullopt;
-    return ExportFile::Write(*url, WithoutDensity(*png));
+    return ExportFile::Write(*url, *png);
 }
 
 std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
