@@ -231,10 +231,8 @@ namespace {
 // The environment of a run with the fake lp, lpstat and xdg-open first on PATH, logging to
 // `calls`, with the printers "Office" (the default) and "Lab".
 std::vector<std::string> ShareFakes(const fs::path& calls) {
-    const char* resources = std::getenv("TALLIVO_RESOURCES");
-    const fs::path fakes = fs::path(resources ? resources : "").parent_path() / "tests/fixtures/share/bin";
-    return {"PATH=" + fakes.string() + ":" + std::getenv("PATH"), "SHARE_FAKE_LOG=" + calls.string(),
-            "SHARE_FAKE_PRINTERS=Office Lab"};
+    return {"PATH=" + share::testing::FakesFolder().string() + ":" + std::getenv("PATH"),
+            "SHARE_FAKE_LOG=" + calls.string(), "SHARE_FAKE_PRINTERS=Office Lab"};
 }
 
 std::string Slurp(const fs::path& p) {

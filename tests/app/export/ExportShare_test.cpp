@@ -59,8 +59,7 @@ std::string DecodeQp(const std::string& body) {
 class ExportShare : public apptest::AppFixture {
   protected:
     ScopedEnv tz_{"TZ", std::string("UTC")};
-    ScopedEnv path_{"PATH", std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/share/bin:" +
-                                std::string(::getenv("PATH"))};
+    ScopedEnv path_{"PATH", share::testing::FakesFolder().string() + ":" + ::getenv("PATH")};
     ScopedEnv log_{"SHARE_FAKE_LOG", (home_.path() / "calls").string()};
     ScopedEnv printers_{"SHARE_FAKE_PRINTERS", std::string("Office Lab")};
     std::vector<std::string> trace_;
