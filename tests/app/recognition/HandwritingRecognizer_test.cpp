@@ -10,20 +10,12 @@
 #include "platform/core/MainQueue.h"
 #include "platform/handwriting/ModelIndex.h"
 #include "tests/support/HandwritingFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace recognition {
 namespace {
 
-template <typename F>
-bool PumpUntil(F done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        core::MainQueue::Main().RunQueued();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::PumpUntil;
 
 struct Seen {
     std::vector<std::string> recognized, errors;

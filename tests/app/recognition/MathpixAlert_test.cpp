@@ -18,6 +18,7 @@
 #include "tests/app/controls/FakeMainScreen.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MathOcrScenarios.h"
+#include "tests/support/PumpUntil.h"
 
 namespace recognition {
 namespace {
@@ -74,13 +75,7 @@ struct MathpixAlertTest : ::testing::Test {
     }
     // Runs loop turns in real time until `done` (the network answers on its own thread), bounded.
     bool PumpUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host.RunTurn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return test::PumpUntil(done, 10, [this] { host.RunTurn(); });
     }
 };
 

@@ -22,12 +22,14 @@
 #include "platform/ui/Button.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MathOcrScenarios.h"
+#include "tests/support/PumpUntil.h"
 
 namespace recognition {
 namespace {
 
 using test::LoopbackServer;
 using test::MathOcrScenarios;
+using test::PumpUntil;
 
 constexpr const char* kAppId = "tallivo_test_id_Zq7Wn";
 constexpr const char* kAppKey = "5f0c2b9e7d4a13c8e6b1f0a9d2c7e4b38a6f1d0c9e2b7a4d3c8f6e1b0a9d2c7e";
@@ -103,17 +105,6 @@ struct MathpixTest : ::testing::Test {
         return client;
     }
 
-    // Pumps the main queue in real time until `done`, bounded.
-    template <typename F>
-    bool PumpUntil(F done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            core::MainQueue::Main().RunQueued();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     void PumpFor(double seconds) {
         PumpUntil([] { return false; }, seconds);
     }

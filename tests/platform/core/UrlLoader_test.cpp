@@ -15,23 +15,19 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/Uuid.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/PumpUntil.h"
 
 namespace core {
 namespace {
 
 using test::LoopbackServer;
 
-// Runs the main queue until `done` holds or `seconds` of real time passed.
-template <typename F>
-bool PumpUntil(F done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+// Runs the main queue and its due timers until `done` holds or `seconds` of real time passed.
+bool PumpUntil(const std::function<bool()>& done, double seconds = 10) {
+    return test::PumpUntil(done, seconds, [] {
         MainQueue::Main().RunQueued();
         MainQueue::Main().RunDueTimers();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    });
 }
 
 struct Outcome {

@@ -14,22 +14,14 @@
 #include "platform/handwriting/ModelIdentifier.h"
 #include "platform/handwriting/ModelIndex.h"
 #include "platform/handwriting/ModelManager.h"
+#include "tests/support/PumpUntil.h"
 
 namespace hw {
 namespace {
 
-namespace fs = std::filesystem;
+using test::PumpUntil;
 
-template <typename F>
-bool PumpUntil(F done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        core::MainQueue::Main().RunQueued();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+namespace fs = std::filesystem;
 
 struct ModelIndexTest : ::testing::Test {
     fs::path dir = fs::temp_directory_path() / ("hw-index-" + std::to_string(getpid()));

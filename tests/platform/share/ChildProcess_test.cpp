@@ -9,12 +9,13 @@
 #include <sstream>
 
 #include "tests/platform/share/ShareFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
 using share::ChildProcess;
-using share::testing::RunUntil;
 using share::testing::ShareEnv;
+using test::PumpUntil;
 namespace fs = std::filesystem;
 
 std::optional<ChildProcess::Result> RunAndWait(const std::string& program,
@@ -23,7 +24,7 @@ std::optional<ChildProcess::Result> RunAndWait(const std::string& program,
     std::optional<ChildProcess::Result> result;
     ChildProcess::Run(program, std::move(args), options,
                       [&result](const ChildProcess::Result& r) { result = r; });
-    RunUntil([&] { return result.has_value(); }, 20);
+    PumpUntil([&] { return result.has_value(); }, 20);
     return result;
 }
 
@@ -115,7 +116,7 @@ TEST(ChildProcess, ADetachedChildIsReportedStillRunningNeverKilledAndReaped) {
     EXPECT_EQ(::kill(r->pid, 0), 0);  // alive after the grace
     EXPECT_EQ(::getsid(r->pid), r->pid);
     const fs::path proc = "/proc/" + std::to_string(r->pid);
-    EXPECT_TRUE(RunUntil([&] { return !fs::exists(proc); }, 10)) << "not reaped";
+    EXPECT_TRUE(PumpUntil([&] { return !fs::exists(proc); }, 10)) << "not reaped";
     EXPECT_EQ(env.Calls().size(), 1u);
 }
 

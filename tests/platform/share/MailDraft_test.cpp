@@ -4,12 +4,13 @@
 
 #include "platform/core/AtomicFile.h"
 #include "tests/platform/share/ShareFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
 using share::MailDraft;
-using share::testing::RunUntil;
 using share::testing::ShareEnv;
+using test::PumpUntil;
 namespace fs = std::filesystem;
 
 // Undoes quoted-printable: soft breaks go, =XX becomes its byte.
@@ -86,7 +87,7 @@ struct Opened {
     void Run(MailDraft& draft, const std::string& name) {
         result.reset();
         draft.WriteAndOpen(name, [this](const MailDraft::Result& r) { result = r; });
-        RunUntil([&] { return result.has_value(); });
+        PumpUntil([&] { return result.has_value(); });
     }
 };
 

@@ -6,12 +6,13 @@
 
 #include "platform/core/AtomicFile.h"
 #include "tests/platform/share/ShareFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
 using share::PhotoLibrary;
-using share::testing::RunUntil;
 using share::testing::ShareEnv;
+using test::PumpUntil;
 namespace fs = std::filesystem;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29) +
@@ -21,7 +22,7 @@ PhotoLibrary::AuthorizationStatus Authorization() {
     std::optional<PhotoLibrary::AuthorizationStatus> status;
     PhotoLibrary::RequestAuthorization(PhotoLibrary::AccessLevel::kAddOnly,
                                        [&](PhotoLibrary::AuthorizationStatus s) { status = s; });
-    RunUntil([&] { return status.has_value(); });
+    PumpUntil([&] { return status.has_value(); });
     return *status;
 }
 
@@ -31,7 +32,7 @@ std::pair<bool, std::optional<PhotoLibrary::Error>> Save(const fs::path& file) {
                                  [&](bool ok, std::optional<PhotoLibrary::Error> e) {
                                      out.emplace(ok, std::move(e));
                                  });
-    EXPECT_TRUE(RunUntil([&] { return out.has_value(); }));
+    EXPECT_TRUE(PumpUntil([&] { return out.has_value(); }));
     return *out;
 }
 

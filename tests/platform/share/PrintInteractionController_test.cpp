@@ -11,12 +11,13 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/share/ShareFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
 using share::PrintInteractionController;
-using share::testing::RunUntil;
 using share::testing::ShareEnv;
+using test::PumpUntil;
 using Outcome = PrintInteractionController::Outcome;
 using Failure = PrintInteractionController::Failure;
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ struct Fixture {
     // Presents and waits for the dialog or the outcome.
     std::shared_ptr<ui::AlertController> Present() {
         print.Present(false, [this](const PrintInteractionController::Result& r) { result = r; });
-        RunUntil([&] { return result || root->PresentedViewController(); });
+        PumpUntil([&] { return result || root->PresentedViewController(); });
         host.RunTurn();
         return std::dynamic_pointer_cast<ui::AlertController>(root->PresentedViewController());
     }
@@ -44,7 +45,7 @@ struct Fixture {
         ASSERT_TRUE(b) << title;
         host.Tap(b->ConvertRectTo(b->Bounds(), &host.GetWindow()).Center());
         host.Advance(0.5);
-        RunUntil([&] { return result.has_value(); });
+        PumpUntil([&] { return result.has_value(); });
     }
     std::vector<std::string> Titles(const ui::AlertController& alert) {
         std::vector<std::string> t;

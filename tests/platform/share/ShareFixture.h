@@ -1,16 +1,12 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/core/MainQueue.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace share::testing {
@@ -49,16 +45,5 @@ struct ShareEnv {
     core::testing::ScopedEnv path;
     core::testing::ScopedEnv log;
 };
-
-// Runs the main queue against real time until `done` or the limit.
-inline bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        core::MainQueue::Main().RunQueued();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 }  // namespace share::testing
