@@ -1,5 +1,6 @@
 #include "platform/host/KeyTextPairing.h"
 
+#include "platform/core/Utf8.h"
 #include "platform/host/KeyMap.h"
 #include "platform/ui/KeyModifiers.h"
 
@@ -18,21 +19,7 @@ bool Printable(int scancode) {
 std::string SymbolText(int32_t c) {
     if (c < 0x20 || c == 0x7f || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return {};
     std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xc0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xe0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        s += static_cast<char>(0xf0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    }
+    core::Utf8::Append(s, static_cast<char32_t>(c));
     return s;
 }
 
