@@ -22,24 +22,6 @@ void WarnOnce(const std::string& problem) {
     if (seen.insert(problem).second) core::Log::Warning("tallivo-widgets: " + problem);
 }
 
-// Text from another process reaches text layout only as valid UTF-8.
-std::string ValidUtf8(const std::string& text) {
-    if (core::Utf8::IsValid(text)) return text;
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        char32_t cp;
-        size_t n = core::Utf8::DecodeAt(text, i, cp);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
-    }
-    return out;
-}
-
 std::string Copied() {
     return core::Localization::Tr("COPIED", "desktop widget");
 }
@@ -96,9 +78,9 @@ SimpleEntry CalcWidgetTimelineProvider::Load(const core::UserDefaults* suite,
             if (mem->size() > kMaxValueBytes)
                 WarnOnce("the published memory values are too large and are ignored");
             else
-                memText = ValidUtf8(*mem);
+                memText = core::Utf8::Repaired(*mem);
         }
-        if (auto t = suite->String(shared::kTheme)) theme = ValidUtf8(*t);
+        if (auto t = suite->String(shared::kTheme)) theme = core::Utf8::Repaired(*t);
     }
     return MakeEntry(std::move(lines), memText, std::move(theme));
 }

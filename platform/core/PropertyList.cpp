@@ -25,6 +25,15 @@ bool IsText(std::string_view s) {
     return s.find('\0') == std::string_view::npos && Utf8::IsValid(s);
 }
 
+// A text as read. libplist passes the bytes of a binary "ASCII" text and of XML through as they
+// are: a damaged or foreign list can hold bytes that are no UTF-8, which become U+FFFD so that the
+// rest of the list still reads and what was read can be written again. A NUL could not be written.
+std::optional<std::string> ReadText(const char* p, std::size_t len) {
+    std::string_view text = p ? std::string_view(p, len) : std::string_view();
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    return Utf8::Repaired(text);
+}
+
 std::optional<Value> FromPlist(plist_t node, int depth) {
     if (!node || depth > PropertyList::kMaxDepth) return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -48,11 +57,9 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
         case PLIST_STRING: {
             std::uint64_t len = 0;
             const char* p = plist_get_string_ptr(node, &len);
-            std::string text = p ? std::string(p, len) : std::string();
-            // Only a damaged list holds such text (libplist passes the bytes of an "ASCII" text
-            // through as they are); it could not be written back.
-            if (!IsText(text)) return std::nullopt;
-            return Value(std::move(text));
+            auto text = ReadText(p, len);
+            if (!text) return std::nullopt;
+            return Value(std::move(*text));
         }
         case PLIST_DATA: {
             std::uint64_t len = 0;
@@ -91,9 +98,8 @@ std::optional<Value> FromPlist(plist_t node, int depth) {
                 // key holds a NUL character.
                 char* key = nullptr;
                 plist_get_key_val(keyNode, &key);
-                std::string k = key ? key : "";
+                std::string k = Utf8::Repaired(key ? key : "");
                 std::free(key);
-                if (!IsText(k)) break;
                 auto v = FromPlist(item, depth + 1);
                 if (!v) break;
                 out.emplace(std::move(k), std::move(*v));

@@ -20,8 +20,9 @@ class PropertyList {
     static constexpr int kMaxDepth = 128;
 
     // Binary or XML form (detected from the bytes). nullopt for anything else, for nesting deeper
-    // than kMaxDepth, for a text with a NUL in it or that is no UTF-8 (so what decodes is always
-    // Encodable), for what PropertyListGuard refuses and for input larger than 4 GiB.
+    // than kMaxDepth, for a text with a NUL in it (so what decodes is always Encodable), for what
+    // PropertyListGuard refuses and for input larger than 4 GiB. Bytes of a text or key that are
+    // no UTF-8 read as U+FFFD.
     static std::optional<Value> Decode(std::string_view bytes);
 
     // True when `value` encodes to a list that decodes back to it: nesting within kMaxDepth and

@@ -54,6 +54,23 @@ std::string_view Utf8::Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
+std::string Utf8::Repaired(std::string_view text) {
+    if (IsValid(text)) return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t n = DecodeAt(text, i, cp);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 void Utf8::Append(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

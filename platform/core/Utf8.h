@@ -20,6 +20,9 @@ class Utf8 {
     // The longest prefix of `text` within `maxBytes` that ends on a character boundary.
     static std::string_view Prefix(std::string_view text, std::size_t maxBytes);
 
+    // `text` with every byte that does not decode replaced by U+FFFD.
+    static std::string Repaired(std::string_view text);
+
     // Appends the UTF-8 form of `codePoint`, which the caller has decoded (it is not checked).
     static void Append(std::string& out, char32_t codePoint);
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
+#include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ScopedLocale.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -75,8 +77,15 @@ TEST_F(ProviderTest, PublishedDataBecomesEntries) {
          [](ProviderTest& t) { t.Suite()->Set(shared::kMemLines, std::int64_t{5}); },
          fallback,
          {"5"}},
-        {"memory with invalid UTF-8",
-         [](ProviderTest& t) { t.Suite()->Set(shared::kMemLines, "1\xff\n2"); },
+        {"memory with invalid UTF-8 (another program wrote the suite)",
+         [](ProviderTest&) {
+             std::string xml =
+                 core::PropertyList::EncodeXml(core::Value::Dictionary{{shared::kMemLines, "1#\n2"}});
+             xml.replace(xml.find("1#"), 2, "1\xff");
+             std::ofstream(*core::Paths::Group(shared::kAppGroup) / "defaults.plist",
+                           std::ios::binary)
+                 << xml;
+         },
          fallback,
          {"1\xEF\xBF\xBD", "2"}},
         {"three lines", [](ProviderTest& t) { t.PublishLines(Lines(3)); }, Lines(3), {}},

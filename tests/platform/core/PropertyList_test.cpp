@@ -141,30 +141,36 @@ TEST(PropertyListTest, LeafCopiesMayNotDwarfTheInput) {
         PropertyList::Decode(testing::BinaryPlist({testing::ArrayObject(refs, 2), text}, 2)));
 }
 
-TEST(PropertyListTest, TextThatIsNoUtf8IsRefusedBothWays) {
+TEST(PropertyListTest, TextThatIsNoUtf8ReadsAsReplacementCharacters) {
     using testing::ArrayObject;
     using testing::BinaryPlist;
-    // libplist passes the bytes of a binary "ASCII" text through as they are, and writes text that
-    // is no UTF-8 as an empty UTF-16 string it then cannot read: a fuzzed history list decoded,
-    // encoded and failed to decode again.
+    // libplist passes the bytes of a binary "ASCII" text and of XML through as they are, and writes
+    // text that is no UTF-8 as an empty UTF-16 string it then cannot read: a fuzzed history list
+    // decoded, encoded and failed to decode again.
     const std::string dictWithKey = "\xD1\x01\x02";  // one key (object 1), one value (object 2)
+    const std::string kBad = "\xEF\xBF\xBD";         // U+FFFD
     const struct {
         const char* what;
         std::string bytes;
-    } refused[] = {
-        {"ASCII text with a high byte",
-         BinaryPlist({ArrayObject({1}, 1), "\x55\xD3\x04\x06\x18\x19"}, 1)},
-        {"ASCII key with a high byte", BinaryPlist({dictWithKey, "\x51\xE9", "\x10\x01"}, 1)},
+        Value read;
+    } cases[] = {
+        {"ASCII text with high bytes", BinaryPlist({ArrayObject({1}, 1), "\x53\xD3\x04\x06"}, 1),
+         Value::Array{kBad + "\x04\x06"}},
+        {"ASCII key with a high byte", BinaryPlist({dictWithKey, "\x51\xE9", "\x10\x01"}, 1),
+         Value::Dictionary{{kBad, 1}}},
         {"XML text that is no UTF-8",
-         "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>a\xE9z</string></plist>"},
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>a\xE9z</string></plist>",
+         Value("a" + kBad + "z")},
+        {"UTF-16 text", BinaryPlist({ArrayObject({1}, 1), std::string("\x61\x00\xE9", 3)}, 1),
+         Value::Array{"é"}},
     };
-    for (const auto& c : refused) EXPECT_FALSE(PropertyList::Decode(c.bytes)) << c.what;
-
-    // Text another writer keeps as UTF-16 reads.
-    auto utf16 =
-        PropertyList::Decode(BinaryPlist({ArrayObject({1}, 1), std::string("\x61\x00\xE9", 3)}, 1));
-    ASSERT_TRUE(utf16);
-    EXPECT_EQ(*utf16, Value(Value::Array{"é"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = PropertyList::Decode(c.bytes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, c.read);
+        EXPECT_EQ(PropertyList::Decode(PropertyList::EncodeBinary(*read)), c.read);
+    }
 
     for (const Value& v : {Value("a\xE9z"), Value(Value::Dictionary{{"\xFF", 1}})}) {
         EXPECT_FALSE(PropertyList::Encodable(v));
