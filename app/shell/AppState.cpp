@@ -30,6 +30,13 @@ struct Registry {
     AppState::LayoutCodec layout;
     std::function<std::string()> theme;
     bool suiteWarned = false;
+    // The launch reads the file before the calculator exists (for the page to open); the view's
+    // load reuses that parse while the file's bytes are unchanged, so a long tape is read once.
+    struct EarlyRead {
+        std::string bytes;
+        engine::StateText state;
+    };
+    std::optional<EarlyRead> early;
 };
 
 Registry& Live() {
@@ -153,11 +160,20 @@ void AppState::Load() {
     std::optional<std::string> bytes = core::AtomicFile::Read(*file, &error);
     const bool exists = bytes || error != std::errc::no_such_file_or_directory;
     std::optional<engine::StateText> state;
-    if (bytes) state = engine::StateText::Parse(*bytes);
+    std::optional<Registry::EarlyRead> early = std::move(Live().early);
+    Live().early.reset();
+    if (bytes && calc != nullptr && early && early->bytes == *bytes) {
+        state = std::move(early->state);
+    } else if (bytes) {
+        state = engine::StateText::Parse(*bytes);
+    }
 
     if (calc == nullptr) {
         if (!state) return FirstStart();
-        if (state->Top.is_object()) scribble::PendingPagePosition = PagePosition(state->Top);
+        if (state->Top.is_object()) {
+            scribble::PendingPagePosition = PagePosition(state->Top);
+            Live().early = Registry::EarlyRead{std::move(*bytes), std::move(*state)};
+        }
         return;
     }
     if (!state || !state->Top.is_object()) {

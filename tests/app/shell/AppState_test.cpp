@@ -232,6 +232,29 @@ TEST_F(AppStateTest, LaunchTimePagePosition) {
     EXPECT_EQ(layout.firstStarts, 0);
 }
 
+TEST_F(AppStateTest, TheViewsLoadSeesTheFileAsItIsThen) {
+    // The launch reads the file before the calculator exists; the later full load may reuse that
+    // read only while the file is unchanged.
+    Calculator saved;
+    Drive(saved);
+    AppState::RegisterCalculator(&saved);
+    AppState::Save();
+    for (bool changedBetween : {false, true}) {
+        AppState::RegisterCalculator(nullptr);
+        AppState::Load();
+        Calculator other;
+        if (changedBetween) {
+            other.RunScript({"_4", "_2", "="});
+            AppState::RegisterCalculator(&other);
+            AppState::Save();
+        }
+        Calculator fresh;
+        AppState::RegisterCalculator(&fresh);
+        AppState::Load();
+        EXPECT_EQ(Records(fresh), Records(changedBetween ? other : saved)) << changedBetween;
+    }
+}
+
 TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
     Calculator calc;
     AppState::RegisterCalculator(&calc);
