@@ -502,32 +502,11 @@ class PlainJsonReader {
 
     // A string without escapes or control characters, in well-formed UTF-8, into text_.
     bool String() {
-        const char* start = ++p_;
-        while (p_ < end_) {
-            // Eight plain bytes at a time: none is a quote, a backslash, a control or non-ASCII.
-            while (end_ - p_ >= 8) {
-                uint64_t w;
-                std::memcpy(&w, p_, 8);
-                if (HasSpecialByte(w)) break;
-                p_ += 8;
-            }
-            if (p_ == end_) break;
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                text_.assign(start, p_);
-                ++p_;
-                return true;
-            }
-            if (c < 0x20 || c == '\\') return false;
-            if (c < 0x80) {
-                ++p_;
-                continue;
-            }
-            const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
-            if (n == 0) return false;
-            p_ += n;
-        }
-        return false;
+        ++p_;
+        std::string_view text;
+        if (!PlainText(text)) return false;
+        text_.assign(text);
+        return true;
     }
 
     // As the library reads numbers: with a fraction or an exponent a float, else an integer,
@@ -669,11 +648,19 @@ class PlainJsonReader {
         return true;
     }
 
-    // The rest of a string after its opening quote, as String() takes it: no escapes or control
-    // characters, well-formed UTF-8.
+    // The rest of a string after its opening quote: no escapes or control characters,
+    // well-formed UTF-8.
     bool PlainText(std::string_view& out) {
         const char* const start = p_;
         while (p_ < end_) {
+            // Eight plain bytes at a time: none is a quote, a backslash, a control or non-ASCII.
+            while (end_ - p_ >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p_, 8);
+                if (HasSpecialByte(w)) break;
+                p_ += 8;
+            }
+            if (p_ == end_) break;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 out = std::string_view(start, static_cast<size_t>(p_ - start));
