@@ -18,9 +18,6 @@ namespace {
 constexpr int kCostlyLayerCount = 4;
 // A cached bitmap this large is made only in a frame that redraws all of it.
 constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
-// The device region (RenderOptions::deviceRegion) of the subtree RenderCached is asked for: set
-// by Render around the call. Main thread only, as the cache.
-const std::vector<gfx::Rect>* cachedRegion = nullptr;
 
 }  // namespace
 
@@ -498,7 +495,7 @@ bool Layer::IsCostly() const {
 
 // Composites the subtree from its cached bitmap, making the bitmap when the subtree is drawn a
 // second time with the same look. False: draw it directly.
-bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
+bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options) const {
     if (rootTracker_) return false;  // a window's root changes with anything in it
     cairo_t* cr = canvas.Cairo();
     cairo_matrix_t m;
@@ -548,13 +545,14 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity) const {
         // costs far more than the drawing. Where this frame redraws only part of it (a popover
         // opening over the screen), that part is drawn directly; a frame that redraws all of it
         // makes the bitmap. Small ones (a key beside the one pressed) are made at once.
-        if (cachedRegion && bytes >= kLargeBitmapBytes) {
+        const std::vector<gfx::Rect>* region = options.deviceRegion;
+        if (region && bytes >= kLargeBitmapBytes) {
             // The clip covers every pixel a region rectangle touches.
             auto covers = [&](const gfx::Rect& r) {
                 return std::floor(r.MinX()) <= wholeX + x0 && std::floor(r.MinY()) <= wholeY + y0 &&
                        std::ceil(r.MaxX()) >= wholeX + x1 && std::ceil(r.MaxY()) >= wholeY + y1;
             };
-            bool whole = std::any_of(cachedRegion->begin(), cachedRegion->end(), covers);
+            bool whole = std::any_of(region->begin(), region->end(), covers);
             if (!whole) return false;
         }
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
@@ -658,11 +656,7 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
         }
     }
     bool cached = false;
-    if (options.caching) {
-        cachedRegion = options.deviceRegion;
-        cached = RenderCached(canvas, opacity);
-        cachedRegion = nullptr;
-    }
+    if (options.caching) cached = RenderCached(canvas, opacity, options);
     if (!cached) RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
 }

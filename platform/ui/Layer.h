@@ -148,7 +148,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
                     const RenderOptions& options) const;
     void RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                      const RenderOptions& options) const;
-    bool RenderCached(gfx::Canvas& canvas, double opacity) const;
+    bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options) const;
     bool IsCostly() const;
     // Sublayers back to front: by z-position, equal ones in insertion order.
     std::vector<const Layer*> SublayersInDrawingOrder() const;
