@@ -2,8 +2,6 @@
 // the process state reset between launches.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "app/shell/AppState.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProcessState.h"
+#include "bench/TempHome.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -19,26 +18,8 @@
 
 namespace {
 
-struct Home {
-    std::filesystem::path dir;
-    Home() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallivo-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        ::setenv("TALLIVO_HOME", dir.c_str(), 1);
-    }
-    ~Home() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    void Clear() {
-        std::error_code ignored;
-        for (const auto& e : std::filesystem::directory_iterator(dir, ignored))
-            std::filesystem::remove_all(e.path(), ignored);
-    }
-};
-
-Home& TheHome() {
-    static Home home;
+bench::TempHome& TheHome() {
+    static bench::TempHome home;
     return home;
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
+#include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/widgetkit/Renderer.h"
 #include "shared/AppGroup.h"
@@ -43,11 +43,8 @@ double Render(const wk::WidgetConfiguration<SimpleEntry>& w, wk::Family f, wk::R
 // A TALLIVO_HOME of its own whose app group holds what the app publishes at most: 16 lines, five
 // memory values, a theme and both markers (so the timeline loads two entries).
 struct FullGroup {
-    std::filesystem::path home;
+    bench::TempHome home;
     FullGroup() {
-        char tmpl[] = "/tmp/tallivo-bench-XXXXXX";
-        home = ::mkdtemp(tmpl);
-        ::setenv("TALLIVO_HOME", home.c_str(), 1);
         std::vector<shared::CalcHistoryLine> lines;
         for (int i = 0; i < 16; ++i)
             lines.push_back({"+", "1,234.5\u00D7" + std::to_string(i), {{5, 1}}});
@@ -59,10 +56,6 @@ struct FullGroup {
              {shared::kTheme, "default"},
              {shared::kCopiedToClipboard, std::int64_t{0}},
              {shared::kCopiedMemToClipboard, std::int64_t{1}}});
-    }
-    ~FullGroup() {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProcessState.h"
+#include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/Switch.h"
@@ -23,21 +23,8 @@ namespace {
 
 const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
 
-struct Home {
-    std::filesystem::path dir;
-    Home() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallivo-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        ::setenv("TALLIVO_HOME", dir.c_str(), 1);
-    }
-    ~Home() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 struct Screen {
-    Home home;
+    bench::TempHome home;
     std::unique_ptr<host::HeadlessHost> host;
     Screen() {
         shell::ProcessState::ResetForTests();

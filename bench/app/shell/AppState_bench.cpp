@@ -1,12 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/engine/Calculator.h"
 #include "app/shell/AppState.h"
+#include "bench/TempHome.h"
 #include "platform/core/AtomicFile.h"
 
 namespace {
@@ -14,23 +13,9 @@ namespace {
 using engine::Calculator;
 using shell::AppState;
 
-// The state lives in a folder of its own for the whole run.
-struct Home {
-    std::filesystem::path dir;
-    Home() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallivo-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        ::setenv("TALLIVO_HOME", dir.c_str(), 1);
-    }
-    ~Home() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 // A 10,000-line tape that keeps every line, and five memory registers.
 std::unique_ptr<Calculator> LongSession(int64_t lines) {
-    static Home home;
+    static bench::TempHome home;
     auto calc = std::make_unique<Calculator>();
     calc->History.SetZeroLevelLimit(0);
     calc->RunScript({"_CE"});
