@@ -13,8 +13,8 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "tests/app/ProgramRunner.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/platform/share/ShareFixture.h"
 
@@ -22,42 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with `args` and `input` on standard input, in `home` and `env`.
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, const fs::path& home,
-                   const std::vector<std::string>& env = {}) {
-    fs::path dir = home / "io";
-    fs::create_directories(dir);
-    fs::path in = dir / "in", out = dir / "out", err = dir / "err";
-    std::ofstream(in) << input;
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("TALLIVO_HOME", home.c_str(), 1);
-        for (const auto& e : env) putenv(strdup(e.c_str()));
-        if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
-            !freopen(err.c_str(), "w", stderr))
-            _exit(127);
-        std::vector<char*> argv{const_cast<char*>(TALLIVO_PROGRAM)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TALLIVO_PROGRAM, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    auto slurp = [](const fs::path& p) {
-        std::ifstream f(p);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
+using apptest::RunProgram;
 
 fs::path StateFile(const fs::path& home) {
     return home / "data" / "tallivo" / "Documents" / "calc_state";
