@@ -89,7 +89,7 @@ void WhatsnewPopoverController::PrepareForSegue(const ui::StoryboardSegue& segue
 void WhatsnewPopoverController::ViewDidLoad() {
     if (auto pages = Pages.lock())
         pages->OnPageChanged = core::BindWeak(
-            *this, [](WhatsnewPopoverController& self, std::size_t index) { self.ShowPage(index); });
+            *this, [](WhatsnewPopoverController& self, int index) { self.ShowPage(index); });
     if (auto ctrl = PageCtrl.lock())
         ctrl->AddAction(ui::kValueChanged,
                         core::BindWeak(*this, [](WhatsnewPopoverController& self, ui::Control&) {
@@ -98,25 +98,25 @@ void WhatsnewPopoverController::ViewDidLoad() {
     ShowPage(0);
 }
 
-void WhatsnewPopoverController::ShowPage(std::size_t index) {
+void WhatsnewPopoverController::ShowPage(int index) {
     auto pages = Pages.lock();
-    if (pages) pages->GoToPage(index);
+    if (pages) pages->ShowPage(index);
     auto ctrl = PageCtrl.lock();
-    if (ctrl) ctrl->SetCurrentPage(static_cast<int>(index));
-    bool last = ctrl && static_cast<int>(index) == ctrl->NumberOfPages() - 1;
+    if (ctrl) ctrl->SetCurrentPage(index);
+    bool last = ctrl && index == ctrl->NumberOfPages() - 1;
     if (auto button = Button.lock())
         button->SetTitle(last ? core::Localization::Tr("Let's Do Some Math", "Whats new dialog")
                               : core::Localization::Tr("Continue", "Whats new dialog"));
 }
 
 void WhatsnewPopoverController::OnPageCtrlWantsChange() {
-    if (auto ctrl = PageCtrl.lock()) ShowPage(static_cast<std::size_t>(ctrl->CurrentPage()));
+    if (auto ctrl = PageCtrl.lock()) ShowPage(ctrl->CurrentPage());
 }
 
 void WhatsnewPopoverController::OnContinue() {
     auto pages = Pages.lock();
     if (!pages) return;
-    if (pages->current + 1 >= pages->pages.size()) {
+    if (pages->current + 1 >= static_cast<int>(pages->pages.size())) {
         Dismiss(true);
         return;
     }

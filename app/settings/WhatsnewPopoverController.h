@@ -27,7 +27,7 @@ class WhatsnewPopoverController : public ui::ViewController {
     void ViewDidLoad() override;
     void PrepareForSegue(const ui::StoryboardSegue& segue) override;
 
-    void ShowPage(std::size_t index);
+    void ShowPage(int index);
     void OnPageCtrlWantsChange();
     void OnContinue();
 

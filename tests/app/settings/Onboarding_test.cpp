@@ -78,7 +78,7 @@ TEST_F(Onboarding, ButtonWalksThePagesAndCloses) {
     }
     EXPECT_EQ(Title(), "Let's Do Some Math");
     EXPECT_EQ(Dot(), 4);
-    EXPECT_EQ(Dialog()->Pages.lock()->current, 4u);
+    EXPECT_EQ(Dialog()->Pages.lock()->current, 4);
     Run("tap whatsnew.button");
     Run("wait 0.5");
     EXPECT_FALSE(Screen().PresentedViewController());
@@ -99,7 +99,7 @@ TEST_F(Onboarding, DotsGoBackWithAForwardSlide) {
     auto first = pages->pages[0]->GetView();
     EXPECT_GT(first->PresentedFrame().X(), 0);
     Run("wait 0.5");
-    EXPECT_EQ(pages->current, 0u);
+    EXPECT_EQ(pages->current, 0);
     EXPECT_EQ(Dot(), 0);
     EXPECT_EQ(Title(), "Continue");
 }
@@ -114,20 +114,20 @@ TEST_F(Onboarding, SwipesAndEscape) {
         Run("wait 0.5");
     };
     swipe(r.Width() * 0.1, r.Width() * 0.9, 0.4);  // before the first: nothing
-    EXPECT_EQ(pages->current, 0u);
+    EXPECT_EQ(pages->current, 0);
     swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);
-    EXPECT_EQ(pages->current, 1u);
+    EXPECT_EQ(pages->current, 1);
     EXPECT_EQ(Dot(), 1);
     // Slow and short: back where it was.
     swipe(r.Width() * 0.6, r.Width() * 0.3, 1.0);
-    EXPECT_EQ(pages->current, 1u);
+    EXPECT_EQ(pages->current, 1);
     EXPECT_EQ(Dot(), 1);
     EXPECT_EQ(Title(), "Continue");
     for (int i = 0; i < 3; ++i) swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);
-    EXPECT_EQ(pages->current, 4u);
+    EXPECT_EQ(pages->current, 4);
     EXPECT_EQ(Title(), "Let's Do Some Math");
     swipe(r.Width() * 0.9, r.Width() * 0.1, 0.4);  // past the last: nothing
-    EXPECT_EQ(pages->current, 4u);
+    EXPECT_EQ(pages->current, 4);
 
     auto before = core::UserDefaults::Standard().Object("WhatsNewShown");
     host_->KeyPress(kEscape);
