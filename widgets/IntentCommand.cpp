@@ -92,7 +92,6 @@ int RunWithoutDisplay(const wk::IntentDispatcher::Invocation& run) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(1);
     core::Pasteboard::SetGeneral(std::make_shared<host::SdlPasteboard>());
     int signal = 0;
-    std::string offered;
     bool copied = false;
     auto result = Perform(run, signals, &signal, [&](const std::string& text) {
         std::string message = "K" + text;
@@ -102,22 +101,20 @@ int RunWithoutDisplay(const wk::IntentDispatcher::Invocation& run) {
         // Nothing of the parent's terminal or pipes stays held by this process.
         int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         for (int fd : {0, 1, 2}) ::dup2(null, fd);
-        offered = text;
         copied = core::Pasteboard::General().String().has_value();
     });
     if (!result || !copied) {
         SDL_Quit();
         ::_exit(result ? 0 : 128 + signal);
     }
-    // Keep serving the text until another program owns the clipboard (or a stop signal).
-    for (;;) {
-        SDL_PumpEvents();
+    // Keep serving the text until another program owns the clipboard (or a stop signal). Losing
+    // it arrives as a clipboard update. Reading the clipboard to compare would ask the new owner
+    // for its text, and SDL takes back, emptied, a clipboard whose owner does not answer within a
+    // second: the text just copied was lost, and a reader asking meanwhile waited forever.
+    for (bool lost = false; !lost;) {
+        for (SDL_Event e; SDL_PollEvent(&e);) lost = lost || e.type == SDL_CLIPBOARDUPDATE;
         pollfd p{signals, POLLIN, 0};
         if (signals >= 0 && ::poll(&p, 1, 200) > 0) break;
-        char* now = SDL_GetClipboardText();
-        bool ours = now && offered == now;
-        SDL_free(now);
-        if (!ours) break;
     }
     SDL_Quit();
     ::_exit(0);
