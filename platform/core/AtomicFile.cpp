@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -46,6 +48,19 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// The replaced file's last reference is dropped on a thread of its own (held across the rename
+// through an O_PATH descriptor). Freeing the old file took milliseconds inside the rename, the
+// writer waiting: for a file of megabytes its cached pages and blocks, for any file the journal
+// while the disk is busy (a 1 KB file's release waited 2-3 ms).
+void Release(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: the writer frees it after all
+    }
 }
 
 void SyncFolder(const fs::path& dir) {
@@ -125,7 +140,14 @@ std::optional<fs::path> AtomicFile::WriteNextFree(const fs::path& path, std::str
 
 bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::error_code* error,
                            bool replace, bool flush) {
-    if (error) error->clear();
+    Stream out(path, replace, flush);
+    const bool ok = out.Append(bytes) && out.Commit();
+    if (error) *error = out.Error();
+    return ok;
+}
+
+AtomicFile::Stream::Stream(const fs::path& path, bool replace, bool flush)
+    : path_(path), replace_(replace), flush_(flush) {
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     // The temporary name is "." name ".tmp-" pid "-XXXXXX"; a long name is cut (on a character
     // boundary) so that the extra bytes never push it past the 255-byte name limit.
@@ -145,42 +167,71 @@ bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::er
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
 
-    if (Injected(Step::CreateTemp)) return Fail(error, EACCES);
-    int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd < 0) return Fail(error, errno);
-    const std::string tmp(tmpName.data());
-
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return Fail(error, err);
-    };
-
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
-    if (Injected(Step::Write)) return abandon(ENOSPC);
-    if (!WriteAll(fd, bytes)) return abandon(errno);
-    if (Injected(Step::Sync)) return abandon(EIO);
-    if (flush && ::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Fail(error, err);
+    if (Injected(Step::CreateTemp)) {
+        Fail(EACCES);
+        return;
     }
+    fd_ = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        Fail(errno);
+        return;
+    }
+    tmp_ = tmpName.data();
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+}
+
+AtomicFile::Stream::~Stream() {
+    if (!done_) Fail(ECANCELED);
+}
+
+bool AtomicFile::Stream::Fail(int err) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    tmp_.clear();
+    error_ = std::error_code(err, std::generic_category());
+    done_ = true;
+    return false;
+}
+
+bool AtomicFile::Stream::Append(std::string_view bytes) {
+    if (done_) return false;
+    if (Injected(Step::Write)) return Fail(ENOSPC);
+    if (!WriteAll(fd_, bytes)) return Fail(errno);
+    // Starts the disk on this piece while the caller makes the next one. Only a start: its
+    // errors, if any, come back from the flush in Commit, which decides.
+    if (flush_ && !bytes.empty()) {
+        ::sync_file_range(fd_, written_, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    }
+    written_ += static_cast<long long>(bytes.size());
+    return true;
+}
+
+bool AtomicFile::Stream::Commit() {
+    if (done_) return false;
+    if (Injected(Step::Sync)) return Fail(EIO);
+    if (flush_ && ::fsync(fd_) != 0) return Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(errno);
     int err = 0;
+    int old = -1;
     if (Injected(Step::Rename)) {
         err = EXDEV;
-    } else if (replace) {
-        err = ::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    } else if (replace_) {
+        old = ::open(path_.c_str(), O_PATH | O_CLOEXEC);
+        err = ::rename(tmp_.c_str(), path_.c_str()) == 0 ? 0 : errno;
     } else {
-        err = RenameNoReplace(tmp, path);
+        err = RenameNoReplace(tmp_, path_);
     }
     if (err != 0) {
-        ::unlink(tmp.c_str());
-        return Fail(error, err);
+        if (old >= 0) ::close(old);
+        return Fail(err);
     }
-    if (flush) SyncFolder(dir);
+    done_ = true;
+    if (flush_) SyncFolder(path_.has_parent_path() ? path_.parent_path() : fs::path("."));
+    Release(old);
     return true;
 }
 

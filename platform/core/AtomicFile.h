@@ -6,6 +6,8 @@
 //   core::AtomicFile::WriteNew(dir / "Tape.txt", text);  // fails with file_exists, never replaces
 //   auto written = core::AtomicFile::WriteNextFree(dir / "Tape.txt", text);  // "Tape (2).txt" …
 //   core::AtomicFile::KeepAside(path);   // a file that failed to load, moved out of the way
+//   core::AtomicFile::Stream out(dir / "calc_state");  // Write in pieces:
+//   out.Append(piece); …; if (!out.Commit()) … out.Error();  // not committed: old file kept
 // Tests make a step fail with: core::AtomicFile::ScopedFailure
 // fail(core::AtomicFile::Step::Rename);
 
@@ -58,7 +60,40 @@ class AtomicFile {
     // same folder and returns the new name; nullopt when there is nothing to move or it fails.
     static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);
 
-    // While alive, every Write in this process fails at `step` (as the system call would).
+    // Write in pieces, for a text made while it is written: each appended piece is handed to the
+    // disk at once (its writeback started), so the flush in Commit waits only for the last ones.
+    // Until Commit succeeds nothing replaces `path`; a failed step or a Stream destroyed without
+    // Commit removes the temporary file and leaves the old one untouched.
+    class Stream {
+      public:
+        explicit Stream(const std::filesystem::path& path) : Stream(path, true, true) {}
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        // False once any step failed (Error says why); later calls then do nothing.
+        bool Append(std::string_view bytes);
+        // Flushes the file, renames it over `path` and flushes the folder. Once only.
+        bool Commit();
+        std::error_code Error() const { return error_; }
+
+      private:
+        friend class AtomicFile;
+        Stream(const std::filesystem::path& path, bool replace, bool flush);
+        bool Fail(int err);
+
+        std::filesystem::path path_;
+        std::string tmp_;
+        int fd_ = -1;
+        bool replace_;
+        bool flush_;
+        bool done_ = false;
+        long long written_ = 0;
+        std::error_code error_;
+    };
+
+    // While alive, every Write and Stream in this process fails at `step` (as the system call
+    // would).
     class ScopedFailure {
       public:
         explicit ScopedFailure(Step step);

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/platform/core/TempDir.h"
 
@@ -99,6 +101,52 @@ TEST_F(AtomicFileTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
         EXPECT_EQ(EntryCount(), 1u);
     }
     EXPECT_TRUE(AtomicFile::Write(file, "new"));  // the guard is gone
+}
+
+TEST_F(AtomicFileTest, StreamReplacesTheFileWithItsPiecesOnlyOnCommit) {
+    ASSERT_TRUE(AtomicFile::Write(file, "old"));
+    const std::vector<std::string> pieces = {std::string(3 << 20, 'a'), "", "b", std::string(5000, 'c')};
+    AtomicFile::Stream out(file);
+    std::string all;
+    for (const std::string& piece : pieces) {
+        ASSERT_TRUE(out.Append(piece));
+        all += piece;
+        EXPECT_EQ(AtomicFile::Read(file), "old");  // readers see the old file meanwhile
+    }
+    EXPECT_EQ(Temporaries().size(), 1u);
+    ASSERT_TRUE(out.Commit());
+    EXPECT_FALSE(out.Error());
+    EXPECT_EQ(AtomicFile::Read(file), all);
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_FALSE(out.Append("more"));  // committed: nothing more goes in
+    EXPECT_EQ(AtomicFile::Read(file), all);
+}
+
+TEST_F(AtomicFileTest, StreamFailingAtAnyStepOrNotCommittedKeepsTheOldFile) {
+    using Step = AtomicFile::Step;
+    ASSERT_TRUE(AtomicFile::Write(file, "old"));
+    struct Case {
+        Step step;
+        bool commit;
+        bool appends;  // whether Append still succeeds
+    };
+    for (const Case& c : {Case{Step::CreateTemp, true, false}, Case{Step::Write, true, false},
+                          Case{Step::Sync, true, true}, Case{Step::Rename, true, true},
+                          Case{Step::None, false, true}}) {
+        {
+            AtomicFile::ScopedFailure fail(c.step);
+            AtomicFile::Stream out(file);
+            EXPECT_EQ(out.Append("new, ") && out.Append("in pieces"), c.appends)
+                << static_cast<int>(c.step);
+            if (c.commit) {
+                EXPECT_FALSE(out.Commit()) << static_cast<int>(c.step);
+                EXPECT_TRUE(out.Error());
+                EXPECT_FALSE(out.Append("more"));
+            }
+        }  // destroyed without a commit: abandoned
+        EXPECT_EQ(AtomicFile::Read(file), "old") << static_cast<int>(c.step);
+        EXPECT_EQ(EntryCount(), 1u) << static_cast<int>(c.step);
+    }
 }
 
 TEST_F(AtomicFileTest, MissingFolderAndMissingFileFail) {
