@@ -652,6 +652,11 @@ void CalcHistory::AppendSavedText(std::string& out) const {
         for (const auto& token : line->Subitems) bound += 192 + 6 * token->Text.size();
     }
     out.reserve(out.size() + bound);
+    AppendSavedText(out, 0, nullptr);
+}
+
+bool CalcHistory::AppendSavedText(std::string& out, size_t piece,
+                                  const std::function<bool(std::string_view)>& spill) const {
     out += "{\"bracketHistory\":";
     AppendDump(out, SavedBrackets());
     out += ",\"history\":[";
@@ -666,6 +671,10 @@ void CalcHistory::AppendSavedText(std::string& out) const {
             AppendToken(out, *line.Subitems[k]);
         }
         out.append(std::string_view("]}"));
+        if (spill && out.size() >= piece) {
+            if (!spill(out)) return false;
+            out.clear();  // its buffer is kept for the next piece
+        }
     }
     out += "],\"justRepeated\":";
     AppendBool(out, justRepeated);
@@ -676,6 +685,7 @@ void CalcHistory::AppendSavedText(std::string& out) const {
     out += ",\"lastWasFinal\":";
     AppendBool(out, lastWasFinal);
     out += '}';
+    return true;
 }
 
 void CalcHistory::Save(nlohmann::json& top, std::string_view key) const {

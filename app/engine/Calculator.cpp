@@ -209,13 +209,22 @@ void Calculator::Restore(const nlohmann::json& top) {
     History.Restore(top, "history");
 }
 
-std::string Calculator::SaveText(nlohmann::json top) const {
+void Calculator::SaveRecords(nlohmann::json& top) const {
     if (!top.is_object()) top = nlohmann::json::object();
     Display.Save(top, "display");
     Stack.Save(top, "stack");
     Memory.Save(top, "memory");
     SaveMode(top, "mode");
+}
+
+std::string Calculator::SaveText(nlohmann::json top) const {
+    SaveRecords(top);
     return StateText::Write(std::move(top), History);
+}
+
+bool Calculator::SaveText(nlohmann::json top, const StateText::Sink& sink) const {
+    SaveRecords(top);
+    return StateText::Write(std::move(top), History, sink);
 }
 
 void Calculator::Restore(StateText& state) {

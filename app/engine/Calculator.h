@@ -83,10 +83,14 @@ class Calculator {
     void Restore(const nlohmann::json& top);
     // The state file's text: top's keys (other subsystems') and the five engine records.
     std::string SaveText(nlohmann::json top) const;
+    // The same text in pieces (StateText::Write's); false when the sink stopped it.
+    bool SaveText(nlohmann::json top, const StateText::Sink& sink) const;
     // Restore from a read state file; takes its decoded lines.
     void Restore(StateText& state);
 
   private:
+    // The four records besides the history's, into top (made an object first).
+    void SaveRecords(nlohmann::json& top) const;
     void EnterValueSilently(const num::BigFloat& value);
     void CallTapeUpdate();
     // The top stack item's priority, -1 for an empty stack.

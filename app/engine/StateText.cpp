@@ -709,18 +709,36 @@ std::optional<StateText> StateText::ParseWithLibrary(std::string_view text) {
     return state;
 }
 
-std::string StateText::Write(nlohmann::json top, const CalcHistory& history) {
+namespace {
+
+// Top's keys without the closing brace, ready for the history record.
+std::string Opening(nlohmann::json top) {
     if (!top.is_object()) top = nlohmann::json::object();
-    top.erase(std::string(kHistoryKey));
+    top.erase(std::string(StateText::kHistoryKey));
     std::string text = top.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.pop_back();  // the closing brace
     if (text.size() > 1) text += ',';
     text += '"';
-    text += kHistoryKey;
+    text += StateText::kHistoryKey;
     text += "\":";
+    return text;
+}
+
+}  // namespace
+
+std::string StateText::Write(nlohmann::json top, const CalcHistory& history) {
+    std::string text = Opening(std::move(top));
     history.AppendSavedText(text);
     text += '}';
     return text;
+}
+
+bool StateText::Write(nlohmann::json top, const CalcHistory& history, const Sink& sink) {
+    std::string piece = Opening(std::move(top));
+    piece.reserve(kPieceBytes + (64 << 10));
+    if (!history.AppendSavedText(piece, kPieceBytes, sink)) return false;
+    piece += '}';
+    return sink(piece);
 }
 
 }  // namespace engine

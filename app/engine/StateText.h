@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +33,14 @@ struct StateText {
     // Compact text of top's keys plus history's record under "history" (top's own "history" is
     // replaced); invalid UTF-8 in texts becomes U+FFFD.
     static std::string Write(nlohmann::json top, const CalcHistory& history);
+
+    // Receives the text in order; false stops the writing.
+    using Sink = std::function<bool(std::string_view piece)>;
+    // Pieces are about this long: the text of a long tape is never held whole, and the file
+    // can take one piece while the next is made.
+    static constexpr size_t kPieceBytes = size_t{1} << 20;
+    // Write's text in pieces to `sink` (ending at line boundaries); false when the sink stopped it.
+    static bool Write(nlohmann::json top, const CalcHistory& history, const Sink& sink);
 };
 
 }  // namespace engine

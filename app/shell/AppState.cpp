@@ -125,27 +125,40 @@ std::optional<std::filesystem::path> AppState::Location() {
     return *dir / kFileName;
 }
 
-std::string AppState::Encode(const engine::Calculator& calculator) {
+namespace {
+
+// The keys other than the engine's.
+nlohmann::json OtherKeys() {
     nlohmann::json top = nlohmann::json::object();
-    const PageHooks& pages = Live().pages;
-    top[kPageKey] = pages.CurrentPosition ? nlohmann::json(pages.CurrentPosition()) : nullptr;
+    const AppState::PageHooks& pages = Live().pages;
+    top[AppState::kPageKey] = pages.CurrentPosition ? nlohmann::json(pages.CurrentPosition()) : nullptr;
     if (Live().layout.Encode) Live().layout.Encode(top);
-    return calculator.SaveText(std::move(top));
+    return top;
+}
+
+}  // namespace
+
+std::string AppState::Encode(const engine::Calculator& calculator) {
+    return calculator.SaveText(OtherKeys());
 }
 
 void AppState::Save() {
     const engine::Calculator* calc = Live().calculator;
     if (calc == nullptr) return;
-    const std::string text = Encode(*calc);
     std::error_code error;
     auto dir = core::Paths::Documents(&error);
     if (!dir) {
         core::Log::Warning("state file not saved: no documents folder (" + Reason(error) + ")");
         return;
     }
-    if (!core::AtomicFile::Write(*dir / kFileName, text, &error)) {
-        core::Log::Warning("state file not saved: writing " + (*dir / kFileName).string() +
-                           " failed (" + Reason(error) + ")");
+    // Encoded straight into the file: the disk writes each piece while the next one is made.
+    const std::filesystem::path file = *dir / kFileName;
+    core::AtomicFile::Stream out(file);
+    const bool written =
+        calc->SaveText(OtherKeys(), [&](std::string_view piece) { return out.Append(piece); });
+    if (!written || !out.Commit()) {
+        core::Log::Warning("state file not saved: writing " + file.string() + " failed (" +
+                           Reason(out.Error()) + ")");
         return;
     }
     if (Live().pages.SaveCurrentPage) Live().pages.SaveCurrentPage();

@@ -49,8 +49,9 @@ class AppState {
     static std::optional<std::filesystem::path> Location();
     // The file's text for the registered calculator.
     static std::string Encode(const engine::Calculator& calculator);
-    // Writes the file atomically (the old one stays whole on any failure), then saves the
-    // current page and publishes the widget data. Failures are logged, never shown.
+    // Writes the file atomically (the old one stays whole on any failure), encoding it in pieces
+    // straight into the file, then saves the current page and publishes the widget data.
+    // Failures are logged, never shown.
     static void Save();
     // Without a calculator (at launch) reads only the page to open (scribble::PendingPagePosition,
     // a 32-bit position; anything else opens the first page); with one restores

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "app/engine/Calculator.h"
 #include "app/shell/AppState.h"
@@ -35,6 +37,18 @@ void BM_StateEncode(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(AppState::Encode(*calc).size());
 }
 BENCHMARK(BM_StateEncode)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The encode as the save runs it: pieces handed on (here dropped) instead of one long text.
+void BM_StateEncodePieces(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    for (auto _ : state) {
+        calc->SaveText(nlohmann::json::object(), [](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            return true;
+        });
+    }
+}
+BENCHMARK(BM_StateEncodePieces)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The atomic write alone, flush included: a slow disk shows here.
 void BM_StateWrite(benchmark::State& state) {

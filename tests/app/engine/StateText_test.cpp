@@ -62,6 +62,51 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     EXPECT_EQ(nlohmann::json::parse(calc.SaveText(nlohmann::json::object())), top);
 }
 
+// A long tape goes out in pieces of about kPieceBytes that end between lines and add up to the
+// text written whole; a sink that refuses a piece gets no more.
+TEST(StateText, WritesTheSameTextInPieces) {
+    Calculator calc;
+    calc.History.SetZeroLevelLimit(0);
+    while (calc.History.ZeroLevelCount < 4000) {
+        calc.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
+    }
+    const nlohmann::json others = {{"varCalc", "withScience"}};
+    const std::string whole = calc.SaveText(others);
+    ASSERT_GT(whole.size(), 2 * StateText::kPieceBytes);
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(calc.SaveText(others, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    ASSERT_GE(pieces.size(), 3u);
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        joined += pieces[i];
+        if (i + 1 == pieces.size()) break;
+        EXPECT_GE(pieces[i].size(), StateText::kPieceBytes);
+        EXPECT_LT(pieces[i].size(), StateText::kPieceBytes + 4096);
+        EXPECT_TRUE(pieces[i].ends_with("]}")) << i;
+    }
+    EXPECT_EQ(joined, whole);
+
+    // A short tape is one piece.
+    Calculator small;
+    Drive(small);
+    pieces.clear();
+    EXPECT_TRUE(small.SaveText(others, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    EXPECT_EQ(pieces, std::vector<std::string>{small.SaveText(others)});
+
+    int calls = 0;
+    EXPECT_FALSE(calc.SaveText(others, [&](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
+
 // Files written as one document load the same way through the reader, valid or not.
 TEST(StateText, ReadsAsTheDocumentRestores) {
     Calculator source;
