@@ -1,7 +1,13 @@
 #include "app/engine/CalcHistory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "app/engine/CalcDispNumber.h"
@@ -655,26 +661,113 @@ void CalcHistory::AppendSavedText(std::string& out) const {
     AppendSavedText(out, 0, nullptr);
 }
 
+namespace {
+
+void AppendLine(std::string& out, const CalcHistory::Item& line) {
+    out.append(std::string_view("{\"opKey\":"));
+    AppendString(out, line.OpKey);
+    out.append(std::string_view(",\"subitems\":["));
+    for (size_t k = 0; k < line.Subitems.size(); ++k) {
+        if (k > 0) out += ',';
+        AppendToken(out, *line.Subitems[k]);
+    }
+    out.append(std::string_view("]}"));
+}
+
+// Threads besides the caller that encode a long tape's pieces.
+constexpr unsigned kMaxHelpers = 3;
+
+// Lines [begin, end) after the first (each with its leading comma) in batches of `batch` lines,
+// encoded on helper threads and the caller and handed to `spill` in order, all on the caller's
+// thread. Encoding was most of a long tape's save and every line is encoded on its own.
+bool SpillBatches(const CalcHistory::Lines& lines, size_t begin, size_t batch, size_t reserve,
+                  const std::function<bool(std::string_view)>& spill) {
+    const size_t count = (lines.size() - begin + batch - 1) / batch;
+    std::vector<std::string> texts(count);
+    std::vector<bool> done(count, false);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    // Claims and encodes the next batch; false when none is left.
+    auto encodeNext = [&]() {
+        const size_t k = next.fetch_add(1);
+        if (k >= count || stop.load()) return false;
+        std::string& text = texts[k];
+        text.reserve(reserve);
+        const size_t end = std::min(lines.size(), begin + (k + 1) * batch);
+        for (size_t i = begin + k * batch; i < end; ++i) {
+            text += ',';
+            AppendLine(text, *lines[i]);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done[k] = true;
+        }
+        finished.notify_all();
+        return true;
+    };
+    std::vector<std::thread> helpers;
+    // Joined on every way out, a throwing spill included.
+    struct Join {
+        std::vector<std::thread>& threads;
+        std::atomic<bool>& stop;
+        ~Join() {
+            stop.store(true);
+            for (std::thread& t : threads) t.join();
+        }
+    } join{helpers, stop};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = std::min<size_t>({kMaxHelpers, cores - 1, count - 1});
+    try {
+        while (helpers.size() < wanted) {
+            helpers.emplace_back([&] {
+                while (encodeNext()) {
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads to be had: the caller encodes the rest.
+    }
+    bool ok = true;
+    for (size_t k = 0; k < count && ok; ++k) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (done[k]) break;
+            }
+            if (!encodeNext()) {  // every batch is taken: wait for this one
+                std::unique_lock<std::mutex> lock(mutex);
+                finished.wait(lock, [&] { return static_cast<bool>(done[k]); });
+                break;
+            }
+        }
+        ok = spill(texts[k]);
+        std::string().swap(texts[k]);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool CalcHistory::AppendSavedText(std::string& out, size_t piece,
                                   const std::function<bool(std::string_view)>& spill) const {
     out += "{\"bracketHistory\":";
     AppendDump(out, SavedBrackets());
     out += ",\"history\":[";
-    for (size_t i = 0; i < History.size(); ++i) {
+    // The first piece, encoded here, shows how many lines make a piece; the rest go in batches
+    // of that many lines.
+    size_t i = 0;
+    while (i < History.size() && !(spill && out.size() >= piece)) {
         if (i > 0) out += ',';
-        const Item& line = *History[i];
-        out.append(std::string_view("{\"opKey\":"));
-        AppendString(out, line.OpKey);
-        out.append(std::string_view(",\"subitems\":["));
-        for (size_t k = 0; k < line.Subitems.size(); ++k) {
-            if (k > 0) out += ',';
-            AppendToken(out, *line.Subitems[k]);
-        }
-        out.append(std::string_view("]}"));
-        if (spill && out.size() >= piece) {
-            if (!spill(out)) return false;
-            out.clear();  // its buffer is kept for the next piece
-        }
+        AppendLine(out, *History[i]);
+        ++i;
+    }
+    if (i < History.size()) {
+        if (!spill(out)) return false;
+        const size_t reserve = out.size() + out.size() / 8;
+        out.clear();
+        if (!SpillBatches(History, i, i, reserve, spill)) return false;
     }
     out += "],\"justRepeated\":";
     AppendBool(out, justRepeated);

@@ -153,8 +153,10 @@ class CalcHistory {
     // The saved form as compact JSON text, written without building a document (a long tape has
     // tens of thousands of tokens); the same text Save's document dumps to.
     void AppendSavedText(std::string& out) const;
-    // The same text in pieces: whenever `out` holds at least `piece` bytes at the end of a line,
-    // it goes to `spill` and `out` is emptied. A spill returning false stops the text (false).
+    // The same text in pieces, all handed to `spill` on the caller's thread in order: the first
+    // once `out` holds at least `piece` bytes at the end of a line, then batches of as many lines
+    // (encoded on a few threads), and `out` is left with the rest. A spill returning false stops
+    // the text (false).
     bool AppendSavedText(std::string& out, size_t piece,
                          const std::function<bool(std::string_view)>& spill) const;
     // As Restore, with the record's "history" lines already decoded by DecodeLine (nullopt: the

@@ -62,8 +62,8 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     EXPECT_EQ(nlohmann::json::parse(calc.SaveText(nlohmann::json::object())), top);
 }
 
-// A long tape goes out in pieces of about kPieceBytes that end between lines and add up to the
-// text written whole; a sink that refuses a piece gets no more.
+// A long tape goes out in pieces of about kPieceBytes that end between lines and add up, in
+// order, to the text written whole; a sink that refuses a piece gets no more.
 TEST(StateText, WritesTheSameTextInPieces) {
     Calculator calc;
     calc.History.SetZeroLevelLimit(0);
@@ -83,8 +83,8 @@ TEST(StateText, WritesTheSameTextInPieces) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         joined += pieces[i];
         if (i + 1 == pieces.size()) break;
-        EXPECT_GE(pieces[i].size(), StateText::kPieceBytes);
-        EXPECT_LT(pieces[i].size(), StateText::kPieceBytes + 4096);
+        EXPECT_GT(pieces[i].size(), StateText::kPieceBytes / 2);
+        EXPECT_LT(pieces[i].size(), StateText::kPieceBytes * 3 / 2);
         EXPECT_TRUE(pieces[i].ends_with("]}")) << i;
     }
     EXPECT_EQ(joined, whole);
@@ -99,12 +99,11 @@ TEST(StateText, WritesTheSameTextInPieces) {
     }));
     EXPECT_EQ(pieces, std::vector<std::string>{small.SaveText(others)});
 
-    int calls = 0;
-    EXPECT_FALSE(calc.SaveText(others, [&](std::string_view) {
-        ++calls;
-        return false;
-    }));
-    EXPECT_EQ(calls, 1);
+    for (int refused : {1, 2}) {
+        int calls = 0;
+        EXPECT_FALSE(calc.SaveText(others, [&](std::string_view) { return ++calls < refused; }));
+        EXPECT_EQ(calls, refused);
+    }
 }
 
 // Files written as one document load the same way through the reader, valid or not.
