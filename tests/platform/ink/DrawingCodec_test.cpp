@@ -67,6 +67,43 @@ TEST(DrawingCodec, RoundTripsGiveEqualDrawingsAndIdenticalBytes) {
     EXPECT_EQ(DrawingCodec::Encode(Drawing()).size(), 16u);
 }
 
+// The bytes as the format lays them out, assembled field by field apart from the encoder.
+TEST(DrawingCodec, EncodesTheDocumentedLayout) {
+    std::string expected;
+    auto u8 = [&](uint8_t v) { expected += static_cast<char>(v); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto f32 = [&](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        u32(u);
+    };
+    auto f64 = [&](double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(u >> (8 * i)));
+    };
+    expected += "TLVI";
+    for (uint8_t b : {1, 0, 0, 0}) u8(b);  // version 1, flags 0
+    u32(2);
+    u32(3);
+    for (uint8_t b : {0, 0, 0, 0, 255, 0, 0, 0}) u8(b);
+    f32(2);
+    f64(1.7e9);
+    u32(2);
+    Ink second = Ink::Pen(gfx::Color::Rgb(10, 200, 30, 0.5), 3);
+    for (uint8_t b : {0, 10, 200, 30, static_cast<int>(second.a), 0, 0, 0}) u8(b);
+    f32(3);
+    f64(1.7e9 + 1.25);
+    u32(1);
+    for (float f : {10.0f, 20.0f, 0.0f, 2.0f, 1.0f, 0.5f, 1.2f, 12.0f, 21.0f, 0.01f, 2.5f, 1.5f, 0.5f,
+                    1.1f, 30.0f, 40.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f}) {
+        f32(f);
+    }
+    EXPECT_EQ(DrawingCodec::Encode(SmallPage()), expected);
+}
+
 TEST(DrawingCodec, EveryTruncationAndAnAppendedByteAreRefused) {
     std::string good = DrawingCodec::Encode(SmallPage());
     for (size_t n = 0; n < good.size(); ++n) {
