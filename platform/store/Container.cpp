@@ -226,6 +226,10 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     // save of a 2 MB drawing then neither spills pages to the log mid-transaction nor reads
     // them back (SQLite's default holds 2 MB).
     if (!Exec(db, "PRAGMA cache_size=-8192", &why)) return fail(why);
+    // Debian's SQLite zeroes every freed page by default, so replacing a drawing wrote its old
+    // pages as zeros besides its new ones: twice the log, twice the copy into the file. FAST
+    // still clears freed cells inside the pages it writes anyway.
+    if (!Exec(db, "PRAGMA secure_delete=FAST", &why)) return fail(why);
 
     if (fileVersion < m.version) {
         bool fresh = fileVersion == 0;

@@ -72,6 +72,19 @@ TEST_F(StoreTest, ARenameDoesNotRewriteALargeBlob) {
     EXPECT_LT(after - before, 3 * 4096u + 200);  // a page or two with their frame headers
 }
 
+TEST_F(StoreTest, ReplacingALargeBlobWritesOnlyItsNewPages) {
+    auto page = AddPage(0, "big");
+    page->Set("data", std::string(2 << 20, 'd'));
+    ASSERT_TRUE(Ctx().Save());
+    auto wal = std::filesystem::path(Path().string() + "-wal");
+    auto before = std::filesystem::file_size(wal);
+    page->Set("data", std::string(2 << 20, 'e'));
+    ASSERT_TRUE(Ctx().Save());
+    auto after = std::filesystem::file_size(wal);
+    // The new value's pages and a few b-tree pages; the freed old pages are not zeroed.
+    EXPECT_LT(after - before, (2u << 20) + (2u << 20) / 8);
+}
+
 TEST_F(StoreTest, BatchAddMovesHeldObjectsAndKeepsTheirPendingValues) {
     for (int i = 0; i < 3; ++i) AddPage(i, "p" + std::to_string(i));
     ASSERT_TRUE(Ctx().Save());
