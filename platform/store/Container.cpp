@@ -8,6 +8,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
+#include "platform/store/Checkpointer.h"
 #include "platform/store/ScopedFault.h"
 
 namespace store {
@@ -122,6 +123,27 @@ std::string CreateStatements(const Model& model) {
         }
     }
     return sql;
+}
+
+// Copying the log into the file is requested once it holds this many pages (SQLite's own
+// automatic checkpoint's default) ...
+constexpr int kCheckpointPages = 1000;
+// ... and done by the save itself past this many: the background copy could not keep up (saves
+// back to back, each appending while the copy of the one before runs) or a reader holds it back.
+constexpr int kLogLimitPages = 4 * kCheckpointPages;
+
+// Runs after each commit, outside the write lock, with the log's size in pages.
+int Committed(void* checkpointer, sqlite3* db, const char* schema, int pages) {
+    auto& c = *static_cast<Checkpointer*>(checkpointer);
+    if (pages >= kLogLimitPages) {
+        // Once the running copy is done, this one takes the rest; the next save then starts the
+        // log over.
+        c.Wait();
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= kCheckpointPages) {
+        c.Request();
+    }
+    return SQLITE_OK;
 }
 
 void Close(sqlite3*& db) {
@@ -253,10 +275,20 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     }
     c->fileVersion_ = fileVersion;
     c->context_ = std::make_unique<Context>(db, c->model_);
+    if (c->journal_ == "wal") {
+        // Replaces SQLite's automatic checkpoint, which ran inside the commit of every third
+        // save of a large drawing: a copy of the log into the file and a second flush.
+        c->checkpointer_ = std::make_unique<Checkpointer>(path);
+        sqlite3_wal_hook(db, &Committed, c->checkpointer_.get());
+    }
     return c;
 }
 
 Container::~Container() {
+    // The background connection closes first, so the last one to close copies what is left of
+    // the log into the file and removes the log, as before.
+    if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+    checkpointer_.reset();
     context_.reset();
     Close(db_);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/store/Checkpointer.h"
 #include "platform/store/Context.h"
 #include "platform/store/Model.h"
 
@@ -13,7 +14,8 @@ namespace store {
 
 // The store's file and its model. Journal: write-ahead log, or the rollback journal where the
 // log cannot be used; synchronous FULL, so a save that returned is on disk; a second process
-// waits up to 2 s for a write lock.
+// waits up to 2 s for a write lock. The log is copied into the file on a thread of its own
+// (Checkpointer) once it holds 1,000 pages, by the save itself past 4,000.
 //
 // Opening keeps a corrupt or foreign file aside (with its -wal and -journal files under the same
 // stamp; the -shm index is deleted) with one warning, and starts a fresh one. An older file is
@@ -42,6 +44,7 @@ class Container {
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Context> context_;
+    std::unique_ptr<Checkpointer> checkpointer_;
     std::string journal_;
     int fileVersion_ = 0;
 };

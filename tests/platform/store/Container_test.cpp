@@ -212,6 +212,39 @@ TEST(Container, AFileThatCannotBeMadeFailsWithTheReason) {
     EXPECT_FALSE(error.empty());
 }
 
+// The log is copied into the file by a thread of the container's own once it holds 1,000
+// pages; saves back to back (each appending while the copy of the one before runs) copy it
+// themselves past 4,000, so it never grows without bound; closing leaves no log and every value.
+TEST(Container, TheLogIsCopiedInTheBackgroundAndStaysBounded) {
+    core::testing::TempDir dir;
+    fs::path path = dir.path() / "s.sqlite";
+    fs::path wal = path.string() + "-wal";
+    const size_t frame = 24 + 4096, value = 1 << 20;
+    auto c = Container::Open(PagesModel(), path);
+    ASSERT_TRUE(c);
+    auto page = c->ViewContext().Insert("Page");
+    page->Set("position", 0);
+    for (int i = 0; i < 5; ++i) {  // about 1,280 pages: a copy is requested, none is forced
+        page->Set("data", std::string(value, static_cast<char>('a' + i)));
+        ASSERT_TRUE(c->ViewContext().Save());
+    }
+    // Nothing but the background copy moves the pages into the file (a wait of ten seconds at
+    // most on a loaded machine).
+    for (int tries = 0; fs::file_size(path) < value && tries < 1000; ++tries) usleep(10'000);
+    EXPECT_GE(fs::file_size(path), value);
+
+    for (int i = 0; i < 40; ++i) {
+        page->Set("data", std::string(value + i, static_cast<char>('a' + i % 26)));
+        ASSERT_TRUE(c->ViewContext().Save());
+        EXPECT_LE(fs::file_size(wal), 32 + (4000 + 2 * value / 4096) * frame) << i;
+    }
+    page.reset();
+    c.reset();
+    EXPECT_FALSE(fs::exists(wal));
+    EXPECT_EQ(Sql(path, "SELECT length(value) || substr(value, 1, 1) FROM Page_data"),
+              std::to_string(value + 39) + "n");
+}
+
 TEST(Container, EverySaveThatReturnedSurvivesAKill) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
