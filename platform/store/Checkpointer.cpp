@@ -8,7 +8,10 @@
 
 namespace store {
 
-Checkpointer::Checkpointer(std::filesystem::path path) : path_(std::move(path)) {
+Checkpointer::Checkpointer(std::filesystem::path path, int pageSize)
+    : path_(std::move(path)),
+      checkpointPages_(kCheckpointBytes / pageSize),
+      limitPages_(kLogLimitBytes / pageSize) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -32,6 +35,17 @@ void Checkpointer::Request() {
 void Checkpointer::Wait() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return !requested_ && !running_; });
+}
+
+void Checkpointer::Committed(sqlite3* db, const char* schema, int pages) {
+    if (pages >= limitPages_) {
+        // Once the running copy is done, this one takes the rest; the next save then starts the
+        // log over.
+        Wait();
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= checkpointPages_) {
+        Request();
+    }
 }
 
 void Checkpointer::Run() {

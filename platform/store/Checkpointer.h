@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+typedef struct sqlite3 sqlite3;
+
 namespace store {
 
 // Copies a store's write-ahead log back into its file on a thread of its own, through a
@@ -14,7 +16,15 @@ namespace store {
 // the log from its beginning once everything in it was copied.
 class Checkpointer {
   public:
-    explicit Checkpointer(std::filesystem::path path);
+    // A copy is asked for once the log holds 4,096,000 bytes (SQLite's default of 1,000 pages of
+    // 4 KB) ...
+    static constexpr int kCheckpointBytes = 1000 * 4096;
+    // ... and done by the save itself past four times that: the copies could not keep up (saves
+    // back to back, each appending while the copy of the one before runs) or a reader holds
+    // them back, and the log must not grow without end.
+    static constexpr int kLogLimitBytes = 4 * kCheckpointBytes;
+
+    Checkpointer(std::filesystem::path path, int pageSize);
     // Lets a running copy finish, then closes the connection.
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
@@ -24,11 +34,15 @@ class Checkpointer {
     void Request();
     // Returns once no copy is requested or running.
     void Wait();
+    // The saving connection's part, after each commit (outside its write lock): `pages` is the
+    // log's size.
+    void Committed(sqlite3* db, const char* schema, int pages);
 
   private:
     void Run();
 
     std::filesystem::path path_;
+    int checkpointPages_, limitPages_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     bool requested_ = false, running_ = false, stopping_ = false;

@@ -125,24 +125,9 @@ std::string CreateStatements(const Model& model) {
     return sql;
 }
 
-// Copying the log into the file is requested once it holds this many pages (SQLite's own
-// automatic checkpoint's default) ...
-constexpr int kCheckpointPages = 1000;
-// ... and done by the save itself past this many: the background copy could not keep up (saves
-// back to back, each appending while the copy of the one before runs) or a reader holds it back.
-constexpr int kLogLimitPages = 4 * kCheckpointPages;
-
 // Runs after each commit, outside the write lock, with the log's size in pages.
 int Committed(void* checkpointer, sqlite3* db, const char* schema, int pages) {
-    auto& c = *static_cast<Checkpointer*>(checkpointer);
-    if (pages >= kLogLimitPages) {
-        // Once the running copy is done, this one takes the rest; the next save then starts the
-        // log over.
-        c.Wait();
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (pages >= kCheckpointPages) {
-        c.Request();
-    }
+    static_cast<Checkpointer*>(checkpointer)->Committed(db, schema, pages);
     return SQLITE_OK;
 }
 
@@ -239,6 +224,10 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     }
 
     // Journal mode: a write-ahead log where the file system allows one.
+    // A new file's pages are 16 KB: a save of a 2 MB drawing then writes a quarter of the log
+    // frames (each its own write and checksum) and walks a quarter of the overflow pages. An
+    // existing file keeps its size (changing it would rewrite the whole file).
+    if (!Exec(db, "PRAGMA page_size=16384", &why)) return fail(why);
     auto journal = QueryText(db, "PRAGMA journal_mode=WAL", &why);
     if (!journal || *journal != "wal") journal = QueryText(db, "PRAGMA journal_mode=DELETE", &why);
     if (!journal) return fail("cannot set the journal of " + path.string() + ": " + why);
@@ -278,7 +267,9 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     if (c->journal_ == "wal") {
         // Replaces SQLite's automatic checkpoint, which ran inside the commit of every third
         // save of a large drawing: a copy of the log into the file and a second flush.
-        c->checkpointer_ = std::make_unique<Checkpointer>(path);
+        auto pageSize = QueryText(db, "PRAGMA page_size", &why);
+        if (!pageSize) return fail("cannot read the page size of " + path.string() + ": " + why);
+        c->checkpointer_ = std::make_unique<Checkpointer>(path, std::stoi(*pageSize));
         sqlite3_wal_hook(db, &Committed, c->checkpointer_.get());
     }
     return c;

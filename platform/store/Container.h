@@ -14,8 +14,8 @@ namespace store {
 
 // The store's file and its model. Journal: write-ahead log, or the rollback journal where the
 // log cannot be used; synchronous FULL, so a save that returned is on disk; a second process
-// waits up to 2 s for a write lock. The log is copied into the file on a thread of its own
-// (Checkpointer) once it holds 1,000 pages, by the save itself past 4,000.
+// waits up to 2 s for a write lock; a new file's pages are 16 KB. The log is copied into the
+// file on a thread of its own (Checkpointer), by the save itself when that cannot keep up.
 //
 // Opening keeps a corrupt or foreign file aside (with its -wal and -journal files under the same
 // stamp; the -shm index is deleted) with one warning, and starts a fresh one. An older file is

@@ -13,6 +13,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
+#include "platform/store/Checkpointer.h"
 #include "platform/store/Transaction.h"
 #include "tests/platform/store/StoreFixture.h"
 
@@ -88,6 +89,25 @@ TEST(Container, OpensWithWriteAheadLogAndMakesTheSchema) {
     EXPECT_EQ(c->JournalMode(), "wal");
     EXPECT_EQ(c->FileVersion(), 1);
     EXPECT_EQ(Sql(dir.path() / "s.sqlite", "PRAGMA user_version"), "1");
+    EXPECT_EQ(Sql(dir.path() / "s.sqlite", "PRAGMA page_size"), "16384");
+}
+
+TEST(Container, AnExistingFileKeepsItsPageSize) {
+    core::testing::TempDir dir;
+    fs::path path = dir.path() / "s.sqlite";
+    Sql(path, "PRAGMA page_size = 4096; CREATE TABLE Page (id INTEGER PRIMARY KEY, name TEXT, "
+              "position INTEGER NOT NULL); CREATE TABLE Page_data (id INTEGER PRIMARY KEY, value BLOB); "
+              "INSERT INTO Page VALUES (1, 'a', 0); PRAGMA user_version = 1;");
+    {
+        auto c = Container::Open(PagesModel(), path);
+        ASSERT_TRUE(c);
+        auto pages = c->ViewContext().Fetch({"Page", Predicate::All(), std::nullopt, {{"name"}}});
+        ASSERT_EQ(pages->size(), 1u);
+        pages->front()->Set("data", std::string(100'000, 'x'));
+        EXPECT_TRUE(c->ViewContext().Save());
+    }
+    EXPECT_EQ(Sql(path, "PRAGMA page_size"), "4096");
+    EXPECT_EQ(Sql(path, "SELECT length(value) FROM Page_data"), "100000");
 }
 
 TEST(Container, CorruptOrForeignFilesAreKeptAsideWithTheirCompanions) {
@@ -212,20 +232,22 @@ TEST(Container, AFileThatCannotBeMadeFailsWithTheReason) {
     EXPECT_FALSE(error.empty());
 }
 
-// The log is copied into the file by a thread of the container's own once it holds 1,000
-// pages; saves back to back (each appending while the copy of the one before runs) copy it
-// themselves past 4,000, so it never grows without bound; closing leaves no log and every value.
+// The log is copied into the file by a thread of the container's own once it holds 4 MB; saves
+// back to back (each appending while the copy of the one before runs) copy it themselves past
+// 16 MB, so it never grows without bound; closing leaves no log and every value.
 TEST(Container, TheLogIsCopiedInTheBackgroundAndStaysBounded) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
     fs::path wal = path.string() + "-wal";
-    const size_t frame = 24 + 4096, value = 1 << 20;
+    const size_t value = 1 << 20;
     auto c = Container::Open(PagesModel(), path);
     ASSERT_TRUE(c);
-    auto page = c->ViewContext().Insert("Page");
-    page->Set("position", 0);
-    for (int i = 0; i < 5; ++i) {  // about 1,280 pages: a copy is requested, none is forced
-        page->Set("data", std::string(value, static_cast<char>('a' + i)));
+    const size_t page = std::stoul(Sql(path, "PRAGMA page_size")), frame = 24 + page;
+    const size_t limit = Checkpointer::kLogLimitBytes / page;
+    auto row = c->ViewContext().Insert("Page");
+    row->Set("position", 0);
+    for (int i = 0; i < 5; ++i) {  // 5 MB: a copy is requested, none is forced
+        row->Set("data", std::string(value, static_cast<char>('a' + i)));
         ASSERT_TRUE(c->ViewContext().Save());
     }
     // Nothing but the background copy moves the pages into the file (a wait of ten seconds at
@@ -234,11 +256,11 @@ TEST(Container, TheLogIsCopiedInTheBackgroundAndStaysBounded) {
     EXPECT_GE(fs::file_size(path), value);
 
     for (int i = 0; i < 40; ++i) {
-        page->Set("data", std::string(value + i, static_cast<char>('a' + i % 26)));
+        row->Set("data", std::string(value + i, static_cast<char>('a' + i % 26)));
         ASSERT_TRUE(c->ViewContext().Save());
-        EXPECT_LE(fs::file_size(wal), 32 + (4000 + 2 * value / 4096) * frame) << i;
+        EXPECT_LE(fs::file_size(wal), 32 + (limit + 2 * value / page) * frame) << i;
     }
-    page.reset();
+    row.reset();
     c.reset();
     EXPECT_FALSE(fs::exists(wal));
     EXPECT_EQ(Sql(path, "SELECT length(value) || substr(value, 1, 1) FROM Page_data"),

@@ -69,7 +69,7 @@ TEST_F(StoreTest, ARenameDoesNotRewriteALargeBlob) {
     page->Set("name", std::string("renamed"));
     ASSERT_TRUE(Ctx().Save());
     auto after = std::filesystem::file_size(wal);
-    EXPECT_LT(after - before, 3 * 4096u + 200);  // a page or two with their frame headers
+    EXPECT_LT(after - before, 3 * (16384u + 24));  // a page or two with their frame headers
 }
 
 TEST_F(StoreTest, ReplacingALargeBlobWritesOnlyItsNewPages) {
