@@ -30,15 +30,14 @@ class Checkpointer {
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    // Any thread.
-    void Request();
-    // Returns once no copy is requested or running.
-    void Wait();
     // The saving connection's part, after each commit (outside its write lock): `pages` is the
     // log's size.
     void Committed(sqlite3* db, const char* schema, int pages);
 
   private:
+    void Request();
+    // Returns once no copy is requested or running.
+    void Wait();
     void Run();
 
     std::filesystem::path path_;
