@@ -1,6 +1,6 @@
 #pragma once
 
-// The scripted answers of a math-OCR service, by name, for the client tests and the reviewer's
+// The scripted answers of a math-OCR service, by name, for the client tests and the manual-check
 // mathocr_server: success, text-only, no-asciimath, every error identifier and "unknown-id",
 // status-401/429/500, malformed, truncated, slow, huge, redirect.
 
