@@ -50,12 +50,8 @@ using layout::ViewRef;
 
 namespace {
 
-std::weak_ptr<MainViewController>& SharedSlot() {
-    static std::weak_ptr<MainViewController> shared;
-    return shared;
-}
-// The controller lives for the process once shown; the slot above only finds it. Kept here so
-// the constructor can register before anyone holds a shared_ptr.
+// The controller lives for the process once shown; this slot only finds it. Kept here so the
+// constructor can register before anyone holds a shared_ptr.
 MainViewController*& SharedRaw() {
     static MainViewController* raw = nullptr;
     return raw;

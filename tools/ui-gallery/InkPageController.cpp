@@ -11,14 +11,22 @@ void InkPageController::LoadView() {
     canvas_->SetDrawing(ink::testing::HandwritingPage(2000, 32));
     page->AddSubview(canvas_);
     std::weak_ptr<ink::CanvasView> weak = canvas_;
-    page->AddKeyCommand({"e", 0, "inkEraser", [weak](const ui::KeyCommand&) {
-                             if (auto c = weak.lock()) c->SetInkTool(ink::EraserTool());
-                         }, "Eraser"});
-    page->AddKeyCommand({"p", 0, "inkPen", [weak](const ui::KeyCommand&) {
-                             if (auto c = weak.lock()) {
-                                 c->SetInkTool(ink::InkingTool(gfx::Color::Rgb(0, 90, 200), 2));
-                             }
-                         }, "Pen"});
+    ui::KeyCommand eraser;
+    eraser.input = "e";
+    eraser.action = "inkEraser";
+    eraser.title = "Eraser";
+    eraser.handler = [weak](const ui::KeyCommand&) {
+        if (auto c = weak.lock()) c->SetInkTool(ink::EraserTool());
+    };
+    page->AddKeyCommand(eraser);
+    ui::KeyCommand pen;
+    pen.input = "p";
+    pen.action = "inkPen";
+    pen.title = "Pen";
+    pen.handler = [weak](const ui::KeyCommand&) {
+        if (auto c = weak.lock()) c->SetInkTool(ink::InkingTool(gfx::Color::Rgb(0, 90, 200), 2));
+    };
+    page->AddKeyCommand(pen);
     SetView(page);
 }
 

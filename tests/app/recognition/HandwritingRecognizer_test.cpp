@@ -57,7 +57,9 @@ TEST(HandwritingRecognizerTest, ChooseModelTable) {
         EXPECT_EQ(w.langTag, c.tag) << c.language << "_" << c.region;
         ASSERT_TRUE(w.langModelIdentifier);
         EXPECT_EQ(w.langModelIdentifier->languageTag, c.tag);
-        if (c.region.empty()) EXPECT_EQ(asked.front(), c.language);  // no "en-" lookup
+        if (c.region.empty()) {
+            EXPECT_EQ(asked.front(), c.language);  // no "en-" lookup
+        }
         EXPECT_EQ(!lines.empty(), c.traced);
         if (c.traced) {
             EXPECT_NE(lines[0].find(c.language + "-" + c.region), std::string::npos) << lines[0];

@@ -303,7 +303,7 @@ TEST_F(MainScreen, MenuBarItemsGiveTheirKeysResults) {
         EXPECT_EQ(byMenu.display, byKey.display) << c.item;
         EXPECT_EQ(byMenu.clipboard, byKey.clipboard) << c.item;
         EXPECT_TRUE(byMenu.memory == byKey.memory) << c.item;
-        if (c.display) EXPECT_EQ(byMenu.display, c.display) << c.item;
+        if (c.display) { EXPECT_EQ(byMenu.display, c.display) << c.item; }
         EXPECT_EQ(byMenu.clipboard, std::optional<std::string>(c.clipboard)) << c.item;
         ASSERT_EQ(byMenu.memory.size(), 5u) << c.item;
         EXPECT_TRUE(byMenu.memory.back() == num::BigFloat(c.newestRegister)) << c.item;

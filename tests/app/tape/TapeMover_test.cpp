@@ -236,7 +236,6 @@ TEST_F(TapeMoverTest, TheDisplayFollowsTheFingerWithoutAJump) {
 }
 
 TEST(TapeMoverRepeat, TheSameDragOnTwoFreshScreensGivesTheSameThrow) {
-    using Log = std::vector<std::tuple<double, Event, double>>;
     using Pulses = std::vector<std::pair<double, media::ImpactStyle>>;
     auto run = [](bool haptics) {
         FreshScreen s;

@@ -194,8 +194,8 @@ TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
         EXPECT_GE(list.size(), seen);
         seen = list.size();
         for (const auto& s : list) EXPECT_EQ(s->descriptiveText, "S");
-        if (auto p = manager.ConnectedPen()) EXPECT_EQ(p->friendlyName->size(), 64u);
-        if (auto b = manager.Button1Shortcut()) EXPECT_EQ(b->descriptiveText, "S");
+        if (auto p = manager.ConnectedPen()) { EXPECT_EQ(p->friendlyName->size(), 64u); }
+        if (auto b = manager.Button1Shortcut()) { EXPECT_EQ(b->descriptiveText, "S"); }
         (void)manager.IsStylusConnected();
         h.RunTurn();
     }

@@ -149,7 +149,9 @@ TEST(Popover, PlacementTable) {
                 default: EXPECT_EQ(tip, (gfx::Point{c.source.MinX(), c.source.MidY()})); break;
             }
         }
-        if (c.overlap) EXPECT_LE(panel.MaxX(), area.MaxX());  // slid over the source
+        if (c.overlap) {
+            EXPECT_LE(panel.MaxX(), area.MaxX());  // slid over the source
+        }
         // The content fills the panel without the arrow.
         EXPECT_EQ(vc->GetView()->Bounds().size.width + (vertical ? 0 : 13), panel.Width());
     }

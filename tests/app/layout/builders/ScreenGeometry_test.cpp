@@ -132,7 +132,7 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
         std::set<std::string> seen;
         std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
             const auto& id = v.AccessibilityIdentifier();
-            if (!id.empty()) EXPECT_TRUE(seen.insert(id).second) << id;
+            if (!id.empty()) { EXPECT_TRUE(seen.insert(id).second) << id; }
             for (const auto& s : v.Subviews()) walk(*s);
         };
         walk(host_->GetWindow());
