@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc)
 SANITIZE ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench bench-build fuzz clean
 
 all: build
 
@@ -24,10 +24,14 @@ test: build
 run: build
 	@exec $(BUILD)/app/tallivo $(ARGS)
 
+# Builds the benchmarks in BUILD without running them (CI does, so they keep compiling).
+bench-build: build
+	@cmake --build $(BUILD) -j $(JOBS) --target tallivo_bench
+
 bench: CMAKE_FLAGS += -DTALLIVO_BENCH=ON
 bench: TYPE = Release
 bench: BUILD = build-bench
-bench: build
+bench: bench-build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.05 || exit 1; done
 
 # Short bounded fuzzing runs of every libFuzzer target (clang), each started from its seeds in

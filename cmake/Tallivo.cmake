@@ -43,14 +43,16 @@ function(tallivo_tests)
   endforeach()
 endfunction()
 
-# tallivo_benchmarks(LIBS ...) — every *_bench.cpp of the calling folder becomes a benchmark program.
+# tallivo_benchmarks(LIBS ...) — every *_bench.cpp of the calling folder becomes a benchmark program,
+# built by the tallivo_bench target (`make bench`), not by the default build that `make test` runs.
 function(tallivo_benchmarks)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
   foreach(_b ${_benches})
     get_filename_component(_n ${_b} NAME_WE)
-    add_executable(${_n} ${_b})
+    add_executable(${_n} EXCLUDE_FROM_ALL ${_b})
+    add_dependencies(tallivo_bench ${_n})
     target_link_libraries(${_n} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     set_target_properties(${_n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
   endforeach()
@@ -69,12 +71,3 @@ function(tallivo_fuzzers)
     add_dependencies(tallivo_fuzzers ${_n})
   endforeach()
 endfunction()
-
-# Adds every listed subfolder that has a CMakeLists.txt.
-macro(tallivo_subdirs)
-  foreach(_d ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/CMakeLists.txt)
-      add_subdirectory(${_d})
-    endif()
-  endforeach()
-endmacro()
