@@ -97,6 +97,11 @@ automation script (one command per line; # starts a comment; numbers use "."):
   scroll ID DX DY SECONDS   touchpad scrolling adding up to DX,DY over SECONDS (positive DX
                             shows what lies to the right)
   swipe ID left|right|up|down
+  stroke ID SECONDS X,Y X,Y...
+                            one finger stroke through the points (in the view's
+                            coordinates), each segment taking the same share of SECONDS
+  ink ID X Y W H FILE.json  the strokes of FILE.json ({"strokes": [[[x, y, t_ms], ...], ...]})
+                            at their recorded times, fitted into the view's rectangle X,Y,W,H
   wait SECONDS              advance the virtual clock
   resize WxH                new window size
   url URL                   open a deep link in the running application
@@ -105,9 +110,18 @@ automation script (one command per line; # starts a comment; numbers use "."):
                             0.2 s after its key: wait 0.5 first to see it settled)
   dump FILE.json            the view tree
   clipboard                 print "clipboard: " and the clipboard text as JSON (or null)
+  clipimage FILE.png        write the clipboard's image and print "clipimage: WxH" (or
+                            "clipimage: null" when it holds none)
   default KEY               print "default KEY: " and the setting as JSON (or null)
+  default KEY TEXT          store TEXT as the setting and apply the settings
   setdefault KEY JSON       store a setting (true, 2, 0.5, "text"; null removes it) and apply
                             the settings as a settings row does
+  pen connect [NAME [BATTERY]] | pen disconnect | pen status N | pen button 1|2
+                            the pen stand-in: a pen (battery 0-100) connects, goes away,
+                            posts the status number N, or has its button 1 or 2 pressed
+  pencil doubletap          the pencil's double-tap
+  pencil action A           the pencil's preferred double-tap action: ignore, eraser,
+                            previous, palette or attributes
   quit                      quit as a window close does (saving); also at the end of the script
 ID: an accessibility identifier, double-quoted when it has spaces ("Display label").
 )";

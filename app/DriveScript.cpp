@@ -252,6 +252,15 @@ std::optional<std::optional<core::Value>> DriveScript::DefaultFromJson(const std
     return std::nullopt;
 }
 
+const std::vector<std::string>& DriveScript::CommandNames() {
+    static const std::vector<std::string> names = {
+        "tap",     "longpress",  "key",        "type",   "text", "paste",     "drag",
+        "drag2",   "scroll",     "swipe",      "stroke", "ink",  "wait",      "resize",
+        "url",     "background", "foreground", "shot",   "dump", "clipboard", "clipimage",
+        "default", "setdefault", "pen",        "pencil", "quit"};
+    return names;
+}
+
 std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
     error->clear();
     std::string line = raw;
@@ -268,6 +277,9 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         return std::nullopt;
     };
     const std::string& n = c.name;
+    const auto& names = CommandNames();
+    if (std::find(names.begin(), names.end(), n) == names.end())
+        return fail("unknown command \"" + n + "\"");
     if (n == "type" || n == "paste" || n == "url" || n == "text") {
         if (n != "paste" && rest.empty()) return fail(n + ": missing text");
         if (n == "type") {

@@ -35,6 +35,8 @@ class DriveScript {
 
     // The line's command, or the error text. nullopt command with no error: a blank or comment.
     static std::optional<Command> Parse(const std::string& line, std::string* error);
+    // Every command word Parse accepts (the usage text documents each).
+    static const std::vector<std::string>& CommandNames();
     // The printed form of the clipboard line.
     static std::string ClipboardLine(const std::optional<std::string>& text);
     // A user default as `default` prints it: JSON (true, 2, 0.1, "dark"), or null.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommandLine.h"
+
 namespace {
 
 TEST(DriveScript, ParsesEveryCommandShape) {
@@ -88,6 +90,20 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         std::string error;
         EXPECT_FALSE(DriveScript::Parse(line, &error)) << line;
         EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+TEST(DriveScript, TheUsageDocumentsEveryCommandTheParserTakes) {
+    const std::string usage = CommandLine::Usage();
+    const std::string script = usage.substr(usage.find("automation script"));
+    for (const std::string& name : DriveScript::CommandNames()) {
+        std::string error;
+        DriveScript::Parse(name, &error);
+        EXPECT_EQ(error.find("unknown command"), std::string::npos) << name;
+        // At the start of a help line, or as an alternative on one.
+        const bool documented = script.find("\n  " + name + " ") != std::string::npos ||
+                                script.find("| " + name + " ") != std::string::npos;
+        EXPECT_TRUE(documented) << name;
     }
 }
 
