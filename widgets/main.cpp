@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -97,9 +98,22 @@ double ParseNumber(const std::string& name, const std::string& text, double min,
     double v = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() ||
-        !std::isfinite(v) || v < min || v > max)
-        throw UsageError{name + " takes a number from " + std::to_string(int(min)) + " to " +
-                         std::to_string(int(max)) + ", not \"" + text + "\""};
+        !std::isfinite(v) || v < min || v > max) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %g to %g", min, max);
+        throw UsageError{name + " takes a number " + range + ", not \"" + text + "\""};
+    }
+    return v;
+}
+
+// Read as an integer: a value past the type's range fails here, never in a conversion.
+std::int64_t ParseInteger(const std::string& name, const std::string& text, std::int64_t min,
+                          std::int64_t max) {
+    std::int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < min || v > max)
+        throw UsageError{name + " takes a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not \"" + text + "\""};
     return v;
 }
 
@@ -174,14 +188,15 @@ int Render(const std::vector<std::string>& args) {
     auto request = widgets::WidgetRequest::Parse(requested, &error);
     if (!request) throw UsageError{error};
     const Source source = ParseSource(o);
-    const double entryIndex = ParseNumber("--entry", o.Get("--entry").value_or("0"), 0, 1e9);
+    const std::int64_t entryIndex =
+        ParseInteger("--entry", o.Get("--entry").value_or("0"), 0, 1'000'000'000);
     const gfx::Size size =
         o.Get("--size") ? ParseSize(*o.Get("--size")) : wk::FamilySize(request->family);
     const double scale = ParseNumber("--scale", o.Get("--scale").value_or("2"), 0.25, 8);
     const bool dark = ParseStyle(o);
 
     const auto timeline = Entries(source, {request->family, size, false});
-    if (entryIndex >= double(timeline.entries.size()) || entryIndex != std::floor(entryIndex))
+    if (static_cast<std::uint64_t>(entryIndex) >= timeline.entries.size())
         throw UsageError{"--entry " + *o.Get("--entry") + ": the timeline has " +
                          std::to_string(timeline.entries.size()) + " entries"};
     const SimpleEntry& entry = timeline.entries[static_cast<size_t>(entryIndex)];
@@ -207,7 +222,8 @@ nlohmann::json LineJson(const shared::CalcHistoryLine& l) {
 int Timeline(const std::vector<std::string>& args) {
     Options o(args, 1, {"--from", "--now"});
     const Source source = ParseSource(o);
-    if (auto now = o.Get("--now")) wk::SetNow(ParseNumber("--now", *now, 0, 1e12));
+    if (auto now = o.Get("--now"))
+        wk::SetNow(double(ParseInteger("--now", *now, 0, 1'000'000'000'000)));
     const auto timeline = Entries(
         source, {wk::Family::kSystemSmall, wk::FamilySize(wk::Family::kSystemSmall), false});
     nlohmann::json entries = nlohmann::json::array();
