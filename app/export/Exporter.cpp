@@ -142,7 +142,10 @@ std::optional<fs::path> Exporter::FileURL(std::string_view name,
 std::pair<std::string, std::string> Exporter::HeaderTexts() const {
     std::string a = core::Localization::Tr("Calculation Tape", "export tape header") + "\n" +
                     ExportDateString(options_.moment) + "\n";
-    std::string b = core::Localization::Tr("Made with Calculator", "export tape header") + "\n\n\n";
+    // Two lines: the PDF sets the second smaller beneath the first.
+    std::string b = core::Localization::Tr("Made with Tallivo\nCalculator with a tape",
+                                           "export tape header, two lines") +
+                    "\n\n\n";
     return {std::move(a), std::move(b)};
 }
 

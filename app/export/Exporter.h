@@ -49,8 +49,8 @@ class Exporter : public engine::Exporter {
     // NUL and control characters become "-", surrounding blanks go, a leading "." becomes "_",
     // and the name is cut on a character boundary so the whole stays within 255 bytes.
     std::string FileName(std::string_view name, std::string_view extension) const;
-    // Header A (title and date, each ending in a line feed) and header B ("Made with …" and
-    // three line feeds).
+    // Header A (title and date, each ending in a line feed) and header B (the two lines of
+    // "Made with …" and three line feeds).
     std::pair<std::string, std::string> HeaderTexts() const;
 
     // The kind of the last token added; never reset by the base.

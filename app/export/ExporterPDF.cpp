@@ -1,9 +1,12 @@
 #include "app/export/ExporterPDF.h"
 
+#include <algorithm>
+
 #include "app/engine/Utf8.h"
 #include "app/export/CustomPrintPageRenderer.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/PdfDocument.h"
+#include "platform/render/TextLayout.h"
 
 namespace exports {
 
@@ -35,6 +38,30 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
     return out;
 }
 
+constexpr int kRowCharacters = 50;
+
+double Width(const gfx::AttributedString& text) {
+    return gfx::TextLayout(text, RowFont(), gfx::Color::Black()).GetSize().width;
+}
+
+// A header line shares its row's line of the printable width. One that would wrap is set
+// smaller: its wrapped end would stand as a row of its own between the tape's rows.
+gfx::AttributedString BesideRow(const std::string& text, gfx::Font font, double printable) {
+    const gfx::AttributedString row(std::string(kRowCharacters, '0'), In(RowFont()));
+    const double room = printable - Width(row);
+    for (int shrink = 0; shrink < 20; ++shrink) {
+        gfx::AttributedString header(text, In(font));
+        gfx::AttributedString line = row;
+        line.Append(header);
+        gfx::TextLayout layout(line, RowFont(), gfx::Color::Black());
+        layout.SetWidth(printable);
+        if (layout.LineCount() <= 1) return header;
+        const double width = Width(header);
+        font = font.WithSize(font.PointSize() * std::min(0.97, room / width));
+    }
+    return gfx::AttributedString(text, In(font));
+}
+
 }  // namespace
 
 std::string ExporterPDF::RuleRow() {
@@ -49,15 +76,17 @@ void ExporterPDF::BuildHeaderLines() {
     const gfx::Font bold = RowFont().WithWeight(gfx::Font::Weight::kBold);
     std::string shortRule;
     for (int i = 0; i < 20; ++i) shortRule += "\u2014";
+    const double printable = CustomPrintPageRenderer().PrintableRect().Width();
     // Lines a header text does not have are left out.
     headerLines.clear();
-    auto add = [this](const std::vector<std::string>& pieces, size_t i, const std::string& indent,
-                      const gfx::Font& font) {
-        if (i < pieces.size()) headerLines.emplace_back(indent + pieces[i], In(font));
+    auto add = [&](const std::vector<std::string>& pieces, size_t i, const std::string& indent,
+                   const gfx::Font& font) {
+        if (i < pieces.size())
+            headerLines.push_back(BesideRow(indent + pieces[i], font, printable));
     };
     add(pa, 0, "   ", bold);
     add(pa, 1, "   ", bold);
-    headerLines.emplace_back("   " + shortRule, In(RowFont()));
+    add({shortRule}, 0, "   ", RowFont());
     add(pb, 0, "   ", RowFont());
     add(pb, 1, "    ", RowFont().WithSize(8));
     headerLinesPos = 0;
@@ -66,7 +95,7 @@ void ExporterPDF::BuildHeaderLines() {
 void ExporterPDF::WriteLine(const std::string& row, bool grey) {
     gfx::AttributedString::Attributes attributes = In(RowFont());
     if (grey) attributes.background = gfx::Color{0.9, 0.9, 0.9, 1};
-    gfx::AttributedString line(PadRight(row, 50), attributes);
+    gfx::AttributedString line(PadRight(row, kRowCharacters), attributes);
     if (headerLinesPos < headerLines.size()) line.Append(headerLines[headerLinesPos++]);
     line.Append("\n", In(RowFont()));
     interData.Append(line);

@@ -4,6 +4,8 @@
 #include <poppler-page.h>
 
 #include <cmath>
+#include <fstream>
+#include <tuple>
 
 #include "app/engine/Utf8.h"
 #include "app/export/CustomPrintPageRenderer.h"
@@ -97,8 +99,48 @@ TEST_F(PdfTest, HeaderLinesStandBesideTheFirstRows) {
     ASSERT_EQ(pdf.rows[0].size(), 5u);
     EXPECT_NE(pdf.rows[0][1].find("1    03/05/24 14:07"), std::string::npos);
     EXPECT_NE(pdf.rows[0][2].find("2    " + Rule(20)), std::string::npos);
-    EXPECT_NE(pdf.rows[0][3].find("0    Made with Calculator"), std::string::npos);
-    EXPECT_EQ(Trim(pdf.rows[0][4]), Rule(50));  // English has no fifth header line
+    EXPECT_NE(pdf.rows[0][3].find("0    Made with Tallivo"), std::string::npos);
+    EXPECT_EQ(pdf.rows[0][4].rfind(Rule(50), 0), 0u);
+    EXPECT_NE(pdf.rows[0][4].find("Calculator with a tape"), std::string::npos);
+}
+
+TEST_F(PdfTest, HeaderLinesNeverWrapIntoTheRowsOnA4InGerman) {
+    core::ScopedLocale de("de_DE.UTF-8");
+    if (!de.Ok()) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    for (int i = 1; i <= 6; ++i) AddLine("plus", {{std::to_string(i), Type::number}});
+    core::testing::TempDir tooLong;
+    std::filesystem::create_directories(tooLong.path() / "strings");
+    std::ofstream(tooLong.path() / "strings/de.json")
+        << R"j({"Made with Tallivo\nCalculator with a tape":
+                "Erstellt mit einem Rechner, dessen Name viel zu lang ist\nund einer zweiten Zeile, die auch nicht passt"})j";
+    struct Case {
+        std::optional<std::string> resources;  // the project's own when not given
+        const char* fourth;                    // the first and last word of header lines 4 and 5
+        const char* fourthEnd;
+        const char* fifth;
+        const char* fifthEnd;
+    } cases[] = {
+        {std::nullopt, "Erstellt", "Tallivo", "Rechner", "Rechenstreifen"},
+        {tooLong.path().string(), "Erstellt", "ist", "und", "passt"},
+    };
+    for (const Case& c : cases) {
+        std::optional<core::testing::ScopedEnv> resources;
+        if (c.resources) resources.emplace("TALLIVO_RESOURCES", *c.resources);
+        core::Localization::OverrideLanguage("de");
+        const Pdf pdf = Export();
+        ASSERT_EQ(pdf.rows.size(), 1u) << c.fourth;
+        EXPECT_NEAR(pdf.pages[0].width, 595.2, 0.01);
+        // The rule, six lines, the pending line and the closing rule; no row of header words.
+        ASSERT_EQ(pdf.rows[0].size(), 9u) << c.fourthEnd;
+        for (int i = 1; i <= 6; ++i) EXPECT_EQ(pdf.rows[0][i].substr(0, 1), "+") << i;
+        for (auto [row, first, last] :
+             {std::tuple{3, c.fourth, c.fourthEnd}, std::tuple{4, c.fifth, c.fifthEnd}}) {
+            const std::string& text = pdf.rows[0][row];
+            EXPECT_NE(text.find(first), std::string::npos) << text;
+            EXPECT_EQ(Trim(text).substr(Trim(text).size() - std::string(last).size()), last)
+                << text;
+        }
+    }
 }
 
 TEST_F(PdfTest, ALongTapeFillsWholePagesInOrder) {

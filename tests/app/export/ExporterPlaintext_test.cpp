@@ -64,8 +64,8 @@ TEST_F(TextExportTest, GoldenFiles) {
 TEST_F(TextExportTest, RowsAreFiftyCharactersWideExceptWhereAToken) {
     ExampleTape();
     const std::vector<std::string> lines = Lines(Export(ExportFormat::plainText, "t.txt"));
-    ASSERT_EQ(lines.size(), 20u);
-    for (size_t i = 7; i < lines.size(); ++i) {
+    ASSERT_EQ(lines.size(), 21u);
+    for (size_t i = 8; i < lines.size(); ++i) {
         const int64_t width = engine::Utf8::Length(lines[i]);
         if (lines[i].rfind("rand", 0) == 0) {
             EXPECT_EQ(width, 51) << lines[i];  // no blank after the symbol, values still 47 wide
@@ -75,19 +75,19 @@ TEST_F(TextExportTest, RowsAreFiftyCharactersWideExceptWhereAToken) {
             EXPECT_EQ(width, 50) << lines[i];
         }
     }
-    EXPECT_EQ(lines[7], "+" + std::string(42, ' ') + "1,234.5");
-    EXPECT_EQ(lines[8], std::string(48, ' ') + "42");
-    EXPECT_EQ(lines[9], std::string(42, ' ') + "12 + 345");
-    EXPECT_EQ(lines[10], "\u00D7" + std::string(3, ' ') + std::string(22, 'a') + " " +
+    EXPECT_EQ(lines[8], "+" + std::string(42, ' ') + "1,234.5");
+    EXPECT_EQ(lines[9], std::string(48, ' ') + "42");
+    EXPECT_EQ(lines[10], std::string(42, ' ') + "12 + 345");
+    EXPECT_EQ(lines[11], "\u00D7" + std::string(3, ' ') + std::string(22, 'a') + " " +
                             std::string(23, 'b'));
-    EXPECT_EQ(lines[11], std::string(49, ' ') + "c");  // a new value line without a blank
+    EXPECT_EQ(lines[12], std::string(49, ' ') + "c");  // a new value line without a blank
     // Two separators in a row give two rules; a separator as the last line gives one rule
     // before the pending row, and the file ends with exactly one closing rule.
-    EXPECT_EQ(lines[12] + "\n", RuleLine());
     EXPECT_EQ(lines[13] + "\n", RuleLine());
-    EXPECT_EQ(lines[17] + "\n", RuleLine());
-    EXPECT_EQ(lines[18], std::string(49, ' ') + "0");
-    EXPECT_EQ(lines[19] + "\n", RuleLine());
+    EXPECT_EQ(lines[14] + "\n", RuleLine());
+    EXPECT_EQ(lines[18] + "\n", RuleLine());
+    EXPECT_EQ(lines[19], std::string(49, ' ') + "0");
+    EXPECT_EQ(lines[20] + "\n", RuleLine());
 }
 
 // The smallest RTF reader that answers what the test asks: the text with its line breaks, the

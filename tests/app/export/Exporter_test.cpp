@@ -79,7 +79,7 @@ TEST_F(ExporterTest, HeaderTextsCarryTheTitleAndTheShortDate) {
     Recorder e(Pinned());
     auto [a, b] = e.HeaderTexts();
     EXPECT_EQ(a, "Calculation Tape\n03/05/24 14:07\n");
-    EXPECT_EQ(b, "Made with Calculator\n\n\n");
+    EXPECT_EQ(b, "Made with Tallivo\nCalculator with a tape\n\n\n");
     core::ScopedLocale de("de_DE.UTF-8");
     if (!de.Ok()) GTEST_SKIP() << "de_DE.UTF-8 not installed";
     EXPECT_EQ(ExportDateString(std::chrono::system_clock::from_time_t(kMoment)),
