@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -100,23 +102,36 @@ void RemoveStaleTemporaries(const fs::path& dir, const std::string& prefix) {
     }
 }
 
+// Read, not set and restored: umask() would change it for every thread meanwhile. Where the
+// process's status does not show it, the strictest.
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    }
+    return 0077;
+}
+
 }  // namespace
 
-bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error) {
-    return WriteFile(path, bytes, error, true, true);
+bool AtomicFile::Write(const fs::path& path, std::string_view bytes, std::error_code* error,
+                       NewFile newFile) {
+    return WriteFile(path, bytes, error, true, true, newFile);
 }
 
 bool AtomicFile::WriteUnflushed(const fs::path& path, std::string_view bytes,
                                 std::error_code* error) {
-    return WriteFile(path, bytes, error, true, false);
+    return WriteFile(path, bytes, error, true, false, NewFile::kPrivate);
 }
 
-bool AtomicFile::WriteNew(const fs::path& path, std::string_view bytes, std::error_code* error) {
-    return WriteFile(path, bytes, error, false, true);
+bool AtomicFile::WriteNew(const fs::path& path, std::string_view bytes, std::error_code* error,
+                          NewFile newFile) {
+    return WriteFile(path, bytes, error, false, true, newFile);
 }
 
 std::optional<fs::path> AtomicFile::WriteNextFree(const fs::path& path, std::string_view bytes,
-                                                 std::error_code* error) {
+                                                  std::error_code* error, NewFile newFile) {
     std::error_code ec;
     const std::string stem = path.stem().string();
     const std::string extension = path.extension().string();
@@ -128,7 +143,7 @@ std::optional<fs::path> AtomicFile::WriteNextFree(const fs::path& path, std::str
                 kMaxNameBytes - std::min(kMaxNameBytes, counter.size() + extension.size());
             target.replace_filename(std::string(Utf8::Prefix(stem, room)) + counter + extension);
         }
-        if (WriteNew(target, bytes, &ec)) {
+        if (WriteNew(target, bytes, &ec, newFile)) {
             if (error) error->clear();
             return target;
         }
@@ -139,14 +154,14 @@ std::optional<fs::path> AtomicFile::WriteNextFree(const fs::path& path, std::str
 }
 
 bool AtomicFile::WriteFile(const fs::path& path, std::string_view bytes, std::error_code* error,
-                           bool replace, bool flush) {
-    Stream out(path, replace, flush);
+                           bool replace, bool flush, NewFile newFile) {
+    Stream out(path, replace, flush, newFile);
     const bool ok = out.Append(bytes) && out.Commit();
     if (error) *error = out.Error();
     return ok;
 }
 
-AtomicFile::Stream::Stream(const fs::path& path, bool replace, bool flush)
+AtomicFile::Stream::Stream(const fs::path& path, bool replace, bool flush, NewFile newFile)
     : path_(path), replace_(replace), flush_(flush) {
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     // The temporary name is "." name ".tmp-" pid "-XXXXXX"; a long name is cut (on a character
@@ -178,7 +193,11 @@ AtomicFile::Stream::Stream(const fs::path& path, bool replace, bool flush)
     }
     tmp_ = tmpName.data();
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd_, old.st_mode & 07777);
+    } else if (newFile == NewFile::kUser) {
+        ::fchmod(fd_, 0666 & ~ProcessUmask());
+    }
 }
 
 AtomicFile::Stream::~Stream() {

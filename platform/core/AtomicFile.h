@@ -22,15 +22,19 @@ namespace core {
 class AtomicFile {
   public:
     enum class Step { None, CreateTemp, Write, Sync, Rename };
+    // The permission bits of a file where there was none: owner read/write only (the program's
+    // own data), or those of any file the user makes, 0666 less the umask (files the user
+    // exports and shares).
+    enum class NewFile { kPrivate, kUser };
 
     // Writes to a temporary file in the same folder, flushes it to disk, renames it over `path`
     // and flushes the folder. A reader sees the old or the new content, never a mix. On failure
     // the old file is untouched and the temporary file removed. A new file gets the old file's
-    // permission bits, or owner read/write only when there was none. Temporaries of `path` that
+    // permission bits, or those `newFile` names when there was none. Temporaries of `path` that
     // writers killed mid-write left behind (".<name>.tmp-<process id>-XXXXXX" of a process that
     // no longer exists) are removed first.
     static bool Write(const std::filesystem::path& path, std::string_view bytes,
-                      std::error_code* error = nullptr);
+                      std::error_code* error = nullptr, NewFile newFile = NewFile::kPrivate);
 
     // As Write, without waiting for the disk (no flush of the file or the folder): a reader
     // still sees the old or the new content whole, but a power loss may keep the old one. For
@@ -41,7 +45,7 @@ class AtomicFile {
     // As Write, but never replaces: when `path` exists (or appears meanwhile) nothing is written
     // and `error` is std::errc::file_exists.
     static bool WriteNew(const std::filesystem::path& path, std::string_view bytes,
-                         std::error_code* error = nullptr);
+                         std::error_code* error = nullptr, NewFile newFile = NewFile::kPrivate);
 
     // The longest file name a folder takes, in bytes.
     static constexpr std::size_t kMaxNameBytes = 255;
@@ -51,7 +55,8 @@ class AtomicFile {
     // nullopt with `error` set; no partial file is left behind.
     static std::optional<std::filesystem::path> WriteNextFree(const std::filesystem::path& path,
                                                               std::string_view bytes,
-                                                              std::error_code* error = nullptr);
+                                                              std::error_code* error = nullptr,
+                                                              NewFile newFile = NewFile::kPrivate);
 
     static std::optional<std::string> Read(const std::filesystem::path& path,
                                            std::error_code* error = nullptr);
@@ -66,7 +71,8 @@ class AtomicFile {
     // Commit removes the temporary file and leaves the old one untouched.
     class Stream {
       public:
-        explicit Stream(const std::filesystem::path& path) : Stream(path, true, true) {}
+        explicit Stream(const std::filesystem::path& path)
+            : Stream(path, true, true, NewFile::kPrivate) {}
         ~Stream();
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
@@ -79,7 +85,7 @@ class AtomicFile {
 
       private:
         friend class AtomicFile;
-        Stream(const std::filesystem::path& path, bool replace, bool flush);
+        Stream(const std::filesystem::path& path, bool replace, bool flush, NewFile newFile);
         bool Fail(int err);
 
         std::filesystem::path path_;
@@ -107,7 +113,7 @@ class AtomicFile {
 
   private:
     static bool WriteFile(const std::filesystem::path& path, std::string_view bytes,
-                          std::error_code* error, bool replace, bool flush);
+                          std::error_code* error, bool replace, bool flush, NewFile newFile);
 };
 
 }  // namespace core

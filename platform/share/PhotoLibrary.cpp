@@ -38,7 +38,8 @@ std::pair<bool, std::optional<PhotoLibrary::Error>> Copy(const fs::path& source)
     auto folder = core::Paths::UserPictures(&ec);
     if (!folder) return {false, MakeError(ec ? ec.value() : ENOENT, true, source, {})};
     const fs::path target = *folder / source.filename();
-    auto written = core::AtomicFile::WriteNextFree(target, *bytes, &ec);
+    auto written =
+        core::AtomicFile::WriteNextFree(target, *bytes, &ec, core::AtomicFile::NewFile::kUser);
     if (!written) return {false, MakeError(ec ? ec.value() : EIO, true, source, target)};
     return {true, std::nullopt};
 }

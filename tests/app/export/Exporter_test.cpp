@@ -144,6 +144,23 @@ TEST_F(ExporterTest, TheCounterKeepsLongNamesWithinTheLimit) {
     EXPECT_EQ(Read(target), "one");
 }
 
+TEST_F(ExporterTest, ExportedFilesAreCreatedAsTheUmaskAllows) {
+    Keys("_1 plus _2 =");
+    const mode_t previous = ::umask(022);
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        ::umask(mask);
+        for (const ExportOptions& options : {Pinned(), To("out.csv")}) {
+            fs::remove(home.path() / "out.csv");
+            const auto written = TapeExport::Export(ExportFormat::csv, *calc, options);
+            ASSERT_TRUE(written);
+            struct stat st {};
+            ASSERT_EQ(::stat(written->c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << *written;
+        }
+    }
+    ::umask(previous);
+}
+
 TEST_F(ExporterTest, AFailedWriteOrAMissingFolderGivesNoPathAndNoFile) {
     Keys("_1 plus _2 =");
     for (ExportFormat format : kExportFormats) {

@@ -168,6 +168,26 @@ TEST_F(AtomicFileTest, KeepsPermissionBitsOfTheOldFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(AtomicFileTest, UserFilesAreCreatedAsTheUmaskAllows) {
+    const mode_t previous = ::umask(022);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    for (mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+        ::umask(mask);
+        fs::remove(file);
+        ASSERT_TRUE(AtomicFile::Write(file, "a", nullptr, AtomicFile::NewFile::kUser));
+        EXPECT_EQ(mode(file), 0666 & ~mask) << std::oct << mask;
+        auto next = AtomicFile::WriteNextFree(file, "b", nullptr, AtomicFile::NewFile::kUser);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(mode(*next), 0666 & ~mask) << std::oct << mask;
+        fs::remove(*next);
+    }
+    ::umask(previous);
+}
+
 TEST_F(AtomicFileTest, KeepAsideMovesTheFileWithoutOverwritingEarlierOnes) {
     std::ofstream(file) << "broken 1";
     auto first = AtomicFile::KeepAside(file);

@@ -1,6 +1,7 @@
 #include "platform/share/PhotoLibrary.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -58,6 +59,13 @@ TEST(PhotoLibrary, CopiesByteForByteUnderItsOwnNameThenTheNextFree) {
         EXPECT_FALSE(error);
         EXPECT_EQ(core::AtomicFile::Read(env.home.path() / "Pictures" / name), kPng) << name;
     }
+    // As any file the user makes.
+    const mode_t previous = ::umask(027);
+    fs::remove(env.home.path() / "Pictures" / file.filename());
+    ASSERT_TRUE(Save(file).first);
+    EXPECT_EQ(fs::status(env.home.path() / "Pictures" / file.filename()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ::umask(previous);
 }
 
 TEST(PhotoLibrary, FailuresSayWhy) {
