@@ -147,10 +147,10 @@ std::shared_ptr<ui::Control> ActivityViewController::RowFor(const Activity& acti
     return nullptr;
 }
 
-void ActivityViewController::ReportFailure(const std::string& title,
-                                           const std::string& message) const {
-    if (failurePresenter_) {
-        failurePresenter_(title, message);
+void ActivityViewController::ReportFailure(const FailurePresenter& presenter,
+                                           const std::string& title, const std::string& message) {
+    if (presenter) {
+        presenter(title, message);
         return;
     }
     auto* app = ui::Application::Shared();
@@ -178,10 +178,10 @@ void ActivityViewController::LoadView() {
     rows_.clear();
     std::vector<std::shared_ptr<Activity>> candidates = activities_;
     if (FirstFile(items_)) {
-        std::weak_ptr<ActivityViewController> weak =
-            std::static_pointer_cast<ActivityViewController>(shared_from_this());
-        auto report = [weak](const std::string& title, const std::string& message) {
-            if (auto self = weak.lock()) self->ReportFailure(title, message);
+        // The opener answers after the sheet has closed and gone.
+        auto report = [presenter = failurePresenter_](const std::string& title,
+                                                      const std::string& message) {
+            ReportFailure(*presenter, title, message);
         };
         candidates.push_back(std::make_shared<DesktopActivity>(false, report));
         candidates.push_back(std::make_shared<DesktopActivity>(true, report));

@@ -39,8 +39,10 @@ class ActivityViewController : public ui::ViewController {
     // Called when an activity calls Finish.
     void SetCompletion(Completion completion) { completion_ = std::move(completion); }
     // How Open and Show in Folder report a failure; without one, a plain alert on the top
-    // controller of the application's window.
-    void SetFailurePresenter(FailurePresenter presenter) { failurePresenter_ = std::move(presenter); }
+    // controller of the application's window. The report comes after the sheet is gone.
+    void SetFailurePresenter(FailurePresenter presenter) {
+        *failurePresenter_ = std::move(presenter);
+    }
 
     // The activities that have rows, in order (the desktop ones included).
     std::vector<std::shared_ptr<Activity>> ShownActivities() const;
@@ -52,13 +54,15 @@ class ActivityViewController : public ui::ViewController {
 
   private:
     void Pick(const std::shared_ptr<Activity>& activity);
-    void ReportFailure(const std::string& title, const std::string& message) const;
+    static void ReportFailure(const FailurePresenter& presenter, const std::string& title,
+                              const std::string& message);
 
     std::vector<ActivityItem> items_;
     std::vector<std::shared_ptr<Activity>> activities_;
     std::vector<std::string> excluded_;
     Completion completion_;
-    FailurePresenter failurePresenter_;
+    // Shared with the desktop activities, which outlive the sheet.
+    std::shared_ptr<FailurePresenter> failurePresenter_ = std::make_shared<FailurePresenter>();
     std::vector<std::pair<std::shared_ptr<Activity>, std::shared_ptr<ui::Control>>> rows_;
     std::shared_ptr<ui::View> header_;
     bool picked_ = false;

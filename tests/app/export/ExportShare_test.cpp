@@ -431,6 +431,37 @@ TEST_F(ExportShare, SaveImageWithoutAccessOffersTheFolder) {
     EXPECT_TRUE(trace_.empty());
 }
 
+TEST_F(ExportShare, OpenAndShowInFolderFailuresAreReported) {
+    RunAll({"type 12+3=", "wait 0.5"});
+    const fs::path noPrograms = home_.path() / "no-programs";
+    fs::create_directories(noPrograms);
+    struct Case {
+        const char* row;
+        std::optional<std::string> path;  // PATH; the fakes first when not given
+        std::string message;
+    } cases[] = {
+        {"share.open", std::nullopt, "No program opens Tape " + kStamp + ".csv."},
+        {"share.showinfolder", std::nullopt, "No program opens Documents."},
+        {"share.open", noPrograms.string(),
+         "Opening files needs xdg-open, which is not installed."},
+    };
+    ScopedEnv fails("SHARE_FAKE_XDG_OPEN_STATUS", std::string("4"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::optional<ScopedEnv> path;
+        if (c.path) path.emplace("PATH", *c.path);
+        RunAll({"tap cbox.export", "wait 0.5", "tap export.csv", "wait 0.5",
+                std::string("tap ") + c.row});
+        Settle();
+        auto alert = Alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->Title(), "Cannot Open");
+        EXPECT_EQ(alert->Message(), c.message);
+        RunAll({"tap alert.OK", "wait 0.5"});
+        EXPECT_FALSE(Alert());
+    }
+}
+
 TEST_F(ExportShare, MailBodies) {
     auto mail = [&](const fs::path& file) -> std::string {
         fs::remove_all(home_.path() / "cache/tallivo/mail");
