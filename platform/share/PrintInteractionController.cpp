@@ -16,6 +16,7 @@
 #include "platform/share/ChildProcess.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/PresentationController.h"
 #include "platform/ui/Window.h"
 
@@ -142,17 +143,26 @@ void PrintInteractionController::ShowDialog(const std::vector<std::string>& dest
     auto choose = [this, shared](const std::string& destination) {
         return [this, shared, destination](ui::AlertAction&) { Print(destination, *shared); };
     };
+    std::shared_ptr<ui::AlertAction> print;
     if (destinations.size() == 1) {
-        alert->AddAction(std::make_shared<ui::AlertAction>(Tr("Print"), ui::AlertAction::Style::kDefault,
-                                                           choose(destinations.front())));
+        print = std::make_shared<ui::AlertAction>(Tr("Print"), ui::AlertAction::Style::kDefault,
+                                                  choose(destinations.front()));
+        alert->AddAction(print);
     } else {
         for (const auto& d : destinations)
             alert->AddAction(
                 std::make_shared<ui::AlertAction>(d, ui::AlertAction::Style::kDefault, choose(d)));
     }
-    alert->AddAction(std::make_shared<ui::AlertAction>(
-        Tr("Cancel"), ui::AlertAction::Style::kCancel,
-        [shared](ui::AlertAction&) { (*shared)({Outcome::kCancelled, Failure::kNone, {}}); }));
+    auto cancel = std::make_shared<ui::AlertAction>(
+        Tr("Cancel"), ui::AlertAction::Style::kCancel, [shared](ui::AlertAction&) {
+            (*shared)({Outcome::kCancelled, Failure::kNone, {}});
+        });
+    alert->AddAction(cancel);
+    // Buttons are named by their English titles in every language, for scripts.
+    alert->LoadViewIfNeeded();
+    if (auto button = print ? alert->ButtonFor(*print) : nullptr)
+        button->SetAccessibilityIdentifier("alert.Print");
+    if (auto button = alert->ButtonFor(*cancel)) button->SetAccessibilityIdentifier("alert.Cancel");
     top->Present(alert, animated);
 }
 

@@ -5,9 +5,10 @@
 #include <poppler-page.h>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Localization.h"
 #include "platform/core/ScopedLocale.h"
-#include "platform/render/Paper.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/render/Paper.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/share/ShareFixture.h"
@@ -106,6 +107,27 @@ TEST(Print, DestinationsGiveTheDialogOrAFailure) {
         ASSERT_EQ(calls.size(), 1u);  // lpstat only: Cancel calls no lp
         EXPECT_EQ(calls[0], (std::vector<std::string>{"lpstat", "-d", "-e"}));
     }
+}
+
+TEST(Print, ButtonsKeepTheirEnglishIdentifiersInEveryLanguage) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        core::Localization::OverrideLanguage(language);
+        for (const char* button : {"Print", "Cancel"}) {
+            Fixture f;
+            ScopedEnv printers("SHARE_FAKE_PRINTERS", std::string("Lab"));
+            const fs::path file = f.env.home.path() / "Tape.pdf";
+            ASSERT_TRUE(core::AtomicFile::Write(file, "%PDF"));
+            f.print.SetPrintingItem(file);
+            auto alert = f.Present();
+            ASSERT_TRUE(alert);
+            f.Pick(alert, button);
+            ASSERT_TRUE(f.result) << button;
+            EXPECT_EQ(f.result->outcome,
+                      std::string(button) == "Print" ? Outcome::kPrinted : Outcome::kCancelled);
+        }
+    }
+    core::Localization::OverrideLanguage(std::nullopt);
 }
 
 TEST(Print, LpGetsOneAbsolutePathAfterTheOptions) {
