@@ -1,6 +1,7 @@
 #include "app/scribble/CalculatorModel.h"
 
 #include "app/scribble/ScribblePadPage.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
 namespace scribble {
@@ -10,8 +11,8 @@ store::Model CalculatorModel::Make() {
     store::Model model;
     model.name = "CalculatorModel";
     model.version = kVersion;
-    // No uniqueness on position: a duplicate is repaired when its page loads, and SQLite would
-    // check a unique index row by row during "position = position + 1".
+    // No uniqueness on position: positions are renumbered when the store opens, and SQLite
+    // would check a unique index row by row during "position = position + 1".
     model.entities.push_back(store::Entity{
         ScribblePadPage::kEntity,
         {Attribute{ScribblePadPage::kName, Attribute::Type::kText, true, false},
@@ -35,7 +36,15 @@ std::unique_ptr<store::Container> CalculatorModel::Open(
     const std::optional<std::filesystem::path>& path, std::string* error) {
     auto where = path ? path : DefaultPath(error);
     if (!where) return nullptr;
-    return store::Container::Open(Make(), *where, error);
+    auto container = store::Container::Open(Make(), *where, error);
+    // Two pages at one position, a gap, or a position out of range would hide a note or lose
+    // one on its next save: positions become 0 … n − 1 in their order, every page kept.
+    std::string why;
+    if (container && !container->ViewContext().Renumber(ScribblePadPage::kEntity,
+                                                        ScribblePadPage::kPosition, &why)) {
+        core::Log::Warning("pages of " + where->string() + " not renumbered: " + why);
+    }
+    return container;
 }
 
 }  // namespace scribble

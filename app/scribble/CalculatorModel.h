@@ -18,7 +18,8 @@ class CalculatorModel {
     static store::Model Make();
     // $XDG_DATA_HOME/tallivo/CalculatorModel.sqlite; nullopt without a data folder.
     static std::optional<std::filesystem::path> DefaultPath(std::string* error = nullptr);
-    // The store at `path`, or at the default path; null with `error` when it cannot be opened.
+    // The store at `path`, or at the default path, its pages renumbered 0 … n − 1 (by position,
+    // then row id); null with `error` when it cannot be opened.
     static std::unique_ptr<store::Container> Open(const std::optional<std::filesystem::path>& path,
                                                   std::string* error = nullptr);
 };

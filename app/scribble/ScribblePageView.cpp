@@ -115,16 +115,12 @@ void ScribblePageView::LoadPage(int64_t p, std::shared_ptr<ScribblePadPage> page
         if (!found) {
             core::Log::Trace("LoadPage: " + error);
         } else if (!found->empty()) {
-            // The store promises no order: the oldest record (lowest row id) stays.
+            // Positions are renumbered when the store opens; should two pages still share one,
+            // the oldest record (lowest row id) shows and the other stays stored.
             auto oldest = std::min_element(found->begin(), found->end(), [](auto& a, auto& b) {
                 return a->RowId().value_or(INT64_MAX) < b->RowId().value_or(INT64_MAX);
             });
             PageData = std::static_pointer_cast<ScribblePadPage>(*oldest);
-            if (found->size() > 1) {
-                for (auto& other : *found)
-                    if (other != *oldest) db->Context().Delete(other);
-                db->Save();
-            }
         }
     }
     auto name = PageData ? PageData->Name() : std::nullopt;

@@ -606,6 +606,25 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
     return ok;
 }
 
+bool Context::Renumber(const std::string& entity, const std::string& attribute, std::string* error) {
+    AssertMainThread();
+    const Entity* e = model_.Find(entity);
+    if (!e || !e->IndexOf(attribute) ||
+        e->attributes[*e->IndexOf(attribute)].type != Attribute::Type::kInt32) {
+        Failed("unsupported renumbering of " + entity + "." + attribute, error);
+        return false;
+    }
+    // Stored values of any type take SQLite's order: integers, then text, then blobs.
+    const std::string t = Quoted(entity), a = Quoted(attribute);
+    Statement st(Prepare("UPDATE " + t + " SET " + a + " = r.n FROM (SELECT id, row_number() OVER (ORDER BY " +
+                         a + ", id) - 1 AS n FROM " + t + ") AS r WHERE " + t + ".id = r.id AND " + t +
+                         "." + a + " IS NOT r.n"));
+    bool ok = st && sqlite3_step(st.get()) == SQLITE_DONE;
+    if (!ok) Failed(DbError(db_), error);
+    RefreshAllObjects();
+    return ok;
+}
+
 void Context::RefreshAllObjects() {
     AssertMainThread();
     ++changes_;

@@ -50,6 +50,11 @@ class Context {
     // the store, objects untouched; then every registered object is refreshed.
     bool BatchAdd(const std::string& entity, const std::string& attribute, int64_t delta,
                   const Predicate& predicate, std::string* error = nullptr);
+    // Sets the attribute to 0 … n − 1 in the order of its stored values, then of row ids, in one
+    // statement; rows already in place are not written. Then every registered object is
+    // refreshed.
+    bool Renumber(const std::string& entity, const std::string& attribute,
+                  std::string* error = nullptr);
     // Every registered object re-reads the attributes it has no pending change of; a loaded
     // blob is dropped and read again on next access.
     void RefreshAllObjects();

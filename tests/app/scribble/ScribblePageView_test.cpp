@@ -114,7 +114,7 @@ TEST_F(ScribblePageViewTest, NamelessRecordsAndEmptyNames) {
     EXPECT_EQ(Stored()[0].second, "Page 0");
 }
 
-TEST_F(ScribblePageViewTest, DuplicatesKeepTheOldestRecord) {
+TEST_F(ScribblePageViewTest, DuplicatesShowTheOldestRecordAndKeepTheOthers) {
     for (const char* extra : {"Dup A", "Dup B"}) {
         auto p = std::static_pointer_cast<ScribblePadPage>(db->Context().Insert(ScribblePadPage::kEntity));
         p->SetPosition(2);
@@ -123,7 +123,9 @@ TEST_F(ScribblePageViewTest, DuplicatesKeepTheOldestRecord) {
     }
     page->SetPosition(2);
     EXPECT_EQ(page->Title, "Page 2");
-    EXPECT_EQ(Positions(), Range(5));
+    using P = std::pair<int, std::string>;
+    EXPECT_EQ(Stored(), (std::vector<P>{{0, "Page 0"}, {1, "Page 1"}, {2, "Dup A"}, {2, "Dup B"},
+                                        {2, "Page 2"}, {3, "Page 3"}, {4, "Page 4"}}));
 }
 
 TEST_F(ScribblePageViewTest, InkSurvivesASaveAndAnUnchangedPageWritesNothing) {
