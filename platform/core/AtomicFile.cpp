@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/KeptAside.h"
 #include "platform/core/Utf8.h"
 
 namespace core {
@@ -254,25 +255,40 @@ bool AtomicFile::Stream::Commit() {
     return true;
 }
 
-std::optional<std::string> AtomicFile::Read(const fs::path& path, std::error_code* error) {
+std::optional<std::string> AtomicFile::Read(const fs::path& path, std::error_code* error,
+                                            std::size_t maxBytes, struct stat* info) {
     if (error) error->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         Fail(error, errno);
         return std::nullopt;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        Fail(error, errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (info) *info = st;
+    auto refuse = [&](int err) -> std::optional<std::string> {
+        Fail(error, err);
+        ::close(fd);
+        return std::nullopt;
+    };
+    if (!S_ISREG(st.st_mode)) return refuse(EINVAL);
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return refuse(EFBIG);
     std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail(error, errno);
-            ::close(fd);
-            return std::nullopt;
+            return refuse(errno);
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) return refuse(EFBIG);  // grew while being read
     }
     ::close(fd);
     return out;
@@ -280,7 +296,7 @@ std::optional<std::string> AtomicFile::Read(const fs::path& path, std::error_cod
 
 std::optional<fs::path> AtomicFile::KeepAside(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return std::nullopt;
+    if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
@@ -291,8 +307,10 @@ std::optional<fs::path> AtomicFile::KeepAside(const fs::path& path) {
         fs::path target = path.parent_path() / (i == 0 ? base : base + "-" + std::to_string(i));
         if (fs::exists(target, ec)) continue;
         // Never overwrites an aside file that appeared meanwhile.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            KeptAside::Record(path, target);
             return target;
+        }
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <system_error>
 
+struct stat;
+
 namespace core {
 
 class AtomicFile {
@@ -58,11 +60,23 @@ class AtomicFile {
                                                               std::error_code* error = nullptr,
                                                               NewFile newFile = NewFile::kPrivate);
 
+    // The most Read takes by default: far above any state file a person makes (a tape of a
+    // million lines is about 100 MB), far below what a start can afford to hold.
+    static constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+
+    // The bytes of a regular file of at most `maxBytes`. Opened without blocking: a FIFO, a
+    // device or a folder in the file's place is never waited on nor read, it fails with
+    // std::errc::invalid_argument; a larger file fails with std::errc::file_too_large; a missing
+    // one with std::errc::no_such_file_or_directory. `info`, when given, receives the status of
+    // the file opened (left as it is when none was).
     static std::optional<std::string> Read(const std::filesystem::path& path,
-                                           std::error_code* error = nullptr);
+                                           std::error_code* error = nullptr,
+                                           std::size_t maxBytes = kMaxReadBytes,
+                                           struct stat* info = nullptr);
 
     // Renames `path` to "<name>.broken-<UTC date and time>" (with a counter when taken) in the
     // same folder and returns the new name; nullopt when there is nothing to move or it fails.
+    // A move is recorded in KeptAside, for the alert at start.
     static std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);
 
     // Write in pieces, for a text made while it is written: each appended piece is handed to the

@@ -116,31 +116,17 @@ void UserDefaults::RegisterDefaults(const Value::Dictionary& values) {
 UserDefaults::Disk UserDefaults::ReadDisk() const {
     Disk disk;
     if (file_.empty()) return disk;
-    // Non-blocking, so a FIFO in the file's place cannot hang the reader.
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return disk;  // missing: empty store
+    // Only a regular file of a sane size is read (without blocking on a FIFO in its place);
+    // anything else opened is a broken store. A file that cannot be opened is an empty store.
     struct stat st {};
-    if (::fstat(fd, &st) == 0) disk.stamp = StampOf(st);
-    // Only a regular file of a sane size is read; anything else is a broken store.
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        ::close(fd);
-        disk.broken = true;
+    auto read = AtomicFile::Read(file_, nullptr, kMaxFileBytes, &st);
+    const bool opened = st.st_mode != 0;
+    if (opened) disk.stamp = StampOf(st);
+    if (!read) {
+        disk.broken = opened;
         return disk;
     }
-    std::string bytes;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxFileBytes) break;  // grew while being read
-    }
-    ::close(fd);
-    if (bytes.size() > kMaxFileBytes) {
-        disk.broken = true;
-        return disk;
-    }
+    const std::string& bytes = *read;
     auto value = PropertyList::Decode(bytes);
     if (value && value->AsDictionary()) {
         disk.values = std::move(*value->AsDictionary());
