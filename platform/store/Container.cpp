@@ -1,8 +1,13 @@
 #include "platform/store/Container.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -31,6 +36,11 @@ bool Exec(sqlite3* db, const std::string& sql, std::string* error) {
     if (error) *error = msg ? msg : sqlite3_errmsg(db);
     sqlite3_free(msg);
     return false;
+}
+
+void Close(sqlite3*& db) {
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
 }
 
 // The first column of the first row of a query, as text; nullopt on failure.
@@ -102,27 +112,266 @@ std::string TypeName(Attribute::Type t) {
     return "";
 }
 
-std::string CreateStatements(const Model& model) {
-    std::string sql;
-    for (const Entity& e : model.entities) {
-        sql += "CREATE TABLE IF NOT EXISTS " + Quoted(e.name) + " (id INTEGER PRIMARY KEY";
-        for (const Attribute& a : e.attributes) {
-            if (a.type == Attribute::Type::kBlob) continue;
-            sql += ", " + Quoted(a.name) + " " + TypeName(a.type) + (a.optional ? "" : " NOT NULL");
-        }
-        sql += ");\n";
+std::string CreateTable(const Entity& e) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(e.name) + " (id INTEGER PRIMARY KEY";
+    for (const Attribute& a : e.attributes) {
+        if (a.type == Attribute::Type::kBlob) continue;
+        sql += ", " + Quoted(a.name) + " " + TypeName(a.type) + (a.optional ? "" : " NOT NULL");
+    }
+    return sql + ");\n";
+}
+
+std::string CreateBlobTable(const Entity& e, size_t attribute) {
+    return "CREATE TABLE IF NOT EXISTS " + Quoted(BlobTable(e, attribute)) +
+           " (id INTEGER PRIMARY KEY, value BLOB);\n";
+}
+
+std::string IndexName(const Entity& e, const Attribute& a) {
+    return "index_" + e.name + "_" + a.name;
+}
+
+std::string CreateIndex(const Entity& e, const Attribute& a) {
+    return "CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(e, a)) + " ON " + Quoted(e.name) + " (" +
+           Quoted(a.name) + ");\n";
+}
+
+// The names of the file's own tables and indexes; nullopt when its schema cannot be read.
+std::optional<std::set<std::string>> SchemaNames(sqlite3* db, std::string* error) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_schema WHERE type IN ('table', 'index') AND "
+                           "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        if (error) *error = sqlite3_errmsg(db);
+        return std::nullopt;
+    }
+    std::set<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    if (rc != SQLITE_DONE && error) *error = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return names;
+}
+
+// How the file's schema fits the model. An empty file is made; a file of this program lacking
+// a table (or an index) gets it, which loses nothing. A file holding none of the model's tables
+// is another program's, and one whose tables lack a column of the model cannot be used: both
+// are kept aside as they are. A newer file is only checked: it is never changed.
+struct Fit {
+    bool matches = false;
+    std::string missing;  // statements making what is absent
+    std::string why;      // when it does not match
+};
+
+Fit CheckSchema(sqlite3* db, const Model& m, bool newer) {
+    Fit fit;
+    std::string why;
+    auto names = SchemaNames(db, &why);
+    if (!names) {
+        fit.why = "its schema cannot be read: " + why;
+        return fit;
+    }
+    bool ours = false;
+    for (const Entity& e : m.entities) {
+        ours = ours || names->count(e.name);
         for (size_t i = 0; i < e.attributes.size(); ++i) {
-            if (e.attributes[i].type != Attribute::Type::kBlob) continue;
-            sql += "CREATE TABLE IF NOT EXISTS " + Quoted(BlobTable(e, i)) +
-                   " (id INTEGER PRIMARY KEY, value BLOB);\n";
-        }
-        for (const Attribute& a : e.attributes) {
-            if (!a.indexed) continue;
-            sql += "CREATE INDEX IF NOT EXISTS " + Quoted("index_" + e.name + "_" + a.name) + " ON " +
-                   Quoted(e.name) + " (" + Quoted(a.name) + ");\n";
+            if (e.attributes[i].type == Attribute::Type::kBlob) ours = ours || names->count(BlobTable(e, i));
         }
     }
-    return sql;
+    if (!names->empty() && !ours) {
+        fit.why = "it holds none of the tables of " + m.name;
+        return fit;
+    }
+    auto lacks = [&](const std::string& table, const std::string& column) {
+        fit.why = column.empty() ? "table " + table + " is missing" : "table " + table + " lacks column " + column;
+        return fit;
+    };
+    for (const Entity& e : m.entities) {
+        if (!names->count(e.name)) {
+            if (newer) return lacks(e.name, "");
+            fit.missing += CreateTable(e);
+        } else {
+            auto cols = Columns(db, e.name);
+            if (!cols || !cols->count("id")) return lacks(e.name, "id");
+            for (const Attribute& a : e.attributes) {
+                if (a.type != Attribute::Type::kBlob && !cols->count(a.name)) return lacks(e.name, a.name);
+            }
+        }
+        for (size_t i = 0; i < e.attributes.size(); ++i) {
+            if (e.attributes[i].type != Attribute::Type::kBlob) continue;
+            const std::string table = BlobTable(e, i);
+            if (!names->count(table)) {
+                if (newer) return lacks(table, "");
+                fit.missing += CreateBlobTable(e, i);
+                continue;
+            }
+            auto cols = Columns(db, table);
+            if (!cols || !cols->count("id")) return lacks(table, "id");
+            if (!cols->count("value")) return lacks(table, "value");
+        }
+        for (const Attribute& a : e.attributes) {
+            if (a.indexed && !newer && !names->count(IndexName(e, a))) fit.missing += CreateIndex(e, a);
+        }
+    }
+    fit.matches = true;
+    return fit;
+}
+
+// The ids of a table's rows that can be reached, in order. A scan that fails (a damaged page on
+// its way) goes on past the last id read, twice as far each time until a seek succeeds, then
+// back down to the lowest id from which one does: only the rows of damaged pages are skipped.
+std::vector<int64_t> ReachableIds(sqlite3* db, const std::string& table) {
+    std::vector<int64_t> ids;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT id FROM " + Quoted(table) + " WHERE id > ?1 ORDER BY id";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return ids;
+    }
+    auto seek = [st](int64_t after) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, after);
+        return sqlite3_step(st);
+    };
+    auto reaches = [&](int64_t after) {
+        int rc = seek(after);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    };
+    int64_t after = INT64_MIN;
+    for (;;) {
+        int rc = seek(after);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+            after = sqlite3_column_int64(st, 0);
+            ids.push_back(after);
+        }
+        if (rc == SQLITE_DONE) break;
+        int64_t bad = after, good = 0;
+        bool found = false;
+        for (int64_t jump = 1; !found && bad <= INT64_MAX - jump; jump = jump > INT64_MAX / 2 ? jump : jump * 2) {
+            good = bad + jump;
+            found = reaches(good);
+            if (!found) bad = good;
+        }
+        if (!found) break;
+        while (good - bad > 1) {
+            int64_t mid = bad + (good - bad) / 2;
+            (reaches(mid) ? good : bad) = mid;
+        }
+        after = good;
+    }
+    sqlite3_finalize(st);
+    return ids;
+}
+
+// A required value a damaged file lost: the largest integer (such a row sorts last) or "".
+void BindFiller(sqlite3_stmt* st, int index, Attribute::Type type) {
+    if (type == Attribute::Type::kInt32) {
+        sqlite3_bind_int64(st, index, INT32_MAX);
+    } else {
+        sqlite3_bind_text(st, index, "", 0, SQLITE_STATIC);
+    }
+}
+
+struct Column {
+    std::string name;
+    Attribute::Type type;
+    bool optional;
+};
+
+// Copies every row of `table` that can be read from `from` into the same table of `to`, with its
+// id; a row that fails to read is skipped. Columns the old table lacks are absent, or filled
+// when required. The number of rows copied.
+int64_t CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::vector<Column>& columns) {
+    auto present = Columns(from, table);
+    if (!present || !present->count("id")) return 0;
+    std::string select = "SELECT id", insert = "INSERT OR IGNORE INTO " + Quoted(table) + " (id", values = "?1";
+    std::vector<int> source;  // per column: its place in the select, or 0 when the old table lacks it
+    int n = 1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        bool has = present->count(columns[i].name) > 0;
+        if (has) select += ", " + Quoted(columns[i].name);
+        source.push_back(has ? n++ : 0);
+        insert += ", " + Quoted(columns[i].name);
+        values += ", ?" + std::to_string(i + 2);
+    }
+    select += " FROM " + Quoted(table) + " WHERE id = ?1";
+    insert += ") VALUES (" + values + ")";
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    int64_t copied = 0;
+    if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) == SQLITE_OK) {
+        for (int64_t id : ReachableIds(from, table)) {
+            sqlite3_reset(read);
+            sqlite3_bind_int64(read, 1, id);
+            if (sqlite3_step(read) != SQLITE_ROW) continue;
+            sqlite3_reset(write);
+            sqlite3_clear_bindings(write);
+            sqlite3_bind_int64(write, 1, id);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                bool value = source[i] && sqlite3_column_type(read, source[i]) != SQLITE_NULL;
+                if (value) {
+                    sqlite3_bind_value(write, static_cast<int>(i + 2), sqlite3_column_value(read, source[i]));
+                } else if (!columns[i].optional) {
+                    BindFiller(write, static_cast<int>(i + 2), columns[i].type);
+                }
+            }
+            if (sqlite3_step(write) == SQLITE_DONE) copied += sqlite3_changes(to);
+        }
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    return copied;
+}
+
+// Copies what can still be read of the model's tables in the file kept at `kept` (opened read
+// only, never changed) into the new store `to`, in one transaction. An object whose row was lost
+// but whose blob was read gets a row again. The rows of each entity the new store holds.
+std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const Model& m) {
+    std::map<std::string, int64_t> rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(kept, ec)) return rows;
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(kept.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        !Exec(to, "BEGIN IMMEDIATE", nullptr)) {
+        Close(from);
+        return rows;
+    }
+    for (const Entity& e : m.entities) {
+        std::vector<Column> columns;
+        for (const Attribute& a : e.attributes) {
+            if (a.type != Attribute::Type::kBlob) columns.push_back({a.name, a.type, a.optional});
+        }
+        CopyRows(from, to, e.name, columns);
+        for (size_t i = 0; i < e.attributes.size(); ++i) {
+            if (e.attributes[i].type != Attribute::Type::kBlob) continue;
+            const std::string table = BlobTable(e, i);
+            CopyRows(from, to, table, {{"value", Attribute::Type::kBlob, true}});
+            std::string names = "id", fillers = "id";
+            for (const Column& c : columns) {
+                if (c.optional) continue;
+                names += ", " + Quoted(c.name);
+                fillers += c.type == Attribute::Type::kInt32 ? ", " + std::to_string(INT32_MAX) : ", ''";
+            }
+            Exec(to, "INSERT OR IGNORE INTO " + Quoted(e.name) + " (" + names + ") SELECT " + fillers +
+                         " FROM " + Quoted(table) + " WHERE id NOT IN (SELECT id FROM " + Quoted(e.name) + ")",
+                 nullptr);
+        }
+    }
+    Close(from);
+    fs::remove(Companion(kept, "-shm"), ec);  // made by the read-only connection
+    if (!Exec(to, "COMMIT", nullptr)) {
+        Exec(to, "ROLLBACK", nullptr);
+        return rows;
+    }
+    for (const Entity& e : m.entities) {
+        auto n = QueryText(to, "SELECT count(*) FROM " + Quoted(e.name), nullptr);
+        rows[e.name] = n && !n->empty() ? std::stoll(*n) : 0;
+    }
+    return rows;
 }
 
 // Runs after each commit, outside the write lock, with the log's size in pages.
@@ -131,20 +380,28 @@ int Committed(void* checkpointer, sqlite3* db, const char* schema, int pages) {
     return SQLITE_OK;
 }
 
-void Close(sqlite3*& db) {
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
+// A path that holds something other than a regular file (a FIFO, a device, a folder) cannot be a
+// store: opening it could block or read without end. A link to a regular file is fine.
+bool NotARegularFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return false;
+    return !fs::is_regular_file(path, ec);
 }
 
-// Opens an existing or new file and checks that it is a sound database.
+// Opens an existing or new file (a new one readable by its owner only, as are the journal and
+// log SQLite makes beside it) and checks that it is a sound database. Closing it leaves its log
+// as it is until AcceptLog: a file about to be kept aside is not written into.
 bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* corrupt) {
     *corrupt = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         Close(db);
         return false;
     }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, 2000);
     std::string why;
     auto check = QueryText(db, "PRAGMA quick_check", &why);
@@ -156,6 +413,23 @@ bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* c
         return false;
     }
     return true;
+}
+
+// Moves the file with its log and journal aside under one stamp (the -shm index is deleted).
+std::optional<fs::path> KeepAsideWithCompanions(const fs::path& path) {
+    auto kept = core::AtomicFile::KeepAside(path);
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::path companion = Companion(path, suffix);
+        if (!fs::exists(companion, ec)) continue;
+        if (kept) {
+            fs::rename(companion, Companion(*kept, suffix), ec);
+        } else {
+            core::AtomicFile::KeepAside(companion);
+        }
+    }
+    fs::remove(Companion(path, "-shm"), ec);
+    return kept;
 }
 
 }  // namespace
@@ -173,55 +447,42 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
 
     std::unique_ptr<Container> c(new Container(std::move(model), path));
     sqlite3*& db = c->db_;
+    const Model& m = c->model_;
+    int fileVersion = 0;
+    Fit fit;
+    std::string aside;  // why the file is kept aside; empty while it is used
     bool corrupt = false;
-    bool foreignLog = ForeignFile(path) || ForeignLog(Companion(path, "-wal"));
-    if (foreignLog || !OpenChecked(path, db, &why, &corrupt)) {
-        if (!foreignLog && !corrupt) return fail("cannot open " + path.string() + ": " + why);
-        auto kept = core::AtomicFile::KeepAside(path);
-        std::error_code ec;
-        for (const char* suffix : {"-wal", "-journal"}) {
-            fs::path companion = Companion(path, suffix);
-            if (!fs::exists(companion, ec)) continue;
-            if (kept) {
-                fs::rename(companion, Companion(*kept, suffix), ec);
-            } else {
-                core::AtomicFile::KeepAside(companion);
-            }
+    if (NotARegularFile(path)) {
+        aside = "not a regular file";
+    } else if (ForeignFile(path) || ForeignLog(Companion(path, "-wal"))) {
+        aside = "not a database, or a foreign log";
+    } else if (!OpenChecked(path, db, &why, &corrupt)) {
+        if (!corrupt) return fail("cannot open " + path.string() + ": " + why);
+        aside = why;
+    } else {
+        auto version = QueryText(db, "PRAGMA user_version", &why);
+        if (!version) return fail("cannot read the version of " + path.string() + ": " + why);
+        fileVersion = std::stoi(*version);
+        fit = CheckSchema(db, m, fileVersion > m.version);
+        if (!fit.matches) {
+            aside = "version " + *version + ": " + fit.why;
+            Close(db);
         }
-        fs::remove(Companion(path, "-shm"), ec);
-        core::Log::Warning("store " + path.string() + " could not be read (" +
-                           (foreignLog ? std::string("not a database, or a foreign log") : why) +
-                           "); kept aside as " + (kept ? kept->string() : std::string("?")) +
-                           ", starting a fresh one");
-        if (!OpenChecked(path, db, &why, &corrupt)) {
+    }
+
+    std::optional<fs::path> kept;
+    if (!aside.empty()) {
+        kept = KeepAsideWithCompanions(path);
+        core::Log::Warning("store " + path.string() + " could not be read (" + aside + "); kept aside as " +
+                           (kept ? kept->string() : std::string("?")) + ", starting a fresh one");
+        if (NotARegularFile(path) || !OpenChecked(path, db, &why, &corrupt)) {
             return fail("cannot open " + path.string() + ": " + why);
         }
+        fileVersion = 0;
+        fit = CheckSchema(db, m, false);
     }
-
-    auto version = QueryText(db, "PRAGMA user_version", &why);
-    if (!version) return fail("cannot read the version of " + path.string() + ": " + why);
-    int fileVersion = std::stoi(*version);
-    const Model& m = c->model_;
-
-    if (fileVersion > m.version) {
-        for (const Entity& e : m.entities) {
-            auto cols = Columns(db, e.name);
-            bool complete = cols && !cols->empty() && cols->count("id");
-            for (size_t i = 0; complete && i < e.attributes.size(); ++i) {
-                if (e.attributes[i].type == Attribute::Type::kBlob) {
-                    auto blob = Columns(db, BlobTable(e, i));
-                    complete = blob && blob->count("id") && blob->count("value");
-                } else {
-                    complete = cols->count(e.attributes[i].name) > 0;
-                }
-            }
-            if (!complete) {
-                return fail("store " + path.string() + " of version " + *version +
-                            " lacks what version " + std::to_string(m.version) +
-                            " of this program needs (" + e.name + ")");
-            }
-        }
-    }
+    // From here on the file is the store: closing it copies its log into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Journal mode: a write-ahead log where the file system allows one.
     // A new file's pages are 16 KB: a save of a 2 MB drawing then writes a quarter of the log
@@ -242,26 +503,24 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     // still clears freed cells inside the pages it writes anyway.
     if (!Exec(db, "PRAGMA secure_delete=FAST", &why)) return fail(why);
 
-    if (fileVersion < m.version) {
-        bool fresh = fileVersion == 0;
-        std::string sql = "BEGIN IMMEDIATE;\n";
-        if (fresh) {
-            sql += CreateStatements(m);
-        } else {
-            for (int v = fileVersion; v < m.version; ++v) {
-                auto step = m.migrations.find(v);
-                if (step == m.migrations.end()) continue;
-                for (const std::string& s : step->second) sql += s + ";\n";
-            }
+    // Upgrade steps, then what is absent, then the version: all or nothing.
+    std::string sql;
+    if (fileVersion > 0) {
+        for (int v = fileVersion; v < m.version; ++v) {
+            auto step = m.migrations.find(v);
+            if (step == m.migrations.end()) continue;
+            for (const std::string& s : step->second) sql += s + ";\n";
         }
-        sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\nCOMMIT;";
-        if (!Exec(db, sql, &why)) {
-            Exec(db, "ROLLBACK", nullptr);
-            return fail("cannot upgrade " + path.string() + " from version " + *version + " to " +
-                        std::to_string(m.version) + ": " + why);
-        }
-        fileVersion = m.version;
     }
+    sql += fit.missing;
+    if (fileVersion < m.version) sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\n";
+    if (!sql.empty() && !Exec(db, "BEGIN IMMEDIATE;\n" + sql + "COMMIT;", &why)) {
+        Exec(db, "ROLLBACK", nullptr);
+        return fail("cannot upgrade " + path.string() + " from version " + std::to_string(fileVersion) +
+                    " to " + std::to_string(m.version) + ": " + why);
+    }
+    fileVersion = std::max(fileVersion, m.version);
+    if (kept) c->kept_ = KeptFile{*kept, aside, Recover(*kept, db, m)};
     c->fileVersion_ = fileVersion;
     c->context_ = std::make_unique<Context>(db, c->model_);
     if (c->journal_ == "wal") {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/store/Checkpointer.h"
@@ -17,10 +20,14 @@ namespace store {
 // waits up to 2 s for a write lock; a new file's pages are 16 KB. The log is copied into the
 // file on a thread of its own (Checkpointer), by the save itself when that cannot keep up.
 //
-// Opening keeps a corrupt or foreign file aside (with its -wal and -journal files under the same
-// stamp; the -shm index is deleted) with one warning, and starts a fresh one. An older file is
-// upgraded by the model's steps in one transaction. A newer file opens as it is when every table
-// and column of the model is there; else the open fails and the file is not touched.
+// Opening keeps aside, untouched (with its -wal and -journal files under the same stamp; the
+// -shm index is deleted), with one warning: a path that is not a regular file, a corrupt file,
+// another program's file (none of the model's tables) and one whose tables lack a column of the
+// model. A fresh file then takes its place, and every row of the model's tables that can still
+// be read from the kept file is copied into it. A file is created readable by its owner only.
+// An older file is upgraded by the model's steps in one transaction, which also makes a table
+// or index that is absent. A newer file opens as it is when every table and column of the
+// model is there, and is kept aside when not.
 class Container {
   public:
     static std::unique_ptr<Container> Open(Model model, const std::filesystem::path& path,
@@ -37,6 +44,14 @@ class Container {
     // The file's schema version (never lowered when a newer build wrote it).
     int FileVersion() const { return fileVersion_; }
 
+    // A file found at the path that this open kept aside, and what was recovered from it.
+    struct KeptFile {
+        std::filesystem::path file;  // where it is now
+        std::string reason;
+        std::map<std::string, int64_t> rows;  // rows of each entity the fresh store holds
+    };
+    const std::optional<KeptFile>& Kept() const { return kept_; }
+
   private:
     Container(Model model, std::filesystem::path path) : model_(std::move(model)), path_(std::move(path)) {}
 
@@ -47,6 +62,7 @@ class Container {
     std::unique_ptr<Checkpointer> checkpointer_;
     std::string journal_;
     int fileVersion_ = 0;
+    std::optional<KeptFile> kept_;
 };
 
 }  // namespace store
