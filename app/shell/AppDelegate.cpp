@@ -6,12 +6,15 @@
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
+#include "app/scribble/ScribblePadPage.h"
 #include "app/scribble/ScribblePadTutorialScreen.h"
 #include "app/scribble/ScribbleServices.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
 #include "app/shell/AppState.h"
+#include "app/shell/KeptAsideAlert.h"
 #include "app/shell/MainViewController.h"
+#include "platform/core/KeptAside.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
@@ -53,6 +56,11 @@ void AppDelegate::OpenPageStore() {
         core::Log::Warning("Unresolved error " + error + ", " + file);
         scribble::CalcDatabase::SetShared(nullptr);
         return;
+    }
+    if (const auto& kept = persistentContainer->Kept()) {
+        auto notes = kept->rows.find(scribble::ScribblePadPage::kEntity);
+        core::KeptAside::Describe(kept->file, KeptAsideAlert::RecoveredNotes(
+                                                  notes == kept->rows.end() ? 0 : notes->second));
     }
     auto database = std::make_shared<scribble::CalcDatabase>(*persistentContainer);
     scribble::CalcDatabase::SetShared(database);

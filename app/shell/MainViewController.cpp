@@ -23,6 +23,7 @@
 #include "app/settings/Review.h"
 #include "app/settings/WhatsNew.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/KeptAsideAlert.h"
 #include "app/shell/AppState.h"
 #include "app/settings/SettingsPopoverController.h"
 #include "app/shell/SceneDelegate.h"
@@ -235,6 +236,8 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
         }
         if (auto app = AppDelegate::Shared(); app && app->checksVersion)
             settings::WhatsNew::CheckVersion(*this);
+        // Above anything else shown at start: what could not be read and where it was kept.
+        KeptAsideAlert::ShowPending(*this);
         auto& defaults = core::UserDefaults::Standard();
         if (!defaults.Bool("AlreadyRun")) defaults.Set("AlreadyRun", core::Value(true));
     }
