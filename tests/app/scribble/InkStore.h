@@ -4,7 +4,8 @@
 // program does to them: SQL, a byte, a cut.
 //   MakeInkStore(path, 5);                         // "Note 1" … "Note 5", each with InkOf(i)
 //   RunSql(path, "UPDATE ScribblePadPage SET position = 0 WHERE id = 2");
-//   ZeroPageType(path, TablePages(path, "ScribblePadPage_drawing", "overflow").front());
+//   ZeroPageType(path, TablePages(path, "ScribblePadPage_drawing", "leaf").front());
+//   PokeByte(path, (FirstRowOverflow(path, "ScribblePadPage_drawing") - 1) * 16384, 0xff);
 //   TruncateTo(path, FileSize(path) / 2);
 //   auto notes = Notes(*CalculatorModel::Open(path));  // what the pad shows
 
@@ -110,6 +111,13 @@ inline std::vector<int64_t> TablePages(const std::filesystem::path& path, const 
         at = comma + 1;
     }
     return out;
+}
+
+// The first of the overflow pages that hold the rest of the table's first row (in b-tree order):
+// its first four bytes link to the next one.
+inline int64_t FirstRowOverflow(const std::filesystem::path& path, const std::string& table) {
+    return std::stoll(RunSql(path, "SELECT pageno FROM dbstat WHERE name = '" + table +
+                                       "' AND pagetype = 'overflow' ORDER BY path LIMIT 1"));
 }
 
 // Zeroes the first byte of page `page` (1-based): a b-tree page's type, an overflow page's link.
