@@ -166,7 +166,10 @@ struct Fit {
     std::string why;      // when it does not match
 };
 
-Fit CheckSchema(sqlite3* db, const Model& m, bool newer) {
+Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
+    const bool newer = fileVersion > m.version;
+    // An older file's columns are checked once the model's steps have run.
+    const bool older = fileVersion > 0 && fileVersion < m.version;
     Fit fit;
     std::string why;
     auto names = SchemaNames(db, &why);
@@ -197,7 +200,8 @@ Fit CheckSchema(sqlite3* db, const Model& m, bool newer) {
             auto cols = Columns(db, e.name);
             if (!cols || !cols->count("id")) return lacks(e.name, "id");
             for (const Attribute& a : e.attributes) {
-                if (a.type != Attribute::Type::kBlob && !cols->count(a.name)) return lacks(e.name, a.name);
+                if (a.type != Attribute::Type::kBlob && !older && !cols->count(a.name))
+                    return lacks(e.name, a.name);
             }
         }
         for (size_t i = 0; i < e.attributes.size(); ++i) {
@@ -327,19 +331,9 @@ int64_t CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std
     return copied;
 }
 
-// Copies what can still be read of the model's tables in the file kept at `kept` (opened read
-// only, never changed) into the new store `to`, in one transaction. An object whose row was lost
-// but whose blob was read gets a row again. The rows of each entity the new store holds.
-std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const Model& m) {
-    std::map<std::string, int64_t> rows;
-    std::error_code ec;
-    if (!fs::is_regular_file(kept, ec)) return rows;
-    sqlite3* from = nullptr;
-    if (sqlite3_open_v2(kept.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        !Exec(to, "BEGIN IMMEDIATE", nullptr)) {
-        Close(from);
-        return rows;
-    }
+// Copies the readable rows of every table of the model; an object whose row was lost but whose
+// blob was read gets a row again.
+void CopyModel(sqlite3* from, sqlite3* to, const Model& m) {
     for (const Entity& e : m.entities) {
         std::vector<Column> columns;
         for (const Attribute& a : e.attributes) {
@@ -361,8 +355,29 @@ std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const 
                  nullptr);
         }
     }
+}
+
+// Copies what can still be read of the model's tables in the file kept at `kept` (opened read
+// only, never changed) into the new store `to`, in one transaction. The rows of each entity the
+// new store holds.
+std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const Model& m) {
+    std::map<std::string, int64_t> rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(kept, ec)) return rows;
+    const fs::path wal = Companion(kept, "-wal");
+    const bool hadLog = fs::exists(wal, ec);
+    sqlite3* from = nullptr;
+    // A schema entry that points past the end of a cut file would make the whole schema fail
+    // to load: with writable_schema such an entry is only skipped.
+    const bool open = sqlite3_open_v2(kept.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                      Exec(from, "PRAGMA writable_schema = ON", nullptr) &&
+                      Exec(to, "BEGIN IMMEDIATE", nullptr);
+    if (open) CopyModel(from, to, m);
     Close(from);
-    fs::remove(Companion(kept, "-shm"), ec);  // made by the read-only connection
+    // The read-only connection makes an index and an empty log beside a file in log mode.
+    fs::remove(Companion(kept, "-shm"), ec);
+    if (!hadLog && fs::file_size(wal, ec) == 0) fs::remove(wal, ec);
+    if (!open) return rows;
     if (!Exec(to, "COMMIT", nullptr)) {
         Exec(to, "ROLLBACK", nullptr);
         return rows;
@@ -415,10 +430,13 @@ bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* c
     return true;
 }
 
-// Moves the file with its log and journal aside under one stamp (the -shm index is deleted).
+// Moves the file with its log and journal aside under one stamp (the -shm index and an empty
+// log, which holds nothing, are deleted).
 std::optional<fs::path> KeepAsideWithCompanions(const fs::path& path) {
     auto kept = core::AtomicFile::KeepAside(path);
     std::error_code ec;
+    if (fs::is_regular_file(Companion(path, "-wal"), ec) && fs::file_size(Companion(path, "-wal"), ec) == 0)
+        fs::remove(Companion(path, "-wal"), ec);
     for (const char* suffix : {"-wal", "-journal"}) {
         fs::path companion = Companion(path, suffix);
         if (!fs::exists(companion, ec)) continue;
@@ -463,61 +481,85 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         auto version = QueryText(db, "PRAGMA user_version", &why);
         if (!version) return fail("cannot read the version of " + path.string() + ": " + why);
         fileVersion = std::stoi(*version);
-        fit = CheckSchema(db, m, fileVersion > m.version);
-        if (!fit.matches) {
-            aside = "version " + *version + ": " + fit.why;
-            Close(db);
-        }
+        fit = CheckSchema(db, m, fileVersion);
+        if (!fit.matches) aside = "version " + *version + ": " + fit.why;
     }
 
+    // Moves the file aside and opens a fresh one in its place.
     std::optional<fs::path> kept;
-    if (!aside.empty()) {
+    auto keepAside = [&]() {
+        Close(db);
         kept = KeepAsideWithCompanions(path);
         core::Log::Warning("store " + path.string() + " could not be read (" + aside + "); kept aside as " +
                            (kept ? kept->string() : std::string("?")) + ", starting a fresh one");
-        if (NotARegularFile(path) || !OpenChecked(path, db, &why, &corrupt)) {
-            return fail("cannot open " + path.string() + ": " + why);
-        }
+        if (NotARegularFile(path) || !OpenChecked(path, db, &why, &corrupt)) return false;
         fileVersion = 0;
-        fit = CheckSchema(db, m, false);
-    }
-    // From here on the file is the store: closing it copies its log into it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        fit = CheckSchema(db, m, 0);
+        return true;
+    };
+    if (!aside.empty() && !keepAside()) return fail("cannot open " + path.string() + ": " + why);
 
-    // Journal mode: a write-ahead log where the file system allows one.
-    // A new file's pages are 16 KB: a save of a 2 MB drawing then writes a quarter of the log
-    // frames (each its own write and checksum) and walks a quarter of the overflow pages. An
-    // existing file keeps its size (changing it would rewrite the whole file).
-    if (!Exec(db, "PRAGMA page_size=16384", &why)) return fail(why);
-    auto journal = QueryText(db, "PRAGMA journal_mode=WAL", &why);
-    if (!journal || *journal != "wal") journal = QueryText(db, "PRAGMA journal_mode=DELETE", &why);
-    if (!journal) return fail("cannot set the journal of " + path.string() + ": " + why);
-    c->journal_ = *journal;
-    if (!Exec(db, "PRAGMA synchronous=FULL", &why)) return fail(why);
-    // Room for a large blob's pages twice over (the old value's, freed, and the new one's): a
-    // save of a 2 MB drawing then neither spills pages to the log mid-transaction nor reads
-    // them back (SQLite's default holds 2 MB).
-    if (!Exec(db, "PRAGMA cache_size=-8192", &why)) return fail(why);
-    // Debian's SQLite zeroes every freed page by default, so replacing a drawing wrote its old
-    // pages as zeros besides its new ones: twice the log, twice the copy into the file. FAST
-    // still clears freed cells inside the pages it writes anyway.
-    if (!Exec(db, "PRAGMA secure_delete=FAST", &why)) return fail(why);
-
-    // Upgrade steps, then what is absent, then the version: all or nothing.
-    std::string sql;
-    if (fileVersion > 0) {
-        for (int v = fileVersion; v < m.version; ++v) {
+    // Upgrade steps, then what is absent, then the version, all or nothing: false when an older
+    // file does not fit the model even after its steps (`aside` then says why).
+    auto upgrade = [&]() {
+        std::string sql;
+        for (int v = std::max(fileVersion, 1); v < m.version; ++v) {
             auto step = m.migrations.find(v);
             if (step == m.migrations.end()) continue;
             for (const std::string& s : step->second) sql += s + ";\n";
         }
-    }
-    sql += fit.missing;
-    if (fileVersion < m.version) sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\n";
-    if (!sql.empty() && !Exec(db, "BEGIN IMMEDIATE;\n" + sql + "COMMIT;", &why)) {
-        Exec(db, "ROLLBACK", nullptr);
-        return fail("cannot upgrade " + path.string() + " from version " + std::to_string(fileVersion) +
-                    " to " + std::to_string(m.version) + ": " + why);
+        const bool older = fileVersion > 0 && fileVersion < m.version;
+        if (sql.empty() && fit.missing.empty() && fileVersion >= m.version) return true;
+        if (!Exec(db, "BEGIN IMMEDIATE;\n" + sql, &why)) {
+            Exec(db, "ROLLBACK", nullptr);
+            return false;
+        }
+        if (older) {
+            fit = CheckSchema(db, m, m.version);
+            if (!fit.matches) {
+                Exec(db, "ROLLBACK", nullptr);
+                aside = "version " + std::to_string(fileVersion) + " upgraded: " + fit.why;
+                why.clear();
+                return false;
+            }
+        }
+        sql = fit.missing;
+        if (fileVersion < m.version) sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\n";
+        if (!Exec(db, sql + "COMMIT;", &why)) {
+            Exec(db, "ROLLBACK", nullptr);
+            return false;
+        }
+        return true;
+    };
+
+    for (;;) {
+        // From here on the file is the store: closing it copies its log into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        // Journal mode: a write-ahead log where the file system allows one.
+        // A new file's pages are 16 KB: a save of a 2 MB drawing then writes a quarter of the
+        // log frames (each its own write and checksum) and walks a quarter of the overflow
+        // pages. An existing file keeps its size (changing it would rewrite the whole file).
+        if (!Exec(db, "PRAGMA page_size=16384", &why)) return fail(why);
+        auto journal = QueryText(db, "PRAGMA journal_mode=WAL", &why);
+        if (!journal || *journal != "wal") journal = QueryText(db, "PRAGMA journal_mode=DELETE", &why);
+        if (!journal) return fail("cannot set the journal of " + path.string() + ": " + why);
+        c->journal_ = *journal;
+        if (!Exec(db, "PRAGMA synchronous=FULL", &why)) return fail(why);
+        // Room for a large blob's pages twice over (the old value's, freed, and the new one's):
+        // a save of a 2 MB drawing then neither spills pages to the log mid-transaction nor
+        // reads them back (SQLite's default holds 2 MB).
+        if (!Exec(db, "PRAGMA cache_size=-8192", &why)) return fail(why);
+        // Debian's SQLite zeroes every freed page by default, so replacing a drawing wrote its
+        // old pages as zeros besides its new ones: twice the log, twice the copy into the file.
+        // FAST still clears freed cells inside the pages it writes anyway.
+        if (!Exec(db, "PRAGMA secure_delete=FAST", &why)) return fail(why);
+        if (upgrade()) break;
+        if (!why.empty() || kept) {
+            return fail("cannot upgrade " + path.string() + " from version " + std::to_string(fileVersion) +
+                        " to " + std::to_string(m.version) + ": " + why);
+        }
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (!keepAside()) return fail("cannot open " + path.string() + ": " + why);
     }
     fileVersion = std::max(fileVersion, m.version);
     if (kept) c->kept_ = KeptFile{*kept, aside, Recover(*kept, db, m)};

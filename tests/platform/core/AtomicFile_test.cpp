@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/KeptAside.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace core {
@@ -201,6 +202,46 @@ TEST_F(AtomicFileTest, KeepAsideMovesTheFileWithoutOverwritingEarlierOnes) {
     EXPECT_EQ(AtomicFile::Read(*second), "broken 2");
     EXPECT_EQ(first->filename().string().rfind("calc_state.broken-", 0), 0u);
     EXPECT_FALSE(AtomicFile::KeepAside(file).has_value());  // nothing left to move
+}
+
+// A FIFO, a device or a folder in the file's place is refused at once, never waited on or read
+// without end; a file above the cap is refused; the status of what was opened is told.
+TEST_F(AtomicFileTest, ReadTakesOnlyARegularFileUnderTheCap) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    fs::path zero = tmp.path() / "zero";
+    fs::create_symlink("/dev/zero", zero);
+    fs::path folder = tmp.path() / "folder";
+    fs::create_directory(folder);
+    for (const fs::path& p : {file, zero, folder}) {
+        SCOPED_TRACE(p.filename().string());
+        std::error_code ec;
+        struct stat st {};
+        EXPECT_FALSE(AtomicFile::Read(p, &ec, AtomicFile::kMaxReadBytes, &st));
+        EXPECT_EQ(ec, std::errc::invalid_argument);
+        EXPECT_NE(st.st_mode, 0u);
+    }
+    fs::path big = tmp.path() / "big";
+    std::ofstream(big) << std::string(101, 'x');
+    std::error_code ec;
+    EXPECT_FALSE(AtomicFile::Read(big, &ec, 100));
+    EXPECT_EQ(ec, std::errc::file_too_large);
+    EXPECT_EQ(AtomicFile::Read(big, &ec, 101), std::string(101, 'x'));
+}
+
+// Each move is recorded once, with where it went, for the alert at start.
+TEST_F(AtomicFileTest, KeepAsideIsRecordedForTheAlert) {
+    KeptAside::Take();
+    std::ofstream(file) << "broken";
+    fs::create_symlink("/dev/zero", tmp.path() / "link");
+    auto a = AtomicFile::KeepAside(file);
+    auto b = AtomicFile::KeepAside(tmp.path() / "link");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(fs::is_symlink(*b));  // the link is moved, not what it points to
+    KeptAside::Describe(*a, "One.");
+    KeptAside::Describe(*a, "Two.");
+    auto entries = KeptAside::Take();
+    EXPECT_EQ(entries, (std::vector<KeptAside::Entry>{{file, *a, "One. Two."}, {tmp.path() / "link", *b, ""}}));
+    EXPECT_TRUE(KeptAside::Take().empty());
 }
 
 TEST_F(AtomicFileTest, NamesUpToTheLimitCanBeWritten) {

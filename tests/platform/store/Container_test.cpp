@@ -4,10 +4,17 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
 #include <random>
 #include <set>
 
@@ -155,16 +162,20 @@ TEST(Container, CorruptOrForeignFilesAreKeptAsideWithTheirCompanions) {
         ASSERT_TRUE(store) << error;
         ASSERT_EQ(warnings.lines.size(), 1u);
         auto kept = KeptFiles(dir.path());
-        ASSERT_EQ(kept.size(), 1 + c.companions.size());
+        ASSERT_EQ(kept.size(), 1 + c.companions.size()) << kept.back();
         EXPECT_NE(warnings.lines[0].find(kept[0].filename().string()), std::string::npos);
         EXPECT_EQ(ReadAll(kept[0]), original);
         for (auto& s : c.companions) EXPECT_EQ(ReadAll(kept[0].string() + s), originalCompanions[s]);
         EXPECT_FALSE(fs::exists(path.string() + "-journal"));
 
+        ASSERT_TRUE(store->Kept());
+        EXPECT_EQ(store->Kept()->file, kept[0]);
+        const int64_t recovered = store->Kept()->rows.at("Page");
+        EXPECT_EQ(store->ViewContext().Count("Page", "position"), recovered);
         auto o = store->ViewContext().Insert("Page");
         o->Set("position", 0);
         EXPECT_TRUE(store->ViewContext().Save());
-        EXPECT_EQ(store->ViewContext().Count("Page", "position"), 1);
+        EXPECT_EQ(store->ViewContext().Count("Page", "position"), recovered + 1);
         store.reset();
         EXPECT_EQ(ReadAll(kept[0]), original);
     }
@@ -184,19 +195,183 @@ TEST(Container, NewerFileOpensWhenItHasOurColumnsAndKeepsItsVersion) {
     EXPECT_EQ(Sql(path, "PRAGMA user_version"), "5");
 }
 
-TEST(Container, NewerFileMissingAColumnFailsUntouched) {
+// A file that does not fit the model is kept aside as it is (a newer one too: it is never
+// changed); what is only absent is made, which loses nothing.
+TEST(Container, TheSchemaOfEveryFileIsCheckedAtOpen) {
+    const std::string kPageWithoutName =
+        "CREATE TABLE Page (id INTEGER PRIMARY KEY, position INTEGER); "
+        "CREATE TABLE Page_data (id INTEGER PRIMARY KEY, value BLOB); "
+        "INSERT INTO Page VALUES (4, 0), (9, 1); INSERT INTO Page_data VALUES (9, x'aa'); ";
+    struct Case {
+        const char* name;
+        bool valid;  // made by the model first
+        std::string sql;
+        bool keptAside;
+        std::string pages;  // (position, blob length) of each page afterwards
+    } cases[] = {
+        {"blob table dropped", true, "DROP TABLE Page_data", false, "0:-1 1:-1 2:-1"},
+        {"index dropped", true, "DROP INDEX index_Page_position", false, "0:5000 1:5000 2:5000"},
+        {"a column missing", false, kPageWithoutName + "PRAGMA user_version = 1", true, "0:-1 1:1"},
+        {"a newer file missing a column", false, kPageWithoutName + "PRAGMA user_version = 2", true, "0:-1 1:1"},
+        {"a newer file missing a table", true, "DROP TABLE Page_data; PRAGMA user_version = 2", true,
+         "0:-1 1:-1 2:-1"},
+        {"the required column missing", true,
+         "CREATE TABLE P2 (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO P2 SELECT id, name FROM Page; "
+         "DROP TABLE Page; ALTER TABLE P2 RENAME TO Page",
+         true, "2147483647:5000 2147483647:5000 2147483647:5000"},
+        {"another program's file", false, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", true, ""},
+        {"another program's file at version 7", false,
+         "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); PRAGMA user_version = 7", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::testing::TempDir dir;
+        fs::path path = dir.path() / "s.sqlite";
+        if (c.valid) MakeValidStore(path);
+        ASSERT_EQ(Sql(path, c.sql + "; PRAGMA journal_mode = DELETE"), "delete");
+        const std::string before = ReadAll(path);
+
+        Warnings warnings;
+        std::string error;
+        auto store = Container::Open(PagesModel(), path, &error);
+        ASSERT_TRUE(store) << error;
+        auto kept = KeptFiles(dir.path());
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+        EXPECT_EQ(warnings.lines.size(), kept.size());
+        EXPECT_EQ(store->Kept().has_value(), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadAll(kept[0]), before) << "a file kept aside is never written into";
+            EXPECT_EQ(store->Kept()->file, kept[0]);
+        }
+        std::string pages;
+        auto all = store->ViewContext().Fetch({"Page", Predicate::All(), std::nullopt, std::nullopt});
+        ASSERT_TRUE(all);
+        std::vector<std::pair<int, int>> found;
+        for (auto& o : *all) {
+            const Value& data = o->Get("data");
+            found.emplace_back(std::get<int32_t>(o->Get("position")),
+                               std::holds_alternative<std::string>(data)
+                                   ? static_cast<int>(std::get<std::string>(data).size())
+                                   : -1);
+        }
+        std::sort(found.begin(), found.end());
+        for (auto [position, length] : found) {
+            pages += (pages.empty() ? "" : " ") + std::to_string(position) + ":" + std::to_string(length);
+        }
+        EXPECT_EQ(pages, c.pages);
+        // Every table and index is there, and a save works.
+        EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('Page', 'Page_data', "
+                            "'index_Page_position')"),
+                  "3");
+        auto o = store->ViewContext().Insert("Page");
+        o->Set("position", 100);
+        o->Set("data", std::string("new"));
+        EXPECT_TRUE(store->ViewContext().Save());
+    }
+}
+
+// A FIFO at the store's path is not waited on: it is kept aside and a fresh store made.
+TEST(Container, AFifoAtThePathIsKeptAside) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
-    Sql(path, "CREATE TABLE Page (id INTEGER PRIMARY KEY, position INTEGER); "
-              "CREATE TABLE Page_data (id INTEGER PRIMARY KEY, value BLOB); PRAGMA user_version = 2;");
-    std::string before = ReadAll(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::atomic<bool> done{false}, unblocked{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done) return;
+        unblocked = true;
+        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    Warnings warnings;
     std::string error;
-    EXPECT_FALSE(Container::Open(PagesModel(), path, &error));
-    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-    EXPECT_NE(error.find("version 2"), std::string::npos) << error;
-    EXPECT_NE(error.find("version 1"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_TRUE(KeptFiles(dir.path()).empty());
+    auto store = Container::Open(PagesModel(), path, &error);
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(unblocked) << "the open waited on the FIFO";
+    ASSERT_TRUE(store) << error;
+    auto kept = KeptFiles(dir.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(kept[0]));
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(warnings.lines.size(), 1u);
+}
+
+// The notes are their owner's only, whatever the umask: the file and the log beside it.
+TEST(Container, ANewStoreAndItsLogAreTheOwnersOnly) {
+    core::testing::TempDir dir;
+    fs::path path = dir.path() / "s.sqlite";
+    mode_t previous = ::umask(022);
+    auto store = Container::Open(PagesModel(), path);
+    ::umask(previous);
+    ASSERT_TRUE(store);
+    auto o = store->ViewContext().Insert("Page");
+    o->Set("position", 0);
+    ASSERT_TRUE(store->ViewContext().Save());
+    for (const char* suffix : {"", "-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((path.string() + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
+}
+
+// A damaged page loses only the rows on it: the others are copied into the fresh store with
+// their ids, and a blob whose object's row was lost gets a row again (after the others).
+TEST(Container, ADamagedFileGivesBackEveryRowThatCanBeRead) {
+    core::testing::TempDir dir;
+    fs::path path = dir.path() / "s.sqlite";
+    {
+        auto c = Container::Open(PagesModel(), path);
+        ASSERT_TRUE(c);
+        for (int i = 0; i < 6; ++i) {
+            auto o = c->ViewContext().Insert("Page");
+            o->Set("position", i);
+            o->Set("name", std::string(3000, static_cast<char>('a' + i)));  // a leaf page holds five
+            o->Set("data", std::string(40000, static_cast<char>('a' + i)));  // on pages of its own
+        }
+        ASSERT_TRUE(c->ViewContext().Save());
+    }
+    auto pages = [&](const std::string& table, const std::string& type) {
+        std::vector<int64_t> out;
+        std::string list = Sql(path, "SELECT group_concat(pageno) FROM (SELECT pageno FROM dbstat WHERE name = '" +
+                                         table + "' AND pagetype = '" + type + "' ORDER BY pageno)");
+        std::stringstream in(list);
+        for (std::string n; std::getline(in, n, ',');) out.push_back(std::stoll(n));
+        return out;
+    };
+    auto leaves = pages("Page", "leaf");
+    ASSERT_EQ(leaves.size(), 2u);
+    const int64_t size = std::stoll(Sql(path, "PRAGMA page_size"));
+    std::string bytes = ReadAll(path);
+    bytes[(leaves[1] - 1) * size] = 0;  // the second leaf of the pages: page 6's row lost
+    // The first blob's chain broken.
+    const int64_t chain = std::stoll(Sql(path, "SELECT pageno FROM dbstat WHERE name = 'Page_data' AND "
+                                               "pagetype = 'overflow' ORDER BY path LIMIT 1"));
+    bytes.replace((chain - 1) * size, 4, "\xff\xff\xff\xff");
+    WriteAll(path, bytes);
+
+    Warnings warnings;
+    auto store = Container::Open(PagesModel(), path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->Kept());
+    EXPECT_EQ(ReadAll(store->Kept()->file), bytes);
+    EXPECT_EQ(store->Kept()->rows.at("Page"), 6);
+    auto all = store->ViewContext().Fetch({"Page", Predicate::All(), std::nullopt, std::nullopt});
+    ASSERT_TRUE(all);
+    std::map<int, std::pair<int, std::string>> found;  // position: name length, blob
+    for (auto& o : *all) {
+        const Value& name = o->Get("name");
+        const Value& data = o->Get("data");
+        found[std::get<int32_t>(o->Get("position"))] = {
+            std::holds_alternative<std::string>(name) ? static_cast<int>(std::get<std::string>(name).size()) : -1,
+            std::holds_alternative<std::string>(data) ? std::get<std::string>(data).substr(0, 3) + std::to_string(std::get<std::string>(data).size()) : "none"};
+    }
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0], std::make_pair(3000, std::string("none")));
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(found[i], std::make_pair(3000, std::string(3, static_cast<char>('a' + i)) + "40000")) << i;
+    }
+    EXPECT_EQ(found[INT32_MAX], std::make_pair(-1, std::string("fff40000")));
 }
 
 Model WithColour(std::vector<std::string> step) {

@@ -260,6 +260,60 @@ TEST_F(StoreTest, ATransactionRolledBackLeavesStoreAndContextAsBefore) {
     EXPECT_FALSE(Ctx().HasChanges());
 }
 
+// Positions become 0 … n − 1 in the order of the stored values (integers, then text), then of
+// row ids; a row already in place is not written.
+TEST_F(StoreTest, RenumberOrdersByValueThenRowAndWritesOnlyWhatMoves) {
+    struct Case {
+        const char* stored;  // the position of rows 1, 2, … as SQL values
+        std::vector<int> after;
+    } cases[] = {
+        {"0, 1, 2", {0, 1, 2}},
+        {"0, 0, 1", {0, 1, 2}},
+        {"1, 0, 0", {2, 0, 1}},
+        {"0, 2, 5", {0, 1, 2}},
+        {"-3, 7, 0", {0, 2, 1}},
+        {"'x', 4000000000, 1", {2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Reopen();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        std::string sql = "DELETE FROM Page;";
+        std::string list = c.stored;
+        int id = 1;
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = std::min(list.find(", ", at), list.size());
+            sql += "INSERT INTO Page (id, position) VALUES (" + std::to_string(id++) + ", " +
+                   list.substr(at, comma - at) + ");";
+            at = comma + 2;
+        }
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        // Moves when another connection commits.
+        auto dataVersion = [db] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr);
+            sqlite3_step(st);
+            int v = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            return v;
+        };
+        const int before = dataVersion();
+        auto held = Ctx().Fetch({"Page", Predicate::All(), std::nullopt, {{"position"}}});
+        ASSERT_TRUE(Ctx().Renumber("Page", "position"));
+        EXPECT_EQ(dataVersion() != before, std::string(c.stored) != "0, 1, 2");
+        sqlite3_close(db);
+        for (int row = 1; row < id; ++row) {
+            auto found = Ctx().Fetch({"Page", Predicate::Equal("position", c.after[row - 1]), std::nullopt, {{"position"}}});
+            ASSERT_EQ(found->size(), 1u) << row;
+            EXPECT_EQ(found->front()->RowId(), row);
+        }
+        // Objects already read see their new place.
+        for (auto& o : *held) EXPECT_EQ(std::get<int32_t>(o->Get("position")), c.after[*o->RowId() - 1]);
+    }
+    EXPECT_FALSE(Ctx().Renumber("Page", "name"));
+}
+
 TEST(StoreModel, NamesMustBePlainIdentifiers) {
     auto m = testing::PagesModel();
     std::string why;
