@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <clocale>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "app/engine/Calculator.h"
 #include "app/scribble/PendingPagePosition.h"
@@ -21,6 +16,7 @@
 #include "shared/AppGroup.h"
 #include "shared/HistoryLinesPlist.h"
 #include "shared/WidgetCenter.h"
+#include "tests/platform/core/FifoWatchdog.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace shell {
@@ -201,23 +197,11 @@ TEST_F(AppStateTest, FilesThatDoNotLoad) {
 TEST_F(AppStateTest, AFifoInTheFilesPlaceIsKeptAside) {
     fs::create_directories(File().parent_path());
     ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
-    const fs::path fifo = File();
-    // Should the reader wait on the FIFO, a writer appears after a while and lets it go on.
-    std::atomic<bool> done{false}, unblocked{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (done) return;
-        unblocked = true;
-        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
     Calculator calc;
     AppState::RegisterCalculator(&calc);
     layout.firstStarts = 0;
-    AppState::Load();
-    done = true;
-    watchdog.join();
-    EXPECT_FALSE(unblocked) << "the start waited on the FIFO";
+    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(File(), [] { AppState::Load(); }))
+        << "the start waited on the FIFO";
     EXPECT_EQ(layout.firstStarts, 1);
     const std::vector<fs::path> kept = KeptAside();
     ASSERT_EQ(kept.size(), 1u);

@@ -4,17 +4,13 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <random>
 #include <set>
 
@@ -22,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/Checkpointer.h"
 #include "platform/store/Transaction.h"
+#include "tests/platform/core/FifoWatchdog.h"
 #include "tests/platform/store/StoreFixture.h"
 
 namespace store {
@@ -275,20 +272,11 @@ TEST(Container, AFifoAtThePathIsKeptAside) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    std::atomic<bool> done{false}, unblocked{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (done) return;
-        unblocked = true;
-        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
     Warnings warnings;
     std::string error;
-    auto store = Container::Open(PagesModel(), path, &error);
-    done = true;
-    watchdog.join();
-    EXPECT_FALSE(unblocked) << "the open waited on the FIFO";
+    std::unique_ptr<Container> store;
+    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(path, [&] { store = Container::Open(PagesModel(), path, &error); }))
+        << "the open waited on the FIFO";
     ASSERT_TRUE(store) << error;
     auto kept = KeptFiles(dir.path());
     ASSERT_EQ(kept.size(), 1u);
