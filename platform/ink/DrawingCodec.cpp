@@ -117,11 +117,29 @@ std::string DrawingCodec::Encode(const Drawing& drawing) {
 }
 
 std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error) {
+    size_t dropped = 0;
+    return Read(bytes, false, &dropped, error);
+}
+
+std::optional<Drawing> DrawingCodec::DecodeSound(std::string_view bytes, size_t* dropped, Error* error) {
+    size_t none = 0;
+    return Read(bytes, true, dropped ? dropped : &none, error);
+}
+
+std::optional<Drawing> DrawingCodec::Read(std::string_view bytes, bool sound, size_t* dropped, Error* error) {
     auto fail = [error](Error e) -> std::optional<Drawing> {
         if (error) *error = e;
         return std::nullopt;
     };
     if (error) *error = Error::kNone;
+    *dropped = 0;
+    // A stroke holding a bad value: the whole drawing is refused, or (sound) the stroke is left
+    // out and the first such error is kept.
+    auto bad = [&](Error e) {
+        if (error && *error == Error::kNone) *error = e;
+        ++*dropped;
+        return sound;
+    };
     if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0) {
         return fail(Error::kNotADrawing);
     }
@@ -139,6 +157,7 @@ std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error
         Ink ink;
         double creationDate;
         uint32_t count;
+        bool sound;
     };
     std::vector<Header> headers;
     headers.reserve(strokeCount);
@@ -155,14 +174,13 @@ std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error
         h.ink.width = sr.F32();
         h.creationDate = sr.F64();
         h.count = sr.U32();
-        if (type != 0 || reserved != 0 || !InRange(h.ink.width, 0, kMaxSize) ||
-            !std::isfinite(h.creationDate)) {
-            return fail(Error::kBadValue);
-        }
-        if (h.count == 0) return fail(Error::kBadValue);
+        h.sound = type == 0 && reserved == 0 && InRange(h.ink.width, 0, kMaxSize) &&
+                  std::isfinite(h.creationDate) && h.count != 0;
+        if (!h.sound && !bad(Error::kBadValue)) return fail(Error::kBadValue);
         total += h.count;
         headers.push_back(h);
     }
+    // The counts place every point: when they disagree, no stroke's points can be trusted.
     if (total != pointCount) return fail(Error::kSizeMismatch);
 
     std::vector<Stroke> strokes;
@@ -172,6 +190,7 @@ std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error
         StrokePath path;
         path.creationDate = h.creationDate;
         path.points.resize(h.count);
+        bool ok = h.sound;
         for (StrokePoint& p : path.points) {
             p.x = pr.F32();
             p.y = pr.F32();
@@ -180,14 +199,16 @@ std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error
             p.force = pr.F32();
             p.azimuth = pr.F32();
             p.altitude = pr.F32();
-            if (!InRange(p.x, -kMaxLocation, kMaxLocation) ||
-                !InRange(p.y, -kMaxLocation, kMaxLocation) || !std::isfinite(p.timeOffset) ||
-                !InRange(p.size, 0, kMaxSize) || !std::isfinite(p.force) ||
-                !std::isfinite(p.azimuth) || !std::isfinite(p.altitude)) {
-                return fail(Error::kBadValue);
-            }
+            ok = ok && InRange(p.x, -kMaxLocation, kMaxLocation) &&
+                 InRange(p.y, -kMaxLocation, kMaxLocation) && std::isfinite(p.timeOffset) &&
+                 InRange(p.size, 0, kMaxSize) && std::isfinite(p.force) &&
+                 std::isfinite(p.azimuth) && std::isfinite(p.altitude);
         }
-        strokes.emplace_back(h.ink, std::move(path));
+        if (ok) {
+            strokes.emplace_back(h.ink, std::move(path));
+        } else if (h.sound && !bad(Error::kBadValue)) {
+            return fail(Error::kBadValue);
+        }
     }
     return Drawing(std::move(strokes));
 }

@@ -36,7 +36,16 @@ class DrawingCodec {
     static std::string Encode(const Drawing& drawing);
     // The drawing, or nullopt with `error` set; never a part of a drawing.
     static std::optional<Drawing> Decode(std::string_view bytes, Error* error = nullptr);
+    // What is sound of a damaged drawing: each stroke holding a bad value is left out (counted
+    // in `dropped`, the first such error in `error`) and the rest kept. Nullopt, as Decode, when
+    // the header or the counts are broken, since then no stroke can be placed.
+    static std::optional<Drawing> DecodeSound(std::string_view bytes, size_t* dropped,
+                                              Error* error = nullptr);
     static const char* Describe(Error error);
+
+  private:
+    static std::optional<Drawing> Read(std::string_view bytes, bool sound, size_t* dropped,
+                                       Error* error);
 };
 
 }  // namespace ink

@@ -170,6 +170,50 @@ TEST(DrawingCodec, RefusesBadHeadersCountsAndValues) {
     EXPECT_EQ(DecodeError(date), Error::kBadValue);
 }
 
+TEST(DrawingCodec, DecodeSoundLeavesOutOnlyTheStrokesHoldingABadValue) {
+    Drawing page = SmallPage();
+    page.Append(MakeStroke({{50, 60, 0, 2, 1, 0, 0}, {51, 61, 0.01f, 2, 1, 0, 0}}));
+    const std::string good = DrawingCodec::Encode(page);
+    // Strokes of 2, 1 and 2 points.
+    const size_t stroke0 = 16, stroke1 = 16 + 24, points = 16 + 3 * 24;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> change;
+        std::vector<size_t> kept;  // empty with `refused`
+        bool refused = false;
+    } cases[] = {
+        {"sound", [](std::string&) {}, {0, 1, 2}},
+        {"one NaN point", [&](std::string& b) { PutF32(b, points + 28 + 4, nan); }, {1, 2}},
+        {"NaN in the last stroke", [&](std::string& b) { PutF32(b, points + 3 * 28, nan); }, {0, 1}},
+        {"bad width and type", [&](std::string& b) { PutF32(b, stroke1 + 8, nan); b[stroke0] = 1; }, {2}},
+        {"counts disagree", [&](std::string& b) { PutU32(b, stroke0 + 20, 1); }, {}, true},
+        {"version 2", [](std::string& b) { b[4] = 2; }, {}, true},
+        {"truncated", [](std::string& b) { b.pop_back(); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string b = good;
+        c.change(b);
+        size_t dropped = 99;
+        Error e = Error::kNone;
+        auto sound = DrawingCodec::DecodeSound(b, &dropped, &e);
+        if (c.refused) {
+            EXPECT_FALSE(sound);
+            EXPECT_NE(e, Error::kNone);
+            continue;
+        }
+        ASSERT_TRUE(sound);
+        std::vector<Stroke> expected;
+        for (size_t i : c.kept) expected.push_back(page.Strokes()[i]);
+        EXPECT_EQ(sound->Strokes(), expected);
+        EXPECT_EQ(dropped, 3 - c.kept.size());
+        EXPECT_EQ(e, dropped ? Error::kBadValue : Error::kNone);
+        // What is kept is a drawing of its own: the strict reader takes its bytes.
+        EXPECT_TRUE(DrawingCodec::Decode(DrawingCodec::Encode(*sound)));
+    }
+}
+
 TEST(DrawingCodec, HugeCountsInASmallBufferAreRefusedAtOnce) {
     std::string b = DrawingCodec::Encode(Drawing());
     b.resize(40, '\0');
