@@ -383,10 +383,17 @@ std::optional<std::string> Context::ReadBlob(const std::string& table, int64_t r
 }
 
 bool Context::LoadAttribute(Object& object, size_t index) {
-    const Entity& e = *object.entity_;
+    Value value;
+    if (!ReadStored(*object.entity_, *object.rowId_, index, value, nullptr)) return false;
+    object.values_[index] = std::move(value);
+    object.loaded_[index] = true;
+    return true;
+}
+
+bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out, std::string* error) {
     std::string why;
     if (auto fault = ScopedFault::Check(ScopedFault::Kind::kFetch)) {
-        Failed(*fault, nullptr);
+        Failed(*fault, error);
         return false;
     }
     bool blob = e.attributes[index].type == Attribute::Type::kBlob;
@@ -395,8 +402,8 @@ bool Context::LoadAttribute(Object& object, size_t index) {
     Statement st(Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
                               : "SELECT " + Quoted(e.attributes[index].name) + " FROM " +
                                     Quoted(e.name) + " WHERE id = ?1"));
-    if (!st || sqlite3_bind_int64(st.get(), 1, *object.rowId_) != SQLITE_OK) {
-        Failed(DbError(db_), nullptr);
+    if (!st || sqlite3_bind_int64(st.get(), 1, row) != SQLITE_OK) {
+        Failed(DbError(db_), error);
         return false;
     }
     int rc = sqlite3_step(st.get());
@@ -404,32 +411,43 @@ bool Context::LoadAttribute(Object& object, size_t index) {
         auto type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
         Value value;  // a wrong type reads as absent
         if (type && std::string_view(type) == "blob") {
-            auto bytes = ReadBlob(BlobTable(e, index), *object.rowId_, &why);
+            auto bytes = ReadBlob(BlobTable(e, index), row, &why);
             if (!bytes) {
-                Failed(why, nullptr);
+                Failed(why, error);
                 return false;
             }
             value = std::move(*bytes);
         }
-        object.values_[index] = std::move(value);
-        object.loaded_[index] = true;
+        out = std::move(value);
         return true;
     }
     if (rc == SQLITE_ROW) {
-        object.values_[index] = ReadColumn(st.get(), 0, e.attributes[index].type);
-        object.loaded_[index] = true;
+        out = ReadColumn(st.get(), 0, e.attributes[index].type);
         return true;
     }
     if (rc != SQLITE_DONE) {
-        Failed(DbError(db_), nullptr);
+        Failed(DbError(db_), error);
         return false;
     }
     if (blob) {  // no row: absent
-        object.values_[index] = Value{};
-        object.loaded_[index] = true;
+        out = Value{};
         return true;
     }
+    if (error) *error = "no row " + std::to_string(row) + " in " + e.name;
     return false;
+}
+
+std::optional<Value> Context::StoredValue(const std::shared_ptr<Object>& object,
+                                          const std::string& attribute, std::string* error) {
+    AssertMainThread();
+    if (!object || object->context_ != this || !object->rowId_) {
+        if (error) *error = "not a saved object of this context";
+        return std::nullopt;
+    }
+    Value value;
+    if (!ReadStored(*object->entity_, *object->rowId_, object->Index(attribute), value, error))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::vector<std::shared_ptr<Object>>> Context::Fetch(const FetchRequest& request,

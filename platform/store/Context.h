@@ -55,6 +55,11 @@ class Context {
     // refreshed.
     bool Renumber(const std::string& entity, const std::string& attribute,
                   std::string* error = nullptr);
+    // The attribute of a saved object as the store holds it now, whatever this context has
+    // loaded or changed of it (another program on the same file may have written since).
+    std::optional<Value> StoredValue(const std::shared_ptr<Object>& object,
+                                     const std::string& attribute, std::string* error = nullptr);
+    bool InTransaction() const { return !transactions_.empty(); }
     // Every registered object re-reads the attributes it has no pending change of; a loaded
     // blob is dropped and read again on next access.
     void RefreshAllObjects();
@@ -94,6 +99,8 @@ class Context {
     void Hold(Object& object);
     std::shared_ptr<Object> Make(const Entity& entity);
     bool LoadAttribute(Object& object, size_t index);
+    // Row `row`'s attribute `index` as stored; a blob without a row reads as absent.
+    bool ReadStored(const Entity& e, int64_t row, size_t index, Value& out, std::string* error);
     // The bytes of row `row`'s value in a blob table, read through SQLite's blob handle.
     std::optional<std::string> ReadBlob(const std::string& table, int64_t row, std::string* error);
     bool WriteObject(Object& object, std::vector<std::pair<Object*, int64_t>>& newRows);
