@@ -17,6 +17,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
+#include "platform/share/ChildProcess.h"
 
 int main(int argc, char** argv) {
     // Arguments first: numbers such as "1.5" are read before the locale changes.
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         core::Log::Warning("the locale the environment names is not installed; using the C locale");
         std::setlocale(LC_ALL, "C");
     }
+    // The recognition service's credentials are the program's own: no printer or opener gets them.
+    share::ChildProcess::Withhold("TALLIVO_MATHOCR_");
     engine::SetErrorTextLookup([](std::string_view key, std::string_view comment) {
         return core::Localization::Tr(key, comment);
     });

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/MainQueue.h"
@@ -29,8 +31,16 @@ int StatusOf(int raw) {
     return raw;
 }
 
+std::mutex gWithheldMutex;
+std::vector<std::string> gWithheld;
+
 std::vector<std::string> Environment(
     const std::vector<std::pair<std::string, std::string>>& overrides) {
+    std::lock_guard lock(gWithheldMutex);
+    auto withheld = [](std::string_view entry) {
+        return std::any_of(gWithheld.begin(), gWithheld.end(),
+                           [entry](const std::string& prefix) { return entry.starts_with(prefix); });
+    };
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
@@ -38,9 +48,10 @@ std::vector<std::string> Environment(
         for (const auto& [name, value] : overrides)
             if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
                 replaced = true;
-        if (!replaced) env.emplace_back(entry);
+        if (!replaced && !withheld(entry)) env.emplace_back(entry);
     }
-    for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : overrides)
+        if (!withheld(name)) env.push_back(name + "=" + value);
     return env;
 }
 
@@ -120,6 +131,12 @@ ChildProcess::Result Supervise(pid_t pid, int outFd, int errFd, double timeout) 
 }
 
 }  // namespace
+
+void ChildProcess::Withhold(const std::string& prefix) {
+    std::lock_guard lock(gWithheldMutex);
+    if (!prefix.empty() && std::find(gWithheld.begin(), gWithheld.end(), prefix) == gWithheld.end())
+        gWithheld.push_back(prefix);
+}
 
 std::optional<std::filesystem::path> ChildProcess::Find(const std::string& program) {
     if (program.empty()) return std::nullopt;

@@ -68,6 +68,22 @@ TEST(ChildProcess, ArgumentsArriveExactlyAndAreNeverInterpreted) {
         EXPECT_FALSE(fs::exists(env.home.path() / name)) << name;
 }
 
+TEST(ChildProcess, WithheldVariablesNeverReachAChild) {
+    core::testing::ScopedEnv key("TALLIVO_MATHOCR_APP_KEY", "secret-key");
+    core::testing::ScopedEnv id("TALLIVO_MATHOCR_APP_ID", "secret-id");
+    core::testing::ScopedEnv home("TALLIVO_HOME", "/tmp/home");
+    ChildProcess::Withhold("TALLIVO_MATHOCR_");
+    ChildProcess::Options options;
+    options.environment = {{"TALLIVO_MATHOCR_URL", "https://example.invalid"}, {"LC_ALL", "C"}};
+    auto r = RunAndWait("env", {}, options);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->outcome, ChildProcess::Outcome::kExited);
+    EXPECT_EQ(r->output.find("TALLIVO_MATHOCR_"), std::string::npos) << r->output;
+    EXPECT_EQ(r->output.find("secret"), std::string::npos);
+    EXPECT_NE(r->output.find("TALLIVO_HOME=/tmp/home\n"), std::string::npos);
+    EXPECT_NE(r->output.find("LC_ALL=C\n"), std::string::npos);
+}
+
 TEST(ChildProcess, OutcomesOfMissingFailingAndChattyPrograms) {
     ShareEnv env;
     auto missing = RunAndWait("no-such-program-here", {});
