@@ -1,7 +1,9 @@
 #include "app/export/Exporter.h"
 
+#include <glib.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/engine/Utf8.h"
@@ -111,9 +113,18 @@ bool Exporter::NeedsSpace(SubitemType next) const {
 
 std::string Exporter::FileName(std::string_view name, std::string_view extension) const {
     std::string base;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        base += (c == '/' || u < 0x20 || u == 0x7F) ? '-' : c;
+    for (size_t i = 0; i < name.size();) {
+        char32_t cp = 0;
+        const size_t n = std::max<size_t>(1, core::Utf8::DecodeAt(name, i, cp));
+        const auto u = static_cast<unsigned char>(name[i]);
+        if (name[i] == '/' || u < 0x20 || u == 0x7F) {
+            base += '-';
+        } else if (n == 1 || g_unichar_type(cp) != G_UNICODE_FORMAT) {
+            base.append(name, i, n);
+        }
+        // Format characters (the bidirectional controls among them) are left out: in a file
+        // manager they would show another name, a false extension, than the file has.
+        i += n;
     }
     size_t b = 0, e = base.size();
     while (b < e && IsBlank(base[b])) ++b;

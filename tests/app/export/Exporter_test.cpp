@@ -102,6 +102,11 @@ TEST_F(ExporterTest, FileNameMakesAnyBaseNameSafe) {
         {std::string("nul\0tab\tnewline\n", 16), "nul-tab-newline-" + date},
         {"a/b", "a-b" + date},
         {"", "2024-03-05 14-07-09.txt"},
+        // Format characters would show another name than the file has: a false extension.
+        {"Note \u202Egnp.exe", "Note gnp.exe" + date},
+        {"\u2066a\u200Fb\u061Cc\u2069\u200Dd\uFEFF", "abcd" + date},
+        {"\u202A\u202B\u202C\u202D\u2067\u2068\u200E", "2024-03-05 14-07-09.txt"},
+        {"caf\u00e9 \xff", "caf\u00e9 \xff" + date},
     };
     for (const Case& c : cases) EXPECT_EQ(e.FileName(c.base, "txt"), c.expected) << c.base;
 
