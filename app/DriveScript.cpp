@@ -31,6 +31,8 @@ namespace {
 
 constexpr double kLongPress = 0.6;
 constexpr double kFrame = 1.0 / 60;
+constexpr int kMaxStrokeSeconds = 600;   // 36,000 samples
+constexpr size_t kMaxStrokePoints = 10000;
 constexpr double kSwipeDistance = 80;
 constexpr double kSwipeSeconds = 0.1;
 
@@ -345,6 +347,11 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
         if (n == "stroke") {
             if (words.size() < 3 || !Number(words[0]) || *Number(words[0]) < 0)
                 return fail("stroke: expected ID SECONDS X,Y X,Y ...");
+            // A stroke is sampled every frame: the bounds keep it to what a hand draws.
+            if (*Number(words[0]) > kMaxStrokeSeconds)
+                return fail("stroke: at most " + std::to_string(kMaxStrokeSeconds) + " seconds");
+            if (words.size() - 1 > kMaxStrokePoints)
+                return fail("stroke: at most " + std::to_string(kMaxStrokePoints) + " points");
             for (size_t i = 1; i < words.size(); ++i)
                 if (!ParsePoint(words[i])) return fail("stroke: bad point \"" + words[i] + "\"");
         } else {

@@ -107,6 +107,26 @@ TEST(DriveScript, TheUsageDocumentsEveryCommandTheParserTakes) {
     }
 }
 
+TEST(DriveScript, StrokeDurationAndPointsAreBounded) {
+    std::string many = "stroke c 1";
+    for (int i = 0; i < 10001; ++i) many += " 1,2";
+    struct Case {
+        std::string line;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {"stroke c 600 1,2 3,4", ""},
+        {"stroke c 600.5 1,2 3,4", "stroke: at most 600 seconds"},
+        {"stroke scribblepad.canvas 100000000 10,10 20,20", "stroke: at most 600 seconds"},
+        {many, "stroke: at most 10000 points"},
+        {many.substr(0, many.size() - 4), ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(DriveScript::Parse(c.line, &error).has_value(), c.error.empty()) << c.line.substr(0, 40);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(DriveScript, ClipboardLineIsJson) {
     EXPECT_EQ(DriveScript::ClipboardLine(std::nullopt), "clipboard: null");
     EXPECT_EQ(DriveScript::ClipboardLine("1 234,5"), "clipboard: \"1 234,5\"");
