@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/scribble/UserNotice.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
@@ -103,7 +104,9 @@ std::shared_ptr<ScribblePadPage> CalcDatabase::InsertPage(int position) {
     page->SetPosition(position);
     page->SetName(NewPageName());
     std::string error;
-    if (!context_.Save(&error)) Print("InsertPage", error);
+    bool saved = context_.Save(&error);
+    if (!saved) Print("InsertPage", error);
+    if (!saved || !context_.InTransaction()) ReportSave(saved, error);
     return page;
 }
 
@@ -160,15 +163,35 @@ void CalcDatabase::DeletePage(const std::shared_ptr<ScribblePadPage>& page) {
         committed = tx.Commit();
         why = tx.Error();
     }
+    ReportSave(committed, why);
     if (!committed) {
         Print("DeletePage", "rolled back: " + why);
         UpdatePageCount();
     }
 }
 
-void CalcDatabase::Save() {
+bool CalcDatabase::Save() {
     std::string error;
-    if (!context_.Save(&error)) Print("Save", error);
+    bool saved = context_.Save(&error);
+    if (!saved) Print("Save", error);
+    if (!saved || !context_.InTransaction()) ReportSave(saved, error);
+    return saved;
+}
+
+void CalcDatabase::ReportSave(bool saved, const std::string& error) {
+    if (saved) {
+        if (!failing_) return;
+        failing_.reset();
+        UserNotice::Show(core::Localization::Tr("Your note was saved", "scribble pad save alert"),
+                         core::Localization::Tr("What could not be saved before is in the store now.",
+                                                "scribble pad save alert"));
+        return;
+    }
+    if (failing_ == error) return;
+    failing_ = error;
+    UserNotice::Show(core::Localization::Tr("Your note could not be saved:", "scribble pad save alert") + " " + error,
+                     core::Localization::Tr("It is kept here and saved again at the next change of page.",
+                                            "scribble pad save alert"));
 }
 
 std::shared_ptr<ScribblePadPage> CalcDatabase::PageAt(int position) {

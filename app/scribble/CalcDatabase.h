@@ -11,8 +11,9 @@
 namespace scribble {
 
 // The page store: counts, names, inserts, shifts, deletes and fetches the scribble pad's pages
-// by position, over the store's main context. Failures are printed and fall back; nothing is
-// shown to the user and nothing is retried.
+// by position, over the store's main context. Failures are printed and fall back. A save that
+// fails leaves its changes pending in the context, so the next save writes them; the user is
+// told when saving starts failing (again for another reason) and when it works again.
 class CalcDatabase {
   public:
     explicit CalcDatabase(store::Container& container);
@@ -38,7 +39,10 @@ class CalcDatabase {
     // Deletes the page, closes the gap, recounts and makes a fresh page 0 when none is left, all
     // in one transaction: on a failure nothing of it happens and the count is taken again.
     virtual void DeletePage(const std::shared_ptr<ScribblePadPage>& page);
-    void Save();
+    bool Save();
+    // A save's outcome for the user: a failure is told once, until a save works again (told
+    // too) or fails for another reason. Successes inside a transaction wait for its commit.
+    void ReportSave(bool saved, const std::string& error = {});
     std::shared_ptr<ScribblePadPage> PageAt(int position);
 
     // For callers' compound steps (shift, insert, count): all of them or none.
@@ -48,6 +52,8 @@ class CalcDatabase {
   private:
     store::Context& context_;
     bool lastCountFailed_ = false;
+    // The reason of the failing saves the user was told of.
+    std::optional<std::string> failing_;
     struct NameCache {
         uint64_t changes;
         std::string base;

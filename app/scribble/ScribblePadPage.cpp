@@ -1,5 +1,6 @@
 #include "app/scribble/ScribblePadPage.h"
 
+#include "platform/core/Utf8.h"
 #include "platform/store/Value.h"
 
 namespace scribble {
@@ -19,10 +20,18 @@ store::Value FromText(std::optional<std::string> s) {
 }  // namespace
 
 std::optional<std::string> ScribblePadPage::Name() {
-    return Text(Get(kName));
+    auto name = Text(Get(kName));
+    if (!name) return name;
+    // A hand-edited or damaged file: bytes that are no UTF-8 read as U+FFFD, and so does a NUL,
+    // which would end the name wherever it is shown.
+    std::string repaired = core::Utf8::Repaired(*name);
+    for (size_t at = 0; (at = repaired.find('\0', at)) != std::string::npos;)
+        repaired.replace(at, 1, "\xEF\xBF\xBD");
+    return repaired;
 }
 
 void ScribblePadPage::SetName(std::optional<std::string> name) {
+    if (name) std::erase(*name, '\0');
     Set(kName, FromText(std::move(name)));
 }
 

@@ -8,11 +8,13 @@
 #include "app/layout/Sizing.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/ScribblePagesView.h"
+#include "app/scribble/UserNotice.h"
 #include "platform/core/BindWeak.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ink/DrawingCodec.h"
+#include "platform/ui/AlertAction.h"
 #include "platform/ui/layout/LayoutGuide.h"
 
 namespace scribble {
@@ -147,15 +149,50 @@ void ScribblePageView::BuildDrawingArea() {
         canvas->BottomAnchor().ConstraintEqualTo(BottomAnchor()),
     });
     DrawingArea = canvas;
-    if (auto bytes = PageData ? PageData->Drawing() : std::nullopt) {
-        if (auto drawing = ink::DrawingCodec::Decode(*bytes))
-            canvas->SetDrawing(std::move(*drawing));
-        else
-            undecoded_ = true;  // kept in the store until the user draws here
+    loaded_ = PageData ? PageData->Drawing() : std::nullopt;
+    if (loaded_) {
+        // What is sound shows; the stored bytes stay until the user, told, chooses to edit.
+        size_t dropped = 0;
+        auto error = ink::DrawingCodec::Error::kNone;
+        auto drawing = ink::DrawingCodec::DecodeSound(*loaded_, &dropped, &error);
+        if (drawing) canvas->SetDrawing(std::move(*drawing));
+        if (!drawing) {
+            damage_ = core::Localization::Tr("Its ink could not be read", "scribble pad damaged note") + " (" +
+                      ink::DrawingCodec::Describe(error) + ").";
+        } else if (dropped) {
+            damage_ = std::to_string(dropped) + " " +
+                      core::Localization::Tr("of its strokes could not be read and are not shown.",
+                                             "scribble pad damaged note");
+        }
+        if (!damage_.empty()) canvas->SetUserInteractionEnabled(false);
     }
     savedChanges_ = changes_;
     IdentifyContent();
     controls::ApplyTheme(*this);
+    if (auto parent = Parent.lock(); parent && parent->CurrentPage.get() == this) BecameCurrent();
+}
+
+void ScribblePageView::BecameCurrent() {
+    if (damage_.empty() || damageTold_) return;
+    auto keep = std::make_shared<ui::AlertAction>(
+        core::Localization::Tr("Keep Unchanged", "scribble pad damaged note"), ui::AlertAction::Style::kCancel);
+    auto edit = std::make_shared<ui::AlertAction>(
+        core::Localization::Tr("Edit", "scribble pad damaged note"), ui::AlertAction::Style::kDefault,
+        core::BindWeak(*this, [record = PageData](ScribblePageView& self, ui::AlertAction&) {
+            if (self.PageData == record) self.AcceptDamage();
+        }));
+    // Not told while no screen shows (the pad is built before its window): told when it does.
+    damageTold_ = UserNotice::Show(core::Localization::Tr("Part of this note could not be read", "scribble pad damaged note"),
+                     damage_ + " " +
+                         core::Localization::Tr("The note stays as stored while it is kept unchanged; "
+                                                "editing saves it without what could not be read.",
+                                                "scribble pad damaged note"),
+                     {keep, edit});
+}
+
+void ScribblePageView::AcceptDamage() {
+    damage_.clear();
+    if (auto canvas = DrawingArea.lock()) canvas->SetUserInteractionEnabled(true);
 }
 
 void ScribblePageView::BuildProxy() {
@@ -186,7 +223,9 @@ void ScribblePageView::ClearContent() {
     ProxyLeftConstraint.reset();
     if (auto proxy = ProxyView.lock()) proxy->RemoveFromSuperview();
     ProxyView.reset();
-    undecoded_ = false;
+    loaded_.reset();
+    damage_.clear();
+    damageTold_ = false;
 }
 
 void ScribblePageView::Empty() {
@@ -217,6 +256,7 @@ bool ScribblePageView::CreateFromProxy() {
         step([&] { db->Save(); });
         committed = tx->Commit();
         if (!committed) core::Log::Trace("CreateFromProxy: rolled back: " + tx->Error());
+        db->ReportSave(committed, tx->Error());
     }
     if (!committed) {
         db->ScribblePadPageCount = count;
@@ -227,20 +267,116 @@ bool ScribblePageView::CreateFromProxy() {
     return true;
 }
 
+bool ScribblePageView::EnsureRecord() {
+    if (PageData) return true;
+    auto db = CalcDatabase::Shared();
+    if (PgType != PageType::drawable || !db) return false;
+    PageData = db->InsertPage(Clamp32(Position));
+    db->UpdatePageCount();
+    if (auto name = PageData->Name()) Title = *name;
+    UpdatePageInfo(true, false, false);
+    return true;
+}
+
 void ScribblePageView::SavePage() {
-    if (PgType != PageType::drawable || !PageData) return;
+    if (PgType != PageType::drawable) return;
     auto db = CalcDatabase::Shared();
     if (!db) return;
-    PageData->SetName(Title);
-    PageData->SetPosition(Clamp32(Position));
+    auto canvas = DrawingArea.lock();
     // Only a drawing the user changed is encoded and written: an untouched page costs nothing,
     // and stored bytes this build cannot read stay as they are.
-    if (auto canvas = DrawingArea.lock(); canvas && changes_ != savedChanges_) {
-        PageData->SetDrawing(ink::DrawingCodec::Encode(canvas->Drawing()));
-        savedChanges_ = changes_;
-        undecoded_ = false;
+    bool inkChanged = canvas && changes_ != savedChanges_ && damage_.empty();
+    if (!PageData && (!inkChanged || !EnsureRecord())) return;
+    PageData->SetName(Title);
+    PageData->SetPosition(Clamp32(Position));
+    if (!inkChanged) {
+        db->Save();
+        return;
     }
-    db->Save();
+    ink::Drawing drawing = canvas->Drawing();
+    std::string bytes;
+    bool saved;
+    {
+        // From reading what the store holds to writing, no other program writes in between.
+        auto tx = db->BeginTransaction();
+        if (!tx->HasFailed() && !MergeStoredChanges(drawing)) {
+            tx.reset();
+            KeepBoth(drawing);
+            return;
+        }
+        bytes = ink::DrawingCodec::Encode(drawing);
+        if (!tx->HasFailed()) {
+            PageData->SetDrawing(bytes);
+            db->Save();
+        }
+        saved = tx->Commit();
+        db->ReportSave(saved, tx->Error());
+    }
+    if (drawing.Strokes().size() != canvas->Drawing().Strokes().size()) {
+        canvas->SetDrawing(drawing);  // what the other program added shows here too
+    }
+    savedChanges_ = changes_;
+    if (saved) {
+        loaded_ = std::move(bytes);
+    } else {
+        // Rolled back: the drawing stays pending in the store's context, for the next save.
+        PageData->SetDrawing(std::move(bytes));
+    }
+}
+
+bool ScribblePageView::MergeStoredChanges(ink::Drawing& drawing) {
+    auto db = CalcDatabase::Shared();
+    if (!PageData->RowId()) return true;
+    std::string error;
+    auto value = db->Context().StoredValue(PageData, ScribblePadPage::kDrawing, &error);
+    if (!value) return true;  // the save will fail and say why
+    auto* stored = std::get_if<std::string>(&*value);
+    std::optional<std::string> now = stored ? std::optional(*stored) : std::nullopt;
+    if (now == loaded_ || !now) return true;
+    auto theirs = ink::DrawingCodec::DecodeSound(*now, nullptr);
+    if (!theirs) return false;
+    auto base = loaded_ ? ink::DrawingCodec::DecodeSound(*loaded_, nullptr) : std::optional<ink::Drawing>();
+    auto known = [](const std::vector<ink::Stroke>& in, const ink::Stroke& s) {
+        return std::find(in.begin(), in.end(), s) != in.end();
+    };
+    for (const ink::Stroke& s : theirs->Strokes()) {
+        if (base && known(base->Strokes(), s)) continue;
+        if (!known(drawing.Strokes(), s)) drawing.Append(s);
+    }
+    return true;
+}
+
+void ScribblePageView::KeepBoth(const ink::Drawing& drawing) {
+    // The store holds a drawing of this page that cannot be merged: it stays, and what was
+    // drawn here becomes a note of its own after it.
+    auto db = CalcDatabase::Shared();
+    int at = Clamp32(Position) + 1;
+    std::shared_ptr<ScribblePadPage> copy;
+    bool committed;
+    {
+        auto tx = db->BeginTransaction();
+        auto step = [&tx](auto&& run) {
+            if (!tx->HasFailed()) run();
+        };
+        step([&] { db->ShiftPositions(at - 1, 1); });
+        step([&] { copy = db->InsertPage(at); });
+        step([&] {
+            copy->SetName(Title);
+            copy->SetDrawing(ink::DrawingCodec::Encode(drawing));
+            db->Save();
+        });
+        step([&] { db->UpdatePageCount(); });
+        committed = tx->Commit();
+        db->ReportSave(committed, tx->Error());
+    }
+    if (!committed) return;  // the ink stays on the canvas, for the next save
+    UserNotice::Show(core::Localization::Tr("This note was changed by another program", "scribble pad merge alert"),
+                     core::Localization::Tr("Both versions are kept: yours is the next note.", "scribble pad merge alert"));
+    savedChanges_ = changes_;
+    auto record = PageData;
+    db->Context().RefreshAllObjects();  // the other program's drawing, not the one held here
+    Empty();
+    LoadPage(record->Position(), nullptr);
 }
 
 void ScribblePageView::CanvasViewDrawingDidChange(ink::CanvasView& canvas) {
@@ -248,11 +384,10 @@ void ScribblePageView::CanvasViewDrawingDidChange(ink::CanvasView& canvas) {
 }
 
 void ScribblePageView::Rename(const std::string& name) {
-    if (PgType != PageType::drawable || !PageData) return;
+    if (!EnsureRecord()) return;
     auto db = CalcDatabase::Shared();
-    if (!db) return;
-    Title = name;
     PageData->SetName(name);
+    Title = PageData->Name().value_or(name);
     db->Save();
 }
 

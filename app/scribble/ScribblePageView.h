@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/controls/Themable.h"
@@ -11,6 +12,7 @@
 #include "app/scribble/ScribblePageProxyView.h"
 #include "platform/core/Subscription.h"
 #include "platform/ink/CanvasViewDelegate.h"
+#include "platform/ink/Drawing.h"
 #include "platform/ui/View.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
@@ -59,8 +61,11 @@ class ScribblePageView : public ui::View, public controls::Themable, public ink:
     // The identifiers of the page and its parts under `role` ("scribblepad", "scribblepad.left"…).
     void SetRole(const std::string& role);
     const std::string& Role() const { return role_; }
-    // Whether the stored drawing could not be read (kept as it is until the user draws).
-    bool HoldsUndecodedDrawing() const { return undecoded_; }
+    // Whether the stored drawing could not be read whole. Its bytes stay as stored, and the
+    // canvas takes no ink, until the user, told of it, chooses to edit the page.
+    bool HoldsUndecodedDrawing() const { return !damage_.empty(); }
+    // The page is the one the user sees now: tells of a drawing that could not be read whole.
+    void BecameCurrent();
 
     void ApplyThemeSelf(const std::string& theme) override;
     void CanvasViewDrawingDidChange(ink::CanvasView& canvas) override;
@@ -70,11 +75,25 @@ class ScribblePageView : public ui::View, public controls::Themable, public ink:
 
   private:
     void IdentifyContent();
+    // A record for what the user does on a page shown without one (a hole in the positions).
+    bool EnsureRecord();
+    // The canvas's drawing with what another program saved to this page since it was loaded
+    // here appended (its strokes that were not in the loaded drawing); false when the stored
+    // drawing could not be read. Runs inside the save's transaction.
+    bool MergeStoredChanges(ink::Drawing& drawing);
+    // Keeps a drawing that could not be merged with the stored one as a new page after this.
+    void KeepBoth(const ink::Drawing& drawing);
+    // The user chose to edit a page whose drawing could not be read whole.
+    void AcceptDamage();
     // Changes of the canvas's drawing (strokes, erasing, a drawing set), and their number when
     // the drawing was set or last saved.
     uint64_t changes_ = 0;
     uint64_t savedChanges_ = 0;
-    bool undecoded_ = false;
+    // The stored drawing as loaded or last saved here: what a save compares the store with.
+    std::optional<std::string> loaded_;
+    // What could not be read of the stored drawing (empty when all was); told once per load.
+    std::string damage_;
+    bool damageTold_ = false;
     std::string role_ = "scribblepad";
     core::Subscription sizes_;
 };

@@ -11,6 +11,7 @@
 #include "app/scribble/ScribblePadPagePopoverController.h"
 #include "platform/core/BindWeak.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/ink/DrawingGestureRecognizer.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ViewController.h"
@@ -102,6 +103,16 @@ void ScribblePagesView::LayoutSubviews() {
 
 void ScribblePagesView::ApplyThemeSelf(const std::string& theme) {
     SetBackgroundColor(controls::ThemeColorTranslucent("ScribblePaper", theme));
+}
+
+void ScribblePagesView::DidMoveToWindow() {
+    ui::View::DidMoveToWindow();
+    // The page shown at start is told of only once the window shows it.
+    if (GetWindow() && CurrentPage) {
+        core::MainQueue::Main().Async(core::BindWeak(*this, [](ScribblePagesView& strip) {
+            strip.CurrentPage->BecameCurrent();
+        }));
+    }
 }
 
 bool ScribblePagesView::ShouldBegin(ui::GestureRecognizer& recognizer) {
@@ -251,6 +262,7 @@ void ScribblePagesView::FinishSwitch(bool toRight) {
     if (auto canvas = CurrentPage->DrawingArea.lock())
         canvas->SetTool(CurrentTool.Tool, CurrentTool.Color);
     AssignRoles();
+    CurrentPage->BecameCurrent();
     switching_ = false;
     if (auto d = delegate.lock()) d->PageSwitched();
     RunDeferred();
@@ -324,6 +336,7 @@ void ScribblePagesView::AddPage() {
         step([&] { db->Save(); });
         committed = tx->Commit();
         if (!committed) core::Log::Trace("AddPage: rolled back: " + tx->Error());
+        db->ReportSave(committed, tx->Error());
     }
     if (!committed) {
         // Rolled back: the store holds what it held, and so does the count.

@@ -76,6 +76,7 @@ class ScribblePagesView : public ui::View,
 
   protected:
     void DidMake() override;
+    void DidMoveToWindow() override;
 
   private:
     void RealizeCurrentPage();

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "app/scribble/ScribblePagesView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ink/DrawingCodec.h"
 #include "platform/store/ScopedFault.h"
+#include "platform/ui/AlertController.h"
+#include "tests/app/scribble/InkStore.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 
 namespace scribble {
@@ -22,21 +27,53 @@ class ScribblePageViewTest : public testing::PagesTest {
         page = strip->BackupPageR;
     }
     // A finger stroke across the page's canvas.
-    void Draw(const std::shared_ptr<ScribblePageView>& on) {
-        page->SetHidden(false);
+    void Draw(const std::shared_ptr<ScribblePageView>& on, double y = 100) {
+        bool neighbour = on != strip->CurrentPage;
+        on->SetHidden(false);
         strip->BringSubviewToFront(on.get());
         auto canvas = on->DrawingArea.lock();
         ASSERT_TRUE(canvas);
         // The neighbour sits beside the strip: bring it over it for the stroke.
-        strip->BackupRAnchorConstraint->SetConstant(-Width());
+        if (neighbour) strip->BackupRAnchorConstraint->SetConstant(-Width());
         host.RunTurn();
-        gfx::Point a = canvas->ConvertPointTo({100, 100}, nullptr);
+        gfx::Point a = canvas->ConvertPointTo({100, y}, nullptr);
         host.TouchDown(a);
         host.Advance(0.02);
         host.TouchMove({a.x + 60, a.y + 40});
         host.TouchUp({a.x + 60, a.y + 40});
-        strip->BackupRAnchorConstraint->SetConstant(0);
+        if (neighbour) strip->BackupRAnchorConstraint->SetConstant(0);
         host.RunTurn();
+    }
+    // The alert on top of the main screen, if any.
+    std::shared_ptr<ui::AlertController> TopAlert() {
+        auto top = screen.controller->PresentedViewController();
+        while (top && top->PresentedViewController()) top = top->PresentedViewController();
+        return std::dynamic_pointer_cast<ui::AlertController>(top);
+    }
+    // Taps the top alert's button of that title.
+    void Choose(const std::string& title) {
+        host.Advance(1);
+        auto alert = TopAlert();
+        ASSERT_TRUE(alert);
+        for (auto& action : alert->Actions()) {
+            if (action->Title() != title) continue;
+            auto button = alert->ButtonFor(*action);
+            ASSERT_TRUE(button);
+            host.Tap(button->ConvertPointTo(button->Bounds().Center(), nullptr));
+            host.Advance(1);
+            return;
+        }
+        FAIL() << "no button " << title;
+    }
+    // The strokes stored for the page at `position`; nullopt for none or unreadable bytes.
+    std::optional<size_t> StoredStrokes(int position) {
+        auto bytes = db->PageAt(position)->Drawing();
+        auto drawing = bytes ? ink::DrawingCodec::Decode(*bytes) : std::nullopt;
+        if (!drawing) return std::nullopt;
+        return drawing->Strokes().size();
+    }
+    size_t Shown(const std::shared_ptr<ScribblePageView>& on) {
+        return on->DrawingArea.lock()->Drawing().Strokes().size();
     }
     std::shared_ptr<ScribblePageView> page;
 };
@@ -164,6 +201,9 @@ TEST_F(ScribblePageViewTest, UnreadableInkIsKeptUntilTheUserDraws) {
     page->SavePage();
     EXPECT_EQ(db->PageAt(1)->Drawing(), newer);
 
+    // Told, the user chooses to edit it.
+    page->BecameCurrent();
+    ASSERT_NO_FATAL_FAILURE(Choose("Edit"));
     ASSERT_NO_FATAL_FAILURE(Draw(page));
     page->SavePage();
     auto stored = db->PageAt(1)->Drawing();
@@ -191,6 +231,174 @@ TEST_F(ScribblePageViewTest, AKeptNeighbourReloadsWhenAShiftMovedItsRecord) {
     page->SetPosition(3);
     EXPECT_EQ(page->PageData, fresh);
     EXPECT_EQ(page->Title, "New Note 1");
+}
+
+// One NaN in one point: the other strokes show, the user is told once, and the stored bytes stay
+// until the user chooses to edit; then the sound strokes and the new ink are saved.
+TEST_F(ScribblePageViewTest, ADrawingWithOneBadPointShowsTheRestAndIsKeptUntilTheUserEdits) {
+    ink::Drawing three;
+    for (float y : {10.0f, 20.0f, 30.0f})
+        three.Append(ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
+                                 ink::StrokePath{1.7e9, {{10, y, 0, 2, 1, 0, 0}, {40, y, 0.1f, 2, 1, 0, 0}}}));
+    std::string bytes = ink::DrawingCodec::Encode(three);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&bytes[16 + 3 * 24 + 28 + 4], &nan, 4);  // the first stroke's second y
+    db->PageAt(2)->SetDrawing(bytes);
+    db->Save();
+
+    auto current = strip->CurrentPage;
+    warnings.clear();
+    current->SetPosition(2);
+    EXPECT_EQ(Shown(current), 2u);
+    EXPECT_TRUE(current->HoldsUndecodedDrawing());
+    auto alert = TopAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "Part of this note could not be read");
+    EXPECT_NE(alert->Message().find("1 of its strokes could not be read"), std::string::npos) << alert->Message();
+    ASSERT_NO_FATAL_FAILURE(Choose("Keep Unchanged"));
+    current->BecameCurrent();
+    EXPECT_EQ(warnings.size(), 1u) << "told once";
+
+    // Kept: the canvas takes no ink, and saves leave the bytes as they were.
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    EXPECT_EQ(Shown(current), 2u);
+    current->SavePage();
+    EXPECT_EQ(db->PageAt(2)->Drawing(), bytes);
+
+    // Loaded again, told again; the user edits, and what is sound is saved with the new ink.
+    current->Empty();
+    current->SetPosition(2);
+    ASSERT_NO_FATAL_FAILURE(Choose("Edit"));
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    current->SavePage();
+    EXPECT_EQ(StoredStrokes(2), 3u);
+    EXPECT_FALSE(current->HoldsUndecodedDrawing());
+}
+
+// Writes fail (a full disk), then work again: the ink stays in memory, the user is told once
+// of the failure and once of the save, and the ink reaches the file.
+TEST_F(ScribblePageViewTest, AFailedSaveKeepsTheInkAndSavesItWhenWritesWorkAgain) {
+    page->SetPosition(1);
+    warnings.clear();
+    {
+        ScopedFault full(ScopedFault::Kind::kSave, 0, 1 << 30, "database or disk is full");
+        ASSERT_NO_FATAL_FAILURE(Draw(page));
+        page->SavePage();
+        ASSERT_TRUE(TopAlert());
+        EXPECT_EQ(TopAlert()->Title(), "Your note could not be saved: database or disk is full");
+        ASSERT_NO_FATAL_FAILURE(Choose("OK"));
+        ASSERT_NO_FATAL_FAILURE(Draw(page, 300));
+        page->SavePage();
+        strip->GoToPage(3);  // a page switch: another save point
+        host.Advance(2);
+        EXPECT_EQ(warnings.size(), 1u) << "told once while it fails for the same reason";
+        EXPECT_FALSE(TopAlert());
+    }
+    // The view was emptied: the ink lives on in the store's context.
+    page = strip->BackupPageR;
+    page->Empty();
+    page->SetPosition(1);
+    EXPECT_EQ(Shown(page), 2u);
+    strip->CurrentPage->SavePage();
+    ASSERT_TRUE(TopAlert());
+    EXPECT_EQ(TopAlert()->Title(), "Your note was saved");
+    EXPECT_EQ(warnings.size(), 2u);
+    OpenStore(true);
+    EXPECT_EQ(StoredStrokes(1), 2u);
+}
+
+// A position without a record (a hole): ink drawn and a name given there get a record.
+TEST_F(ScribblePageViewTest, APageWithoutARecordGetsOneForInkAndNames) {
+    db->PageAt(1)->SetPosition(9);
+    db->Save();
+    db->UpdatePageCount();
+    page->SetPosition(1);
+    ASSERT_EQ(page->PgType, ScribblePageView::PageType::drawable);
+    ASSERT_FALSE(page->PageData);
+    page->SavePage();
+    EXPECT_FALSE(db->PageAt(1)) << "nothing done, nothing stored";
+    ASSERT_NO_FATAL_FAILURE(Draw(page));
+    page->SavePage();
+    ASSERT_TRUE(db->PageAt(1));
+    EXPECT_EQ(StoredStrokes(1), 1u);
+    EXPECT_EQ(db->PageAt(1)->Name(), "New Note 1");
+    EXPECT_EQ(Name(page), "New Note 1");
+
+    db->UpdatePageCount();
+    page->SetPosition(5);
+    ASSERT_FALSE(page->PageData);
+    page->Rename("Kept");
+    ASSERT_TRUE(db->PageAt(5));
+    EXPECT_EQ(db->PageAt(5)->Name(), "Kept");
+}
+
+TEST_F(ScribblePageViewTest, NamesAreRepairedWhenReadAndKeepNoNul) {
+    page->SetPosition(2);
+    page->Rename(std::string("a\0b", 3));
+    EXPECT_EQ(db->PageAt(2)->Name(), "ab");
+    // Bytes another program (or damage) left in the file.
+    db->PageAt(3)->SetName(std::string("Bad\xff\xfe", 5));
+    db->Save();
+    EXPECT_EQ(testing::RunSql(container->Path(),
+                              "UPDATE ScribblePadPage SET name = CAST(X'41004200' AS TEXT) WHERE position = 4"),
+              "");
+    OpenStore(true);
+    MakeStrip();
+    page = strip->BackupPageR;
+    page->SetPosition(3);
+    EXPECT_EQ(page->Title, "Bad\uFFFD\uFFFD");
+    page->SetPosition(4);
+    EXPECT_EQ(page->Title, "A\uFFFDB\uFFFD");
+}
+
+// Another program saves the same page: its strokes are appended, never dropped; a drawing of it
+// that cannot be read keeps both versions as two notes.
+TEST_F(ScribblePageViewTest, TwoProgramsSavingOnePageKeepBothSidesStrokes) {
+    std::string error;
+    auto other = CalculatorModel::Open(container->Path(), &error);
+    ASSERT_TRUE(other) << error;
+    auto otherSave = [&](const std::function<void(ink::Drawing&)>& change) {
+        auto found = other->ViewContext().Fetch({ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 1), std::nullopt, std::nullopt});
+        ASSERT_TRUE(found && found->size() == 1);
+        auto record = std::static_pointer_cast<ScribblePadPage>(found->front());
+        auto bytes = record->Drawing();
+        ink::Drawing d = bytes ? *ink::DrawingCodec::Decode(*bytes) : ink::Drawing();
+        change(d);
+        record->SetDrawing(ink::DrawingCodec::Encode(d));
+        ASSERT_TRUE(other->ViewContext().Save(&error)) << error;
+        other->ViewContext().RefreshAllObjects();
+    };
+    auto stroke = [](float y) {
+        return ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{1.8e9, {{5, y, 0, 2, 1, 0, 0}}});
+    };
+    page->SetPosition(1);
+    otherSave([&](ink::Drawing& d) { d.Append(stroke(1)); });
+    ASSERT_NO_FATAL_FAILURE(Draw(page));
+    page->SavePage();
+    EXPECT_EQ(StoredStrokes(1), 2u);
+    EXPECT_EQ(Shown(page), 2u) << "the other program's stroke shows here too";
+
+    // It saves again from what it had (it knows nothing of ours), and so do we.
+    otherSave([&](ink::Drawing& d) {
+        d = ink::Drawing();
+        d.Append(stroke(1));
+        d.Append(stroke(2));
+    });
+    ASSERT_NO_FATAL_FAILURE(Draw(page, 300));
+    page->SavePage();
+    EXPECT_EQ(StoredStrokes(1), 4u);
+
+    // A drawing it stored that this build cannot read: both versions stay, ours as the next note.
+    auto found = other->ViewContext().Fetch({ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 1), std::nullopt, std::nullopt});
+    std::static_pointer_cast<ScribblePadPage>(found->front())->SetDrawing(std::string("TLVI\x02\x01 newer format"));
+    ASSERT_TRUE(other->ViewContext().Save(&error)) << error;
+    warnings.clear();
+    ASSERT_NO_FATAL_FAILURE(Draw(page, 500));
+    page->SavePage();
+    EXPECT_EQ(db->PageAt(1)->Drawing(), std::string("TLVI\x02\x01 newer format"));
+    EXPECT_EQ(StoredStrokes(2), 5u);
+    EXPECT_EQ(Positions(), Range(6));
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 }  // namespace
