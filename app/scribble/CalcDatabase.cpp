@@ -103,10 +103,7 @@ std::shared_ptr<ScribblePadPage> CalcDatabase::InsertPage(int position) {
     auto page = std::static_pointer_cast<ScribblePadPage>(context_.Insert(ScribblePadPage::kEntity));
     page->SetPosition(position);
     page->SetName(NewPageName());
-    std::string error;
-    bool saved = context_.Save(&error);
-    if (!saved) Print("InsertPage", error);
-    if (!saved || !context_.InTransaction()) ReportSave(saved, error);
+    SaveAs("InsertPage");
     return page;
 }
 
@@ -171,9 +168,13 @@ void CalcDatabase::DeletePage(const std::shared_ptr<ScribblePadPage>& page) {
 }
 
 bool CalcDatabase::Save() {
+    return SaveAs("Save");
+}
+
+bool CalcDatabase::SaveAs(const char* operation) {
     std::string error;
     bool saved = context_.Save(&error);
-    if (!saved) Print("Save", error);
+    if (!saved) Print(operation, error);
     if (!saved || !context_.InTransaction()) ReportSave(saved, error);
     return saved;
 }

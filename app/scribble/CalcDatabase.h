@@ -50,6 +50,9 @@ class CalcDatabase {
     store::Context& Context() { return context_; }
 
   private:
+    // Saves, printing a failure under `operation`'s name, and reports the outcome.
+    bool SaveAs(const char* operation);
+
     store::Context& context_;
     bool lastCountFailed_ = false;
     // The reason of the failing saves the user was told of.

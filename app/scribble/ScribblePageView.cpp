@@ -169,7 +169,8 @@ void ScribblePageView::BuildDrawingArea() {
     savedChanges_ = changes_;
     IdentifyContent();
     controls::ApplyTheme(*this);
-    if (auto parent = Parent.lock(); parent && parent->CurrentPage.get() == this) BecameCurrent();
+    // A strip not yet in a window tells when it gets there.
+    if (auto parent = Parent.lock(); parent && parent->CurrentPage.get() == this && GetWindow()) BecameCurrent();
 }
 
 void ScribblePageView::BecameCurrent() {

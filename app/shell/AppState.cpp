@@ -145,6 +145,8 @@ std::string AppState::Encode(const engine::Calculator& calculator) {
 void AppState::Save() {
     const engine::Calculator* calc = Live().calculator;
     if (calc == nullptr) return;
+    // The page first, and whatever becomes of the state file: ink is never held back by it.
+    if (Live().pages.SaveCurrentPage) Live().pages.SaveCurrentPage();
     std::error_code error;
     auto dir = core::Paths::Documents(&error);
     if (!dir) {
@@ -161,7 +163,6 @@ void AppState::Save() {
                            Reason(out.Error()) + ")");
         return;
     }
-    if (Live().pages.SaveCurrentPage) Live().pages.SaveCurrentPage();
     UpdateWidgetData(false);
 }
 

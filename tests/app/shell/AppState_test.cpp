@@ -286,10 +286,11 @@ TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
                       core::AtomicFile::Step::Sync, core::AtomicFile::Step::Rename}) {
         warnings.clear();
         core::AtomicFile::ScopedFailure fail(step);
+        int before = pageSaves;
         AppState::Save();
         EXPECT_EQ(ReadFile(File()), old);
         EXPECT_EQ(ReadFile(suiteFile), oldSuite);
-        EXPECT_EQ(pageSaves, 1);
+        EXPECT_EQ(pageSaves, before + 1) << "the page is saved whatever becomes of the state file";
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find("state file not saved"), std::string::npos);
     }
