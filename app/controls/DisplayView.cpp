@@ -1,5 +1,8 @@
 #include "app/controls/DisplayView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/controls/ControlGestures.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/ThemeColor.h"
@@ -12,6 +15,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Control.h"
@@ -99,8 +103,26 @@ void DisplayView::LayoutSubviews() {
     ui::View::LayoutSubviews();
     // The glyphs may use the label's whole height; long texts then shrink to 40 % before they
     // are cut in the middle.
-    if (auto label = DisplayLabel.lock())
-        label->SetFont(label->Font().WithSize(label->Bounds().Height() + 3));
+    auto label = DisplayLabel.lock();
+    if (!label) return;
+    gfx::Font font = label->Font().WithSize(label->Bounds().Height() + 3);
+    // The label reaches past the display's margins, so in a short display that size would put
+    // the digits' tops or bottoms outside the band the equals label spans. The label centres
+    // its line box, and every metric grows with the size: the largest size that fits follows.
+    auto equals = EqualsLabel.lock();
+    if (equals && font.PointSize() > 0) {
+        gfx::TextLayout line(gfx::AttributedString("0"), font, gfx::Color::Black());
+        const double size = font.PointSize();
+        const double baseline = (line.FirstBaseline() - line.GetSize().height / 2) / size;
+        const double top = baseline - font.CapHeight() / size;  // negative: above the centre
+        const double centre = label->Frame().MidY();
+        const gfx::Rect band = equals->Frame();
+        double fits = size;
+        if (top < 0) fits = std::min(fits, (centre - band.Y()) / -top);
+        if (baseline > 0) fits = std::min(fits, (band.MaxY() - centre) / baseline);
+        if (fits < size) font = font.WithSize(std::max(1.0, std::floor(fits)));
+    }
+    label->SetFont(font);
 }
 
 num::BigFloat DisplayView::RetrieveNumber() {

@@ -17,6 +17,7 @@
 #include "app/scribble/SPTutorialOverlayView.h"
 #include "app/scribble/ScribblePageView.h"
 #include "app/scribble/ScribbleServices.h"
+#include "platform/core/BindWeak.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -149,6 +150,11 @@ void ScribblePadView::SetupLayers() {
     Layout::AddHandler(PadCondition("open"), [shadow](bool active) {
         if (auto s = shadow.lock()) s->SetShadowOpacity(active ? 1 : 0);
     });
+    // A closed pad has no width, but its page header, first-use picture and lifted buttons keep
+    // theirs and would draw beside it (into a side inset on a phone held sideways).
+    Layout::AddHandler(PadCondition("closed"), core::BindWeak(*this, [](ScribblePadView& pad, bool active) {
+        pad.SetClipsToBounds(active);
+    }));
 }
 
 std::shared_ptr<controls::CalcButton> ScribblePadView::MakeToolButton(const std::string& assetImage,

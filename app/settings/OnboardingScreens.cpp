@@ -1,5 +1,7 @@
 #include "app/settings/OnboardingScreens.h"
 
+#include <algorithm>
+
 #include "app/settings/MacWhatsnewPagesController.h"
 #include "app/settings/MacWhatsnewPopoverController.h"
 #include "app/settings/NewInCurrentVersionPopoverController.h"
@@ -22,6 +24,7 @@ namespace settings {
 namespace {
 
 constexpr const char* kComment = "Whats new dialog";
+constexpr double kMargin = 28;  // of the title and the text, each side
 
 // A page's view: the animation (or picture) above, the title and the tagged text below.
 class IntroPageController : public TagsTextTransformPageController {
@@ -71,9 +74,13 @@ class IntroPageController : public TagsTextTransformPageController {
             label->SetTranslatesAutoresizingMaskIntoConstraints(false);
             content->AddSubview(label);
         }
-        // The picture as wide as the page allows at 4:3, but never over half its height.
+        // The picture as wide as the page allows at 4:3, but never over half its height, and
+        // smaller where the whole text would not fit under it otherwise (a low window).
         auto fill = art->WidthAnchor().ConstraintEqualTo(root->WidthAnchor(), 1, -56);
-        fill->SetPriority(ui::kLayoutPriorityDefaultHigh);
+        fill->SetPriority(ui::kLayoutPriorityDefaultHigh - 50);
+        for (auto axis : {ui::LayoutAxis::kHorizontal, ui::LayoutAxis::kVertical})
+            art->SetContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, axis);
+        body->SetContentCompressionResistancePriority(ui::kLayoutPriorityRequired - 1, ui::LayoutAxis::kVertical);
         ui::LayoutConstraint::Activate({
             art->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 24),
             art->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()),
@@ -82,8 +89,8 @@ class IntroPageController : public TagsTextTransformPageController {
             art->HeightAnchor().ConstraintLessThanOrEqualTo(root->HeightAnchor(), 0.5, 0),
             fill,
             content->TopAnchor().ConstraintEqualTo(art->BottomAnchor(), 20),
-            content->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 28),
-            content->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -28),
+            content->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), kMargin),
+            content->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -kMargin),
             content->BottomAnchor().ConstraintEqualTo(root->BottomAnchor()),
             title->TopAnchor().ConstraintEqualTo(content->TopAnchor()),
             title->LeadingAnchor().ConstraintEqualTo(content->LeadingAnchor()),
@@ -93,15 +100,19 @@ class IntroPageController : public TagsTextTransformPageController {
             body->TopAnchor().ConstraintEqualTo(title->BottomAnchor(), 12),
             body->LeadingAnchor().ConstraintEqualTo(content->LeadingAnchor()),
             body->TrailingAnchor().ConstraintEqualTo(content->TrailingAnchor()),
+            body->BottomAnchor().ConstraintLessThanOrEqualTo(content->BottomAnchor()),
         });
         ContentView = content;
         body_ = body;
     }
 
-    // Wrapped text is as tall as its lines at the width the layout gave it.
-    void ViewDidLayoutSubviews() override {
-        if (auto body = body_.lock(); body && body->Bounds().Width() != body->PreferredMaxLayoutWidth())
-            body->SetPreferredMaxLayoutWidth(body->Bounds().Width());
+    // Wrapped text is as tall as its lines at the width it gets: the page's less the content's
+    // margins, known before the pass that places it.
+    void ViewWillLayoutSubviews() override {
+        auto body = body_.lock();
+        if (!body) return;
+        double width = std::max(0.0, GetView()->Bounds().Width() - 2 * kMargin);
+        if (width != body->PreferredMaxLayoutWidth()) body->SetPreferredMaxLayoutWidth(width);
     }
 
   private:
@@ -128,15 +139,15 @@ const std::vector<IntroPage>& IntroPages() {
     static const std::vector<IntroPage> pages = {
         {"IntroPage1", "Welcome to Tallivo",
          "Click the keys, or simply type: _Return_ shows the result, _Backspace_ takes back the "
-         "last digit and _Escape_ clears.",
+         "last digit and _Ctrl+Backspace_ clears everything.",
          "intro_keypad", ""},
         {"IntroPage2", "The Tape",
-         "Every calculation is written onto the _tape_. Double-click a number on the tape to use "
-         "it again, or right-click it to copy it.",
+         "Every calculation is written onto the _tape_. Double-click a number on the tape to "
+         "_memorize_ it, or right-click it to copy it.",
          "intro_tape", ""},
         {"IntroPage2iPad", "The Tape",
-         "Every calculation is written onto the _tape_. Double-click a number on the tape to use "
-         "it again, or right-click it to copy it.",
+         "Every calculation is written onto the _tape_. Double-click a number on the tape to "
+         "_memorize_ it, or right-click it to copy it.",
          "intro_tape", ""},
         {"IntroPage3", "Pull Down the Display",
          "Drag the _display_ down to see more of the tape, or throw it down with a quick flick. "

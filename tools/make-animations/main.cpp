@@ -258,7 +258,8 @@ std::string TapeLines(const Palette& p, double x, double y, int count, double w,
 // Keys light up one after another.
 Doc MakeKeypad(const Palette& p) {
     Doc d{"intro_keypad", 3, {}};
-    const double key = 46, gap = 10, x = 200 - 2 * key - 1.5 * gap, y = 92;
+    // Display and four rows of keys inside the 300-point height, with a margin below.
+    const double key = 44, gap = 10, x = 200 - 2 * key - 1.5 * gap, y = 82;
     const int order[] = {5, 10, 15, 2, 12};
     int step = 0;
     for (int k : order) {
@@ -269,8 +270,8 @@ Doc MakeKeypad(const Palette& p) {
                 Prop({{0, {0}}, {t, {0}}, {t + 3, {100}}, {t + 10, {100}}, {t + 16, {0}}, {90, {0}}}));
         ++step;
     }
-    d.Layer("display", {Display(p, x, 24, 4 * key + 3 * gap, 52),
-                        Group("digits", {Rect(x + 4 * key + 3 * gap - 74, 42, 60, 16, 4), Fill(p.at("DisplayText"))})});
+    d.Layer("display", {Display(p, x, 20, 4 * key + 3 * gap, 48),
+                        Group("digits", {Rect(x + 4 * key + 3 * gap - 74, 36, 60, 16, 4), Fill(p.at("DisplayText"))})});
     d.Layer("keypad", {Keypad(p, x, y, 4, 4, key, gap)});
     d.Layer("background", {Background(p)});
     return d;
