@@ -29,8 +29,10 @@ constexpr float kPlacementPriority = 999;
 
 gfx::Rect Local(const ui::View& v) { return {0, 0, v.Bounds().Width(), v.Bounds().Height()}; }
 
+// The key symbols' artwork fills about 0.72 of its box, as capitals fill 0.727 of the font
+// size: a box as high as the font size gives symbols the capitals' height.
 ui::SymbolConfiguration SymbolSize(double pointSize) {
-    return {pointSize, gfx::Font::Weight::kMedium, ui::SymbolConfiguration::Scale::kSmall};
+    return {pointSize, gfx::Font::Weight::kMedium, ui::SymbolConfiguration::Scale::kMedium};
 }
 
 }  // namespace

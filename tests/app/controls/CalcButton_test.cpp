@@ -309,6 +309,60 @@ TEST_F(KeypadTest, FixedFontSizeIsCappedByTheKeySize) {
     }
 }
 
+// How many pixel rows of the key's middle hold title ink: pixels far from the face colour.
+int InkRows(const gfx::Bitmap& bitmap, const ui::View& key, double scale) {
+    gfx::Rect r = key.ConvertRectTo(key.Bounds(), nullptr);
+    const int x0 = int((r.X() + r.Width() * 0.2) * scale), x1 = int((r.MaxX() - r.Width() * 0.2) * scale);
+    const int y0 = int((r.Y() + 4) * scale), y1 = int((r.MaxY() - 4) * scale);
+    const double face = Luma(bitmap.PixelAt(x0, (y0 + y1) / 2));
+    int top = -1, bottom = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (std::abs(Luma(bitmap.PixelAt(x, y)) - face) > 0.2) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// Symbol titles stand as high as the capitals of the text titles beside them.
+TEST_F(KeypadTest, SymbolTitlesMatchTheCapHeightOfTextTitles) {
+    auto pad = AddKeypad({0, 0, 600, 160}, 5, 2, "SCI");
+    struct Row {
+        bool science;
+        const char* text;
+        std::vector<const char*> symbols;
+    };
+    const Row rows[] = {{true, "EE", {"inverse", "x.squareroot", "cuberoot", "yroot"}},
+                        {false, "AC", {"plus.slash.minus"}}};
+    std::vector<std::pair<std::shared_ptr<CalcButton>, std::vector<std::shared_ptr<CalcButton>>>> made;
+    for (int r = 0; r < 2; ++r) {
+        auto make = [&](const std::string& title, const std::string& symbol, int column) {
+            auto key = CalcButton::Make(*pad, title, 0, symbol, "", false, "");
+            key->isScience = rows[r].science;
+            pad->Place(*key, column, r);
+            key->Setup();
+            return key;
+        };
+        made.push_back({make(rows[r].text, "", 0), {}});
+        int column = 1;
+        for (const char* symbol : rows[r].symbols) made.back().second.push_back(make("", symbol, column++));
+    }
+    Settle(8);
+    auto bitmap = host.Render();
+    const double scale = bitmap->PixelWidth() / host.GetWindow().Bounds().Width();
+    for (const auto& [text, symbols] : made) {
+        const int cap = InkRows(*bitmap, *text, scale);
+        ASSERT_GT(cap, 8) << text->CurrentTitle();
+        for (const auto& key : symbols) {
+            const int ink = InkRows(*bitmap, *key, scale);
+            EXPECT_GE(ink, 0.9 * cap) << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
+            EXPECT_LE(ink, 1.35 * cap) << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
+        }
+    }
+}
+
 TEST_F(KeypadTest, SymbolsReplaceTheTitle) {
     auto key = CalcButton::Make(*root, "C", 0, "clear", "", false, "C");
     key->SetTranslatesAutoresizingMaskIntoConstraints(true);
