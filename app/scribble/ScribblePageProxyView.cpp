@@ -12,6 +12,10 @@ namespace scribble {
 
 namespace {
 
+// The highlight made for the paper, readable on it in every theme and appearance (the keys'
+// highlighted text is white).
+constexpr const char* kHighlight = "PaperTextHl";
+
 gfx::Font MessageFont() {
     return gfx::Font::System(layout::Sizing::Get("ScienceFont"), gfx::Font::Weight::kMedium);
 }
@@ -68,8 +72,7 @@ void ScribblePageProxyView::Show(bool release, bool leftDirection) {
         text->SetText(release ? core::Localization::Tr("Release To Add Note", "scribblepad page info")
                               : core::Localization::Tr("Pull To Add Note", "scribblepad page info"));
         text->SetAlignment(leftDirection ? ui::TextAlignment::kLeft : ui::TextAlignment::kRight);
-        text->SetTextColor(
-            controls::ThemeColorTranslucent(release ? "ButtonTextHl" : "ButtonText"));
+        text->SetTextColor(controls::ThemeColorTranslucent(release ? kHighlight : "ButtonText"));
     }
     UpdateSymbol(release, leftDirection);
     ShownDirectionLeft = leftDirection;
@@ -97,7 +100,7 @@ void ScribblePageProxyView::ApplyThemeSelf(const std::string& theme) {
         text->SetTextColor(ThemeColorTranslucent("ButtonText", theme));
     }
     for (const auto& weak : {SymbolL, SymbolR})
-        if (auto symbol = weak.lock()) symbol->SetTintColor(ThemeColorTranslucent("ButtonTextHl", theme));
+        if (auto symbol = weak.lock()) symbol->SetTintColor(ThemeColorTranslucent(kHighlight, theme));
 }
 
 void ScribblePageProxyView::ApplyNewSizes() {

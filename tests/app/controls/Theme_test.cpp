@@ -260,7 +260,8 @@ TEST_F(ThemeTest, ShippedThemesDefineEveryName) {
     }
     const char* names[] = {"AppBkg",        "AppTextHl",        "ButtonBkg",         "ButtonBkgHl",
                            "ButtonText",    "ButtonTextHl",     "ButtonTextSci",     "ButtonShadowDark",
-                           "ButtonShadowLight", "NumberHl",     "DisplayText",       "TapeLine"};
+                           "ButtonShadowLight", "NumberHl",     "DisplayText",       "TapeLine",
+                           "PaperTextHl"};
     int themes = 0;
     for (const auto& section : *list)
         for (const auto& opt : *section.Find("opts")->AsArray()) {

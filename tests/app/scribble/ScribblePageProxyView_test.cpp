@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/controls/ThemeColor.h"
 #include "platform/ui/ImageCatalog.h"
 #include "tests/app/scribble/PagesTestSupport.h"
@@ -28,8 +31,8 @@ TEST_F(ScribblePageProxyViewTest, StatesAsTheTableSays) {
     } cases[] = {
         {false, true, "Pull To Add Note", ui::TextAlignment::kLeft, "ButtonText", true, "arrow.left.circle.fill"},
         {false, false, "Pull To Add Note", ui::TextAlignment::kRight, "ButtonText", false, "arrow.right.circle.fill"},
-        {true, true, "Release To Add Note", ui::TextAlignment::kLeft, "ButtonTextHl", true, "hand.thumbsup.circle.fill"},
-        {true, false, "Release To Add Note", ui::TextAlignment::kRight, "ButtonTextHl", false, "hand.thumbsup.circle.fill"},
+        {true, true, "Release To Add Note", ui::TextAlignment::kLeft, "PaperTextHl", true, "hand.thumbsup.circle.fill"},
+        {true, false, "Release To Add Note", ui::TextAlignment::kRight, "PaperTextHl", false, "hand.thumbsup.circle.fill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + (c.leftDirection ? " left" : " right"));
@@ -52,6 +55,56 @@ TEST_F(ScribblePageProxyViewTest, StatesAsTheTableSays) {
     fresh->BuildUI();
     fresh->Show(false, true);
     EXPECT_EQ(fresh->TextView.lock()->Text(), "Pull To Add Note");
+}
+
+double Luminance(const gfx::Color& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Contrast(const gfx::Color& a, const gfx::Color& b) {
+    double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The strongest contrast against `paper` inside a view's frame: its text or symbol at full ink.
+double BestContrast(const gfx::Bitmap& bitmap, const ui::View& view, const gfx::Color& paper) {
+    gfx::Rect r = view.ConvertRectTo(view.Bounds(), nullptr);
+    double best = 1;
+    for (int y = int(r.Y()); y < int(r.MaxY()); ++y)
+        for (int x = int(r.X()); x < int(r.MaxX()); ++x) best = std::max(best, Contrast(bitmap.PixelAt(x, y), paper));
+    return best;
+}
+
+// The release cue and the placeholder's symbols read on the paper in every shipped theme, light
+// and dark.
+TEST_F(ScribblePageProxyViewTest, TheCueAndItsSymbolsReadOnThePaper) {
+    auto paper = ui::View::Make<ui::View>();
+    paper->SetFrame({0, 300, 440, 200});
+    Root().AddSubview(paper);
+    auto proxy = ui::View::Make<ScribblePageProxyView>();
+    proxy->SetFrame(paper->Bounds());
+    paper->AddSubview(proxy);
+    proxy->BuildUI();
+    for (const char* theme : {"default", "graphite", "ocean"}) {
+        for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
+            SCOPED_TRACE(std::string(theme) + (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
+            controls::SelectTheme(theme);
+            host.SetInterfaceStyle(style);
+            controls::ApplyTheme(*proxy);
+            paper->SetBackgroundColor(controls::ThemeColor("ScribblePaper", theme));
+            const gfx::Color sheet = controls::ThemeColor("ScribblePaper", theme).Resolved(style);
+            for (bool release : {false, true}) {
+                proxy->ShownCanRelease = !release;  // shown afresh
+                proxy->Show(release, true);
+                host.RunTurn();
+                auto bitmap = host.Render();
+                EXPECT_GE(BestContrast(*bitmap, *proxy->SymbolL.lock(), sheet), 3) << "symbol " << release;
+                EXPECT_GE(BestContrast(*bitmap, *proxy->TextView.lock(), sheet), 3) << "text " << release;
+            }
+        }
+    }
+    controls::SelectTheme("default");
 }
 
 }  // namespace
