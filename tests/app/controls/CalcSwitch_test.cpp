@@ -13,6 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/media/RecordingHapticSink.h"
+#include "tests/app/controls/ColourContrast.h"
 #include "tests/app/controls/ControlsTestSupport.h"
 
 namespace controls::testing {
@@ -168,6 +169,32 @@ TEST_F(CalcSwitchTest, ReThemingMidSlideKeepsTheSelection) {
               ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
     EXPECT_EQ(sw->KnobTrackShadowLightInner->ShadowColor(),
               ResolvedForMainWindow(ThemeColor("ButtonShadowLight")));
+}
+
+// The chosen item's highlight stands out from the other item's text and reads on the background,
+// in every shipped theme, light and dark (the default theme's orange is its look, at 2.2:1).
+TEST_F(CalcSwitchTest, TheChosenItemStandsOut) {
+    const std::pair<const char*, double> themes[] = {{"default", 2}, {"graphite", 3}, {"ocean", 3}};
+    for (const auto& [theme, contrast] : themes) {
+        for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
+            SCOPED_TRACE(std::string(theme) + (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
+            SelectTheme(theme);
+            host.SetInterfaceStyle(style);
+            root->SetBackgroundColor(ThemeColor("AppBkg", theme));
+            ApplyTheme(*sw);
+            host.RunTurn();
+            auto bitmap = host.Render();
+            const gfx::Color background = ThemeColor("AppBkg", theme).Resolved(style);
+            auto ink = [&](int i) {
+                const auto& label = *sw->Items[i]->Label;
+                return InkColour(*bitmap, label.ConvertRectTo(label.Bounds(), nullptr), 2, background);
+            };
+            ASSERT_EQ(sw->CurrentItem, 0);
+            const gfx::Color chosen = ink(0), other = ink(1);
+            EXPECT_GE(ColourDifference(chosen, other), 15);
+            EXPECT_GE(Contrast(chosen, background), contrast);
+        }
+    }
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/controls/ThemeColor.h"
 #include "platform/ui/ImageCatalog.h"
+#include "tests/app/controls/ColourContrast.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 
 namespace scribble {
 namespace {
 
 using ScribblePageProxyViewTest = testing::PagesTest;
+using controls::testing::Contrast;
+using controls::testing::InkColour;
 
 TEST_F(ScribblePageProxyViewTest, StatesAsTheTableSays) {
     auto proxy = ui::View::Make<ScribblePageProxyView>();
@@ -57,25 +57,6 @@ TEST_F(ScribblePageProxyViewTest, StatesAsTheTableSays) {
     EXPECT_EQ(fresh->TextView.lock()->Text(), "Pull To Add Note");
 }
 
-double Luminance(const gfx::Color& c) {
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double Contrast(const gfx::Color& a, const gfx::Color& b) {
-    double x = Luminance(a), y = Luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-// The strongest contrast against `paper` inside a view's frame: its text or symbol at full ink.
-double BestContrast(const gfx::Bitmap& bitmap, const ui::View& view, const gfx::Color& paper) {
-    gfx::Rect r = view.ConvertRectTo(view.Bounds(), nullptr);
-    double best = 1;
-    for (int y = int(r.Y()); y < int(r.MaxY()); ++y)
-        for (int x = int(r.X()); x < int(r.MaxX()); ++x) best = std::max(best, Contrast(bitmap.PixelAt(x, y), paper));
-    return best;
-}
-
 // The release cue and the placeholder's symbols read on the paper in every shipped theme, light
 // and dark.
 TEST_F(ScribblePageProxyViewTest, TheCueAndItsSymbolsReadOnThePaper) {
@@ -99,8 +80,12 @@ TEST_F(ScribblePageProxyViewTest, TheCueAndItsSymbolsReadOnThePaper) {
                 proxy->Show(release, true);
                 host.RunTurn();
                 auto bitmap = host.Render();
-                EXPECT_GE(BestContrast(*bitmap, *proxy->SymbolL.lock(), sheet), 3) << "symbol " << release;
-                EXPECT_GE(BestContrast(*bitmap, *proxy->TextView.lock(), sheet), 3) << "text " << release;
+                for (const ui::View* v : {static_cast<const ui::View*>(proxy->SymbolL.lock().get()),
+                                          static_cast<const ui::View*>(proxy->TextView.lock().get())}) {
+                    gfx::Color ink = InkColour(*bitmap, v->ConvertRectTo(v->Bounds(), nullptr), 1, sheet);
+                    EXPECT_GE(Contrast(ink, sheet), 3) << (v == proxy->TextView.lock().get() ? "text " : "symbol ")
+                                                       << release;
+                }
             }
         }
     }
