@@ -163,9 +163,13 @@ View LastCalculationWidgetView::DesktopRow(const CalcHistoryLine& line, bool res
         op.clear();
         expr.clear();
     }
+    // The copied marker's word is set in the result's large font: it shrinks rather than being
+    // cut ("KOPIERT" in a small widget).
+    View::TextOptions fit;
+    if (copied) fit.minimumScaleFactor = 0.5;
     return View::HStack(
         {View::Text(op, opFont, highlight).MaxFrame(20, s, wk::Alignment::Leading()),
-         View::Text(HighlightedText(expr, line.HlInfo, main, textColor, highlight, copied))
+         View::Text(HighlightedText(expr, line.HlInfo, main, textColor, highlight, copied), fit)
              .MaxFrame(View::kInfinity, mainHeight, wk::Alignment::Trailing())},
         2);
 }

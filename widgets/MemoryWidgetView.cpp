@@ -95,7 +95,8 @@ View MemoryWidgetView::ThemedView(int slots) const {
 }
 
 View MemoryWidgetView::VibrantView(int slots) const {
-    View content = entry_.MemLines.empty() ? NoMemoryText() : VibrantRows(slots);
+    // Inset like the themed rows: the widget's rounded corner would cut the header.
+    View content = entry_.MemLines.empty() ? NoMemoryText() : VibrantRows(slots).Padding();
     return WidgetBackground(content, gfx::Color::Clear()).WidgetUrl(kUrl);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/engine/Calculator.h"
 #include "app/shell/AppState.h"
+#include "platform/core/Localization.h"
 #include "platform/core/ScopedLocale.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/CalcWidgetTimelineProvider.h"
@@ -227,6 +228,37 @@ TEST_F(WidgetViewsTest, MemoryShowsTheNewestFiveNewestFirst) {
     auto vibrant =
         testing::DumpOf(kMemory, none, testing::Env(Family::kSystemSmall, RenderingMode::kVibrant));
     EXPECT_EQ(Texts(vibrant), (std::vector<std::string>{"No memorized numbers yet."}));
+}
+
+// The one-second copied row fits its widget whole, in English and German.
+TEST_F(WidgetViewsTest, TheCopiedRowFitsWhole) {
+    for (const char* language : {"en", "de"}) {
+        core::Localization::OverrideLanguage(language);
+        const std::string copied = core::Localization::Tr("COPIED", "desktop widget");
+        SimpleEntry e = WithLines({{"+", "12", {}}, {"=", "12", {}}, {"_COPIED", copied, {}}});
+        for (Family family : {Family::kSystemSmall, Family::kSystemMedium, Family::kSystemLarge,
+                              Family::kAccessoryRectangular})
+            for (RenderingMode mode : {RenderingMode::kFullColor, RenderingMode::kVibrant}) {
+                SCOPED_TRACE(std::string(language) + " " + std::string(wk::FamilyName(family)) + " " +
+                             std::string(wk::RenderingModeName(mode)));
+                const auto d = testing::DumpOf(kLast, e, testing::Env(family, mode));
+                const auto* row = d.Texts().back();
+                EXPECT_NE(row->text.find(copied), std::string::npos) << row->text;
+                EXPECT_FALSE(row->truncated) << row->text;
+            }
+    }
+    core::Localization::OverrideLanguage(std::nullopt);
+}
+
+// The vibrant memory widget's header keeps clear of the widget's rounded corner.
+TEST_F(WidgetViewsTest, TheVibrantMemoryHeaderIsInset) {
+    SimpleEntry e = WithLines({}, "1\n2");
+    const auto d = testing::DumpOf(kMemory, e, testing::Env(Family::kSystemSmall, RenderingMode::kVibrant));
+    const auto* header = d.Texts().front();
+    ASSERT_EQ(header->text, "Memory");
+    const gfx::Size widget = wk::FamilySize(Family::kSystemSmall);
+    EXPECT_LE(header->frame.MaxX(), widget.width - 12);
+    EXPECT_GE(header->frame.Y(), 8);
 }
 
 // --- pixels ---------------------------------------------------------------------------------
