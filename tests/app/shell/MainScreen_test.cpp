@@ -400,4 +400,74 @@ TEST_F(MainScreen, PhoneSafeAreaTable) {
     EXPECT_EQ(Layout::Named("bottomSpacer_const_height")->Constant(), 8);
 }
 
+// The display's digits stay inside the band between the display's margins (the equals label
+// spans it) where the display is short: a small phone held sideways, and desktop windows of
+// 600–680 points with the side tape, whose display starts at the window's top.
+TEST_F(MainScreen, TheDisplayDigitsFitTheirBand) {
+    struct Case {
+        host::HostOptions options;
+        bool sideTape;
+    };
+    host::HostOptions small = apptest::Phone(568, 320, {});
+    small.scale = 3;
+    host::HostOptions desktop;
+    desktop.size = {1366, 620};
+    host::HostOptions low;
+    low.size = {1024, 600};
+    for (const Case& c : {Case{small, false}, Case{desktop, true}, Case{low, true}}) {
+        SCOPED_TRACE(std::to_string(int(c.options.size.width)) + "x" + std::to_string(int(c.options.size.height)));
+        Launch(c.options);
+        if (c.sideTape) RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1"});
+        RunAll({"type 7/8=", "wait 1"});
+        ASSERT_EQ(Display(), "0.875");
+        auto bitmap = host_->Render();
+        const double scale = c.options.scale;
+        const gfx::Rect display = FrameOf("display"), label = FrameOf("Display label"), band = FrameOf("Equals label");
+        const gfx::Color paper = bitmap->PixelAt(int((display.X() + 2) * scale), int((display.Y() + 1) * scale));
+        int top = -1, bottom = -1;
+        for (int y = int(display.Y() * scale); y < int(display.MaxY() * scale); ++y)
+            for (int x = int(label.X() * scale); x < int(label.MaxX() * scale); ++x) {
+                gfx::Color p = bitmap->PixelAt(x, y);
+                if (std::abs(p.r - paper.r) + std::abs(p.g - paper.g) + std::abs(p.b - paper.b) > 1.2) {  // not the grip
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        ASSERT_GE(top, 0);
+        EXPECT_GE(top, band.Y() * scale);
+        EXPECT_LE(bottom, band.MaxY() * scale);
+        // The largest font that fits: the digits fill most of the band.
+        EXPECT_GE(bottom - top, 0.6 * band.Height() * scale);
+        StartOver();
+    }
+}
+
+// An alert's panel hides what lies behind it: the same colour over a key as over the background,
+// light and dark.
+TEST_F(MainScreen, TheAlertPanelIsOpaque) {
+    for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
+        host::HostOptions phone = apptest::Phone();
+        phone.style = style;
+        Launch(phone);
+        RunAll({"type 5", "paste abc", "wait 1"});
+        auto ok = Find("alert.OK");
+        ASSERT_TRUE(ok);
+        const gfx::Rect panel = ok->Superview()->ConvertRectTo(ok->Superview()->Bounds(), &host_->GetWindow());
+        const gfx::Rect orange = FrameOf("key.base.times");
+        ASSERT_TRUE(panel.Intersects(orange));
+        auto bitmap = host_->Render();
+        const gfx::Color expected = ui::Color::NamedOrMagenta("System/AlertBackground").Resolved(style);
+        // Beside the button's title: over the orange key, and over the grey keys' gap at the left.
+        const double y = FrameOf("alert.OK").MidY();
+        for (double x : {panel.MaxX() - 6, panel.X() + 6}) {
+            gfx::Color p = bitmap->PixelAt(int(x), int(y));
+            EXPECT_NEAR(p.r, expected.r, 2.0 / 255) << x;
+            EXPECT_NEAR(p.g, expected.g, 2.0 / 255) << x;
+            EXPECT_NEAR(p.b, expected.b, 2.0 / 255) << x;
+        }
+        StartOver();
+    }
+}
+
 }  // namespace
