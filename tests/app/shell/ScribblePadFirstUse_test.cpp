@@ -89,4 +89,31 @@ TEST_F(ScribblePadFirstUseTest, NoPictureOnceShownOrWithThePadClosed) {
     EXPECT_TRUE(Find("scribblepad.tutorialoverlay"));
 }
 
+// A window of a phone held sideways has no room for the pad: closed, it draws nothing, neither
+// its page header nor its first-use picture, in the side inset beside it. The picture waits for
+// the pad to open in a larger window.
+TEST_F(ScribblePadFirstUseTest, AClosedPadDrawsNothingBesideIt) {
+    for (ui::Idiom idiom : {ui::Idiom::kPhone, ui::Idiom::kTablet}) {
+        host::HostOptions sideways = apptest::Phone(844, 390, {0, 59, 21, 59});
+        sideways.idiom = idiom;
+        Launch(sideways);
+        Run("wait 0.5");
+        ASSERT_EQ(Layout::Applied()->Get(layout::LProp::kScribblePad), "closed");
+        const gfx::Rect pad = FrameOf("scribblepad");
+        ASSERT_EQ(pad.Width(), 0);
+        auto bitmap = host_->Render();
+        const gfx::Color background = bitmap->PixelAt(843, 2);
+        int marked = 0;
+        for (int y = 0; y < 390; ++y)
+            for (int x = int(pad.X()) + 1; x < 844; ++x) marked += !(bitmap->PixelAt(x, y) == background);
+        EXPECT_EQ(marked, 0);
+        if (idiom == ui::Idiom::kTablet) {
+            RunAll({"resize 1024x768", "wait 1"});
+            ASSERT_EQ(Layout::Applied()->Get(layout::LProp::kScribblePad), "open");
+            EXPECT_EQ(FrameOf("scribblepad.tutorialoverlay"), FrameOf("scribblepad"));
+        }
+        StartOver();
+    }
+}
+
 }  // namespace
