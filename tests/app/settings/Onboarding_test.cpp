@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "app/engine/Calculator.h"
 #include "app/settings/MacWhatsnewPagesController.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
@@ -146,6 +147,68 @@ TEST_F(Onboarding, NewInVersionCloses) {
     EXPECT_FALSE(Screen().PresentedViewController());
 }
 
+// The first page's text lies whole between its title and the dots, on a phone and in low
+// windows, where the picture gives way.
+TEST_F(Onboarding, PageOneShowsItsWholeText) {
+    host::HostOptions low;
+    low.size = {1024, 420};
+    for (const host::HostOptions& options :
+         {apptest::Phone(), apptest::Phone(844, 390, {0, 59, 21, 59}), low}) {
+        SCOPED_TRACE(std::to_string(int(options.size.width)) + "x" + std::to_string(int(options.size.height)));
+        Launch(options);
+        Open();
+        auto content = Find("whatsnew.page.IntroPage1")->Subviews().at(1);
+        auto title = std::dynamic_pointer_cast<ui::Label>(content->Subviews().at(0));
+        auto body = std::dynamic_pointer_cast<ui::Label>(content->Subviews().at(1));
+        ASSERT_TRUE(title && body);
+        const gfx::Rect t = FrameOf("whatsnew.page.IntroPage1"), b = body->ConvertRectTo(body->Bounds(), nullptr),
+                        heading = title->ConvertRectTo(title->Bounds(), nullptr);
+        EXPECT_GE(b.Height() + 0.5, body->SizeThatFits({b.Width(), 10000}).height);
+        EXPECT_GT(body->SizeThatFits({b.Width(), 10000}).height, 40);  // several lines
+        EXPECT_GE(b.Y(), heading.MaxY());
+        EXPECT_LE(b.MaxY(), std::min(t.MaxY(), FrameOf("whatsnew.pagecontrol").Y()) + 0.5);
+        EXPECT_FALSE(body->IsTruncated());
+        StartOver();
+    }
+}
+
+// What the pages tell a new user is what the program does: All Clear is Ctrl+Backspace (there is
+// no Escape command) and a double click on a tape number memorizes it.
+TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
+    struct Case {
+        const char *page, *language, *says, *never;
+    };
+    const Case cases[] = {
+        {"IntroPage1", "en", "_Ctrl+Backspace_ clears", "Escape"},
+        {"IntroPage1", "de", "_Strg+Rückschritt_ löscht", "Esc"},
+        {"IntroPage2", "en", "Double-click a number on the tape to _memorize_ it", "use it again"},
+        {"IntroPage2iPad", "de", "um sie zu _speichern_", "wiederzuverwenden"},
+    };
+    for (const Case& c : cases) {
+        core::Localization::OverrideLanguage(c.language);
+        for (const auto& page : settings::IntroPages()) {
+            if (page.identifier != c.page) continue;
+            std::string text = core::Localization::Tr(page.text, "Whats new dialog");
+            EXPECT_NE(text.find(c.says), std::string::npos) << c.page << " " << c.language << ": " << text;
+            EXPECT_EQ(text.find(c.never), std::string::npos) << c.page << " " << c.language << ": " << text;
+        }
+    }
+    core::Localization::OverrideLanguage(std::nullopt);
+    // And the program does so.
+    Launch();
+    RunAll({"type 12+3=", "wait 0.5", "key ctrl+backspace", "wait 0.5"});
+    EXPECT_EQ(Display(), "0");
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1", "type 4+5=", "wait 1"});
+    const size_t memorized = Calc().Memory.memData.size();
+    const gfx::Point number = FrameOf("tape.row.0.0").Center();
+    host_->Tap(number);
+    host_->Advance(0.1);
+    host_->Tap(number);
+    Run("wait 1");
+    ASSERT_EQ(Calc().Memory.memData.size(), memorized + 1);
+    EXPECT_EQ(Calc().Memory.memData.back(), num::BigFloat(5));
+}
+
 // ---- resources ----
 
 std::vector<std::string> Tags(const std::string& text) {
@@ -181,6 +244,24 @@ TEST(OnboardingResources, PagesAnimationsSymbolsAndTranslations) {
         }
     }
     for (const auto& line : settings::ChangesInThisVersion()) EXPECT_TRUE(german.contains(line)) << line;
+}
+
+// The keypad's bottom row lies inside the canvas, with a margin under it, in every frame.
+TEST(OnboardingResources, TheKeypadAnimationFitsItsCanvas) {
+    for (const char* name : {"intro_keypad_light", "intro_keypad_dark"}) {
+        auto animation = media::LottieAnimation::Load(name);
+        ASSERT_TRUE(animation) << name;
+        const int w = int(animation->Size().width), h = int(animation->Size().height);
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        for (size_t frame = 0; frame < animation->FrameCount(); frame += 10) {
+            animation->Render(frame, w, h, pixels.data(), w * 4);
+            const uint32_t background = pixels[size_t(h - 1) * w];
+            int marked = 0;
+            for (int y = h - 4; y < h; ++y)
+                for (int x = 0; x < w; ++x) marked += pixels[size_t(y) * w + x] != background;
+            EXPECT_EQ(marked, 0) << name << " frame " << frame;
+        }
+    }
 }
 
 TEST(OnboardingResources, EveryAnimationHasBothVariants) {
