@@ -15,7 +15,6 @@
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Pasteboard.h"
-#include "platform/render/TextLayout.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Control.h"
@@ -108,12 +107,12 @@ void DisplayView::LayoutSubviews() {
     gfx::Font font = label->Font().WithSize(label->Bounds().Height() + 3);
     // The label reaches past the display's margins, so in a short display that size would put
     // the digits' tops or bottoms outside the band the equals label spans. The label centres
-    // its line box, and every metric grows with the size: the largest size that fits follows.
+    // its line box (ascent over descent), and every metric grows with the size: the largest
+    // size that fits follows.
     auto equals = EqualsLabel.lock();
     if (equals && font.PointSize() > 0) {
-        gfx::TextLayout line(gfx::AttributedString("0"), font, gfx::Color::Black());
         const double size = font.PointSize();
-        const double baseline = (line.FirstBaseline() - line.GetSize().height / 2) / size;
+        const double baseline = (font.Ascender() - font.Descender()) / 2 / size;  // below the centre
         const double top = baseline - font.CapHeight() / size;  // negative: above the centre
         const double centre = label->Frame().MidY();
         const gfx::Rect band = equals->Frame();

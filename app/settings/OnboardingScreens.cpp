@@ -24,7 +24,7 @@ namespace settings {
 namespace {
 
 constexpr const char* kComment = "Whats new dialog";
-constexpr double kMargin = 28;  // of the title and the text, each side
+constexpr double kMargin = 28;  // of the picture, the title and the text, each side
 
 // A page's view: the animation (or picture) above, the title and the tagged text below.
 class IntroPageController : public TagsTextTransformPageController {
@@ -76,7 +76,7 @@ class IntroPageController : public TagsTextTransformPageController {
         }
         // The picture as wide as the page allows at 4:3, but never over half its height, and
         // smaller where the whole text would not fit under it otherwise (a low window).
-        auto fill = art->WidthAnchor().ConstraintEqualTo(root->WidthAnchor(), 1, -56);
+        auto fill = art->WidthAnchor().ConstraintEqualTo(root->WidthAnchor(), 1, -2 * kMargin);
         fill->SetPriority(ui::kLayoutPriorityDefaultHigh - 50);
         for (auto axis : {ui::LayoutAxis::kHorizontal, ui::LayoutAxis::kVertical})
             art->SetContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, axis);
@@ -85,7 +85,7 @@ class IntroPageController : public TagsTextTransformPageController {
             art->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 24),
             art->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()),
             art->HeightAnchor().ConstraintEqualTo(art->WidthAnchor(), 0.75, 0),
-            art->WidthAnchor().ConstraintLessThanOrEqualTo(root->WidthAnchor(), 1, -56),
+            art->WidthAnchor().ConstraintLessThanOrEqualTo(root->WidthAnchor(), 1, -2 * kMargin),
             art->HeightAnchor().ConstraintLessThanOrEqualTo(root->HeightAnchor(), 0.5, 0),
             fill,
             content->TopAnchor().ConstraintEqualTo(art->BottomAnchor(), 20),
