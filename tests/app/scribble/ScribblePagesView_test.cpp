@@ -402,6 +402,10 @@ TEST_F(ScribblePagesViewTest, FaultsHalfWayChangeNothing) {
         EXPECT_EQ(Shown(), 2);
         EXPECT_EQ(db->ScribblePadPageCount, 3);
         EXPECT_EQ(recorder->switches, 0) << "no slide";
+        // The user is told, once: the failures below have the same reason.
+        ASSERT_TRUE(screen.controller->PresentedViewController()) << "no alert";
+        screen.controller->Dismiss(false);
+        host.Advance(1);
 
         // Pull-to-add after the last page.
         {
@@ -424,6 +428,7 @@ TEST_F(ScribblePagesViewTest, FaultsHalfWayChangeNothing) {
         EXPECT_EQ(Shown(), 1);
         EXPECT_EQ(ShownName(), "Page 1");
         EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+        if (screen.controller->PresentedViewController()) screen.controller->Dismiss(false);
     }
 }
 
