@@ -64,15 +64,17 @@ std::shared_ptr<const LoadedModel> LoadedModel::ForEntry(const ModelIndex& index
                            " is damaged (its size or SHA-256 differs from models.json)");
         return nullptr;
     }
-    auto model = Open(file, index.Directory() / entry.alphabet, entry.id);
+    auto model = Open(file, index.Directory() / entry.alphabet, entry.id,
+                      entry.context.empty() ? std::filesystem::path() : index.Directory() / entry.context);
     if (!model) return nullptr;
     std::lock_guard lock(gCacheMutex);
     return gCache.emplace(key, model).first->second;
 }
 
 std::shared_ptr<const LoadedModel> LoadedModel::FromFiles(const std::filesystem::path& model,
-                                                          const std::filesystem::path& alphabet) {
-    return Open(model, alphabet, model.stem().string());
+                                                          const std::filesystem::path& alphabet,
+                                                          const std::filesystem::path& context) {
+    return Open(model, alphabet, model.stem().string(), context);
 }
 
 void LoadedModel::ForgetAll() {
@@ -81,7 +83,8 @@ void LoadedModel::ForgetAll() {
 }
 
 std::shared_ptr<const LoadedModel> LoadedModel::Open(const std::filesystem::path& file,
-                                                     const std::filesystem::path& alphabetFile, std::string id) {
+                                                     const std::filesystem::path& alphabetFile, std::string id,
+                                                     const std::filesystem::path& contextFile) {
     std::ifstream in(alphabetFile, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
@@ -93,6 +96,15 @@ std::shared_ptr<const LoadedModel> LoadedModel::Open(const std::filesystem::path
     std::shared_ptr<LoadedModel> model(new LoadedModel);
     model->id_ = std::move(id);
     model->alphabet_ = std::move(*alphabet);
+    if (!contextFile.empty()) {
+        // Without it the lines are read character by character, as before.
+        std::ifstream c(contextFile, std::ios::binary);
+        std::ostringstream ctext;
+        if (c) ctext << c.rdbuf();
+        model->context_ = CharacterModel::Parse(ctext.str(), model->alphabet_);
+        if (!model->context_)
+            core::Log::Warning("Handwriting: the context file " + contextFile.string() + " is missing or malformed");
+    }
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st{};
     if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {

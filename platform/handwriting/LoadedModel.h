@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/handwriting/Alphabet.h"
+#include "platform/handwriting/CharacterModel.h"
 #include "platform/handwriting/ModelIndex.h"
 
 typedef struct zinnia_recognizer_t zinnia_recognizer_t;
@@ -25,9 +27,11 @@ class LoadedModel {
     // The model of an index entry, size and SHA-256 checked; nullptr (and a warning naming the
     // file) when missing, damaged or not loadable.
     static std::shared_ptr<const LoadedModel> ForEntry(const ModelIndex& index, const ModelIndex::Entry& entry);
-    // A model file as it is, unchecked (the training tool's own output).
+    // A model file as it is, unchecked (the training tool's own output); with the context
+    // model's file when given.
     static std::shared_ptr<const LoadedModel> FromFiles(const std::filesystem::path& model,
-                                                        const std::filesystem::path& alphabet);
+                                                        const std::filesystem::path& alphabet,
+                                                        const std::filesystem::path& context = {});
     static void ForgetAll();
     // Lower-case hexadecimal SHA-256 of a file; empty when unreadable.
     static std::string FileSha256(const std::filesystem::path& file);
@@ -43,18 +47,22 @@ class LoadedModel {
     // The n best symbols for one character normalised by Segmenter::Normalized, best first.
     std::vector<std::pair<std::string, float>> Classify(const Strokes& strokes, std::size_t nbest) const;
     const Alphabet& GetAlphabet() const { return alphabet_; }
+    // The text the lines are likely to hold; nullptr when the model has none.
+    const CharacterModel* Context() const { return context_ ? &*context_ : nullptr; }
     const std::string& Id() const { return id_; }
 
   private:
     LoadedModel() = default;
     static std::shared_ptr<const LoadedModel> Open(const std::filesystem::path& model,
-                                                   const std::filesystem::path& alphabet, std::string id);
+                                                   const std::filesystem::path& alphabet, std::string id,
+                                                   const std::filesystem::path& context);
 
     std::string id_;
     void* map_ = nullptr;
     std::size_t size_ = 0;
     zinnia_recognizer_t* recognizer_ = nullptr;
     Alphabet alphabet_;
+    std::optional<CharacterModel> context_;
     mutable std::mutex mutex_;
 };
 

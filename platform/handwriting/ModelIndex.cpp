@@ -39,13 +39,14 @@ std::optional<ModelIndex> ModelIndex::Load(const std::filesystem::path& director
             e.size = m.at("size").get<std::uintmax_t>();
             e.sha256 = m.at("sha256").get<std::string>();
             e.alphabet = m.at("alphabet").get<std::string>();
+            e.context = m.value("context", std::string());
             for (const auto& t : m.at("tags")) e.tags.push_back(t.get<std::string>());
         } catch (const std::exception&) {
             return std::nullopt;
         }
         // Plain file names only: the index never points outside its folder.
-        for (const std::string* name : {&e.file, &e.alphabet})
-            if (name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..")
+        for (const std::string* name : {&e.file, &e.alphabet, &e.context})
+            if ((name->empty() && name != &e.context) || name->find('/') != std::string::npos || *name == "." || *name == "..")
                 return std::nullopt;
         index.entries_.push_back(std::move(e));
     }

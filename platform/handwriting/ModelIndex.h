@@ -2,7 +2,8 @@
 
 // The handwriting models that ship with the program: <resources>/handwriting/models.json,
 //   {"models": [{"id": "latin", "file": "latin.model", "size": 123, "sha256": "…",
-//                "tags": ["en-US", "en", "de"], "alphabet": "latin.alphabet"}]}
+//                "tags": ["en-US", "en", "de"], "alphabet": "latin.alphabet",
+//                "context": "latin.ngram"}]}          (context: optional, see CharacterModel)
 // Adding a language is a model file and an entry here.
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class ModelIndex {
         std::string sha256;  // lower-case hexadecimal
         std::vector<std::string> tags;
         std::string alphabet;
+        std::string context;  // empty: none
     };
 
     // nullopt when the index is missing or malformed.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/core/MainQueue.h"
@@ -13,9 +14,18 @@
 namespace hw {
 namespace {
 
-constexpr std::size_t kBest = 5;
+constexpr std::size_t kBest = 8;
 constexpr float kClose = 2.0f;     // look-alikes this close in score are decided by context
 constexpr std::size_t kAlternatives = 3;
+// Reading a line with its context: how far below a character's best score a reading is still
+// weighed, the weights of the classifier's score and of the text's likelihood, the cost of a
+// bracket that closes none or is left open, and how many readings are followed at a time (chosen
+// on generated writers' lines).
+constexpr float kReach = 4.0f;
+constexpr float kShapeWeight = 2.0f;
+constexpr float kTextWeight = 1.0f;
+constexpr float kUnbalanced = 4.0f;
+constexpr std::size_t kBeam = 24;
 
 // The one thread all recognizers share.
 class Worker {
@@ -62,6 +72,64 @@ class Worker {
 
 bool IsOperator(const std::string& s) { return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s); }
 
+// One line's readings, best first: for each character the index into its `best`, and the score.
+struct LineReading {
+    std::vector<std::size_t> choice;
+    float score = 0;
+};
+
+// The likeliest readings of one line: the classifier's alternatives for every character, weighed
+// with the text model (a beam over the last two symbols and the depth of open brackets).
+std::vector<LineReading> ReadLine(const CharacterModel& text, const std::vector<Recognizer::Reading>& readings,
+                                  std::size_t first, std::size_t end, const std::vector<bool>& spaceBefore) {
+    struct Hypothesis {
+        int a, b, depth;
+        float score;
+        std::vector<std::size_t> choice;
+    };
+    std::vector<Hypothesis> beam{{text.Start(), text.Start(), 0, 0, {}}};
+    int open = text.Id("("), close = text.Id(")");
+    for (std::size_t r = first; r < end; ++r) {
+        const auto& best = readings[r].best;
+        std::vector<Hypothesis> next;
+        for (auto& h : beam) {
+            int a = h.a, b = h.b;
+            float base = h.score;
+            if (spaceBefore[r - first]) {
+                base += kTextWeight * text.LogProbability(a, b, text.Space());
+                a = b;
+                b = text.Space();
+            }
+            for (std::size_t k = 0; k < best.size(); ++k) {
+                if (best[0].second - best[k].second > kReach) break;
+                int c = text.Id(best[k].first);
+                if (c < 0) continue;
+                int depth = h.depth + (c == open) - (c == close);
+                float score = base + kShapeWeight * (best[k].second - best[0].second) +
+                              kTextWeight * text.LogProbability(a, b, c) - (depth < 0 ? kUnbalanced : 0);
+                Hypothesis n{b, c, std::max(depth, 0), score, h.choice};
+                n.choice.push_back(k);
+                next.push_back(std::move(n));
+            }
+        }
+        // Keep the best of those that agree on what follows.
+        std::sort(next.begin(), next.end(), [](const auto& x, const auto& y) { return x.score > y.score; });
+        beam.clear();
+        for (auto& n : next) {
+            if (beam.size() >= kBeam) break;
+            bool same = false;
+            for (const auto& k : beam) same = same || (k.a == n.a && k.b == n.b && k.depth == n.depth);
+            if (!same) beam.push_back(std::move(n));
+        }
+    }
+    std::vector<LineReading> out;
+    for (auto& h : beam)
+        out.push_back({std::move(h.choice), h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) -
+                                                kUnbalanced * static_cast<float>(h.depth)});
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.score > y.score; });
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<Recognizer> Recognizer::Make(const Model& model) {
@@ -79,7 +147,14 @@ Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model) : model_(std::m
 void Recognizer::Recognize(const Ink& ink, Completion completion) {
     Worker::Shared().Post([weak = weak_from_this(), model = model_, ink, completion = std::move(completion),
                            work = core::MainQueue::Main().BeginBackgroundWork()]() mutable {
-        auto outcome = RecognizeNow(*model, ink);
+        Outcome outcome;
+        try {
+            outcome = RecognizeNow(*model, ink);
+        } catch (const std::bad_alloc&) {
+            // Out of memory on this thread: the ink is too large for this machine, not a crash.
+            outcome = {};
+            outcome.error = RecognitionError::FromCode(RecognitionError::kTooLarge);
+        }
         core::MainQueue::Main().Async([weak, completion = std::move(completion), work = std::move(work),
                                        result = std::move(outcome.result), error = std::move(outcome.error)] {
             if (weak.expired() || !completion) return;
@@ -113,6 +188,15 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
             if (best.empty()) continue;
             slots.push_back({outcome.readings.size(), ch.spaceBefore, c == 0 && l > 0});
             outcome.readings.push_back({ch.box, best, best[0].first});
+        }
+        if (const CharacterModel* text = model.Context()) {
+            std::vector<bool> spaces;
+            for (std::size_t r = first; r < outcome.readings.size(); ++r) spaces.push_back(slots[r].spaceBefore);
+            auto read = ReadLine(*text, outcome.readings, first, outcome.readings.size(), spaces);
+            if (!read.empty())
+                for (std::size_t r = first; r < outcome.readings.size(); ++r)
+                    outcome.readings[r].chosen = outcome.readings[r].best[read[0].choice[r - first]].first;
+            continue;
         }
         // Context: a line mostly of digits and operators prefers them among close look-alikes.
         int numeric = 0, letters = 0;

@@ -91,6 +91,21 @@ Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& gen
     }
     e.expressionLines = lines;
     e.expressionCer = chars ? double(errors) / double(chars) : 0;
+    errors = chars = 0;
+    Rng writers(seed + 3);
+    for (std::size_t i = 0; i < lines; ++i) {
+        auto style = generator.RandomWriter(writers);
+        auto line = generator.LineFromText(generator.RandomExpression(writers), style, 1.0, writers);
+        auto outcome = hw::Recognizer::RecognizeNow(model, line.ink);
+        std::string got = outcome.result ? outcome.result->candidates[0].text : std::string();
+        auto truth = CodePoints(line.Text());
+        std::size_t wrong = EditDistance(CodePoints(got), truth);
+        ++e.writerLines.total;
+        e.writerLines.strict += wrong == 0;
+        errors += wrong;
+        chars += truth.size();
+    }
+    e.writerCer = chars ? double(errors) / double(chars) : 0;
     return e;
 }
 
@@ -123,10 +138,12 @@ std::string Evaluation::Report() const {
                   "whole alphabet: %.1f%% groups as one (bar 95%%), %.1f%% strict\n"
                   "worst symbol: %s %.1f%% (bar 85%%)\n"
                   "expression lines: %zu, character error rate %.2f%% (bar 3%%)\n"
-                  "left-out style (%s): %.1f%% groups as one, %.1f%% strict (no bar)\n",
+                  "left-out style (%s): %.1f%% groups as one, %.1f%% strict (no bar)\n"
+                  "random writers' expression lines: %.1f%% exactly, character error rate %.2f%% (no bar)\n",
                   100 * digitsAndOperators.Grouped(), 100 * overall.Grouped(), 100 * overall.Strict(),
                   worst.first.c_str(), 100 * worst.second, expressionLines, 100 * expressionCer,
-                  InkGenerator::LeftOutStyle().name.c_str(), 100 * leftOutStyle.Grouped(), 100 * leftOutStyle.Strict());
+                  InkGenerator::LeftOutStyle().name.c_str(), 100 * leftOutStyle.Grouped(), 100 * leftOutStyle.Strict(),
+                  100 * writerLines.Strict(), 100 * writerCer);
     out << buf;
     return out.str();
 }

@@ -26,6 +26,10 @@ struct Evaluation {
     double expressionCer = 0;
     std::size_t expressionLines = 0;
     std::vector<std::pair<std::string, std::string>> misreadLines;  // the first few: truth, read
+    // Expression lines of random writers (hand forms, the shelf's fonts): exactly read, and the
+    // character error rate.
+    Tally writerLines;
+    double writerCer = 0;
 
     static Evaluation Run(const hw::LoadedModel& model, const InkGenerator& generator, std::uint64_t seed,
                           std::size_t perSymbol, std::size_t lines);

@@ -1,8 +1,10 @@
 // The handwriting model's tool:
-//   hw-model train --seed S --out FILE [--per-symbol N] [--manifest FILE]
-//   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N]
+//   hw-model train --seed S --out FILE [--per-symbol N] [--per-calculator N] [--writers SHARE]
+//                  [--svg-fonts DIR] [--manifest FILE]      also writes the context model, FILE.ngram
+//   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N] [--independent FILE]
 //   hw-model render --text T --seed S (--json FILE | --png FILE)
 //   hw-model sheet --font NAME --png FILE
+//   hw-model independent [--seed S] --out FILE [--png FILE]   the independent evaluation set
 // The shipped model is `train` with the seed of resources/handwriting/latin.manifest.json.
 
 #include <cairo.h>
@@ -16,25 +18,37 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include "platform/core/Json.h"
 #include "platform/handwriting/LoadedModel.h"
 #include "platform/handwriting/Segmenter.h"
 #include "tools/hw-model/Evaluation.h"
+#include "tools/hw-model/IndependentSet.h"
 #include "tools/hw-model/InkGenerator.h"
 #include "tools/hw-model/SampleSet.h"
+#include "tools/hw-model/TextCorpus.h"
 
 namespace fs = std::filesystem;
 using namespace hwmodel;
 
 namespace {
 
-constexpr const char* kToolVersion = "2";
+constexpr const char* kToolVersion = "3";
+constexpr std::size_t kContextLines = 60000;
 constexpr std::uint64_t kHeldOutSeed = 424242;
 
 std::string Arg(const std::map<std::string, std::string>& args, const std::string& name, std::string fallback = {}) {
     auto it = args.find(name);
     return it == args.end() ? fallback : it->second;
+}
+
+fs::path SourcePath(const std::string& relative) {
+#ifdef TALLIVO_SOURCE_DIR
+    return fs::path(TALLIVO_SOURCE_DIR) / relative;
+#else
+    return relative;
+#endif
 }
 
 fs::path SourceAlphabet() {
@@ -75,13 +89,47 @@ void DrawInk(cairo_t* cr, const hw::Ink& ink) {
     }
 }
 
-int Train(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+fs::path ContextFile(const std::string& model) { return fs::path(model).replace_extension(".ngram"); }
+
+// The single-line SVG fonts of Debian's inkscape package, unpacked into `work` (the package is
+// downloaded, not installed). Empty when they cannot be had.
+fs::path FetchSvgFonts(const fs::path& work) {
+    fs::create_directories(work);
+    std::string dir = work.string();
+    std::string cmd = "cd '" + dir + "' && apt-get download inkscape >/dev/null 2>&1 && dpkg -x inkscape_*.deb unpacked";
+    if (std::system(cmd.c_str()) != 0) return {};
+    fs::path fonts = work / "unpacked/usr/share/inkscape/extensions/svg_fonts";
+    return fs::exists(fonts) ? fonts : fs::path();
+}
+
+int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
     std::uint64_t seed = std::stoull(Arg(args, "--seed", "1"));
     std::size_t per = std::stoul(Arg(args, "--per-symbol", "300"));
+    std::size_t perCalculator = std::stoul(Arg(args, "--per-calculator", "900"));
+    double writers = std::stod(Arg(args, "--writers", "0.7"));
     std::string out = Arg(args, "--out");
     if (out.empty()) return 2;
     auto start = std::chrono::steady_clock::now();
-    auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0);
+    // The EMS fonts only: the package's Hershey conversions are the families read above.
+    fs::path svg = Arg(args, "--svg-fonts"), fetched;
+    if (svg.empty()) {
+        fetched = fs::temp_directory_path() / ("hw-model-fonts-" + std::to_string(getpid()));
+        svg = FetchSvgFonts(fetched);
+        if (svg.empty()) {
+            fs::remove_all(fetched);
+            std::cerr << "hw-model: the inkscape package's SVG fonts could not be fetched (apt-get download inkscape)\n";
+            return 1;
+        }
+    }
+    fs::path ems = fs::temp_directory_path() / ("hw-model-ems-" + std::to_string(getpid()));
+    fs::create_directories(ems);
+    for (const auto& e : fs::directory_iterator(svg))
+        if (e.path().filename().string().rfind("EMS", 0) == 0) fs::copy_file(e.path(), ems / e.path().filename());
+    std::size_t svgFonts = gen.Fonts().AddSvgFolder(ems);
+    fs::remove_all(ems);
+    if (!fetched.empty()) fs::remove_all(fetched);
+    std::cout << svgFonts << " SVG fonts\n";
+    auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0, writers, perCalculator);
     zinnia_trainer_t* trainer = zinnia_trainer_new();
     zinnia_character_t* c = zinnia_character_new();
     for (const auto& s : set.samples) {
@@ -100,25 +148,46 @@ int Train(const std::map<std::string, std::string>& args, const InkGenerator& ge
     zinnia_trainer_destroy(trainer);
     if (!ok) return 1;
     fs::remove(out + ".txt");
+    std::ofstream(ContextFile(out), std::ios::binary) << hw::CharacterModel::Write(TextCorpus::Trigrams(gen, seed, kContextLines));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string sha = hw::LoadedModel::FileSha256(out);
     std::cout << "samples " << set.samples.size() << " from " << set.lines << " lines (" << set.miscutLines
               << " cut wrongly, left out)\nmodel " << out << " " << fs::file_size(out) << " bytes sha256 " << sha
               << "\ntraining took " << seconds << " s\n";
     if (auto manifest = Arg(args, "--manifest"); !manifest.empty()) {
-        auto model = hw::LoadedModel::FromFiles(out, SourceAlphabet());
+        auto model = hw::LoadedModel::FromFiles(out, SourceAlphabet(), ContextFile(out));
         if (!model) return 1;
         auto eval = Evaluation::Run(*model, gen, kHeldOutSeed, 100, 200);
         std::cout << eval.Report();
+        auto independent = IndependentSet::Load(SourcePath("tests/tools/hw-model/independent-set.json"));
+        if (!independent) return 1;
+        auto score = independent->Run(*model);
+        std::cout << score.Report();
+        nlohmann::json perCharacter = nlohmann::json::object();
+        for (const auto& [symbol, t] : score.perSymbol) perCharacter[symbol] = t.Rate();
+        std::vector<std::string> fonts = FontShelf::LatinHershey();
+        fonts.insert(fonts.end(), FontShelf::OtherHershey().begin(), FontShelf::OtherHershey().end());
+        fonts.insert(fonts.end(), {"mathlow"});
+        fonts.insert(fonts.end(), gen.Fonts().SvgFonts().begin(), gen.Fonts().SvgFonts().end());
         nlohmann::json counts = nlohmann::json::object();
         for (const auto& [s, n] : set.Counts()) counts[s] = n;
         nlohmann::json m = {
             {"tool_version", kToolVersion},
             {"seed", seed},
             {"samples_per_symbol", per},
-            {"fonts", {"rowmans", "scripts", "greeks", "mathlow"}},
-            {"styles", {"roman upright", "roman slanted", "script upright"}},
+            {"samples_per_calculator_symbol", perCalculator},
+            {"writers_share", writers},
+            {"fonts", fonts},
+            {"styles", {"roman upright", "roman slanted", "script upright", "random writers"}},
+            {"hand_forms", {"1 with and without flag and foot", "4 open and closed, one and two strokes",
+                            "5 bar first, last or joined", "7 with and without crossbar", "8 one stroke or two loops",
+                            "9 straight or curved stem, one or two strokes", "0 round and narrow",
+                            "brackets of several curvatures", "+ × = ÷ in either order and direction", "- / . ,",
+                            "2 and 3 plain, looped and flat-topped", "6"}},
             {"hershey_fonts_data", PackageVersion("hershey-fonts-data")},
+            {"inkscape_svg_fonts", Arg(args, "--svg-fonts").empty() ? "apt-get download inkscape" : "given folder"},
+            {"context", ContextFile(out).filename().string()},
+            {"context_sha256", hw::LoadedModel::FileSha256(ContextFile(out))},
             {"libzinnia", PackageVersion("libzinnia0")},
             {"samples", set.samples.size()},
             {"lines", set.lines},
@@ -136,14 +205,62 @@ int Train(const std::map<std::string, std::string>& args, const InkGenerator& ge
               {"worst_symbol_grouped", eval.Worst().second},
               {"expression_cer", eval.expressionCer},
               {"left_out_style_grouped", eval.leftOutStyle.Grouped()}}},
+            {"independent",
+             {{"calculator_symbols", score.calculator.Rate()},
+              {"expression_rows_exact", score.expressionRows.Rate()},
+              {"all_rows_exact", score.allRows.Rate()},
+              {"per_character", perCharacter}}},
         };
         std::ofstream(manifest) << m.dump(2) << '\n';
     }
     return 0;
 }
 
+// The independent set's figures, from the committed file (or --independent FILE).
+int Independent(const std::map<std::string, std::string>& args, const hw::LoadedModel& model) {
+    auto file = Arg(args, "--independent", SourcePath("tests/tools/hw-model/independent-set.json").string());
+    auto set = IndependentSet::Load(file);
+    if (!set) {
+        std::cerr << "hw-model: cannot read the independent set " << file << '\n';
+        return 1;
+    }
+    std::cout << set->Run(model).Report();
+    return 0;
+}
+
+// Writes the independent set (and a picture of its first rows, with --png).
+int MakeIndependent(const std::map<std::string, std::string>& args) {
+    auto set = IndependentSet::Make(std::stoull(Arg(args, "--seed", "20240601")));
+    if (!set.Save(Arg(args, "--out", "independent-set.json"))) return 1;
+    if (auto png = Arg(args, "--png"); !png.empty()) {
+        std::size_t rows = std::min<std::size_t>(set.rows.size(), std::stoul(Arg(args, "--rows", "30")));
+        double height = 0, width = 0;
+        for (std::size_t r = 0; r < rows; ++r)
+            for (const auto& s : set.rows[r].ink.strokes)
+                for (const auto& p : s.points) height = std::max<double>(height, p.y), width = std::max<double>(width, p.x);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width + 40), int((height + 10) * double(rows)));
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.05, 0.1, 0.4);
+        for (std::size_t r = 0; r < rows; ++r) {
+            cairo_save(cr);
+            cairo_translate(cr, 0, double(r) * (height + 10));
+            DrawInk(cr, set.rows[r].ink);
+            cairo_restore(cr);
+        }
+        cairo_surface_write_to_png(surface, png.c_str());
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    std::cout << set.rows.size() << " rows\n";
+    return 0;
+}
+
 int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
-    auto model = hw::LoadedModel::FromFiles(Arg(args, "--model"), SourceAlphabet());
+    fs::path context = ContextFile(Arg(args, "--model"));
+    auto model = hw::LoadedModel::FromFiles(Arg(args, "--model"), SourceAlphabet(),
+                                            fs::exists(context) ? context : fs::path());
     if (!model) {
         std::cerr << "hw-model: the model could not be loaded\n";
         return 1;
@@ -151,12 +268,12 @@ int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator&
     auto e = Evaluation::Run(*model, gen, std::stoull(Arg(args, "--seed", std::to_string(kHeldOutSeed))),
                              std::stoul(Arg(args, "--per-symbol", "100")), std::stoul(Arg(args, "--lines", "200")));
     std::cout << e.Report();
-    return 0;
+    return Independent(args, *model);
 }
 
 int Render(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
     Rng rng(std::stoull(Arg(args, "--seed", "1")));
-    auto style = InkGenerator::TrainingStyles()[rng.Below(3)];
+    auto style = args.count("--writer") ? gen.RandomWriter(rng) : InkGenerator::TrainingStyles()[rng.Below(3)];
     // Lines of the text, one under the other.
     hw::Ink ink;
     std::istringstream in(Arg(args, "--text"));
@@ -295,12 +412,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     InkGenerator gen(std::move(*alphabet));
+    if (auto svg = Arg(args, "--svg-fonts"); !svg.empty() && command != "train") gen.Fonts().AddSvgFolder(svg);
     try {
         if (command == "train") return Train(args, gen);
         if (command == "evaluate") return Evaluate(args, gen);
         if (command == "render") return Render(args, gen);
         if (command == "sheet") return Sheet(args, gen);
         if (command == "cuts") return Cuts(args, gen);
+        if (command == "independent") return MakeIndependent(args);
     } catch (const std::exception& e) {
         std::cerr << "hw-model: " << e.what() << '\n';
         return 2;

@@ -1,13 +1,10 @@
 #include "tools/hw-model/InkGenerator.h"
 
-extern "C" {
-#include <hersheyfont.h>
-}
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Utf8.h"
+#include "tools/hw-model/HandForms.h"
 
 namespace hwmodel {
 namespace {
@@ -39,6 +36,32 @@ Strokes Resample(const Strokes& in, double spacing) {
     return out;
 }
 
+// Taps for dots; reversed strokes and other stroke orders, as people vary both; strokes joined
+// where the pen need not lift; points as far apart as the pen's speed makes them.
+Strokes Vary(Strokes strokes, double spacing, Rng& rng) {
+    for (auto& s : strokes) {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto& [x, y] : s) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        if (s.size() > 1 && std::max(x1 - x0, y1 - y0) < 2.6 && rng.Chance(0.7)) s = {{(x0 + x1) / 2, (y0 + y1) / 2}};
+        if (s.size() > 1 && rng.Chance(0.2)) std::reverse(s.begin(), s.end());
+    }
+    if (strokes.size() > 1 && rng.Chance(0.25))
+        for (std::size_t i = strokes.size() - 1; i > 0; --i) std::swap(strokes[i], strokes[rng.Below(i + 1)]);
+    Strokes merged;
+    for (auto& s : strokes) {
+        if (!merged.empty() && merged.back().size() > 1 && s.size() > 1 &&
+            std::hypot(merged.back().back().first - s.front().first, merged.back().back().second - s.front().second) < 1.5 &&
+            rng.Chance(0.6)) {
+            merged.back().insert(merged.back().end(), s.begin() + 1, s.end());
+        } else {
+            merged.push_back(std::move(s));
+        }
+    }
+    return Resample(merged, spacing);
+}
+
 }  // namespace
 
 std::string InkGenerator::GeneratedLine::Text() const {
@@ -52,10 +75,7 @@ std::string InkGenerator::GeneratedLine::Text() const {
 
 InkGenerator::InkGenerator(hw::Alphabet alphabet) : alphabet_(std::move(alphabet)) {}
 
-InkGenerator::~InkGenerator() {
-    for (auto& [name, f] : fonts_)
-        if (f) hershey_font_free(f);
-}
+InkGenerator::~InkGenerator() = default;
 
 std::vector<InkGenerator::Style> InkGenerator::TrainingStyles() {
     return {{"rowmans", 0.0, "roman upright"}, {"rowmans", 0.25, "roman slanted"}, {"scripts", 0.0, "script upright"}};
@@ -63,29 +83,32 @@ std::vector<InkGenerator::Style> InkGenerator::TrainingStyles() {
 
 InkGenerator::Style InkGenerator::LeftOutStyle() { return {"scripts", 0.3, "script slanted"}; }
 
-hershey_font* InkGenerator::Font(const std::string& name) const {
-    auto it = fonts_.find(name);
-    if (it != fonts_.end()) return it->second;
-    hershey_font* f = hershey_font_load(name.c_str());
-    fonts_[name] = f;
-    return f;
+Strokes InkGenerator::Glyph(const std::string& font, unsigned char c, double* width) const {
+    double w = 0;
+    auto strokes = fonts_.RawGlyph(font, std::string(1, static_cast<char>(c)), &w);
+    if (width) *width = w;
+    return strokes;
 }
 
-Strokes InkGenerator::Glyph(const std::string& font, unsigned char c, double* width) const {
-    Strokes out;
-    if (width) *width = 0;
-    hershey_font* f = Font(font);
-    if (!f) return out;
-    hershey_glyph* g = hershey_font_glyph(f, c);
-    if (!g) return out;
-    if (width) *width = g->width;
-    for (hershey_path* p = g->paths; p; p = p->next) {
-        std::vector<std::pair<double, double>> s;
-        for (int i = 0; i < p->nverts; ++i) s.emplace_back(p->verts[i].x, p->verts[i].y);
-        if (!s.empty()) out.push_back(std::move(s));
-    }
-    return out;
+InkGenerator::Style InkGenerator::RandomWriter(Rng& rng) const {
+    std::vector<std::string> fonts = FontShelf::LatinHershey();
+    const auto& svg = fonts_.SvgFonts();
+    // The handwriting-like SVG fonts as often as all the Hershey families together.
+    fonts.insert(fonts.end(), svg.begin(), svg.end());
+    Style w;
+    bool fromSvg = !svg.empty() && rng.Chance(0.5);
+    w.font = fromSvg ? svg[rng.Below(svg.size())] : fonts[rng.Below(FontShelf::LatinHershey().size())];
+    w.slant = std::tan(rng.Uniform(-20, 20) * 3.14159265 / 180);
+    w.name = "writer " + w.font;
+    w.writer = true;
+    w.handForms = rng.Uniform(0.3, 0.8);
+    w.spacing = rng.Uniform(0.6, 2.6);
+    w.aspect = rng.Uniform(0.75, 1.3);
+    w.elastic = rng.Uniform(0.2, 1.3);
+    w.tremor = rng.Uniform(0.03, 0.3);
+    return w;
 }
+
 
 Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const {
     const hw::Alphabet::Symbol* sym = nullptr;
@@ -117,30 +140,28 @@ Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& styl
     } else {
         strokes = Glyph(font, static_cast<unsigned char>(what[0]), width);
     }
-    // Taps for dots; reversed strokes and other stroke orders, as people vary both.
-    for (auto& s : strokes) {
-        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-        for (const auto& [x, y] : s) {
-            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        if (s.size() > 1 && std::max(x1 - x0, y1 - y0) < 2.6 && rng.Chance(0.7)) s = {{(x0 + x1) / 2, (y0 + y1) / 2}};
-        if (s.size() > 1 && rng.Chance(0.2)) std::reverse(s.begin(), s.end());
-    }
-    if (strokes.size() > 1 && rng.Chance(0.25))
-        for (std::size_t i = strokes.size() - 1; i > 0; --i) std::swap(strokes[i], strokes[rng.Below(i + 1)]);
-    // Pen-lift merging: a stroke that starts where the last one ended is often drawn in one go.
-    Strokes merged;
-    for (auto& s : strokes) {
-        if (!merged.empty() && merged.back().size() > 1 && s.size() > 1 &&
-            std::hypot(merged.back().back().first - s.front().first, merged.back().back().second - s.front().second) < 1.5 &&
-            rng.Chance(0.6)) {
-            merged.back().insert(merged.back().end(), s.begin() + 1, s.end());
-        } else {
-            merged.push_back(std::move(s));
-        }
-    }
-    return Resample(merged, 1.2);
+    return Vary(std::move(strokes), 1.2, rng);
 }
+
+Strokes InkGenerator::WriterStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const {
+    Strokes strokes;
+    if (HandForms::Has(symbol) && rng.Chance(style.handForms)) strokes = HandForms::Draw(symbol, rng, width);
+    bool sign = !hw::Alphabet::IsLetter(symbol) && !hw::Alphabet::IsDigit(symbol);
+    if (strokes.empty() && sign && rng.Chance(0.2)) {
+        const auto& other = FontShelf::OtherHershey();
+        strokes = fonts_.Glyph(other[rng.Below(other.size())], symbol, width);
+    }
+    if (strokes.empty()) strokes = fonts_.Glyph(style.font, symbol, width);
+    if (strokes.empty()) {
+        // The alphabet's own sources (signs from the mathematical fonts, umlauts composed).
+        Style fixed = style;
+        fixed.font = rng.Chance(0.5) ? "rowmans" : "scripts";
+        return SymbolStrokes(symbol, fixed, width, rng);
+    }
+    return Vary(std::move(strokes), style.spacing, rng);
+}
+
+
 
 InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& symbols,
                                                const std::vector<bool>& spaceBefore, const Style& style,
@@ -148,6 +169,10 @@ InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& s
     GeneratedLine line;
     line.symbols = symbols;
     line.spaceBefore = spaceBefore;
+    if (style.writer) {
+        WriterLine(line, style, rng);
+        return line;
+    }
     double size = rng.Uniform(0.9, 1.4);
     double x = 10, baseline = 40, slope = rng.Normal(0, 0.02 * jitter);
     std::int64_t t = 0;
@@ -186,6 +211,44 @@ InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& s
         baseline += slope * width * scale + rng.Normal(0, 0.25 * jitter);
     }
     return line;
+}
+
+// A writer's line: each character's size, slant, aspect and turn vary around the writer's, the
+// baseline drifts, a smooth field bends each character, and the hand trembles.
+void InkGenerator::WriterLine(GeneratedLine& line, const Style& style, Rng& rng) const {
+    double size = rng.Uniform(0.9, 1.4), gap = rng.Uniform(1.5, 5);
+    double x = 10, baseline = 40, slope = rng.Normal(0, 0.03);
+    std::int64_t t = 0;
+    for (std::size_t i = 0; i < line.symbols.size(); ++i) {
+        if (line.spaceBefore[i]) x += rng.Uniform(18, 30) * size;
+        double width = 0;
+        Strokes strokes = WriterStrokes(line.symbols[i], style, &width, rng);
+        double slant = style.slant + rng.Normal(0, 0.06);
+        double angle = rng.Normal(0, 0.04);
+        double aspect = style.aspect * (1 + rng.Normal(0, 0.06));
+        double scale = size * rng.Uniform(0.92, 1.08);
+        double c = std::cos(angle), s = std::sin(angle);
+        double cx = width / 2, cy = 10;
+        double ax = rng.Uniform(0.5, 1.6), ay = rng.Uniform(0.5, 1.6), px = rng.Uniform(0, 6.283), py = rng.Uniform(0, 6.283);
+        double e = style.elastic * rng.Uniform(0.5, 1.0);
+        for (const auto& stroke : strokes) {
+            hw::InkStroke ink;
+            for (const auto& [fx, fy] : stroke) {
+                double gx = fx + e * std::sin(6.283 * ay * fy / 21 + px) + rng.Normal(0, style.tremor);
+                double gy = fy + e * std::sin(6.283 * ax * fx / 21 + py) + rng.Normal(0, style.tremor);
+                double lx = (gx - cx) * aspect + slant * (gy - cy), ly = gy - cy;
+                double rx = lx * c - ly * s, ry = lx * s + ly * c;
+                ink.points.push_back({static_cast<float>(x + (cx * aspect + rx) * scale),
+                                      static_cast<float>(baseline - (cy + ry) * scale), t});
+                t += 8;
+            }
+            t += 120;
+            line.ink.strokes.push_back(std::move(ink));
+            line.strokeSymbol.push_back(i);
+        }
+        x += (width * aspect + gap * rng.Uniform(0.6, 1.4)) * scale;
+        baseline += slope * width * scale + rng.Normal(0, 0.3);
+    }
 }
 
 std::vector<std::string> InkGenerator::Symbols(const std::string& text, std::vector<bool>* spaceBefore) const {

@@ -13,18 +13,24 @@
 
 #include "platform/handwriting/Alphabet.h"
 #include "platform/handwriting/Ink.h"
+#include "tools/hw-model/FontShelf.h"
 #include "tools/hw-model/Rng.h"
-
-struct hershey_font;
 
 namespace hwmodel {
 
 class InkGenerator {
   public:
     struct Style {
-        std::string font;  // "rowmans" or "scripts"
+        std::string font;  // a Hershey family or an SVG font of the shelf
         double slant = 0;  // shear, x per unit of height
         std::string name;
+        // A writer (RandomWriter): hand forms, and variation beyond the fixed styles'.
+        bool writer = false;
+        double handForms = 0;   // how often a symbol that has hand forms is written in one
+        double spacing = 1.2;   // between sampled points, font units (pen speed and sampling rate)
+        double aspect = 1;
+        double elastic = 0;     // smooth distortion, font units
+        double tremor = 0.1;
     };
     struct GeneratedLine {
         hw::Ink ink;
@@ -42,6 +48,9 @@ class InkGenerator {
     // The training styles, and the one left out of training.
     static std::vector<Style> TrainingStyles();
     static Style LeftOutStyle();
+    // A writer: one of the shelf's fonts, slant up to ±20°, aspect, pen speed, distortion.
+    Style RandomWriter(Rng& rng) const;
+    FontShelf& Fonts() { return fonts_; }
 
     // One line of text (UTF-8 symbols of the alphabet, spaces between words). `jitter` scales
     // every random deformation (1: training, 1.25: held-out).
@@ -63,11 +72,12 @@ class InkGenerator {
 
   private:
     using Strokes = std::vector<std::vector<std::pair<double, double>>>;
-    hershey_font* Font(const std::string& name) const;
     Strokes SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const;
+    Strokes WriterStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const;
+    void WriterLine(GeneratedLine& line, const Style& style, Rng& rng) const;
 
     hw::Alphabet alphabet_;
-    mutable std::map<std::string, hershey_font*> fonts_;
+    FontShelf fonts_;
 };
 
 }  // namespace hwmodel

@@ -5,19 +5,25 @@
 namespace hwmodel {
 
 SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, std::size_t perSymbol,
-                             const std::vector<InkGenerator::Style>& styles, double jitter) {
+                             const std::vector<InkGenerator::Style>& styles, double jitter, double writers,
+                             std::size_t perCalculatorSymbol) {
     SampleSet set;
     Rng rng(seed);
-    std::map<std::string, std::size_t> counts;
-    for (const auto& s : generator.GetAlphabet().Symbols()) counts[s.text] = 0;
-    std::size_t maxLines = perSymbol * counts.size();  // a bound, far above what is needed
+    std::map<std::string, std::size_t> counts, wanted;
+    for (const auto& s : generator.GetAlphabet().Symbols()) {
+        counts[s.text] = 0;
+        bool calculator = hw::Alphabet::IsDigit(s.text) || !hw::Alphabet::IsLetter(s.text);
+        wanted[s.text] = calculator ? std::max(perSymbol, perCalculatorSymbol) : perSymbol;
+    }
+    std::size_t maxLines = std::max(perSymbol, perCalculatorSymbol) * counts.size();  // a bound, far above what is needed
     while (set.lines < maxLines) {
         std::vector<std::string> favoured;
         for (const auto& [symbol, n] : counts)
-            if (n < perSymbol) favoured.push_back(symbol);
+            if (n < wanted[symbol]) favoured.push_back(symbol);
         if (favoured.empty()) break;
         // Every style writes expressions too: a third of the lines, in turn.
-        const auto& style = styles[set.lines % styles.size()];
+        bool byWriter = writers > 0 && rng.Chance(writers);
+        const auto style = byWriter ? generator.RandomWriter(rng) : styles[set.lines % styles.size()];
         bool expression = (set.lines / styles.size()) % 3 == 0;
         std::string text = expression ? generator.RandomExpression(rng) : generator.RandomWords(rng, favoured);
         auto line = generator.LineFromText(text, style, jitter, rng);
@@ -37,7 +43,7 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
         }
         for (std::size_t i = 0; i < line.symbols.size(); ++i) {
             auto& n = counts[line.symbols[i]];
-            if (n >= perSymbol) continue;
+            if (n >= wanted[line.symbols[i]]) continue;
             ++n;
             set.samples.push_back({line.symbols[i], hw::Segmenter::Normalized(clean, lines[0], lines[0].characters[i])});
         }
