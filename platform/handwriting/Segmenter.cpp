@@ -90,6 +90,37 @@ void FitBaseline(Segmenter::Line& line, float reference) {
     line.body = std::max({Quantile(rises, 0.75f), 0.5f * typical, 1e-3f});
 }
 
+// Evenly spaced points along each stroke, so the character has at most `limit` in all; the
+// strokes' ends are kept.
+void Thin(std::vector<std::vector<std::pair<int, int>>>& strokes, std::size_t limit) {
+    std::size_t count = 0;
+    double length = 0;
+    for (const auto& s : strokes) {
+        count += s.size();
+        for (std::size_t k = 1; k < s.size(); ++k)
+            length += std::hypot(s[k].first - s[k - 1].first, s[k].second - s[k - 1].second);
+    }
+    if (count <= limit) return;
+    std::size_t ends = 2 * strokes.size();
+    double step = length / static_cast<double>(limit > ends ? limit - ends : 1);
+    for (auto& s : strokes) {
+        std::vector<std::pair<int, int>> out{s.front()};
+        double next = step, walked = 0;
+        for (std::size_t k = 1; k < s.size(); ++k) {
+            double seg = std::hypot(s[k].first - s[k - 1].first, s[k].second - s[k - 1].second);
+            while (seg > 0 && next <= walked + seg) {
+                double u = (next - walked) / seg;
+                out.emplace_back(static_cast<int>(std::lround(s[k - 1].first + u * (s[k].first - s[k - 1].first))),
+                                 static_cast<int>(std::lround(s[k - 1].second + u * (s[k].second - s[k - 1].second))));
+                next += step;
+            }
+            walked += seg;
+        }
+        if (out.size() < 2 || out.back() != s.back()) out.push_back(s.back());
+        s = std::move(out);
+    }
+}
+
 }  // namespace
 
 void Segmenter::Box::Add(const Box& o) {
@@ -346,6 +377,7 @@ std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& c
         }
         out.push_back(std::move(s));
     }
+    Thin(out, kMaxCharacterPoints);
     // Each stroke runs the canonical way: an open stroke mostly downwards (a flat one to the
     // right; the undecided direction, a shallow rise, is rare in writing), a closed one clockwise.
     for (auto& s : out) {

@@ -23,6 +23,9 @@ class Segmenter {
     static constexpr float kMaxCoordinate = 1e6f;
     // Zinnia's box for one character.
     static constexpr int kBoxSize = 1000;
+    // Points of one normalised character, at most: the classifier's work and memory grow with
+    // them, and a long scribble is resampled along its length to this many.
+    static constexpr std::size_t kMaxCharacterPoints = 256;
 
     struct Box {
         float left = 0, top = 0, right = 0, bottom = 0;
@@ -61,7 +64,8 @@ class Segmenter {
     // the character's width, when wider), centred on the character, the line's baseline at a
     // fixed height: size and height on the line tell o from O, . from ' and - from _. Each
     // stroke is turned to run the canonical way and the strokes are put in a canonical order,
-    // as people vary both and the classifier's features depend on them.
+    // as people vary both and the classifier's features depend on them. At most
+    // kMaxCharacterPoints points.
     static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean, const Line& line,
                                                                    const Character& character);
 

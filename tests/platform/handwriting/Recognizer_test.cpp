@@ -1,9 +1,11 @@
 #include "platform/handwriting/Recognizer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -134,6 +136,37 @@ TEST(RecognizerTest, CompletesThroughTheMainQueueOnlyWhileAlive) {
     recognizer.reset();
     PumpUntil([] { return false; }, 0.3);
     EXPECT_EQ(calls, 2);
+}
+
+// A continuous scribble of 60,000 points (minutes of pen) is read within a bounded memory: on a
+// process limited to 1 GB of address space the recognition completes, with a reading or the
+// "too large" error, and never ends the program.
+TEST(RecognizerTest, OneVeryLongStrokeIsReadWithinBoundedMemory) {
+    ModelIndex::OverrideDirectory(std::nullopt);
+    auto id = ModelIdentifier::ForLanguageTag("en-US");
+    ASSERT_TRUE(id);
+    auto recognizer = Recognizer::Make(Model{*id});
+    ASSERT_TRUE(recognizer);
+    InkStroke scribble;
+    for (int i = 0; i < 60'000; ++i) {
+        double a = i * 0.05;
+        scribble.points.push_back({static_cast<float>(40 + 30 * std::cos(a) + (i % 7)),
+                                   static_cast<float>(40 + 30 * std::sin(a * 1.3) + (i % 5)), i * 8});
+    }
+    Ink ink{{scribble}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the recognition thread is started anew
+    auto readWithinAGigabyte = [&] {
+        rlimit limit{1ul << 30, 1ul << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        bool done = false, answered = false;
+        recognizer->Recognize(ink, [&](auto r, auto e) {
+            done = true;
+            answered = (r && !r->candidates.empty()) || (e && e->code == RecognitionError::kTooLarge);
+        });
+        PumpUntil([&] { return done; }, 120);
+        std::exit(answered ? 0 : 3);
+    };
+    EXPECT_EXIT(readWithinAGigabyte(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
