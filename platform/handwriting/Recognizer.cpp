@@ -72,15 +72,10 @@ class Worker {
 
 bool IsOperator(const std::string& s) { return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s); }
 
-// One line's readings, best first: for each character the index into its `best`, and the score.
-struct LineReading {
-    std::vector<std::size_t> choice;
-    float score = 0;
-};
-
-// The likeliest readings of one line: the classifier's alternatives for every character, weighed
-// with the text model (a beam over the last two symbols and the depth of open brackets).
-std::vector<LineReading> ReadLine(const CharacterModel& text, const std::vector<Recognizer::Reading>& readings,
+// The likeliest reading of one line, for each character the index into its `best`: the
+// classifier's alternatives weighed with the text model (a beam over the last two symbols and the
+// depth of open brackets).
+std::vector<std::size_t> ReadLine(const CharacterModel& text, const std::vector<Recognizer::Reading>& readings,
                                   std::size_t first, std::size_t end, const std::vector<bool>& spaceBefore) {
     struct Hypothesis {
         int a, b, depth;
@@ -122,12 +117,11 @@ std::vector<LineReading> ReadLine(const CharacterModel& text, const std::vector<
             if (!same) beam.push_back(std::move(n));
         }
     }
-    std::vector<LineReading> out;
-    for (auto& h : beam)
-        out.push_back({std::move(h.choice), h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) -
-                                                kUnbalanced * static_cast<float>(h.depth)});
-    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.score > y.score; });
-    return out;
+    auto final = [&](const Hypothesis& h) {
+        return h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) - kUnbalanced * static_cast<float>(h.depth);
+    };
+    auto best = std::max_element(beam.begin(), beam.end(), [&](const auto& x, const auto& y) { return final(x) < final(y); });
+    return best == beam.end() ? std::vector<std::size_t>() : std::move(best->choice);
 }
 
 }  // namespace
@@ -192,10 +186,9 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
         if (const CharacterModel* text = model.Context()) {
             std::vector<bool> spaces;
             for (std::size_t r = first; r < outcome.readings.size(); ++r) spaces.push_back(slots[r].spaceBefore);
-            auto read = ReadLine(*text, outcome.readings, first, outcome.readings.size(), spaces);
-            if (!read.empty())
-                for (std::size_t r = first; r < outcome.readings.size(); ++r)
-                    outcome.readings[r].chosen = outcome.readings[r].best[read[0].choice[r - first]].first;
+            auto choice = ReadLine(*text, outcome.readings, first, outcome.readings.size(), spaces);
+            for (std::size_t r = first; r < first + choice.size(); ++r)
+                outcome.readings[r].chosen = outcome.readings[r].best[choice[r - first]].first;
             continue;
         }
         // Context: a line mostly of digits and operators prefers them among close look-alikes.

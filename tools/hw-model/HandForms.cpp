@@ -178,14 +178,13 @@ Strokes Nine(Rng& rng) {
 }
 
 Strokes Bracket(Rng& rng, bool open) {
-    double span = rng.Uniform(50, 150), height = rng.Uniform(21, 26);
+    double span = rng.Uniform(70, 150), height = rng.Uniform(21, 26);
     double radius = height / 2 / std::sin(span / 2 * kPi / 180);
     double aspect = rng.Uniform(0.6, 1.0);
     Stroke s;
     double cy = 10.5;
     if (open) Arc(s, 5 + radius * aspect, cy, radius * aspect, radius, 180 - span / 2, 180 + span / 2);
     else Arc(s, 1 - radius * aspect, cy, radius * aspect, radius, span / 2, -span / 2);
-    // Bracket ends often curl a little more or run straight.
     return {s};
 }
 
@@ -239,7 +238,7 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
              if (r.Chance(0.3)) std::swap(s[0], s[1]);
              return s;
          }},
-        {"/", [](Rng& r) { return Strokes{Either(Line(r.Uniform(10, 16), 22, 0, -1), r, 0.1)}; }},
+        {"/", [](Rng& r) { return Strokes{Either(Line(r.Uniform(13, 18), 22, 0, -1), r, 0.1)}; }},
         {".", [](Rng& r) { return Dot(r, 1, 0.5); }},
         {",",
          [](Rng& r) {

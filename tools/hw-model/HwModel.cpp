@@ -1,6 +1,7 @@
 // The handwriting model's tool:
 //   hw-model train --seed S --out FILE [--per-symbol N] [--per-calculator N] [--writers SHARE]
-//                  [--svg-fonts DIR] [--manifest FILE]      also writes the context model, FILE.ngram
+//                  [--svg-fonts DIR] [--manifest FILE] [--index models.json]
+//                  also writes the context model, FILE.ngram; --index updates the model's entry
 //   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N] [--independent FILE]
 //   hw-model render --text T --seed S (--json FILE | --png FILE)
 //   hw-model sheet --font NAME --png FILE
@@ -212,6 +213,23 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
               {"per_character", perCharacter}}},
         };
         std::ofstream(manifest) << m.dump(2) << '\n';
+    }
+    if (auto index = Arg(args, "--index"); !index.empty()) {
+        std::ifstream in(index);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto doc = core::Json::Parse(text.str());
+        if (!doc || !doc->contains("models")) {
+            std::cerr << "hw-model: " << index << " is not a model index\n";
+            return 1;
+        }
+        for (auto& entry : (*doc)["models"])
+            if (entry.value("file", std::string()) == fs::path(out).filename().string()) {
+                entry["size"] = fs::file_size(out);
+                entry["sha256"] = sha;
+                entry["context"] = ContextFile(out).filename().string();
+            }
+        std::ofstream(index) << doc->dump(2) << '\n';
     }
     return 0;
 }

@@ -175,7 +175,8 @@ IndependentSet::Score IndependentSet::Run(const hw::LoadedModel& model) const {
         add(score.perKind[row.kind], exact);
         add(score.allRows, exact);
         if (row.kind != "words") add(score.expressionRows, exact);
-        if (!exact && score.misread.size() < 40) score.misread.emplace_back(row.text, read);
+        if (!exact && score.perKind[row.kind].total - score.perKind[row.kind].right <= 12)  // a few of each kind
+            score.misread.emplace_back(row.text, read);
         auto truth = Split(row.text);
         auto right = Aligned(truth, Split(read));
         for (std::size_t i = 0; i < truth.size(); ++i) {

@@ -98,13 +98,14 @@ InkGenerator::Style InkGenerator::RandomWriter(Rng& rng) const {
     Style w;
     bool fromSvg = !svg.empty() && rng.Chance(0.5);
     w.font = fromSvg ? svg[rng.Below(svg.size())] : fonts[rng.Below(FontShelf::LatinHershey().size())];
-    w.slant = std::tan(rng.Uniform(-20, 20) * 3.14159265 / 180);
+    // Most hands lean a little to the right; few lean left.
+    w.slant = std::tan(std::clamp(rng.Normal(5, 9), -20.0, 20.0) * 3.14159265 / 180);
     w.name = "writer " + w.font;
     w.writer = true;
     w.handForms = rng.Uniform(0.3, 0.8);
     w.spacing = rng.Uniform(0.6, 2.6);
     w.aspect = rng.Uniform(0.75, 1.3);
-    w.elastic = rng.Uniform(0.2, 1.3);
+    w.elastic = rng.Uniform(0.2, 1.0);
     w.tremor = rng.Uniform(0.03, 0.3);
     return w;
 }

@@ -48,7 +48,8 @@ class InkGenerator {
     // The training styles, and the one left out of training.
     static std::vector<Style> TrainingStyles();
     static Style LeftOutStyle();
-    // A writer: one of the shelf's fonts, slant up to ±20°, aspect, pen speed, distortion.
+    // A writer: one of the shelf's fonts, slant within ±20° (mostly to the right), aspect, pen
+    // speed, distortion.
     Style RandomWriter(Rng& rng) const;
     FontShelf& Fonts() { return fonts_; }
 

@@ -10,10 +10,16 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
     SampleSet set;
     Rng rng(seed);
     std::map<std::string, std::size_t> counts, wanted;
-    for (const auto& s : generator.GetAlphabet().Symbols()) {
+    const auto& alphabet = generator.GetAlphabet();
+    auto calculator = [](const std::string& s) { return !hw::Alphabet::IsLetter(s); };
+    for (const auto& s : alphabet.Symbols()) {
+        // A letter that looks like a digit or sign (l, I, O, x) as often as it, so neither
+        // outweighs the other.
+        bool more = calculator(s.text);
+        if (int g = alphabet.GroupOf(s.text); g >= 0)
+            for (const auto& other : alphabet.Groups()[static_cast<std::size_t>(g)]) more = more || calculator(other);
         counts[s.text] = 0;
-        bool calculator = hw::Alphabet::IsDigit(s.text) || !hw::Alphabet::IsLetter(s.text);
-        wanted[s.text] = calculator ? std::max(perSymbol, perCalculatorSymbol) : perSymbol;
+        wanted[s.text] = more ? std::max(perSymbol, perCalculatorSymbol) : perSymbol;
     }
     std::size_t maxLines = std::max(perSymbol, perCalculatorSymbol) * counts.size();  // a bound, far above what is needed
     while (set.lines < maxLines) {

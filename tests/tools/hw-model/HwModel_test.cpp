@@ -6,10 +6,15 @@
 #include "platform/core/Json.h"
 #include "platform/handwriting/LoadedModel.h"
 #include "tools/hw-model/Evaluation.h"
+#include "tools/hw-model/IndependentSet.h"
 #include "tools/hw-model/InkGenerator.h"
 
 namespace hwmodel {
 namespace {
+
+// A little below what the shipped model reads (its manifest's "independent" figures).
+constexpr double kCalculatorFloor = 0.95;
+constexpr double kRowFloor = 0.75;
 
 const std::string kResources = std::string(TALLIVO_SOURCE_DIR) + "/resources/handwriting/";
 
@@ -18,6 +23,10 @@ std::string Read(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::shared_ptr<const hw::LoadedModel> ShippedModel() {
+    return hw::LoadedModel::FromFiles(kResources + "latin.model", kResources + "latin.alphabet", kResources + "latin.ngram");
 }
 
 InkGenerator Generator() { return InkGenerator(*hw::Alphabet::Parse(Read(kResources + "latin.alphabet"))); }
@@ -55,9 +64,10 @@ TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
     auto manifest = core::Json::Parse(Read(kResources + "latin.manifest.json"));
     ASSERT_TRUE(manifest);
     const auto& held = (*manifest)["held_out"];
-    auto model = hw::LoadedModel::FromFiles(kResources + "latin.model", kResources + "latin.alphabet");
+    auto model = ShippedModel();
     ASSERT_TRUE(model);
     EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.model"), (*manifest)["sha256"].get<std::string>());
+    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.ngram"), (*manifest)["context_sha256"].get<std::string>());
     auto gen = Generator();
     auto e = Evaluation::Run(*model, gen, held["seed"].get<std::uint64_t>(), 100, 200);
     std::cout << e.Report();
@@ -70,6 +80,20 @@ TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
     EXPECT_NEAR(e.digitsAndOperators.Grouped(), held["digits_and_operators_grouped"].get<double>(), kSame);
     EXPECT_NEAR(e.overall.Grouped(), held["alphabet_grouped"].get<double>(), kSame);
     EXPECT_NEAR(e.expressionCer, held["expression_cer"].get<double>(), kSame);
+}
+
+// The shipped model on the fixed independent rows, drawn apart from the training strokes: the
+// digits, operators, brackets, "." and "=" as read in their rows, and whole expression rows.
+TEST(HwModelTest, ShippedModelReadsTheIndependentSet) {
+    auto model = ShippedModel();
+    ASSERT_TRUE(model);
+    auto set = IndependentSet::Load(std::string(TALLIVO_SOURCE_DIR) + "/tests/tools/hw-model/independent-set.json");
+    ASSERT_TRUE(set);
+    ASSERT_GE(set->rows.size(), 200u);
+    auto score = set->Run(*model);
+    std::cout << score.Report();
+    EXPECT_GE(score.calculator.Rate(), kCalculatorFloor);
+    EXPECT_GE(score.expressionRows.Rate(), kRowFloor);
 }
 
 }  // namespace
