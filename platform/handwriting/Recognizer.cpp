@@ -80,14 +80,17 @@ std::vector<std::size_t> ReadLine(const CharacterModel& text, const std::vector<
     struct Hypothesis {
         int a, b, depth;
         float score;
-        std::vector<std::size_t> choice;
+        std::size_t parent, k;  // the hypothesis it grew from (in the step before) and its choice
     };
-    std::vector<Hypothesis> beam{{text.Start(), text.Start(), 0, 0, {}}};
+    std::vector<std::vector<Hypothesis>> steps{{{text.Start(), text.Start(), 0, 0, 0, 0}}};
     int open = text.Id("("), close = text.Id(")");
+    std::vector<Hypothesis> next;
     for (std::size_t r = first; r < end; ++r) {
         const auto& best = readings[r].best;
-        std::vector<Hypothesis> next;
-        for (auto& h : beam) {
+        const auto& beam = steps.back();
+        next.clear();
+        for (std::size_t p = 0; p < beam.size(); ++p) {
+            const auto& h = beam[p];
             int a = h.a, b = h.b;
             float base = h.score;
             if (spaceBefore[r - first]) {
@@ -102,26 +105,34 @@ std::vector<std::size_t> ReadLine(const CharacterModel& text, const std::vector<
                 int depth = h.depth + (c == open) - (c == close);
                 float score = base + kShapeWeight * (best[k].second - best[0].second) +
                               kTextWeight * text.LogProbability(a, b, c) - (depth < 0 ? kUnbalanced : 0);
-                Hypothesis n{b, c, std::max(depth, 0), score, h.choice};
-                n.choice.push_back(k);
-                next.push_back(std::move(n));
+                next.push_back({b, c, std::max(depth, 0), score, p, k});
             }
         }
         // Keep the best of those that agree on what follows.
         std::sort(next.begin(), next.end(), [](const auto& x, const auto& y) { return x.score > y.score; });
-        beam.clear();
-        for (auto& n : next) {
-            if (beam.size() >= kBeam) break;
+        std::vector<Hypothesis> kept;
+        for (const auto& n : next) {
+            if (kept.size() >= kBeam) break;
             bool same = false;
-            for (const auto& k : beam) same = same || (k.a == n.a && k.b == n.b && k.depth == n.depth);
-            if (!same) beam.push_back(std::move(n));
+            for (const auto& k : kept) same = same || (k.a == n.a && k.b == n.b && k.depth == n.depth);
+            if (!same) kept.push_back(n);
         }
+        if (kept.empty()) return {};
+        steps.push_back(std::move(kept));
     }
     auto final = [&](const Hypothesis& h) {
         return h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) - kUnbalanced * static_cast<float>(h.depth);
     };
-    auto best = std::max_element(beam.begin(), beam.end(), [&](const auto& x, const auto& y) { return final(x) < final(y); });
-    return best == beam.end() ? std::vector<std::size_t>() : std::move(best->choice);
+    const auto& last = steps.back();
+    std::size_t at = static_cast<std::size_t>(
+        std::max_element(last.begin(), last.end(), [&](const auto& x, const auto& y) { return final(x) < final(y); }) -
+        last.begin());
+    std::vector<std::size_t> choice(steps.size() - 1);
+    for (std::size_t s = steps.size() - 1; s > 0; --s) {
+        choice[s - 1] = steps[s][at].k;
+        at = steps[s][at].parent;
+    }
+    return choice;
 }
 
 }  // namespace
