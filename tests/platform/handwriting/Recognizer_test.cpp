@@ -142,6 +142,9 @@ TEST(RecognizerTest, CompletesThroughTheMainQueueOnlyWhileAlive) {
 // process limited to 1 GB of address space the recognition completes, with a reading or the
 // "too large" error, and never ends the program.
 TEST(RecognizerTest, OneVeryLongStrokeIsReadWithinBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit a 1 GB address space";
+#endif
     ModelIndex::OverrideDirectory(std::nullopt);
     auto id = ModelIdentifier::ForLanguageTag("en-US");
     ASSERT_TRUE(id);
