@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/engine/Calculator.h"
 #include "app/shell/AppDelegate.h"
@@ -115,5 +116,45 @@ void BM_KeyTapToFrame(benchmark::State& state) {
     TheHome().Clear();
 }
 BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A typed calculation, 12 × 3 =, each key to its frame, then the frames of the next half second
+// (the tape's new lines come in): with a short tape and long ones, it must cost the same.
+void BM_TypedCalculation(benchmark::State& state) {
+    WriteLongTape(state.range(0));
+    shell::ProcessState::ResetForTests();
+    core::UserDefaults::ReloadStandard();
+    host::HeadlessHost host(Options());
+    host.Launch(std::make_shared<shell::AppDelegate>());
+    host.Advance(1);
+    host.RenderFrame();
+    std::vector<gfx::Point> keys;
+    for (const char* id : {"key.base._1", "key.base._2", "key.base.times", "key.base._3",
+                           "key.base.="}) {
+        auto key = host.GetWindow().FindByAccessibilityIdentifier(id);
+        if (!key) {
+            state.SkipWithError((std::string("no key ") + id).c_str());
+            return;
+        }
+        keys.push_back(key->ConvertRectTo(key->Bounds(), &host.GetWindow()).Center());
+    }
+    for (auto _ : state) {
+        for (const gfx::Point& p : keys) {
+            host.Tap(p);
+            host.RunTurn();
+            benchmark::DoNotOptimize(host.RenderFrame());
+        }
+        for (int frame = 0; frame < 30; ++frame) {
+            host.Advance(1.0 / 60);
+            benchmark::DoNotOptimize(host.RenderFrame());
+        }
+    }
+    auto* screen = shell::MainViewController::Shared().get();
+    state.counters["lines"] =
+        screen ? static_cast<double>(screen->Calc()->History.History.size()) : 0;
+    if (auto* app = host.GetApplication()) app->Terminate();
+    shell::ProcessState::ResetForTests();
+    TheHome().Clear();
+}
+BENCHMARK(BM_TypedCalculation)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

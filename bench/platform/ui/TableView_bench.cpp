@@ -1,5 +1,7 @@
-// A 1,000-row table of tape-like self-sizing rows filling a 1024×1366 window at scale 2.
+// A table of tape-like self-sizing rows (1,000 unless told) filling a 1024×1366 window at scale 2.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/Animator.h"
@@ -51,15 +53,16 @@ class Tape : public ui::TableViewDataSource {
 };
 
 struct TapeWindow {
-    TapeWindow() : host(host::HostOptions::Sized({1024, 1366}, 2)) {
+    explicit TapeWindow(int rows = 1000) : host(host::HostOptions::Sized({1024, 1366}, 2)) {
+        tape->rows = rows;
         table = ui::View::Make<ui::TableView>(gfx::Rect{0, 0, 1024, 1366});
         table->SetEstimatedRowHeight(50);
         table->Register("TapeItem", [] { return ui::View::Make<TapeCell>(); });
         table->SetDataSource(tape);
         table->SetBackgroundColor(ui::Color::WhiteColor());
         host.GetWindow().AddSubview(table);
-        table->ScrollToRow(ui::IndexPath::ForRow(500), ui::TableView::ScrollPosition::kMiddle,
-                           false);
+        table->ScrollToRow(ui::IndexPath::ForRow(std::min(500, rows / 2)),
+                           ui::TableView::ScrollPosition::kMiddle, false);
         host.RunTurn();
     }
     // A frame as the window host draws it: only what changed, from the layers' caches.
@@ -88,9 +91,10 @@ void BM_TableScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMillisecond);
 
-// The tape's new line: a row inserted at 0 without animation, then the batch re-measure.
+// The tape's new line: a row inserted at 0 without animation, then the batch re-measure. The
+// cost must not grow with the table's length.
 void BM_TableInsertRowZero(benchmark::State& state) {
-    TapeWindow w;
+    TapeWindow w(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ++w.tape->rows;
         ui::Animator::PerformWithoutAnimation([&] {
@@ -102,6 +106,6 @@ void BM_TableInsertRowZero(benchmark::State& state) {
     }
     state.counters["rows"] = w.tape->rows;
 }
-BENCHMARK(BM_TableInsertRowZero)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableInsertRowZero)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
