@@ -117,30 +117,8 @@ std::pair<double, TableView::RowState> TableView::InitialHeight(int row) {
     return {std::max(0.0, e), RowState::kEstimated};
 }
 
-const std::vector<double>& TableView::Tops() {
-    if (tops_.size() != heights_.size() + 1) {
-        tops_.assign(heights_.size() + 1, 0);
-        topsValidUpTo_ = 0;
-    }
-    if (topsValidUpTo_ == 0) tops_[0] = gaps_.empty() ? 0 : gaps_[0];
-    for (size_t i = topsValidUpTo_; i < heights_.size(); ++i)
-        tops_[i + 1] = tops_[i] + heights_[i] + gaps_[i + 1];
-    topsValidUpTo_ = heights_.size();
-    return tops_;
-}
-
-void TableView::HeightsChanged(int fromRow) {
-    topsValidUpTo_ = std::min(topsValidUpTo_, static_cast<size_t>(std::max(0, fromRow)));
-}
-
-int TableView::RowAtY(double y) {
-    const auto& tops = Tops();
-    int row = static_cast<int>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
-    return std::clamp(row, 0, std::max(0, rowCount_ - 1));
-}
-
 gfx::Rect TableView::RowRect(int row) {
-    return {0, Tops()[row], Bounds().Width(), heights_[row]};
+    return {0, rows_.Top(row), Bounds().Width(), rows_.Height(row)};
 }
 
 IndexPath TableView::PathOf(int row) const {
@@ -153,15 +131,14 @@ IndexPath TableView::PathOf(int row) const {
 
 bool TableView::Measure(int row, TableViewCell& cell) {
     double h = std::max(0.0, cell.SystemLayoutSizeFitting({Bounds().Width(), 0}).height);
-    states_[row] = RowState::kMeasured;
-    if (h == heights_[row]) return false;
-    heights_[row] = h;
-    HeightsChanged(row);
+    rows_.SetState(row, RowState::kMeasured);
+    if (h == rows_.Height(row)) return false;
+    rows_.SetHeight(row, h);
     return true;
 }
 
 void TableView::UpdateContentSize() {
-    SetContentSize({Bounds().Width(), Tops().back()});
+    SetContentSize({Bounds().Width(), rows_.ContentHeight()});
 }
 
 void TableView::ClampOffset() {
@@ -215,13 +192,11 @@ void TableView::ReloadData() {
     if (focused_ && !(focused_->section < static_cast<int>(sectionRows_.size()) &&
                       focused_->row < sectionRows_[focused_->section]))
         focused_.reset();
+    std::vector<std::pair<double, RowState>> rows(rowCount_);
+    for (int row = 0; row < rowCount_; ++row) rows[row] = InitialHeight(row);
+    rows_.Assign(rows);
     gapsWidth_ = -1;
     UpdateSectionGaps();
-    heights_.resize(rowCount_);
-    states_.resize(rowCount_);
-    for (int row = 0; row < rowCount_; ++row)
-        std::tie(heights_[row], states_[row]) = InitialHeight(row);
-    topsValidUpTo_ = 0;
     measuredWidth_ = Bounds().Width();
     UpdateContentSize();
     ClampOffset();
@@ -303,8 +278,10 @@ void TableView::UpdateSectionGaps() {
     }
     headerHeights_.assign(sections, 0);
     footerHeights_.assign(sections, 0);
-    std::vector<double> gaps(rowCount_ + 1, 0);
-    double pending = 0;
+    // What lies before each section's first row: the headers and footers of the sections since
+    // the last row; what follows the last row goes after it.
+    double lead = 0, pending = 0;
+    std::vector<std::pair<int, double>> inner;
     for (int s = 0; s < sections; ++s) {
         double h = measure(headers_, s, headerTexts_[s]);
         headerHeights_[s] = h >= 0 ? kHeaderAbove + h + kHeaderBelow : grouped ? kGroupedHeaderGap : 0;
@@ -312,23 +289,20 @@ void TableView::UpdateSectionGaps() {
         footerHeights_[s] = f >= 0 ? kFooterAbove + f + kFooterBelow : grouped ? kGroupedFooterGap : 0;
         pending += headerHeights_[s];
         if (sectionRows_[s] > 0) {
-            gaps[sectionStart_[s]] = pending;
+            if (sectionStart_[s] == 0) {
+                lead = pending;
+            } else if (pending != 0) {
+                inner.emplace_back(sectionStart_[s], pending);
+            }
             pending = 0;
         }
         pending += footerHeights_[s];
     }
-    gaps[rowCount_] += pending;
-    size_t first = 0;
-    while (first < gaps.size() && first < gaps_.size() && gaps[first] == gaps_[first]) ++first;
-    if (first < std::max(gaps.size(), gaps_.size())) {
-        gaps_ = std::move(gaps);
-        HeightsChanged(static_cast<int>(first) - 1);
-    }
+    rows_.SetGaps(lead, inner, pending);
 }
 
 void TableView::PlaceSupplements() {
     if (headers_.empty() && footers_.empty()) return;
-    const auto& tops = Tops();
     double width = Bounds().Width();
     double y = 0;  // where the current section begins
     const std::string& id = AccessibilityIdentifier();
@@ -336,8 +310,8 @@ void TableView::PlaceSupplements() {
         double rowsTop = y + headerHeights_[s], rowsEnd = rowsTop;
         if (sectionRows_[s] > 0) {
             int firstRow = sectionStart_[s], lastRow = sectionStart_[s + 1] - 1;
-            rowsTop = tops[firstRow];
-            rowsEnd = tops[lastRow] + heights_[lastRow];
+            rowsTop = rows_.Top(firstRow);
+            rowsEnd = rows_.Top(lastRow) + rows_.Height(lastRow);
         }
         if (auto it = headers_.find(s); it != headers_.end()) {
             double h = headerHeights_[s] - kHeaderAbove - kHeaderBelow;
@@ -408,7 +382,7 @@ void TableView::Tile() {
                     it = visible_.emplace(row, std::move(cell)).first;
                     fresh.push_back(row);
                 }
-                if (states_[row] == RowState::kEstimated) changed |= Measure(row, *it->second);
+                if (rows_.StateOf(row) == RowState::kEstimated) changed |= Measure(row, *it->second);
             }
             if (!changed) break;
         }
@@ -436,8 +410,7 @@ void TableView::LayoutSubviews() {
     if (Bounds().Width() != measuredWidth_) {
         // Automatic rows measured at another width are estimates again.
         measuredWidth_ = Bounds().Width();
-        for (auto& s : states_)
-            if (s == RowState::kMeasured) s = RowState::kEstimated;
+        rows_.ForgetMeasurements();
     }
     Tile();
 }
@@ -563,37 +536,18 @@ void TableView::ApplyBatch(bool remeasure) {
     }
     if (inserts.empty() && deletes.empty() && (!remeasure || visible_.empty())) return;
 
-    // Where every old row goes (-1: deleted), and the heights in the new order.
-    std::vector<int> newIndex(rowCount_, -1);
-    {
-        size_t di = 0, ii = 0;
-        int next = 0;
-        for (int old = 0; old < rowCount_; ++old) {
-            if (di < deletes.size() && deletes[di].row == old) {
-                ++di;
-                continue;
-            }
-            while (ii < inserts.size() && inserts[ii].row == next) {
-                ++ii;
-                ++next;
-            }
-            newIndex[old] = next++;
+    // Where an old row goes (-1: deleted): the k-th row kept takes the k-th place that no
+    // inserted row takes.
+    auto newIndex = [&](int old) {
+        auto d = std::lower_bound(deletes.begin(), deletes.end(), Change{old, {}}, byRow);
+        if (d != deletes.end() && d->row == old) return -1;
+        int n = old - static_cast<int>(d - deletes.begin());
+        for (const auto& i : inserts) {
+            if (i.row > n) break;
+            ++n;
         }
-    }
-    std::vector<double> heights(newCount);
-    std::vector<RowState> states(newCount);
-    std::vector<bool> filled(newCount, false);
-    for (int old = 0; old < rowCount_; ++old) {
-        int n = newIndex[old];
-        if (n < 0) continue;
-        heights[n] = heights_[old];
-        states[n] = states_[old];
-        filled[n] = true;
-    }
-    for (int n = 0; n < newCount; ++n)
-        if (!filled[n]) std::tie(heights[n], states[n]) = InitialHeight(n);
-    int firstChange = std::min(inserts.empty() ? rowCount_ : inserts.front().row,
-                               deletes.empty() ? rowCount_ : deletes.front().row);
+        return n;
+    };
 
     struct Leaving {
         int oldRow;
@@ -603,7 +557,7 @@ void TableView::ApplyBatch(bool remeasure) {
     std::vector<Leaving> leaving;
     std::map<int, Cell> kept;
     for (auto& [row, cell] : visible_) {
-        int n = newIndex[row];
+        int n = newIndex(row);
         if (n >= 0) {
             kept.emplace(n, cell);
             continue;
@@ -612,18 +566,16 @@ void TableView::ApplyBatch(bool remeasure) {
         leaving.push_back({row, cell, d->animation});
     }
     visible_ = std::move(kept);
-    heights_ = std::move(heights);
-    states_ = std::move(states);
+    MoveRows(deletes, inserts);
     rowCount_ = newCount;
     sectionRows_[0] = newCount;
     sectionStart_[1] = newCount;
     selected_.reset();
     trackedRow_ = -1;
-    HeightsChanged(firstChange);
     UpdateSectionGaps();
     if (remeasure)
         for (auto& [row, cell] : visible_)
-            if (states_[row] != RowState::kFixed) Measure(row, *cell);
+            if (rows_.StateOf(row) != RowState::kFixed) Measure(row, *cell);
 
     // Rows already on screen move with the enclosing animation's timing, or the table's own.
     double duration = kDefaultUpdateDuration, delay = 0;
@@ -685,6 +637,41 @@ void TableView::ApplyBatch(bool remeasure) {
             if (auto path = IndexPathForCell(*cell)) cell->SetFrame(RowRect(Flat(*path)));
         }
     });
+}
+
+void TableView::MoveRows(const std::vector<Change>& deletes, const std::vector<Change>& inserts) {
+    const int oldCount = rowCount_;
+    const int newCount = oldCount - static_cast<int>(deletes.size()) + static_cast<int>(inserts.size());
+    int64_t cost = 0;
+    for (const auto& d : deletes) cost += std::min(d.row, oldCount - d.row);
+    for (const auto& i : inserts) cost += std::min(i.row, newCount - i.row);
+    if (cost <= int64_t{oldCount} + newCount) {
+        for (auto d = deletes.rbegin(); d != deletes.rend(); ++d) rows_.Erase(d->row);
+        for (const auto& i : inserts) {
+            auto [height, state] = InitialHeight(i.row);
+            rows_.Insert(i.row, height, state);
+        }
+        return;
+    }
+    std::vector<std::pair<double, RowState>> rows(newCount);
+    std::vector<bool> filled(newCount, false);
+    size_t di = 0, ii = 0;
+    int next = 0;
+    for (int old = 0; old < oldCount; ++old) {
+        if (di < deletes.size() && deletes[di].row == old) {
+            ++di;
+            continue;
+        }
+        while (ii < inserts.size() && inserts[ii].row == next) {
+            ++ii;
+            ++next;
+        }
+        rows[next] = {rows_.Height(old), rows_.StateOf(old)};
+        filled[next++] = true;
+    }
+    for (int n = 0; n < newCount; ++n)
+        if (!filled[n]) rows[n] = InitialHeight(n);
+    rows_.Assign(rows);
 }
 
 // ---- Selection ----

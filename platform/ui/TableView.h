@@ -12,6 +12,7 @@
 #include "platform/render/Insets.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/RowMetrics.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -139,8 +140,7 @@ class TableView : public ScrollView {
         RowAnimation animation;
     };
     using Cell = std::shared_ptr<TableViewCell>;
-    // Per row: a fixed height, an estimate not measured yet, or a measured automatic height.
-    enum class RowState : uint8_t { kFixed, kEstimated, kMeasured };
+    using RowState = RowMetrics::State;
 
     std::shared_ptr<TableViewDataSource> DataSource() const { return dataSource_.lock(); }
     // Loads the rows on first use (layout or a query).
@@ -160,10 +160,7 @@ class TableView : public ScrollView {
     gfx::Rect RowRect(int row);
     // Brings an offset left past the end by a shrinking content back into the range.
     void ClampOffset();
-    // Row tops, recomputed from the first changed height on.
-    const std::vector<double>& Tops();
-    void HeightsChanged(int fromRow);
-    int RowAtY(double y);
+    int RowAtY(double y) const { return rows_.RowAt(y); }
     // Creates, measures and places the cells of the rows in view; removes the others.
     void Tile();
     // Measures an automatic row's cell; whether its height changed.
@@ -174,6 +171,9 @@ class TableView : public ScrollView {
     // Applies the pending inserts and deletes; `remeasure` (end-updates) measures the rows in
     // view again.
     void ApplyBatch(bool remeasure);
+    // Moves the rows' heights to their new places: one row at a time near the ends of the
+    // list, the whole list rebuilt for a change that reaches far into it.
+    void MoveRows(const std::vector<Change>& deletes, const std::vector<Change>& inserts);
     void UpdateContentSize();
 
     Style style_ = Style::kPlain;
@@ -190,7 +190,6 @@ class TableView : public ScrollView {
     std::vector<int> sectionStart_;  // flat index of each section's first row (+ one past the end)
     std::vector<std::optional<std::string>> headerTexts_, footerTexts_;
     std::vector<double> headerHeights_, footerHeights_;
-    std::vector<double> gaps_;  // before each flat row, and after the last one (rowCount_ + 1)
     std::map<int, std::shared_ptr<Label>> headers_, footers_;
     double gapsWidth_ = -1;  // the width the header and footer texts were measured at
 
@@ -204,10 +203,7 @@ class TableView : public ScrollView {
     SeparatorStyle separatorStyle_ = SeparatorStyle::kNone;
     Color separatorColor_ = Color::Separator();
     gfx::Insets separatorInset_;
-    std::vector<double> heights_;
-    std::vector<RowState> states_;
-    std::vector<double> tops_;  // rowCount_ + 1 entries
-    size_t topsValidUpTo_ = 0;  // tops_[0 … topsValidUpTo_] are right
+    RowMetrics rows_;
     std::map<int, Cell> visible_;
     bool tiling_ = false;
     double measuredWidth_ = -1;  // the width automatic rows were measured at
