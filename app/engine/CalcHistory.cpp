@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -148,47 +149,113 @@ void AppendDump(std::string& out, const nlohmann::json& value) {
     out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A JSON string. What a dump copies unchanged (well-formed UTF-8 without control characters,
-// quotes or backslashes: digits, operator keys and symbols) is copied as it is; anything else goes
-// through the library's escaping so the text stays exactly what a dump writes.
-void AppendString(std::string& out, const std::string& text) {
+// Whether a dump copies the text unchanged between its quotes: well-formed UTF-8 without control
+// characters, quotes or backslashes (digits, operator keys and symbols).
+bool IsPlainString(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
         const size_t n = c < 0x80 ? 1 : Utf8::WellFormedLength(text, at);
-        if (n == 0 || c < 0x20 || c == '"' || c == '\\') return AppendDump(out, nlohmann::json(text));
+        if (n == 0 || c < 0x20 || c == '"' || c == '\\') return false;
         at += n;
     }
-    out += '"';
-    out += text;
-    out += '"';
+    return true;
 }
 
 void AppendBool(std::string& out, bool b) {
     out.append(b ? std::string_view("true") : std::string_view("false"));
 }
 
-void AppendInt(std::string& out, int64_t n) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
+// Gathers a line's many short pieces (a long tape writes hundreds of thousands) and appends
+// them to the text a few hundred bytes at a time: one append per piece was most of a save.
+class LineWriter {
+  public:
+    explicit LineWriter(std::string& out) : out_(out) {}
+    ~LineWriter() { Flush(); }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
 
-// Keys in the order a document's dump sorts them. Pieces of known length: a long tape writes
-// hundreds of thousands of them.
-void AppendToken(std::string& out, const CalcHistory::Subitem& token) {
-    out.append(token.Hl ? std::string_view("{\"Hl\":true,\"Len\":")
-                        : std::string_view("{\"Hl\":false,\"Len\":"));
-    AppendInt(out, token.Len);
-    out.append(std::string_view(",\"SitType\":"));
-    AppendInt(out, static_cast<int>(token.SitType));
-    out.append(std::string_view(",\"Text\":"));
-    AppendString(out, token.Text);
-    if (token.Value) {
-        out.append(std::string_view(",\"Value\":\""));
-        token.Value->AppendCodedText(out);  // plain ASCII
-        out += '"';
+    // A literal: copied by a few moves, as its length is known here.
+    template <size_t N>
+    void Put(const char (&literal)[N]) {
+        std::memcpy(Room(N - 1), literal, N - 1);
+        used_ += N - 1;
     }
-    out.append(token.isActive ? std::string_view(",\"isActive\":true}")
-                              : std::string_view(",\"isActive\":false}"));
+    void Put(std::string_view piece) {
+        if (piece.size() > kSize) {
+            Flush();
+            out_.append(piece);
+            return;
+        }
+        std::memcpy(Room(piece.size()), piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void PutInt(int64_t n) {
+        char* at = Room(24);
+        used_ += static_cast<size_t>(std::to_chars(at, at + 24, n).ptr - at);
+    }
+    // A JSON string exactly as a dump writes it: a plain text as it is, anything else through
+    // the library's escaping.
+    void PutString(const std::string& text) {
+        if (!IsPlainString(text)) {
+            Flush();
+            AppendDump(out_, nlohmann::json(text));
+            return;
+        }
+        Put("\"");
+        Put(text);
+        Put("\"");
+    }
+    void PutCoded(const num::BigFloat& value) {
+        char* at = Room(num::BigFloat::kCodedChars);
+        if (char* end = value.ToCodedChars(at, at + num::BigFloat::kCodedChars)) {
+            used_ += static_cast<size_t>(end - at);
+        } else {
+            Flush();
+            value.AppendCodedText(out_);
+        }
+    }
+
+  private:
+    static constexpr size_t kSize = 1024;
+    static_assert(num::BigFloat::kCodedChars <= kSize);
+
+    // Where `n` (at most kSize) more bytes go.
+    char* Room(size_t n) {
+        if (n > kSize - used_) Flush();
+        return buffer_ + used_;
+    }
+    void Flush() {
+        out_.append(buffer_, used_);
+        used_ = 0;
+    }
+
+    std::string& out_;
+    char buffer_[kSize];
+    size_t used_ = 0;
+};
+
+// Keys in the order a document's dump sorts them.
+void PutToken(LineWriter& out, const CalcHistory::Subitem& token) {
+    if (token.Hl) {
+        out.Put("{\"Hl\":true,\"Len\":");
+    } else {
+        out.Put("{\"Hl\":false,\"Len\":");
+    }
+    out.PutInt(token.Len);
+    out.Put(",\"SitType\":");
+    out.PutInt(static_cast<int>(token.SitType));
+    out.Put(",\"Text\":");
+    out.PutString(token.Text);
+    if (token.Value) {
+        out.Put(",\"Value\":\"");
+        out.PutCoded(*token.Value);  // plain ASCII
+        out.Put("\"");
+    }
+    if (token.isActive) {
+        out.Put(",\"isActive\":true}");
+    } else {
+        out.Put(",\"isActive\":false}");
+    }
 }
 
 }  // namespace
@@ -663,15 +730,16 @@ void CalcHistory::AppendSavedText(std::string& out) const {
 
 namespace {
 
-void AppendLine(std::string& out, const CalcHistory::Item& line) {
-    out.append(std::string_view("{\"opKey\":"));
-    AppendString(out, line.OpKey);
-    out.append(std::string_view(",\"subitems\":["));
+void AppendLine(std::string& text, const CalcHistory::Item& line) {
+    LineWriter out(text);
+    out.Put("{\"opKey\":");
+    out.PutString(line.OpKey);
+    out.Put(",\"subitems\":[");
     for (size_t k = 0; k < line.Subitems.size(); ++k) {
-        if (k > 0) out += ',';
-        AppendToken(out, *line.Subitems[k]);
+        if (k > 0) out.Put(",");
+        PutToken(out, *line.Subitems[k]);
     }
-    out.append(std::string_view("]}"));
+    out.Put("]}");
 }
 
 // Threads besides the caller that encode a long tape's pieces.

@@ -44,6 +44,79 @@ void AppendNumber(std::string& out, Integer n) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
+// Division by 10^19, the largest power of ten in a limb, by multiplying with its reciprocal
+// (Möller and Granlund, "Improved division by invariant integers"). 10^19 has its top bit set,
+// so it needs no normalising shift.
+constexpr uint64_t kChunk = 10'000'000'000'000'000'000ULL;
+constexpr int kChunkDigits = 19;
+constexpr uint64_t kChunkInverse =
+    static_cast<uint64_t>(~static_cast<unsigned __int128>(0) / kChunk - (static_cast<unsigned __int128>(1) << 64));
+
+// (high, low) / 10^19 for high < 10^19: the quotient, and the remainder in `high`.
+inline uint64_t DivideByChunk(uint64_t& high, uint64_t low) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(kChunkInverse) * high +
+                                      ((static_cast<unsigned __int128>(high) << 64) | low);
+    uint64_t quotient = static_cast<uint64_t>(product >> 64) + 1;
+    uint64_t remainder = low - quotient * kChunk;
+    if (remainder > static_cast<uint64_t>(product)) {
+        --quotient;
+        remainder += kChunk;
+    }
+    if (remainder >= kChunk) {
+        ++quotient;
+        remainder -= kChunk;
+    }
+    high = remainder;
+    return quotient;
+}
+
+// The digits of a value below 10^19, written backwards from `end`, two at a time; with `all`,
+// padded with zeros to 19 digits. Returns where they begin.
+char* WriteChunkBackwards(char* end, uint64_t value, bool all) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    char* p = end;
+    while (value >= 100) {
+        const auto pair = static_cast<size_t>(value % 100) * 2;
+        value /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (value >= 10) {
+        *--p = kPairs[value * 2 + 1];
+        *--p = kPairs[value * 2];
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    if (all)
+        while (end - p < kChunkDigits) *--p = '0';
+    return p;
+}
+
+// The power of two that scales the odd part of a significand of `count` limbs whose lowest
+// nonzero limb is `low`, with `shift` zero bits below its lowest one.
+long Exponent(mpfr_srcptr v, size_t count, size_t low, int shift) {
+    return static_cast<long>(mpfr_get_exp(v)) - static_cast<long>(count * GMP_NUMB_BITS) +
+           static_cast<long>(low * GMP_NUMB_BITS) + shift;
+}
+
+// Writes the decimal digits of the nonzero n-limb integer at `limbs` (consumed) backwards
+// from `end`, for integers of up to kMaxLimbs limbs: the calculator's numbers have four. Each
+// division by 10^19 gives the next 19 digits from the right. Returns where they begin.
+constexpr size_t kMaxLimbs = 8;
+constexpr size_t kMaxDigits = kMaxLimbs * 20;
+char* WriteDecimalBackwards(char* end, mp_limb_t* limbs, size_t n) {
+    char* first = end;
+    while (n > 0) {
+        uint64_t remainder = 0;
+        for (size_t i = n; i-- > 0;) limbs[i] = DivideByChunk(remainder, limbs[i]);
+        while (n > 0 && limbs[n - 1] == 0) --n;
+        first = WriteChunkBackwards(first, remainder, n > 0);
+    }
+    return first;
+}
+
 }  // namespace
 
 BigFloat::BigFloat(long precision, int) {
@@ -381,59 +454,92 @@ std::string BigFloat::CodedText() const {
 }
 
 void BigFloat::AppendCodedText(std::string& out) const {
-    if (IsNaN()) {
-        out += "nan";
-    } else if (IsInfinite()) {
-        out += Sign() < 0 ? "-inf" : "inf";
-    } else if (IsZero()) {
-        out += "0p0";
-    } else if (mpfr_integer_p(v_) && mpfr_get_exp(v_) < GMP_NUMB_BITS) {
+    char text[kCodedChars];
+    if (char* end = ToCodedChars(text, text + sizeof text)) {
+        out.append(text, static_cast<size_t>(end - text));
+        return;
+    }
+    // A significand of more limbs than the writer takes: GMP converts it.
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
+    const size_t count = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS + 1;
+    size_t low = 0;
+    while (limbs[low] == 0) ++low;  // a nonzero number has a nonzero limb
+    const int shift = std::countr_zero(limbs[low]);
+    size_t n = count - low;
+    // Kept for the thread: no allocation per number once they have grown.
+    thread_local std::vector<mp_limb_t> odd;
+    thread_local std::vector<unsigned char> digits;
+    odd.resize(n);
+    if (shift > 0) {
+        mpn_rshift(odd.data(), limbs + low, n, shift);
+    } else {
+        std::copy(limbs + low, limbs + count, odd.begin());
+    }
+    if (odd[n - 1] == 0) --n;
+    // At most 20 decimal digits a limb, and one more; the conversion consumes its input.
+    digits.resize(n * 20 + 1);
+    const size_t length = mpn_get_str(digits.data(), 10, odd.data(), static_cast<mp_size_t>(n));
+    size_t first = 0;
+    while (first + 1 < length && digits[first] == 0) ++first;
+    for (size_t i = first; i < length; ++i) digits[i] += '0';
+    if (mpfr_signbit(v_)) out += '-';
+    out.append(reinterpret_cast<const char*>(digits.data() + first), length - first);
+    out += 'p';
+    AppendNumber(out, Exponent(v_, count, low, shift));
+}
+
+char* BigFloat::ToCodedChars(char* first, char* last) const {
+    auto put = [&](std::string_view text) -> bool {
+        if (static_cast<size_t>(last - first) < text.size()) return false;
+        first = std::copy(text.begin(), text.end(), first);
+        return true;
+    };
+    auto number = [&](long n) -> bool {
+        auto [end, error] = std::to_chars(first, last, n);
+        if (error != std::errc()) return false;
+        first = end;
+        return true;
+    };
+    if (IsNaN()) return put("nan") ? first : nullptr;
+    if (IsInfinite()) return put(Sign() < 0 ? "-inf" : "inf") ? first : nullptr;
+    if (IsZero()) return put("0p0") ? first : nullptr;
+    static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0);
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
+    if (mpfr_integer_p(v_) && mpfr_get_exp(v_) < GMP_NUMB_BITS) {
         // Integers below 2^63 (typed numbers): odd part and power of two straight from the
         // machine word, as a long tape holds tens of thousands of them. Every bit of such an
         // integer sits in the significand's top limb; MPFR's own conversions round a copy.
-        static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0);
-        const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
         const size_t top = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS;
         const unsigned long magnitude = limbs[top] >> (GMP_NUMB_BITS - mpfr_get_exp(v_));
         const int zeros = std::countr_zero(magnitude);
-        if (mpfr_signbit(v_)) out += '-';
-        AppendNumber(out, magnitude >> zeros);
-        out += 'p';
-        AppendNumber(out, zeros);
-    } else {
-        // Straight from the significand's limbs: its odd part (the limbs shifted past their
-        // trailing zeros) in decimal, and the power of two that scales it. A limb is 64 bits and
-        // MPFR keeps the significand's top bit at the top of the last limb.
-        const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
-        const size_t count = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS + 1;
-        size_t low = 0;
-        while (limbs[low] == 0) ++low;  // a nonzero number has a nonzero limb
-        const int shift = std::countr_zero(limbs[low]);
-        size_t n = count - low;
-        // Kept for the thread: no allocation per number once they have grown.
-        thread_local std::vector<mp_limb_t> odd;
-        thread_local std::vector<unsigned char> digits;
-        odd.resize(n);
-        if (shift > 0) {
-            mpn_rshift(odd.data(), limbs + low, n, shift);
-        } else {
-            std::copy(limbs + low, limbs + count, odd.begin());
-        }
-        if (odd[n - 1] == 0) --n;
-        // At most 20 decimal digits a limb, and one more; the conversion consumes its input.
-        digits.resize(n * 20 + 1);
-        const size_t length = mpn_get_str(digits.data(), 10, odd.data(), static_cast<mp_size_t>(n));
-        size_t first = 0;
-        while (first + 1 < length && digits[first] == 0) ++first;
-        for (size_t i = first; i < length; ++i) digits[i] += '0';
-        if (mpfr_signbit(v_)) out += '-';
-        out.append(reinterpret_cast<const char*>(digits.data() + first), length - first);
-        out += 'p';
-        const long exponent = static_cast<long>(mpfr_get_exp(v_)) -
-                              static_cast<long>(count * GMP_NUMB_BITS) +
-                              static_cast<long>(low * GMP_NUMB_BITS) + shift;
-        AppendNumber(out, exponent);
+        if (mpfr_signbit(v_) && !put("-")) return nullptr;
+        auto [end, error] = std::to_chars(first, last, magnitude >> zeros);
+        if (error != std::errc()) return nullptr;
+        first = end;
+        return put("p") && number(zeros) ? first : nullptr;
     }
+    // Straight from the significand's limbs: its odd part (the limbs shifted past their trailing
+    // zeros) in decimal, and the power of two that scales it. A limb is 64 bits and MPFR keeps
+    // the significand's top bit at the top of the last limb.
+    const size_t count = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS + 1;
+    size_t low = 0;
+    while (limbs[low] == 0) ++low;  // a nonzero number has a nonzero limb
+    const int shift = std::countr_zero(limbs[low]);
+    size_t n = count - low;
+    if (n > kMaxLimbs) return nullptr;
+    mp_limb_t odd[kMaxLimbs];
+    if (shift > 0) {
+        mpn_rshift(odd, limbs + low, n, shift);
+    } else {
+        std::copy(limbs + low, limbs + count, odd);
+    }
+    if (odd[n - 1] == 0) --n;
+    char digits[kMaxDigits];
+    const char* start = WriteDecimalBackwards(digits + kMaxDigits, odd, n);
+    if (mpfr_signbit(v_) && !put("-")) return nullptr;
+    if (!put(std::string_view(start, static_cast<size_t>(digits + kMaxDigits - start))) || !put("p"))
+        return nullptr;
+    return number(Exponent(v_, count, low, shift)) ? first : nullptr;
 }
 
 std::optional<BigFloat> BigFloat::FromCodedText(std::string_view t) {

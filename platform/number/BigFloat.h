@@ -98,6 +98,10 @@ class BigFloat {
     static std::optional<BigFloat> FromJson(const nlohmann::json& j);
     std::string CodedText() const;
     void AppendCodedText(std::string& out) const;  // the same, appended
+    // The same written into [first, last) as std::to_chars does: the end of the text, or null
+    // when it does not fit. The calculator's numbers fit kCodedChars.
+    static constexpr size_t kCodedChars = 200;
+    char* ToCodedChars(char* first, char* last) const;
     static std::optional<BigFloat> FromCodedText(std::string_view text);
     // The same into this number, with no new one made; false, and this unchanged, for a text
     // that is no coded form.

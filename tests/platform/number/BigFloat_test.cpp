@@ -276,6 +276,32 @@ TEST(BigFloatTest, CodedTextsOfEveryLengthDecodeExactly) {
     }
 }
 
+// Significands of every digit count up to nine limbs, with runs of zeros and nines across the
+// 19-digit groups the writer divides them into, are written back exactly as read.
+TEST(BigFloatTest, LongSignificandsWriteBackTheirDigits) {
+    std::vector<std::string> significands;
+    for (size_t digits = 1; digits <= 172; ++digits) {
+        significands.push_back(std::string(digits, '9'));                            // 10^k - 1
+        if (digits > 1) significands.push_back("1" + std::string(digits - 2, '0') + "1");  // 10^k + 1
+        std::string mixed;
+        for (size_t i = 0; i < digits; ++i) mixed += static_cast<char>('1' + (i * 7 + digits) % 9);
+        if ((mixed.back() - '0') % 2 == 0) mixed.back() = '7';
+        significands.push_back(mixed);
+    }
+    // 2^64 - 1, 2^128 - 1 and 2^256 - 1: every bit of one, two and four limbs.
+    significands.push_back("18446744073709551615");
+    significands.push_back("340282366920938463463374607431768211455");
+    significands.push_back(
+        "115792089237316195423570985008687907853269984665640564039457584007913129639935");
+    for (const std::string& digits : significands) {
+        for (const std::string& text : {digits + "p-3", "-" + digits + "p7"}) {
+            std::optional<BigFloat> v = BigFloat::FromCodedText(text);
+            ASSERT_TRUE(v.has_value()) << text;
+            EXPECT_EQ(v->CodedText(), text);
+        }
+    }
+}
+
 TEST(BigIntTest, DecimalReaderAndHelpers) {
     EXPECT_EQ(BigInt::FromDecimal("-120")->ToString(), "-120");
     EXPECT_FALSE(BigInt::FromDecimal("1e3").has_value());
