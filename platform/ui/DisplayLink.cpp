@@ -35,8 +35,19 @@ DisplayLink::~DisplayLink() {
 }
 
 void DisplayLink::FireAll(double timestamp) {
-    // A callback may destroy links (its own included): call only those still registered.
-    auto snapshot = Links();
+    // A callback may destroy links (its own included): call only those still registered. The
+    // copy's room is kept for the next frame (a nested call makes its own).
+    static std::vector<DisplayLink*> spare;
+    std::vector<DisplayLink*> snapshot;
+    snapshot.swap(spare);
+    snapshot.assign(Links().begin(), Links().end());
+    struct GiveBack {
+        std::vector<DisplayLink*>& snapshot;
+        ~GiveBack() {
+            snapshot.clear();
+            if (spare.capacity() < snapshot.capacity()) spare.swap(snapshot);
+        }
+    } giveBack{snapshot};
     for (DisplayLink* link : snapshot) {
         auto& l = Links();
         if (std::find(l.begin(), l.end(), link) == l.end()) continue;

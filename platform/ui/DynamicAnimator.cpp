@@ -36,6 +36,12 @@ struct DynamicAnimator::Contact {
     std::vector<std::pair<int, double>> axes;  // axis, normal pointing back into the boundary
 };
 
+bool& DynamicAnimator::ItemState::Touching(const std::string& boundary) {
+    for (auto& [identifier, inContact] : touching)
+        if (identifier == boundary) return inContact;
+    return touching.emplace_back(boundary, false).second;
+}
+
 DynamicAnimator::DynamicAnimator(const std::shared_ptr<View>& referenceView)
     : reference_(referenceView) {
     // The link dies with the animator, so it may call back into it directly.
@@ -201,12 +207,18 @@ void DynamicAnimator::Frame(double now) {
     }
     WriteFrames();
     if (!stepped) return;  // a frame too early for a whole sub-step decides nothing
-    auto snapshot = behaviors_;
+    // An action may add or remove behaviours, its own included: the frame runs those there were.
+    // The list's room is kept for the next frame.
+    std::vector<std::shared_ptr<DynamicBehavior>> snapshot;
+    snapshot.swap(frameBehaviors_);
+    snapshot.assign(behaviors_.begin(), behaviors_.end());
     for (const auto& b : snapshot) {
         if (b->animator_ != this || !b->action_) continue;
-        auto action = b->action_;
-        action();
+        std::shared_ptr<const DynamicBehavior::Action> action = b->action_;
+        (*action)();
     }
+    snapshot.clear();
+    if (frameBehaviors_.capacity() < snapshot.capacity()) frameBehaviors_.swap(snapshot);
     atRest_ = std::all_of(items_.begin(), items_.end(), [](const ItemState& s) {
         return s.velocity.x == 0 && s.velocity.y == 0;
     });
@@ -229,7 +241,7 @@ void DynamicAnimator::SubStep(std::vector<Contact>& contacts) {
             ItemState& s = items_[index];
             for (const auto& boundary : collision.Boundaries()) {
                 const gfx::Rect& r = boundary.rect;
-                bool& touching = s.touching[boundary.identifier];
+                bool& touching = s.Touching(boundary.identifier);
                 bool atEdge = false;
                 std::pair<int, double> hit[2];
                 int hits = 0;

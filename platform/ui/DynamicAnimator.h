@@ -1,8 +1,8 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Point.h"
@@ -58,7 +58,9 @@ class DynamicAnimator {
         gfx::Point position;  // frame origin, reference view coordinates
         gfx::Size size;
         gfx::Point velocity;
-        std::map<std::string, bool> touching;  // boundary identifier → in contact
+        // Boundary identifier → in contact; a few, searched on every sub-step.
+        std::vector<std::pair<std::string, bool>> touching;
+        bool& Touching(const std::string& boundary);
         gfx::Point acceleration;                // sum of its gravities this sub-step
     };
     // A gravity or collision behaviour and the indices of its items in items_.
@@ -85,6 +87,7 @@ class DynamicAnimator {
     std::vector<std::shared_ptr<DynamicBehavior>> behaviors_;
     std::vector<ItemState> items_;
     std::vector<Group> gravities_, colliders_;  // in the behaviours' order
+    std::vector<std::shared_ptr<DynamicBehavior>> frameBehaviors_;  // whose actions a frame runs
     std::unique_ptr<DisplayLink> link_;
     bool running_ = false;
     bool atRest_ = false;

@@ -16,4 +16,13 @@ bool DynamicBehavior::HasItem(const View& item) const {
                        [&](const auto& w) { return w.lock().get() == &item; });
 }
 
+void DynamicBehavior::SetAction(Action action) {
+    action_ = action ? std::make_shared<const Action>(std::move(action)) : nullptr;
+}
+
+const DynamicBehavior::Action& DynamicBehavior::GetAction() const {
+    static const Action kNone;
+    return action_ ? *action_ : kNone;
+}
+
 }  // namespace ui

@@ -22,15 +22,17 @@ class DynamicBehavior {
 
     const std::vector<std::weak_ptr<View>>& Items() const { return items_; }
     bool HasItem(const View& item) const;
-    void SetAction(Action action) { action_ = std::move(action); }
-    const Action& GetAction() const { return action_; }
+    void SetAction(Action action);
+    const Action& GetAction() const;
     // The animator this behaviour was added to, if any.
     DynamicAnimator* GetDynamicAnimator() const { return animator_; }
 
   private:
     friend class DynamicAnimator;
     std::vector<std::weak_ptr<View>> items_;
-    Action action_;
+    // Shared, so that a frame keeps the action it runs without copying it: the action may
+    // replace itself.
+    std::shared_ptr<const Action> action_;
     DynamicAnimator* animator_ = nullptr;
 };
 

@@ -4,10 +4,20 @@
 
 namespace ui {
 
-gfx::Point GravityBehavior::Acceleration() const {
+void GravityBehavior::SetDirection(gfx::Point direction) {
+    direction_ = direction;
+    UpdateAcceleration();
+}
+
+void GravityBehavior::SetMagnitude(double magnitude) {
+    magnitude_ = magnitude;
+    UpdateAcceleration();
+}
+
+void GravityBehavior::UpdateAcceleration() {
     double length = std::hypot(direction_.x, direction_.y);
-    if (length <= 0) return {};
-    return direction_ * (magnitude_ * kPointsPerSecondSquared / length);
+    acceleration_ = length > 0 ? direction_ * (magnitude_ * kPointsPerSecondSquared / length)
+                               : gfx::Point{};
 }
 
 }  // namespace ui

@@ -13,15 +13,18 @@ class GravityBehavior : public DynamicBehavior {
     static constexpr double kPointsPerSecondSquared = 1000;
 
     gfx::Point Direction() const { return direction_; }
-    void SetDirection(gfx::Point direction) { direction_ = direction; }
+    void SetDirection(gfx::Point direction);
     double Magnitude() const { return magnitude_; }
-    void SetMagnitude(double magnitude) { magnitude_ = magnitude; }
-    // Points per second squared.
-    gfx::Point Acceleration() const;
+    void SetMagnitude(double magnitude);
+    // Points per second squared; worked out when set, as every sub-step reads it.
+    gfx::Point Acceleration() const { return acceleration_; }
 
   private:
+    void UpdateAcceleration();
+
     gfx::Point direction_{0, 1};
     double magnitude_ = 1;
+    gfx::Point acceleration_{0, kPointsPerSecondSquared};
 };
 
 }  // namespace ui
