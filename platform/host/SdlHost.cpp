@@ -122,10 +122,13 @@ bool SdlHost::Open(std::string* error) {
         w = std::min(w, usable.w);
         h = std::min(h, usable.h);
     }
+    // Hidden until its first frame is drawn (Present shows it): mapped at once, the window
+    // stood empty for the whole start.
     sdlWindow_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                          h,
-                         SDL_WINDOW_ALLOW_HIGHDPI | (options_.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (options_.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                              (options_.alwaysOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
     if (!sdlWindow_) {
         if (error) *error = std::string("SDL window: ") + SDL_GetError();
@@ -228,6 +231,10 @@ ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delega
     });
     app_->Launch(urls);
     return *app_;
+}
+
+bool SdlHost::WindowShown() const {
+    return sdlWindow_ && (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_SHOWN) != 0;
 }
 
 void SdlHost::Raise() {
@@ -419,8 +426,13 @@ void SdlHost::Present() {
         SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(y0) * stride + x0 * 4,
                           stride);
     }
-    if (region.IsEmpty() && !exposed_) return;
+    if (region.IsEmpty() && !exposed_ && shown_) return;
     exposed_ = false;
+    if (!shown_) {
+        // The window appears with its first content; its exposure presents it again.
+        SDL_ShowWindow(sdlWindow_);
+        shown_ = true;
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

@@ -53,6 +53,8 @@ class SdlHost {
     void Raise();
     bool QuitRequested() const { return quit_; }
     int FramesPresented() const { return frames_; }
+    // Whether the window is on the screen: from the first frame presented on.
+    bool WindowShown() const;
     double Scale() const { return scale_; }
 
   private:
@@ -80,6 +82,7 @@ class SdlHost {
     bool mouseDown_ = false;
     bool quit_ = false;
     bool exposed_ = false;
+    bool shown_ = false;  // the window, hidden until its first frame
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;

@@ -43,10 +43,14 @@ TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
     host::SdlHost h(host::HostOptions::Sized({320, 240}));
     std::string error;
     ASSERT_TRUE(h.Open(&error)) << error;
+    // The window appears with its first frame, never empty before it.
+    EXPECT_FALSE(h.WindowShown());
     auto d = std::make_shared<Delegate>();
     h.Launch(d);
+    EXPECT_FALSE(h.WindowShown());
     h.RunFor(0.3);
     EXPECT_GE(h.FramesPresented(), 1);
+    EXPECT_TRUE(h.WindowShown());
     EXPECT_TRUE(d->active);
     EXPECT_EQ(h.GetWindow().Bounds().size, (gfx::Size{320, 240}));
 
