@@ -287,10 +287,10 @@ struct Column {
 
 // Copies every row of `table` that can be read from `from` into the same table of `to`, with its
 // id; a row that fails to read is skipped. Columns the old table lacks are absent, or filled
-// when required. The number of rows copied.
-int64_t CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::vector<Column>& columns) {
+// when required.
+void CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::vector<Column>& columns) {
     auto present = Columns(from, table);
-    if (!present || !present->count("id")) return 0;
+    if (!present || !present->count("id")) return;
     std::string select = "SELECT id", insert = "INSERT OR IGNORE INTO " + Quoted(table) + " (id", values = "?1";
     std::vector<int> source;  // per column: its place in the select, or 0 when the old table lacks it
     int n = 1;
@@ -305,7 +305,6 @@ int64_t CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std
     insert += ") VALUES (" + values + ")";
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    int64_t copied = 0;
     if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) == SQLITE_OK) {
         for (int64_t id : ReachableIds(from, table)) {
@@ -323,12 +322,11 @@ int64_t CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std
                     BindFiller(write, static_cast<int>(i + 2), columns[i].type);
                 }
             }
-            if (sqlite3_step(write) == SQLITE_DONE) copied += sqlite3_changes(to);
+            sqlite3_step(write);
         }
     }
     sqlite3_finalize(read);
     sqlite3_finalize(write);
-    return copied;
 }
 
 // Copies the readable rows of every table of the model; an object whose row was lost but whose
@@ -404,8 +402,8 @@ bool NotARegularFile(const fs::path& path) {
 }
 
 // Opens an existing or new file (a new one readable by its owner only, as are the journal and
-// log SQLite makes beside it) and checks that it is a sound database. Closing it leaves its log
-// as it is until AcceptLog: a file about to be kept aside is not written into.
+// log SQLite makes beside it) and checks that it is a sound database. Until the caller accepts
+// the file, closing it leaves its log as it is: a file about to be kept aside is not written into.
 bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* corrupt) {
     *corrupt = false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -502,8 +500,8 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     // Upgrade steps, then what is absent, then the version, all or nothing: false when an older
     // file does not fit the model even after its steps (`aside` then says why).
     auto upgrade = [&]() {
-        std::string sql;
-        for (int v = std::max(fileVersion, 1); v < m.version; ++v) {
+        std::string sql;  // a new file (version 0) is made as the model is now, without steps
+        for (int v = fileVersion; fileVersion > 0 && v < m.version; ++v) {
             auto step = m.migrations.find(v);
             if (step == m.migrations.end()) continue;
             for (const std::string& s : step->second) sql += s + ";\n";

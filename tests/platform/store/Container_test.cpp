@@ -381,6 +381,13 @@ TEST(Container, MigrationStepsRunOnceAllOrNothing) {
     EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
     EXPECT_EQ(Sql(path, "SELECT count(*) FROM pragma_table_info('Page') WHERE name = 'colour'"), "0");
 
+    // A new file is made as the model is now: no steps.
+    auto fresh = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}), dir.path() / "new.sqlite",
+                                 &error);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_EQ(fresh->FileVersion(), 2);
+    fresh.reset();
+
     for (int run = 0; run < 2; ++run) {  // the second open finds version 2 and runs nothing
         auto c = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}), path, &error);
         ASSERT_TRUE(c) << error;
