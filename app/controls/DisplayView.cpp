@@ -176,8 +176,6 @@ void DisplayView::ShowLastOp(const engine::CalcHistory::LastOpItem& entry) {
             if (!finished || !equals) return;
             // Read now, so a burst of operations ends on the newest symbol.
             equals->SetText(self.LastOpText);
-            // The frame set by code would survive a pass that does not move the label.
-            equals->ReapplyLayoutFrame();
             self.SetNeedsLayout();
             ui::Animator::Animate(0.15, 0, ui::AnimationCurve::kEaseOut,
                                   [&self] { self.LayoutIfNeeded(); });

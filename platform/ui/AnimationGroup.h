@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -8,6 +9,8 @@ namespace ui {
 // after the last of them ends, with finished = false when any of them was removed early.
 struct AnimationGroup {
     std::function<void(bool finished)> completion;
+    // Run once the group has ended, before the completion (views moved by code settle back).
+    std::vector<std::function<void()>> settle;
     int running = 0;
     bool closed = false;  // the block that starts animations has returned
     bool removed = false;

@@ -77,6 +77,9 @@ void Animator::TrackEnded(AnimationTrack& track, bool removed) {
 void Animator::MaybeComplete(const std::shared_ptr<AnimationGroup>& group) {
     if (group->done || !group->closed || group->running > 0) return;
     group->done = true;
+    auto settle = std::move(group->settle);
+    group->settle.clear();
+    for (auto& s : settle) s();
     if (group->completion) {
         auto completion = std::move(group->completion);
         group->completion = nullptr;
@@ -108,6 +111,7 @@ void Animator::DiscardAll() {
         t->removed = true;
         t->group->done = true;
         t->group->completion = nullptr;
+        t->group->settle.clear();
     }
     tracks_.clear();
 }

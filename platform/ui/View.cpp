@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -48,11 +49,32 @@ void View::SetFrame(const gfx::Rect& frame) {
     gfx::Size old = layer_->Frame().size;
     bool moved = !(layer_->Frame() == frame);
     layer_->SetFrame(frame);
-    // Constraints to a frame-placed view follow it at the next pass.
-    if (moved && framePlaced_ && !applyingLayout_) FrameDidChange();
+    if (moved && !applyingLayout_) {
+        // Constraints to a frame-placed view follow it at the next pass.
+        if (framePlaced_) {
+            FrameDidChange();
+        } else {
+            ReturnToSolvedFrame();
+        }
+    }
     if (!(old == frame.size)) {
         SetNeedsLayout();
         BoundsSizeDidChange();
+    }
+}
+
+// A constraint-placed view moved by code goes back to its solved frame: at the next pass, or
+// once the animation that moves it has ended. A pass in a later animate block (or in that
+// animation's completion) animates it back; a frame that is not reapplied would otherwise survive
+// every pass that does not move the view.
+void View::ReturnToSolvedFrame() {
+    if (!Engine()) return;  // its first pass in a window places it anyway
+    if (const Animator::Context* context = Animator::Shared().AnimatingContext()) {
+        context->group->settle.push_back([weak = std::weak_ptr<View>(SharedFromThis())] {
+            if (auto view = weak.lock()) view->ReapplyLayoutFrame();
+        });
+    } else {
+        ReapplyLayoutFrame();
     }
 }
 

@@ -142,6 +142,10 @@ class View : public Responder, public LayoutItem {
     const std::vector<std::shared_ptr<GestureRecognizer>>& GestureRecognizers() const {
         return recognizers_;
     }
+    // A touch begins at `point` (bounds coordinates) on this view or a subview while the edit
+    // menu shows: true keeps the menu, and this view answers the touch (shows it again or hides
+    // it) instead.
+    virtual bool KeepsEditMenuForTouch(gfx::Point /*point*/) const { return false; }
     // Ends text editing in this subtree (the first responder inside it resigns).
     bool EndEditing(bool force);
 
@@ -217,6 +221,8 @@ class View : public Responder, public LayoutItem {
     void InsertSubviewAt(std::shared_ptr<View> view, size_t index);
     void ApplyBackgroundToLayer();
     void MovedToWindow();
+    // A constraint-placed view whose frame code set goes back to its solved frame.
+    void ReturnToSolvedFrame();
 
     std::shared_ptr<Layer> layer_;
     std::weak_ptr<View> superview_;

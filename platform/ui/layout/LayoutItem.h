@@ -41,8 +41,8 @@ class LayoutItem {
     // by constraints.
     virtual bool TranslatesFrameIntoConstraints() const { return false; }
     virtual gfx::Rect FrameInParent() const = 0;
-    // Called only when the solved frame differs from the one applied last time, so a frame
-    // set by code in between survives passes that do not move the item.
+    // Called only when the solved frame differs from the one applied last time, or when
+    // ReapplyLayoutFrame asked for it (a view does when code moved it).
     virtual void ApplyLayoutFrame(const gfx::Rect& frameInParent) = 0;
     // kNoIntrinsicMetric in a dimension that has none.
     virtual gfx::Size IntrinsicContentSize() const;

@@ -7,6 +7,10 @@
 #include "app/controls/DoubleLineControl.h"
 #include "app/layout/Layout.h"
 #include "app/tape/MemoryPopoverController.h"
+#include "app/tape/TapeItemCell.h"
+#include "app/tape/TapeView.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/Window.h"
 #include "tests/app/AppFixture.h"
@@ -103,6 +107,43 @@ TEST_F(TapeScreen, OnAPhoneTheMemoryPanelPointsUpInPortraitAndLeftBesideTheScien
         ExpectMemoryPanel(c.key, c.arrow);
         StartOver();
     }
+}
+
+// Keys faster than the rows' slide-in: once all has settled, every operator label sits where its
+// constraints put it, on screen.
+TEST_F(TapeScreen, FastKeysLeaveEveryOperatorAtItsPlace) {
+    auto expectOperatorsPlaced = [this] {
+        auto tapeView = Layout::View<tape::TapeView>(layout::ViewRef::kTapeView);
+        ASSERT_TRUE(tapeView);
+        int operators = 0;
+        for (const auto& cell : tapeView->VisibleCells()) {
+            auto line = std::dynamic_pointer_cast<tape::TapeItemCell>(cell);
+            if (!line || line->opLabel->Text().empty()) continue;
+            ++operators;
+            ui::Label& op = *line->opLabel;
+            const gfx::Rect shown = op.Frame();
+            EXPECT_EQ(op.PresentedFrame(), shown) << op.Text();
+            EXPECT_GE(shown.MinX(), 0) << op.Text();
+            // Where the solver puts it now.
+            op.ReapplyLayoutFrame();
+            ui::Animator::PerformWithoutAnimation([&] { op.LayoutIfNeeded(); });
+            EXPECT_EQ(op.Frame(), shown) << op.Text();
+        }
+        EXPECT_GE(operators, 8);
+    };
+    host::HostOptions phone = apptest::Phone(390, 844, {});
+    phone.scale = 2;
+    Launch(phone);
+    RunAll({"type 1+2=3+4=5+6=7+8=9+1=", "wait 1"});
+    expectOperatorsPlaced();
+
+    StartOver();
+    Launch(phone);
+    for (const char* key : {"_1", "plus", "_2", "equals", "_3", "plus", "_4", "equals", "_5", "plus",
+                            "_6", "equals", "_7", "plus", "_8", "equals", "_9", "plus", "_1"})
+        Run(std::string("tap key.base.") + key);
+    Run("wait 1");
+    expectOperatorsPlaced();
 }
 
 }  // namespace
