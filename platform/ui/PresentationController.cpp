@@ -102,6 +102,9 @@ void PresentationController::Finish(bool animated, std::function<void()> complet
     }
     if (state_ == State::kAppearing) Appeared(false);
     state_ = State::kDisappearing;
+    // Keys typed while it fades out already go where they went before it came.
+    if (TakesKeyboardFocus())
+        if (auto window = window_.lock()) window->ReturnFocus(vc.get(), focusBefore_.lock());
     vc->BeginAppearance(false, animated);
     auto done = [weak = weak_from_this(), showing = showing_, animated,
                  completion = std::move(completion)] {

@@ -321,7 +321,10 @@ bool Matches(const KeyCommand& c, const Press& p) {
 }  // namespace
 
 bool Window::HandlePresentationKey(const Press& press) {
-    auto top = TopPresentation();
+    // One on its way out is no longer the key target: keys typed meanwhile go on as usual.
+    std::shared_ptr<PresentationController> top;
+    for (auto it = presentations_.rbegin(); it != presentations_.rend() && !top; ++it)
+        if (!(*it)->IsDismissing()) top = *it;
     if (!top) return false;
     if (top->TakesKeyboardFocus()) {
         // A modal dialog answers its own keys; nothing reaches the chain behind it.

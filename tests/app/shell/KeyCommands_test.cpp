@@ -103,6 +103,19 @@ TEST_F(KeyCommands, NothingActsWhileAnAlertOrTheEditMenuHoldsTheKeys) {
     EXPECT_EQ(Display(), "571");
 }
 
+TEST_F(KeyCommands, KeysTypedWhileAnAlertFadesOutReachTheCalculator) {
+    host::HostOptions tablet = apptest::TabletPortrait();
+    tablet.size = {1024, 768};
+    tablet.safeArea = {};
+    Launch(tablet);
+    RunAll({"tap topbar.layout", "tap layoutmenu.sidetape", "wait 1", "type 5+5=",
+            "tap cbox.cleartape", "wait 0.5", "tap alert.Cancel", "key 8"});
+    EXPECT_EQ(Display(), "8");
+    Run("key 1");
+    Run("wait 0.5");
+    EXPECT_EQ(Display(), "81");
+}
+
 TEST_F(KeyCommands, MenusHoldTheVisibleGroupsBeforeView) {
     Launch();
     auto menus = ui::MenuSystem::Shared().TopLevelMenus();
