@@ -421,9 +421,11 @@ void MainViewController::ShowMemoryPopover(const std::shared_ptr<ui::View>& anch
         s->calc_->EnterValue(number);
         s->RefreshDisplay();
     };
-    popover->OnDismiss = [weakSelf] {
+    std::weak_ptr<tape::MemoryPopoverController> weakPopover = popover;
+    popover->OnDismiss = [weakSelf, weakPopover] {
         auto s = weakSelf.lock();
-        if (!s) return;
+        // A panel that gave way to a newer one leaves the key pressed for it.
+        if (!s || s->memoryPopover_ != weakPopover.lock()) return;
         s->memoryPopover_.reset();
         for (ViewRef ref : {ViewRef::kExMemoryKey, ViewRef::kSciMemoryKey}) {
             if (auto key = Key(ref)) {

@@ -16,8 +16,8 @@ namespace shell {
 
 namespace {
 
-void Ignore(const std::string& url, const char* why) {
-    core::Log::Warning("deep link ignored (" + std::string(why) + "): " + url);
+void Ignore(const std::string& url, const std::string& why) {
+    core::Log::Warning("deep link ignored (" + why + "): " + url);
 }
 
 }  // namespace
@@ -47,6 +47,9 @@ void SceneDelegate::HandleUrl(const std::string& text) {
         const auto* item = url->FirstQueryItem("type");
         if (!item) return Ignore(text, "no \"type\" item");
         if (!item->value || item->value->empty()) return Ignore(text, "empty \"type\" value");
+        if (item->value->size() > kMaxTypedKeys)
+            return Ignore(text, "\"type\" value longer than " + std::to_string(kMaxTypedKeys) +
+                                    " bytes");
         if (controller) {
             if (auto* calc = controller->Calc()) calc->TypeKeys(*item->value);
             controller->RefreshDisplay();

@@ -17,6 +17,8 @@ class SceneDelegate {
   public:
     static constexpr const char* kScheme = "sumvio";
     static constexpr double kMemoryPressDelay = 0.5;
+    // Longest "type" value a typed-keys link may carry (see docs/decisions/typed-keys-limit.md).
+    static constexpr size_t kMaxTypedKeys = 256;
 
     // Runs the launch URLs before the main screen exists, then makes it the window's root.
     void WillConnect(ui::Window& window, const std::vector<std::string>& urls);

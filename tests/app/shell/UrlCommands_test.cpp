@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/controls/CalcButton.h"
+#include "app/shell/SceneDelegate.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/TapeMovesController.h"
 #include "platform/core/Log.h"
+#include "platform/ui/PresentationController.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -51,6 +53,21 @@ TEST_F(UrlCommands, IgnoredLinksChangeNothingAndWarnOnce) {
     }
 }
 
+TEST_F(UrlCommands, TypedKeysLongerThanTheLimitAreIgnoredWithOneWarning) {
+    Launch();
+    Run("type 5");
+    const std::string atLimit = "C" + std::string(shell::SceneDelegate::kMaxTypedKeys - 2, '0') + "7";
+    const std::string overLimit = atLimit + "0";
+    warnings_.clear();
+    Run("url sumvio://command.typed?type=" + overLimit);
+    EXPECT_EQ(Display(), "5");
+    EXPECT_EQ(warnings_.size(), 1u);
+    warnings_.clear();
+    Run("url sumvio://command.typed?type=" + atLimit);
+    EXPECT_EQ(Display(), "7");
+    EXPECT_TRUE(warnings_.empty());
+}
+
 TEST_F(UrlCommands, ColdStartTypesOnlyTheLastText) {
     Launch(apptest::TabletPortrait(),
            {"sumvio://command.typed?type=1", "sumvio://command.typed?type=2"});
@@ -82,6 +99,22 @@ TEST_F(UrlCommands, OpenMemoryWhileRunningBringsTheDisplayBackThenPressesTheKeyH
     // The first start shows the scientific keypad: its M key opened the panel.
     EXPECT_EQ(key->AccessibilityIdentifier(), "key.sci.M");
     Run("wait 0.5");
+    EXPECT_TRUE(key->ShowsPressedLook());
+    Screen().MemoryPopover()->Dismiss(false);
+    Run("wait 0.5");
+    EXPECT_FALSE(Screen().MemoryPopover());
+    EXPECT_FALSE(key->ShowsPressedLook());
+}
+
+TEST_F(UrlCommands, SecondOpenMemoryKeepsTheKeyPressedUntilThePanelCloses) {
+    Launch();
+    RunAll({"type 5", "key ctrl+m", "url sumvio://ui.openmem", "wait 1",
+            "url sumvio://ui.openmem", "wait 1"});
+    auto key = Screen().VisibleMemoryKey();
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(Screen().MemoryPopover());
+    auto presentation = Screen().MemoryPopover()->GetPresentationController();
+    EXPECT_TRUE(presentation && presentation->IsShowing());
     EXPECT_TRUE(key->ShowsPressedLook());
     Screen().MemoryPopover()->Dismiss(false);
     Run("wait 0.5");
