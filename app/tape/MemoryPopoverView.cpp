@@ -173,7 +173,7 @@ void MemoryPopoverView::ApplyThemeSelf(const std::string& theme) {
     controls::ApplyDefaultThemeSelf(*this, theme);
     SetBackgroundColor(ui::Color::Clear());
     if (Sep) Sep->SetBackgroundColor(ui::Color::Clear());
-    if (SepLayer) SepLayer->SetStrokeColor(controls::ResolvedForMainWindow(ui::Color::Separator()));
+    if (SepLayer) SepLayer->SetStrokeColor(ui::Color::Separator().Resolved(Traits().style));
     if (Button) {
         for (uint32_t state : {ui::kStateNormal, ui::kStateSelected, ui::kStateFocused}) {
             Button->SetTitleColor(ui::Color::SystemRed(), state);
@@ -184,13 +184,13 @@ void MemoryPopoverView::ApplyThemeSelf(const std::string& theme) {
 
 void MemoryPopoverView::RecolorChildren(ui::View& view, const std::string& theme) {
     if (auto* button = dynamic_cast<ui::Button*>(&view)) {
-        ui::Color colour = controls::ThemeColorTranslucent("ButtonText", theme);
+        // The title colour stays dynamic (a colour in the attributed title would be fixed), so
+        // an open panel follows a change between light and dark.
         if (auto title = button->AttributedTitleForState(ui::kStateNormal)) {
-            gfx::AttributedString::Attributes attributes;
-            attributes.color = controls::ResolvedForMainWindow(colour);
-            title->SetAttributes(0, title->Length(), attributes);
+            title->RemoveColor(0, title->Length());
             button->SetAttributedTitle(*title);
         }
+        button->SetTitleColor(controls::ThemeColorTranslucent("ButtonText", theme));
     } else if (auto* label = dynamic_cast<ui::Label*>(&view)) {
         label->SetTextColor(controls::ThemeColorTranslucent("ButtonTextSci", theme));
         label->SetBackgroundColor(ui::Color::Clear());
@@ -198,6 +198,11 @@ void MemoryPopoverView::RecolorChildren(ui::View& view, const std::string& theme
         view.SetBackgroundColor(ui::Color::Clear());
     }
     for (const auto& sub : view.Subviews()) RecolorChildren(*sub, theme);
+}
+
+void MemoryPopoverView::TraitCollectionDidChange(const ui::TraitCollection& previous) {
+    ui::View::TraitCollectionDidChange(previous);
+    ApplyThemeSelf(controls::CurrentTheme());
 }
 
 void MemoryPopoverView::ApplyNewSizes() { LayoutIfNeeded(); }

@@ -44,6 +44,7 @@ class MemoryPopoverView : public ui::View, public controls::Themable {
     void ApplyThemeSelf(const std::string& theme) override;
     bool ApplyThemeToChildren() const override { return false; }
     void RecolorChildren(ui::View& view, const std::string& theme);
+    void TraitCollectionDidChange(const ui::TraitCollection& previous) override;
     void ApplyNewSizes();
 
   private:

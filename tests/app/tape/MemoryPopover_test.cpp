@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/ThemeColor.h"
 #include "app/engine/CalcDispNumber.h"
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ShapeLayer.h"
 #include "tests/app/tape/TapeTestSupport.h"
 
 namespace tape {
@@ -180,6 +182,29 @@ TEST_F(MemoryPopoverTest, ARowRecallsWhatItShowsAfterTheMemoryChanged) {
     Calc().Memory.memData.clear();
     TapCentre(*Rows()[0]);
     EXPECT_EQ(calls.front(), "number 66");
+}
+
+TEST_F(MemoryPopoverTest, AnOpenPanelFollowsAChangeBetweenLightAndDark) {
+    Calc().Memory.Memorize(num::BigFloat(5));
+    Show();
+    const ui::Color text = controls::ThemeColorTranslucent("ButtonText", controls::CurrentTheme());
+    ASSERT_FALSE(text.Resolved(ui::InterfaceStyle::kLight) == text.Resolved(ui::InterfaceStyle::kDark))
+        << controls::CurrentTheme();
+    ASSERT_EQ(Rows().size(), 1u);
+    // What a row's title is drawn in: its own colour, else the label's in the label's appearance.
+    auto shown = [](const ui::Label& label) {
+        if (label.AttributedText() && label.AttributedText()->Length() > 0)
+            if (auto c = label.AttributedText()->AttributesAt(0).color) return *c;
+        return label.TextColor().Resolved(label.Traits().style);
+    };
+    for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark, ui::InterfaceStyle::kLight}) {
+        SCOPED_TRACE(style == ui::InterfaceStyle::kDark ? "dark" : "light");
+        host.SetInterfaceStyle(style);
+        Settle(0.1);
+        EXPECT_EQ(shown(*Rows()[0]->TitleLabel()), text.Resolved(style));
+        ASSERT_TRUE(View().SepLayer);
+        EXPECT_EQ(View().SepLayer->StrokeColor(), ui::Color::Separator().Resolved(style));
+    }
 }
 
 }  // namespace
