@@ -70,8 +70,8 @@ void Mathpix::ProcessPng(std::string_view png, const nlohmann::json& options) {
     CancelTask();
     std::uint64_t generation = ++generation_;
     if (!config_) {
-        Fail(generation, Tr("Calculation Unsuccessful"),
-             Tr("Communication with computing service failed. Try again later."));
+        // No retry can work: say what is missing and where to set it.
+        Fail(generation, Tr(kNotSetUpTitle), Tr(kNotSetUpMessage));
         return;
     }
     if (png.empty()) {

@@ -38,6 +38,13 @@ class Mathpix : public std::enable_shared_from_this<Mathpix> {
 
     static constexpr double kAlertDelay = 1.0;
     static constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
+    // The alert of a request made without a configuration.
+    static constexpr const char* kNotSetUpTitle = "Math Recognition Not Set Up";
+    static constexpr const char* kNotSetUpMessage =
+        "Math recognition sends the selected area to the deployment's math-OCR service and needs "
+        "the service's address and credentials. Set TALLIVO_MATHOCR_URL (https), "
+        "TALLIVO_MATHOCR_APP_ID and TALLIVO_MATHOCR_APP_KEY, or put \"url\", \"app_id\" and "
+        "\"app_key\" in ~/.config/tallivo/mathocr.json readable by you only (chmod 600).";
 
     // Without a configuration nothing is sent: each request ends in an alert.
     Mathpix(SuccessFunction success, ErrorFunction error,

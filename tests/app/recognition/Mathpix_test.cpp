@@ -363,8 +363,10 @@ TEST_F(MathpixTest, NothingSentWithoutConfigurationOrImage) {
     struct Case {
         bool configured;
         int width;
+        const char* title;
         const char* message;
-    } cases[] = {{false, 5, kFailed}, {true, 0, kTransmission}};
+    } cases[] = {{false, 5, Mathpix::kNotSetUpTitle, Mathpix::kNotSetUpMessage},
+                 {true, 0, kUnsuccessful, kTransmission}};
     for (const auto& c : cases) {
         seen = {};
         auto client = Client(c.configured ? std::optional(Config(server)) : std::nullopt);
@@ -375,9 +377,14 @@ TEST_F(MathpixTest, NothingSentWithoutConfigurationOrImage) {
         clock->Advance(1);
         ASSERT_EQ(seen.alerts.size(), 1u);
         EXPECT_EQ(seen.order, (std::vector<std::string>{"error", "alert"}));
-        EXPECT_EQ(seen.alerts[0]->Title(), kUnsuccessful);
+        EXPECT_EQ(seen.alerts[0]->Title(), c.title);
         EXPECT_EQ(seen.alerts[0]->Message(), c.message);
     }
+    // Without a configuration the alert says how to set it up, not to try again.
+    for (const char* words : {"TALLIVO_MATHOCR_URL", "TALLIVO_MATHOCR_APP_ID",
+                              "TALLIVO_MATHOCR_APP_KEY", "mathocr.json", "chmod 600"})
+        EXPECT_NE(std::string(Mathpix::kNotSetUpMessage).find(words), std::string::npos) << words;
+    EXPECT_EQ(std::string(Mathpix::kNotSetUpMessage).find("Try again"), std::string::npos);
     PumpFor(0.2);
     EXPECT_EQ(server.Connections(), 0u);
 }
