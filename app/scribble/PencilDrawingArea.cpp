@@ -164,6 +164,17 @@ void PencilDrawingArea::TouchesCancelled(const ui::TouchSet& touches, const ui::
     Selector->SetHidden(true);
 }
 
+bool PencilDrawingArea::KeepsEditMenuForTouch(gfx::Point point) const {
+    return SelectionMode && Selector && !Selector->IsHidden() && Selector->Frame().Contains(point);
+}
+
+void PencilDrawingArea::DidMoveToWindow() {
+    ink::CanvasView::DidMoveToWindow();
+    if (GetWindow()) return;
+    auto keep = SharedFromThis();  // the delegate may drop the last other reference
+    if (auto d = pdaDelegate.lock()) d->PencilDrawingAreaDidLeaveWindow(*this);
+}
+
 void PencilDrawingArea::ApplyTheme(const std::string& theme) {
     ApplyThemeSelf(theme);
     Selector->ApplyTheme(theme);

@@ -51,6 +51,9 @@ class PencilDrawingArea : public ink::CanvasView, public controls::Themable {
     void TouchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
     void ApplyTheme(const std::string& theme) override;
     void ApplyThemeSelf(const std::string& theme) override;
+    // A touch inside the shown frame is the canvas's to answer: the menu comes back on a tap.
+    bool KeepsEditMenuForTouch(gfx::Point point) const override;
+    void DidMoveToWindow() override;
 
     // A move counts only when more than this lies after the touch's beginning.
     static constexpr double kSelectionDelay = 0.1;

@@ -601,6 +601,21 @@ void ScribblePadView::CloseSelection() {
     lastSelArea.reset();
 }
 
+void ScribblePadView::DismissSelection() {
+    if (!lastSelArea) return;
+    HideEditMenu();
+    CloseSelection();
+}
+
+void ScribblePadView::PencilDrawingAreaDidLeaveWindow(PencilDrawingArea& canvas) {
+    if (lastSelArea.get() == &canvas) DismissSelection();
+}
+
+// The page under the menu moves away (touchpad scrolling never hides it as a touch would).
+void ScribblePadView::PageSwitchWillBegin() {
+    DismissSelection();
+}
+
 void ScribblePadView::OnMenuClosed() {
     CloseSelection();
 }

@@ -104,6 +104,8 @@ class ScribblePadView : public ui::View,
     virtual void CopySelectionAsImage();
     virtual void CalculateSelection();
     virtual void CloseSelection();
+    // Closes the selection and its menu, if one is open.
+    void DismissSelection();
 
     // Radio highlight of one tool button.
     void SelectButton(controls::CalcButton& button);
@@ -136,6 +138,8 @@ class ScribblePadView : public ui::View,
     void LayoutSubviews() override;
     void ApplyThemeSelf(const std::string& theme) override;
     void PencilDrawingAreaDidSelect(PencilDrawingArea& canvas, const gfx::Rect& rect) override;
+    void PencilDrawingAreaDidLeaveWindow(PencilDrawingArea& canvas) override;
+    void PageSwitchWillBegin() override;
     void PageSwitched() override;
     void PencilInteractionDidTap(ui::PencilInteraction& interaction) override;
 

@@ -146,6 +146,7 @@ void ScribblePagesView::PanHandler(ui::GestureRecognizer& recognizer) {
 
 void ScribblePagesView::PanBegan() {
     ++motions_;
+    if (auto d = delegate.lock()) d->PageSwitchWillBegin();
     LastPanOffset = PanReco->TranslationIn(this).x;
     int64_t p = CurrentPage->Position;
     BackupPageL->SetHidden(false);
@@ -210,6 +211,7 @@ void ScribblePagesView::EndMainScreenEditing() {
 void ScribblePagesView::SwitchPage(bool toRight) {
     ++motions_;
     switching_ = true;
+    if (auto d = delegate.lock()) d->PageSwitchWillBegin();
     // Scrolling can start a switch while the name field edits; the leaving page is emptied.
     EndMainScreenEditing();
     CurrentPage->SavePage();

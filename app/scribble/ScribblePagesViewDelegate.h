@@ -2,10 +2,11 @@
 
 namespace scribble {
 
-// Hears the end of every page switch of the strip.
+// Hears the start of every page drag or switch of the strip, and the end of every switch.
 class ScribblePagesViewDelegate {
   public:
     virtual ~ScribblePagesViewDelegate() = default;
+    virtual void PageSwitchWillBegin() {}
     virtual void PageSwitched() = 0;
 };
 

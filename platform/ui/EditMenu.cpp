@@ -163,9 +163,13 @@ void EditMenu::Hide() {
     if (wasVisible) core::NotificationCenter::Default().Post(kDidHideNotification);
 }
 
-void EditMenu::TouchBeganInWindow(const Window& window, gfx::Point p) {
+void EditMenu::TouchBeganInWindow(Window& window, gfx::Point p) {
     if (!IsVisibleIn(window)) return;
-    if (!callout_->Frame().Contains(callout_->Superview()->ConvertPointFrom(p, nullptr))) Hide();
+    if (callout_->Frame().Contains(callout_->Superview()->ConvertPointFrom(p, nullptr))) return;
+    // The view under the touch decides first: it may answer the touch with the menu itself.
+    for (auto v = window.HitTest(p); v; v = v->Superview())
+        if (v->KeepsEditMenuForTouch(v->ConvertPointFrom(p, nullptr))) return;
+    Hide();
 }
 
 void EditMenu::Perform(size_t index) {

@@ -14,8 +14,8 @@ class Window;
 // The shared edit menu: a dark callout with its items in one row, pointing at a rectangle of a
 // view from above (or from below when there is no room above). Only items whose action some
 // responder of the chain can perform are shown. Tapping an item sends its action and hides the
-// menu; a touch anywhere else hides it and is delivered as usual. Every hide posts
-// kDidHideNotification once; showing again while visible only moves it.
+// menu; a touch anywhere else hides it (unless the view under it keeps it) and is delivered as
+// usual. Every hide posts kDidHideNotification once; showing again while visible only moves it.
 class EditMenu {
   public:
     static constexpr const char* kDidHideNotification = "EditMenuDidHide";
@@ -46,8 +46,9 @@ class EditMenu {
     gfx::Point ArrowTip() const;
     bool ArrowOnTop() const { return arrowOnTop_; }
 
-    // The window saw a touch begin (window coordinates): outside the callout it hides the menu.
-    void TouchBeganInWindow(const Window& window, gfx::Point p);
+    // The window saw a touch begin (window coordinates): outside the callout it hides the menu,
+    // unless a view under the touch keeps it (View::KeepsEditMenuForTouch).
+    void TouchBeganInWindow(Window& window, gfx::Point p);
     // An item was tapped.
     void Perform(size_t index);
 

@@ -6,8 +6,11 @@
 #include "app/layout/Sizing.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
+#include "app/scribble/ScribblePageView.h"
+#include "app/scribble/ScribblePagesView.h"
 #include "app/scribble/ScribbleServices.h"
 #include "platform/render/Bitmap.h"
+#include "platform/ui/EditMenu.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -162,6 +165,76 @@ TEST_F(ScribblePadAppTest, SelectionCopiesTextAndImageThroughTheScript) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->PixelWidth(), w);
     EXPECT_EQ(image->PixelHeight(), h);
+}
+
+// The pad open on a tablet with a selection drawn by the select tool: the edit menu shows.
+class ScribblePadSelection : public ScribblePadAppTest {
+  protected:
+    void SetUp() override {
+        ScribblePadAppTest::SetUp();
+        Launch();
+        RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+        CloseScribblePadTutorial();
+        RunAll({"tap scribblepad.tool.ink", "stroke scribblepad.canvas 0.3 220,200 340,210",
+                "tap scribblepad.tool.select", "stroke scribblepad.canvas 0.5 200,120 360,290"});
+        canvas_ = std::dynamic_pointer_cast<scribble::PencilDrawingArea>(Find("scribblepad.canvas"));
+        ASSERT_TRUE(canvas_);
+        ASSERT_TRUE(MenuShown());
+    }
+    bool MenuShown() { return ui::EditMenu::Shared().IsVisibleIn(host_->GetWindow()); }
+    bool FrameShown() { return !canvas_->Selector->IsHidden() && !canvas_->Selector->Frame().IsEmpty(); }
+    // A quick tap at a point of the canvas.
+    void TapCanvas(gfx::Point p) {
+        gfx::Point at = canvas_->ConvertPointTo(p, &host_->GetWindow());
+        host_->TouchDown(at);
+        host_->Advance(0.05);
+        host_->TouchUp(at);
+        Run("wait 0.3");
+    }
+    std::shared_ptr<scribble::PencilDrawingArea> canvas_;
+};
+
+TEST_F(ScribblePadSelection, ATapInsideTheFrameBringsTheMenuBackADragDrawsANewOneATapOutsideCloses) {
+    const gfx::Rect first = canvas_->Selector->Frame();
+    TapCanvas({250, 200});
+    EXPECT_TRUE(MenuShown());
+    EXPECT_TRUE(FrameShown());
+    EXPECT_EQ(canvas_->Selector->Frame(), first);
+    EXPECT_TRUE(Pad()->IsFirstResponder());
+
+    Run("stroke scribblepad.canvas 0.5 230,150 330,260");
+    EXPECT_TRUE(MenuShown());
+    ASSERT_TRUE(FrameShown());
+    const gfx::Rect second = canvas_->Selector->Frame();
+    EXPECT_NEAR(second.MinX(), 230, 1);
+    EXPECT_NEAR(second.MaxY(), 260, 1);
+    EXPECT_FALSE(second == first);
+    Run("tap editmenu.OnMenuCopyAsImage");
+    EXPECT_TRUE(pasteboard_->ImagePng());
+
+    Run("stroke scribblepad.canvas 0.5 200,120 360,290");
+    ASSERT_TRUE(MenuShown());
+    TapCanvas({60, 400});
+    EXPECT_FALSE(MenuShown());
+    EXPECT_FALSE(FrameShown());
+    EXPECT_FALSE(Pad()->IsFirstResponder());
+}
+
+TEST_F(ScribblePadSelection, APageSwipeOrTheCanvasLeavingTheWindowClosesIt) {
+    RunAll({"scroll scribblepad.page 320 0 0.3", "wait 1"});
+    EXPECT_FALSE(MenuShown());
+    EXPECT_FALSE(Pad()->lastSelArea);
+    EXPECT_FALSE(Pad()->IsFirstResponder());
+    RunAll({"key 4", "key Return"});
+    EXPECT_EQ(Display(), "4");
+
+    canvas_ = Pad()->Switcher->CurrentPage->DrawingArea.lock();
+    ASSERT_TRUE(canvas_);
+    RunAll({"tap scribblepad.tool.select", "stroke scribblepad.canvas 0.5 200,120 360,290"});
+    ASSERT_TRUE(MenuShown());
+    canvas_->RemoveFromSuperview();
+    EXPECT_FALSE(MenuShown());
+    EXPECT_FALSE(Pad()->lastSelArea);
 }
 
 }  // namespace
