@@ -7,6 +7,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/layout/LayoutEngine.h"
 
 namespace ui {
 
@@ -63,19 +64,25 @@ void View::SetFrame(const gfx::Rect& frame) {
     }
 }
 
-// A constraint-placed view moved by code goes back to its solved frame: at the next pass, or
-// once the animation that moves it has ended. A pass in a later animate block (or in that
-// animation's completion) animates it back; a frame that is not reapplied would otherwise survive
-// every pass that does not move the view.
+// A constraint-placed view moved by code goes back to its solved frame once the animation that
+// moves it has ended, or, moved at once (the start of a slide), at the next pass run inside an
+// animate block, which animates it back. Passes outside animations leave a frame set by code
+// alone: some views are placed by code (a thrown view follows its physics).
 void View::ReturnToSolvedFrame() {
-    if (!Engine()) return;  // its first pass in a window places it anyway
+    LayoutEngine* engine = Engine();
+    if (!engine) return;  // its first pass in a window places it anyway
     if (const Animator::Context* context = Animator::Shared().AnimatingContext()) {
         context->group->settle.push_back([weak = std::weak_ptr<View>(SharedFromThis())] {
             if (auto view = weak.lock()) view->ReapplyLayoutFrame();
         });
     } else {
-        ReapplyLayoutFrame();
+        displacedByCode_ = true;
+        engine->SetNeedsPass();
     }
+}
+
+bool View::ReturnsToSolvedFrame() const {
+    return displacedByCode_ && Animator::Shared().AnimatingContext();
 }
 
 void View::SetBounds(const gfx::Rect& bounds) {
@@ -419,6 +426,7 @@ void View::ApplyLayoutFrame(const gfx::Rect& frameInParent) {
     applyingLayout_ = true;
     SetFrame(frameInParent);
     applyingLayout_ = false;
+    displacedByCode_ = false;
 }
 
 void View::InvalidateIntrinsicContentSize() {

@@ -189,6 +189,7 @@ class View : public Responder, public LayoutItem {
     LayoutItem* LayoutParent() const override { return superview_.lock().get(); }
     void ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const override;
     bool TranslatesFrameIntoConstraints() const override { return framePlaced_; }
+    bool ReturnsToSolvedFrame() const override;
     gfx::Rect FrameInParent() const override { return Frame(); }
     void ApplyLayoutFrame(const gfx::Rect& frameInParent) override;
     // The controller's UpdateViewConstraints before UpdateConstraints; its will/did-layout
@@ -240,6 +241,7 @@ class View : public Responder, public LayoutItem {
     bool multipleTouch_ = false;
     bool framePlaced_ = true;
     bool applyingLayout_ = false;
+    bool displacedByCode_ = false;  // constraint-placed, moved by code since its last pass
 };
 
 }  // namespace ui

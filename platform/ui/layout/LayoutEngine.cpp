@@ -373,7 +373,8 @@ bool LayoutEngine::Apply(LayoutItem& item) {
     gfx::Point origin = parent ? WindowOrigin(*parent) : gfx::Point{};
     gfx::Rect frame{solver_.Value(s.left) - origin.x, solver_.Value(s.top) - origin.y,
                     solver_.Value(s.width), solver_.Value(s.height)};
-    if (s.hasApplied && s.applied == frame && !s.reapply) return false;
+    if (s.hasApplied && s.applied == frame && !s.reapply && !item.ReturnsToSolvedFrame())
+        return false;
     bool resized = !s.hasApplied || !(s.applied.size == frame.size);
     s.applied = frame;
     s.hasApplied = true;

@@ -42,8 +42,10 @@ class LayoutItem {
     virtual bool TranslatesFrameIntoConstraints() const { return false; }
     virtual gfx::Rect FrameInParent() const = 0;
     // Called only when the solved frame differs from the one applied last time, or when
-    // ReapplyLayoutFrame asked for it (a view does when code moved it).
+    // ReapplyLayoutFrame or ReturnsToSolvedFrame asks for it (a view moved by code does).
     virtual void ApplyLayoutFrame(const gfx::Rect& frameInParent) = 0;
+    // Asked at a pass for an item whose solved frame did not move: true applies it anyway.
+    virtual bool ReturnsToSolvedFrame() const { return false; }
     // kNoIntrinsicMetric in a dimension that has none.
     virtual gfx::Size IntrinsicContentSize() const;
     // Default: the window's insets where this item overlaps them (all of them for the root).

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/ThemeColor.h"
 #include "app/engine/CalcDispNumber.h"
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/MemoryPopoverView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ColorTable.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/ShapeLayer.h"
@@ -185,11 +185,10 @@ TEST_F(MemoryPopoverTest, ARowRecallsWhatItShowsAfterTheMemoryChanged) {
 }
 
 TEST_F(MemoryPopoverTest, AnOpenPanelFollowsAChangeBetweenLightAndDark) {
+    const ui::Color text(gfx::Color::Rgb(40, 40, 40), gfx::Color::Rgb(230, 230, 230));
+    ui::ColorTable::Shared().Set("Themes/default/ButtonText", text);
     Calc().Memory.Memorize(num::BigFloat(5));
     Show();
-    const ui::Color text = controls::ThemeColorTranslucent("ButtonText", controls::CurrentTheme());
-    ASSERT_FALSE(text.Resolved(ui::InterfaceStyle::kLight) == text.Resolved(ui::InterfaceStyle::kDark))
-        << controls::CurrentTheme();
     ASSERT_EQ(Rows().size(), 1u);
     // What a row's title is drawn in: its own colour, else the label's in the label's appearance.
     auto shown = [](const ui::Label& label) {
