@@ -215,7 +215,7 @@ TEST_F(CalcVisionTest, WithoutConfigurationOnlyTheClientsAlertAppears) {
     host.Advance(0.2);
     auto alert = Alert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->Title(), "Calculation Unsuccessful");
+    EXPECT_EQ(alert->Title(), Mathpix::kNotSetUpTitle);
     EXPECT_FALSE(vision->AsciimathController);
 }
 

@@ -90,10 +90,14 @@ TEST_F(MathpixAlertTest, ErrorAlertShowsItsTextsAndOkClosesIt) {
         const char* ok;
     };
     const Case cases[] = {
-        {"en", false, 6, {"Calculation Unsuccessful", "Communication with computing service failed. Try again later."}, "OK"},
+        {"en", false, 6, {Mathpix::kNotSetUpTitle, Mathpix::kNotSetUpMessage}, "OK"},
         {"en", true, 0, {"Calculation Unsuccessful", "Handwriting transmission to computing service failed. Try again later."}, "OK"},
-        {"de", false, 6, {"Berechnung nicht erfolgreich",
-                          "Die Kommunikation mit dem Rechendienst ist fehlgeschlagen. Versuchen Sie es später erneut."}, "OK"},
+        {"de", false, 6, {"Mathematikerkennung nicht eingerichtet",
+                          "Die Mathematikerkennung sendet den ausgewählten Bereich an den Mathe-OCR-Dienst dieser "
+                          "Installation und braucht dessen Adresse und Zugangsdaten. Setzen Sie TALLIVO_MATHOCR_URL "
+                          "(https), TALLIVO_MATHOCR_APP_ID und TALLIVO_MATHOCR_APP_KEY oder tragen Sie „url“, "
+                          "„app_id“ und „app_key“ in ~/.config/tallivo/mathocr.json ein, die nur Sie lesen dürfen "
+                          "(chmod 600)."}, "OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.configured ? " empty image" : " not configured"));
@@ -181,7 +185,7 @@ TEST_F(MathpixAlertTest, WithoutAMainScreenOnlyAWarning) {
     EXPECT_TRUE(host.GetWindow().Presentations().empty());
     bool named = false;
     for (const auto& w : warnings) named |= w.find("no main screen") != std::string::npos &&
-                                           w.find("Calculation Unsuccessful") != std::string::npos;
+                                           w.find(Mathpix::kNotSetUpTitle) != std::string::npos;
     EXPECT_TRUE(named);
 }
 
