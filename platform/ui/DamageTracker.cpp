@@ -141,17 +141,18 @@ DamageRegion DamageTracker::ApplyScrolls(gfx::Canvas& frame, DamageRegion& rende
     return moved;
 }
 
-bool DamageTracker::ReachesCorners(const Layer& layer, const gfx::Rect& area) {
+std::vector<gfx::Rect> DamageTracker::CornersIn(const Layer& layer, const gfx::Rect& area) {
+    std::vector<gfx::Rect> out;
     gfx::Rect f = layer.frame_.Presented();
     double r = std::min({layer.cornerRadius_, f.Width() / 2, f.Height() / 2});
-    if (r <= 0) return false;
+    if (r <= 0) return out;
     double w = f.Width(), h = f.Height();
     for (const gfx::Rect& c : {gfx::Rect{0, 0, r, r}, gfx::Rect{w - r, 0, r, r}, gfx::Rect{0, h - r, r, r},
                                gfx::Rect{w - r, h - r, r, r}}) {
         gfx::Rect in = layer.RectInRoot(c).Intersection(area);
-        if (in.Width() > 1e-9 && in.Height() > 1e-9) return true;
+        if (in.Width() > 1e-9 && in.Height() > 1e-9) out.push_back(in);
     }
-    return false;
+    return out;
 }
 
 bool DamageTracker::HasPlainBackdrop(const Layer& layer, const gfx::Rect& area) {
@@ -165,7 +166,7 @@ bool DamageTracker::HasPlainBackdrop(const Layer& layer, const gfx::Rect& area) 
         if (!parent->drewNoContent_ || parent->shadowOpacity_.Presented() > 0 || parent->IsAnimating())
             return false;
         gfx::Color bg = parent->background_.Presented();
-        if (bg.a > 0 && ReachesCorners(*parent, area)) return false;
+        if (bg.a > 0 && !CornersIn(*parent, area).empty()) return false;
         if (bg.a >= 1) return true;
     }
     return true;  // the window's own opaque background, laid first
@@ -183,12 +184,16 @@ bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Po
     // Up to the window only flips, whole opacity and no masks, borders or rounded clips over the
     // area: the content then moves by whole pixels, mirrored or not, and nothing behind it
     // shows through.
+    // A rounded clip above cuts the corners of the area: they are drawn again, where they are
+    // and where the move took them.
     double signX = 1, signY = 1;
+    std::vector<gfx::Rect> corners;
     for (const Layer* l = &layer; l; l = l->Parent()) {
         if (l->hidden_ || l->opacity_.Presented() < 1 || l->maskOf_ || (l != &layer && l->mask_))
             return false;
-        if (l != &layer && (l->borderWidth_ > 0 || IsScrolled(l) || (l->masksToBounds_ && ReachesCorners(*l, area))))
-            return false;
+        if (l != &layer && (l->borderWidth_ > 0 || IsScrolled(l))) return false;
+        if (l != &layer && l->masksToBounds_)
+            for (const gfx::Rect& c : CornersIn(*l, area)) corners.push_back(c);
         gfx::Transform t = l->transform_.Presented();
         double sy = t.EffectiveScaleY();
         if (std::abs(std::abs(t.scaleX) - 1) > 1e-9 || std::abs(std::abs(sy) - 1) > 1e-9) return false;
@@ -266,6 +271,7 @@ bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Po
         if (!there.IsEmpty()) render.Add(there);
     };
     for (const gfx::Rect& r : before) both(r);
+    for (const gfx::Rect& r : corners) both(r);
     // What is drawn over the layer was moved with it: redrawn where it is and where it went.
     const Layer* child = &layer;
     for (const Layer* parent = child->Parent(); parent; child = parent, parent = parent->Parent()) {

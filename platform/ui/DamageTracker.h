@@ -61,8 +61,8 @@ class DamageTracker {
     bool MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
                       DamageRegion& moved) const;
     bool IsScrolled(const Layer* layer) const;
-    // Whether `area` (window coordinates) reaches into the rounded corners of `layer`.
-    static bool ReachesCorners(const Layer& layer, const gfx::Rect& area);
+    // The parts of `area` (window coordinates) in the rounded corners of `layer`.
+    static std::vector<gfx::Rect> CornersIn(const Layer& layer, const gfx::Rect& area);
     // Whether everything drawn behind `layer` within `area` is one colour that stays put.
     static bool HasPlainBackdrop(const Layer& layer, const gfx::Rect& area);
 

@@ -72,12 +72,8 @@ bool Layer::LookIsAnimating() const {
         shadowRadius_.IsAnimating() || shadowOpacity_.IsAnimating() || shadowColor_.IsAnimating())
         return true;
     if (frame_.IsAnimating() && !(frame_.Presented().size == frame_.Model().size)) return true;
-    if (transform_.IsAnimating()) {
-        gfx::Transform p = transform_.Presented(), m = transform_.Model();
-        if (p.scaleX != m.scaleX || p.scaleY != m.scaleY || p.rotationX != m.rotationX)
-            return true;
-    }
-    return false;
+    // A scale is composited from the unscaled bitmap (Render); a turn about an axis is drawn.
+    return transform_.IsAnimating() && transform_.Presented().rotationX != transform_.Model().rotationX;
 }
 
 // ---- Properties ----
@@ -493,13 +489,23 @@ bool Layer::IsCostly() const {
     return visit(*this, visit);
 }
 
+bool Layer::IsMovedByAnimation() const {
+    for (const Layer* l = this; l; l = l->Parent())
+        if (l->frame_.IsAnimating() || l->transform_.IsAnimating() || l->boundsOrigin_.IsAnimating())
+            return true;
+    return false;
+}
+
 // Composites the subtree from its cached bitmap, making the bitmap when the subtree is drawn a
-// second time with the same look. False: draw it directly.
-bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options) const {
+// second time with the same look. False: draw it directly. With `rest` (the matrix the layer
+// has without its animated scale), the bitmap is made there and scaled onto the canvas.
+bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
+                         const cairo_matrix_t* rest) const {
     if (rootTracker_) return false;  // a window's root changes with anything in it
     cairo_t* cr = canvas.Cairo();
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
+    cairo_matrix_t now;
+    cairo_get_matrix(cr, &now);
+    const cairo_matrix_t& m = rest ? *rest : now;
     // Only where points map to pixels by a plain scale and a shift.
     double scale = m.xx;
     if (scale <= 0 || m.yy != scale || m.xy != 0 || m.yx != 0) return false;
@@ -521,39 +527,51 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     int targetX = static_cast<int>(-(wholeX + shiftX)), targetY = static_cast<int>(-(wholeY + shiftY));
     int targetW = cairo_image_surface_get_width(target), targetH = cairo_image_surface_get_height(target);
     bool cut = x0 < targetX || y0 < targetY || x1 > targetX + targetW || y1 > targetY + targetH;
-    x0 = std::max(x0, targetX);
-    y0 = std::max(y0, targetY);
-    x1 = std::min(x1, targetX + targetW);
-    y1 = std::min(y1, targetY + targetH);
-    if (x1 <= x0 || y1 <= y0) return false;
+    int cx0 = std::max(x0, targetX), cy0 = std::max(y0, targetY);
+    int cx1 = std::min(x1, targetX + targetW), cy1 = std::min(y1, targetY + targetH);
+    if (cx1 <= cx0 || cy1 <= cy0) return false;
     LayerCache::Entry* entry = cache.Find(this, scale);
-    bool good = entry && entry->version == lookVersion_ &&
-                std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6 &&
-                (!entry->cut || (entry->offsetX == x0 && entry->offsetY == y0 &&
-                                 entry->width == x1 - x0 && entry->height == y1 - y0));
-    if (!good) {
-        // A subtree sliding by fractions of a pixel (a drag, a slide) would need a new bitmap
-        // every frame: one is made only once the subtree is drawn twice at one look and phase.
-        bool stable = drawnVersion_ == lookVersion_ && drawnPhaseX_ == phaseX && drawnPhaseY_ == phaseY;
+    bool fresh = entry && entry->version == lookVersion_;
+    bool exact = fresh && std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6 &&
+                 (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
+                                  entry->width == cx1 - cx0 && entry->height == cy1 - cy0));
+    // While an animation moves, fades or scales it, a subtree whose look stays is composited
+    // wherever it lands: its bitmap at another sub-pixel phase goes on the nearest whole pixel
+    // (the frame after the animation draws it exactly).
+    bool moving = !exact && IsMovedByAnimation();
+    if (!exact && !(fresh && moving && !entry->cut)) {
+        // A subtree sliding by fractions of a pixel without an animation (a drag) would need a
+        // new bitmap every frame: one is made only once the subtree is drawn twice at one look
+        // and phase. A moving one needs the same look twice only.
+        bool stable = drawnVersion_ == lookVersion_ &&
+                      (moving || (drawnPhaseX_ == phaseX && drawnPhaseY_ == phaseY));
         drawnVersion_ = lookVersion_;
         drawnPhaseX_ = phaseX;
         drawnPhaseY_ = phaseY;
         if (!stable || !IsCostly()) return false;
-        size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
-        if (bytes > LayerCache::kMaxEntryBytes || bytes > cache.Budget()) return false;
+        auto bytesOf = [](int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; };
+        size_t limit = std::min(LayerCache::kMaxEntryBytes, cache.Budget());
+        // A moving bitmap is kept whole, so it stays good wherever the subtree goes.
+        bool whole = moving && cut && bytesOf(x1 - x0, y1 - y0) <= limit;
+        if (!whole) {
+            x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
+        } else {
+            cut = false;
+        }
+        size_t bytes = bytesOf(x1 - x0, y1 - y0);
+        if (bytes > limit) return false;
         // Making a large bitmap draws the whole subtree on megabytes of fresh memory, which
         // costs far more than the drawing. Where this frame redraws only part of it (a popover
         // opening over the screen), that part is drawn directly; a frame that redraws all of it
         // makes the bitmap. Small ones (a key beside the one pressed) are made at once.
         const std::vector<gfx::Rect>* region = options.deviceRegion;
-        if (region && bytes >= kLargeBitmapBytes) {
-            // The clip covers every pixel a region rectangle touches.
+        if (region && bytes >= kLargeBitmapBytes && !rest) {
+            // The clip covers every pixel of it the target shows.
             auto covers = [&](const gfx::Rect& r) {
-                return std::floor(r.MinX()) <= wholeX + x0 && std::floor(r.MinY()) <= wholeY + y0 &&
-                       std::ceil(r.MaxX()) >= wholeX + x1 && std::ceil(r.MaxY()) >= wholeY + y1;
+                return std::floor(r.MinX()) <= wholeX + cx0 && std::floor(r.MinY()) <= wholeY + cy0 &&
+                       std::ceil(r.MaxX()) >= wholeX + cx1 && std::ceil(r.MaxY()) >= wholeY + cy1;
             };
-            bool whole = std::any_of(region->begin(), region->end(), covers);
-            if (!whole) return false;
+            if (!std::any_of(region->begin(), region->end(), covers)) return false;
         }
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -583,24 +601,54 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         made.cut = cut;
         made.bytes = bytes;
         // Opaque when the layer's own opaque, square background covers the whole bitmap.
-        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
         double lx1 = phaseX + f.Width() * scale, ly1 = phaseY + f.Height() * scale;
         made.opaque = background_.Presented().a >= 1 && cornerRadius_ == 0 && !mask_ &&
-                      whole(phaseX) && whole(phaseY) && whole(lx1) && whole(ly1) &&
+                      onPixel(phaseX) && onPixel(phaseY) && onPixel(lx1) && onPixel(ly1) &&
                       x0 >= std::lround(phaseX) && y0 >= std::lround(phaseY) &&
                       x1 <= std::lround(lx1) && y1 <= std::lround(ly1);
         entry = cache.Put(this, scale, made);
         if (!entry) return false;
     }
+    // A cut bitmap scaled would miss what lies beyond the cut.
+    if (rest && entry->cut) return false;
+    // At its own phase this is the whole pixel it was made at; elsewhere the nearest one.
+    double x = std::round(m.x0 - entry->phaseX) + entry->offsetX;
+    double y = std::round(m.y0 - entry->phaseY) + entry->offsetY;
+    double w = entry->width, h = entry->height;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    double x = wholeX + entry->offsetX, y = wholeY + entry->offsetY;
-    cairo_set_source_surface(cr, entry->surface, x, y);
-    // Only the bitmap's own pixels: outside it the source is transparent.
-    cairo_rectangle(cr, x, y, entry->width, entry->height);
-    cairo_clip(cr);
-    // An opaque bitmap is copied, not blended: the same pixels at a fraction of the cost.
-    if (entry->opaque && opacity >= 1) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_matrix_t place;
+    if (rest) {
+        // From the rest pixels to the canvas: the inverse of the rest matrix, then the
+        // current one.
+        cairo_matrix_t back = *rest;
+        if (cairo_matrix_invert(&back) != CAIRO_STATUS_SUCCESS) {
+            cairo_restore(cr);
+            return false;
+        }
+        cairo_matrix_multiply(&place, &back, &now);
+        // Only the pixels the scaled bitmap covers, on whole pixels.
+        double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+        for (auto [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
+            cairo_matrix_transform_point(&place, &px, &py);
+            bx0 = std::min(bx0, px), by0 = std::min(by0, py);
+            bx1 = std::max(bx1, px), by1 = std::max(by1, py);
+        }
+        cairo_rectangle(cr, std::floor(bx0), std::floor(by0), std::ceil(bx1) - std::floor(bx0),
+                        std::ceil(by1) - std::floor(by0));
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &place);
+        cairo_set_source_surface(cr, entry->surface, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    } else {
+        cairo_set_source_surface(cr, entry->surface, x, y);
+        // Only the bitmap's own pixels: outside it the source is transparent.
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        // An opaque bitmap is copied, not blended: the same pixels at a fraction of the cost.
+        if (entry->opaque && opacity >= 1) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    }
     if (opacity < 1) {
         cairo_paint_with_alpha(cr, opacity);
     } else {
@@ -620,6 +668,8 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
     if (opacity <= 0.001) return;
     gfx::Rect frame = frame_.Presented();
     gfx::Transform t = transform_.Presented();
+    cairo_matrix_t rest;
+    bool scaled = false;
 
     canvas.Save();
     if (t.IsIdentity()) {
@@ -631,6 +681,13 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
             return;  // edge-on: nothing visible
         }
         canvas.Translate(frame.MidX() + t.translateX, frame.MidY() + t.translateY);
+        // A scale that an animation runs through is composited from the unscaled bitmap.
+        if (options.caching && transform_.IsAnimating() && (t.scaleX != 1 || sy != 1) &&
+            t.rotationX == 0 && transform_.Model().rotationX == 0) {
+            cairo_get_matrix(canvas.Cairo(), &rest);
+            cairo_matrix_translate(&rest, -frame.Width() / 2, -frame.Height() / 2);
+            scaled = true;
+        }
         canvas.Scale(t.scaleX, sy);
         canvas.Translate(-frame.Width() / 2, -frame.Height() / 2);
     }
@@ -656,7 +713,7 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
         }
     }
     bool cached = false;
-    if (options.caching) cached = RenderCached(canvas, opacity, options);
+    if (options.caching) cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
     if (!cached) RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
 }

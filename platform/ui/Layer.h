@@ -12,6 +12,8 @@
 #include "platform/render/Transform.h"
 #include "platform/ui/Animatable.h"
 
+typedef struct _cairo_matrix cairo_matrix_t;
+
 namespace ui {
 
 class DamageTracker;
@@ -148,7 +150,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
                     const RenderOptions& options) const;
     void RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                      const RenderOptions& options) const;
-    bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options) const;
+    bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
+                      const cairo_matrix_t* rest) const;
+    // This layer or one it is drawn in moves, scales or scrolls under a running animation.
+    bool IsMovedByAnimation() const;
     bool IsCostly() const;
     // Sublayers back to front: by z-position, equal ones in insertion order.
     std::vector<const Layer*> SublayersInDrawingOrder() const;

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "platform/render/Canvas.h"
@@ -42,9 +43,11 @@ Difference Compare(const gfx::Bitmap& a, const gfx::Bitmap& b) {
 // subtree is composited as one image, so its layers' 8-bit roundings fall in another order than
 // when drawn one by one; and Cairo rasterises a shape cut by a clip (the redrawn region, a group)
 // a shade differently along its antialiased edge. A missed damage is off by far more.
-void ExpectSame(const gfx::Bitmap& a, const gfx::Bitmap& b, int step) {
+// Where a rounded clip's antialiased edge crosses a shape's own, the two coverages combine a few
+// units further apart when the redrawn region cuts the clip too (`worst`).
+void ExpectSame(const gfx::Bitmap& a, const gfx::Bitmap& b, int step, int worst = 3) {
     Difference d = Compare(a, b);
-    EXPECT_LE(d.worst, 3) << "step " << step << " at pixel " << d.atX << "," << d.atY;
+    EXPECT_LE(d.worst, worst) << "step " << step << " at pixel " << d.atX << "," << d.atY;
     EXPECT_LE(d.over1, 64) << "step " << step;
 }
 
@@ -289,10 +292,12 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
         h.Advance(steps[pick(4)]);
         h.RenderFrame();
         // The incremental frame equals a full render of the same state, and both equal the window
-        // drawn without cached bitmaps.
+        // drawn without cached bitmaps (while an animation moves layers, their bitmaps are
+        // composited on the nearest whole pixel: only at rest is that the same).
         auto full = h.Render();
         ExpectSame(*h.Frame(), *full, step);
-        ExpectSame(*full, *ReferenceFrame(h), step);
+        if (!caching || !ui::Animator::Shared().HasRunningAnimations())
+            ExpectSame(*full, *ReferenceFrame(h), step);
         if (HasFailure()) break;
     }
     ui::LayerCache::Shared().SetEnabled(true);
@@ -378,13 +383,27 @@ TEST(Redraw, ALargeSubtreeRedrawnInPartGetsNoBitmap) {
     ExpectSame(*h.Frame(), *ReferenceFrame(h), 5);
 }
 
-// A popover's appearance: a shadowed panel zoomed in by an animation is at a new scale every
-// frame. It gets no bitmap while it zooms, and every frame still matches a reference render.
-TEST(Redraw, ASubtreeZoomedByAnAnimationIsDrawnWithoutABitmap) {
-    ui::LayerCache::Shared().Clear();
-    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    auto panel = std::make_shared<ui::View>(gfx::Rect{60, 40, 160, 110});
+// The colour of one pixel of a frame, premultiplied bytes as stored.
+uint32_t PixelAt(const gfx::Bitmap& b, gfx::Point p) {
+    cairo_surface_flush(b.Surface());
+    const unsigned char* data = cairo_image_surface_get_data(b.Surface());
+    int stride = cairo_image_surface_get_stride(b.Surface());
+    int x = static_cast<int>(p.x * b.Scale()), y = static_cast<int>(p.y * b.Scale());
+    uint32_t v;
+    std::memcpy(&v, data + y * stride + x * 4, 4);
+    return v;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    return d;
+}
+
+// A shadowed panel of a few layers, as a popover's.
+std::shared_ptr<ui::View> MakePanel(gfx::Rect frame) {
+    auto panel = std::make_shared<ui::View>(frame);
     panel->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
     panel->GetLayer().SetShadowColor(gfx::Color::Black());
     panel->GetLayer().SetShadowOpacity(0.3);
@@ -395,24 +414,62 @@ TEST(Redraw, ASubtreeZoomedByAnAnimationIsDrawnWithoutABitmap) {
         line->SetBackgroundColor(ui::Color::Rgb(40, 60, 200));
         panel->AddSubview(line);
     }
-    h.GetWindow().AddSubview(panel);
-    h.RunTurn();
-    h.RenderFrame();
-    panel->SetTransform(gfx::Transform::Scale(0.95, 0.95));
-    ui::Animator::Animate(0.2, [&] { panel->SetTransform(gfx::Transform()); });
-    for (int step = 0; step < 10; ++step) {
-        h.Advance(1.0 / 60);
+    return panel;
+}
+
+// Animations that only move, fade or scale a subtree composite one bitmap of it every frame
+// (made at its resting scale, placed on the nearest whole pixel) instead of drawing it again:
+// a popover zooming in and fading, a block of keys sliding. No frame shows anything stale (each
+// equals a full render), the inside of the subtree shows as drawn, and the frame after the
+// animation equals the window drawn without bitmaps.
+TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
+    for (bool zoom : {true, false}) {
+        SCOPED_TRACE(zoom ? "zoom" : "slide");
+        ui::LayerCache::Shared().Clear();
+        host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        auto panel = MakePanel({60, 40, 160, 110});
+        h.GetWindow().AddSubview(panel);
+        h.RunTurn();
         h.RenderFrame();
-        EXPECT_EQ(ui::LayerCache::Shared().Size(), 0u) << "step " << step;
-        ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
+        if (zoom) {
+            panel->SetTransform(gfx::Transform::Scale(0.95, 0.95));
+            ui::Animator::Animate(0.2, [&] { panel->SetTransform(gfx::Transform()); });
+        } else {
+            ui::Animator::Animate(0.2, [&] {
+                panel->SetFrame(panel->Frame().Offset(23.7, 11.3));
+                panel->SetAlpha(0.6);
+            });
+        }
+        cairo_surface_t* bitmap = nullptr;
+        for (int step = 0; step < 10; ++step) {
+            h.Advance(1.0 / 60);
+            h.RenderFrame();
+            // Its second drawing makes the bitmap; every later frame composites that same one.
+            auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+            if (step == 0) continue;
+            ExpectSame(*h.Frame(), *h.Render(), step);
+            ASSERT_NE(entry, nullptr) << "step " << step;
+            if (!bitmap) bitmap = entry->surface;
+            EXPECT_EQ(entry->surface, bitmap) << "step " << step;
+            auto reference = ReferenceFrame(h);
+            // The panel's paper between two lines and the middle of a line, where they are now.
+            gfx::Rect f = panel->GetLayer().PresentedFrame();
+            gfx::Transform t = panel->GetLayer().PresentedTransform();
+            for (double y : {50.0, 36.5}) {
+                gfx::Point p = t.Apply({0, y - f.Height() / 2});
+                p = {p.x + f.MidX(), p.y + f.MidY()};
+                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 2)
+                    << "step " << step << " y " << y;
+            }
+        }
+        for (int step = 0; step < 3; ++step) {
+            h.Advance(0.1);
+            h.RenderFrame();
+        }
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), 10);
+        ExpectSame(*h.Render(), *ReferenceFrame(h), 11);
     }
-    for (int step = 0; step < 3; ++step) {
-        h.Advance(0.1);
-        h.GetWindow().Damage().AddAll();
-        h.RenderFrame();
-    }
-    EXPECT_EQ(ui::LayerCache::Shared().Size(), 1u);
-    ExpectSame(*h.Frame(), *ReferenceFrame(h), 10);
 }
 
 // A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
@@ -477,10 +534,55 @@ TEST(ScrollByCopy, FramesEqualFullRenders) {
             if (pick(5) == 0) over->SetFrame(over->Frame().Offset(0, pick(2) ? 13 : -13));
             h.Advance(1.0 / 60);
             h.RenderFrame();
-            ExpectSame(*h.Frame(), *h.Render(), step);
+            ExpectSame(*h.Frame(), *h.Render(), step, setting == Setting::kInRoundedClip ? 16 : 3);
             if (HasFailure()) return;
         }
       }
+    }
+}
+
+// A row that counts how often it is drawn.
+class CountingRow : public ui::View {
+  public:
+    explicit CountingRow(int* draws) : draws_(draws) {}
+    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
+        ++*draws_;
+        canvas.FillRect(bounds.InsetBy(2, 2), gfx::Color::Rgb(40, 90, 200));
+    }
+
+  private:
+    int* draws_;
+};
+
+// A table in a popover: the scroller fills a parent that rounds its corners. A scroll step moves
+// the pixels drawn and draws only the band that came into view and the corners the clip cuts
+// (where they are and where the move took them): the rows in between are not drawn again, and
+// the frame equals a full render.
+TEST(ScrollByCopy, InARoundedClipDrawsOnlyTheBandAndTheCorners) {
+    host::HeadlessHost h(host::HostOptions::Sized({300, 440}, 2));
+    auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 440});
+    root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+    h.GetWindow().AddSubview(root);
+    auto clip = std::make_shared<ui::View>(gfx::Rect{30, 20, 220, 400});
+    clip->SetClipsToBounds(true);
+    clip->GetLayer().SetCornerRadius(13);
+    root->AddSubview(clip);
+    auto scroller = std::make_shared<ui::View>(gfx::Rect{0, 0, 220, 400});
+    scroller->SetClipsToBounds(true);
+    scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+    scroller->GetLayer().SetScrollsByCopy(true);
+    clip->AddSubview(scroller);
+    int draws = 0;
+    for (int i = 0; i < 60; ++i) scroller->AddSubview(std::make_shared<CountingRow>(&draws));
+    for (int i = 0; i < 60; ++i) scroller->Subviews()[i]->SetFrame({0, i * 20.0, 220, 20});
+    h.RenderFrame();
+    for (int step = 0; step < 10; ++step) {
+        draws = 0;
+        scroller->SetBounds({{0, 16.0 * (step + 1)}, scroller->Bounds().size});
+        h.RenderFrame();
+        // 20 rows show; the band of 16 points and the corners touch at most 5 of them.
+        EXPECT_LE(draws, 5) << "step " << step;
+        ExpectSame(*h.Frame(), *h.Render(), step);
     }
 }
 
