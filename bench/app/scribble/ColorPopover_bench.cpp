@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/controls/Theme.h"
+#include "bench/FrameTimes.h"
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
 #include "app/scribble/SPColorPopoverController.h"
@@ -41,7 +42,7 @@ void BM_OpenColorPopover(benchmark::State& state) {
     screen.controller->GetView()->AddSubview(source);
     host.RenderFrame();
 
-    double worstFrame = 0;
+    bench::FrameTimes frames;
     for (auto _ : state) {
         auto start = Clock::now();
         auto picker = std::make_shared<scribble::SPColorPopoverController>();
@@ -51,10 +52,10 @@ void BM_OpenColorPopover(benchmark::State& state) {
         host.RenderFrame();
         state.SetIterationTime(Ms(start) / 1000);
         for (int i = 0; i < 30; ++i) {
-            auto frame = Clock::now();
-            host.Advance(1.0 / 60);
-            host.RenderFrame();
-            worstFrame = std::max(worstFrame, Ms(frame));
+            frames.Time([&] {
+                host.Advance(1.0 / 60);
+                host.RenderFrame();
+            });
         }
         state.PauseTiming();
         picker->Dismiss(false);
@@ -62,7 +63,8 @@ void BM_OpenColorPopover(benchmark::State& state) {
         host.RenderFrame();
         state.ResumeTiming();
     }
-    state.counters["frame_max_ms"] = worstFrame;
+    state.counters["frame_max_ms"] = frames.Worst();
+    state.counters["frame_median_ms"] = frames.Median();
 }
 BENCHMARK(BM_OpenColorPopover)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

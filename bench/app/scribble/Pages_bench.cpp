@@ -15,6 +15,7 @@
 #include "app/scribble/CalculatorModel.h"
 #include "app/scribble/PendingPagePosition.h"
 #include "app/scribble/ScribblePagesView.h"
+#include "bench/FrameTimes.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ink/DrawingCodec.h"
@@ -99,7 +100,8 @@ struct Pages {
 // One two-finger swipe to the next or previous page, frame by frame.
 void BM_SwitchPage(benchmark::State& state) {
     Pages p;
-    double begin = 0, drag = 0, slide = 0, finish = 0;
+    double begin = 0, finish = 0;
+    bench::FrameTimes drag, slide;
     bool forward = true;
     const double dt = 1.0 / 60;
     for (auto _ : state) {
@@ -113,18 +115,20 @@ void BM_SwitchPage(benchmark::State& state) {
         begin = std::max(begin, p.Frame([&] { p.Move(c, dir * 12); }));
         for (int i = 1; i <= 18; ++i) {
             p.host.Advance(dt);
-            drag = std::max(drag, p.Frame([&] { p.Move(c, dir * (12 + 300.0 * i / 18)); }));
+            drag.Add(p.Frame([&] { p.Move(c, dir * (12 + 300.0 * i / 18)); }));
         }
         p.host.TouchUp({c.x + dir * 312, c.y - 10}, 1);
-        slide = std::max(slide, p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));
-        for (int i = 0; i < 17; ++i) slide = std::max(slide, p.Frame([&] { p.host.Advance(dt); }));
+        slide.Add(p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));
+        for (int i = 0; i < 17; ++i) slide.Add(p.Frame([&] { p.host.Advance(dt); }));
         finish = std::max(finish, p.Frame([&] { p.host.Advance(2 * dt); }));
         for (int i = 0; i < 40; ++i) p.Frame([&] { p.host.Advance(dt); });
         forward = !forward;
     }
     state.counters["begin_ms"] = begin;
-    state.counters["drag_max_ms"] = drag;
-    state.counters["slide_max_ms"] = slide;
+    state.counters["drag_max_ms"] = drag.Worst();
+    state.counters["drag_median_ms"] = drag.Median();
+    state.counters["slide_max_ms"] = slide.Worst();
+    state.counters["slide_median_ms"] = slide.Median();
     state.counters["finish_ms"] = finish;
 }
 BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMillisecond)->Iterations(6);

@@ -13,6 +13,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProcessState.h"
+#include "bench/FrameTimes.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -106,7 +107,9 @@ void BM_ScrollFrame(benchmark::State& state) {
     // A flick goes on for many frames: the first few make the cached bitmaps of what lies
     // around the table, once.
     for (int i = 0; i < 8; ++i) frame();
-    for (auto _ : state) frame();
+    bench::FrameTimes frames;
+    for (auto _ : state) frames.Time(frame);
+    frames.Report(state);
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // labels, at 1024×1366 ×2.
 #include <benchmark/benchmark.h>
 
+#include "bench/FrameTimes.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/ShadowCache.h"
 #include "platform/ui/Animator.h"
@@ -105,10 +106,14 @@ void BM_AnimationFrame(benchmark::State& state) {
             k.button->SetAlpha(0.5);
         }
     });
+    bench::FrameTimes frames;
     for (auto _ : state) {
-        pad.host.Advance(1.0 / 60);
-        pad.host.RenderFrame();
+        frames.Time([&] {
+            pad.host.Advance(1.0 / 60);
+            pad.host.RenderFrame();
+        });
     }
+    frames.Report(state);
 }
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/FrameTimes.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ink/CanvasView.h"
 #include "tests/support/HandwritingPage.h"
@@ -34,10 +35,14 @@ struct Window {
 
 void BM_CanvasFrameInkRasterized(benchmark::State& state) {
     Window w;
+    bench::FrameTimes frames;
     for (auto _ : state) {
-        w.host.GetWindow().Damage().AddAll();
-        w.host.RenderFrame();
+        frames.Time([&] {
+            w.host.GetWindow().Damage().AddAll();
+            w.host.RenderFrame();
+        });
     }
+    frames.Report(state);
 }
 BENCHMARK(BM_CanvasFrameInkRasterized)->Unit(benchmark::kMillisecond);
 
