@@ -428,6 +428,14 @@ void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opac
     std::optional<gfx::Path> clip = mask_ ? ClipOfMask(*mask_) : std::nullopt;
     if (clip && clip->IsEmpty()) return;
     const Layer* mask = clip ? nullptr : mask_.get();
+    if (opacity < 1 && !mask_ && OnlyPassesOpacity()) {
+        // A fading container of one layer (a popover's): that layer fades, without a group the
+        // size of both.
+        RenderOptions inner = options;
+        inner.outerOpacity = opacity;
+        RenderBody(canvas, local, inner);
+        return;
+    }
     bool group = opacity < 1 || mask;
     if (!group) {
         if (clip) {
@@ -474,6 +482,16 @@ std::vector<const Layer*> Layer::SublayersInDrawingOrder() const {
     std::stable_sort(order.begin(), order.end(),
                      [](const Layer* a, const Layer* b) { return a->zPosition_ < b->zPosition_; });
     return order;
+}
+
+bool Layer::OnlyPassesOpacity() const {
+    if (!drewNoContent_ || shadowOpacity_.Presented() > 0 || (borderWidth_ > 0 && borderColor_.a > 0) ||
+        background_.Presented().a > 0)
+        return false;
+    int shown = 0;
+    for (const auto& l : sublayers_)
+        if (!l->hidden_ && ++shown > 1) return false;
+    return shown == 1;
 }
 
 bool Layer::IsCostly() const {
@@ -662,9 +680,11 @@ void Layer::Render(gfx::Canvas& canvas) const {
     Render(canvas, RenderOptions{nullptr, LayerCache::Shared().IsEnabled()});
 }
 
-void Layer::Render(gfx::Canvas& canvas, const RenderOptions& options) const {
+void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
     if (hidden_) return;
-    double opacity = opacity_.Presented();
+    double opacity = opacity_.Presented() * outer.outerOpacity;
+    RenderOptions options = outer;
+    options.outerOpacity = 1;
     if (opacity <= 0.001) return;
     gfx::Rect frame = frame_.Presented();
     gfx::Transform t = transform_.Presented();

@@ -112,6 +112,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
         bool caching = false;
         // A layer whose background is known to be covered by what is drawn over it.
         const Layer* skipBackgroundOf = nullptr;
+        // The opacity of a layer above that draws nothing but this one layer: applied here
+        // instead of through a group of its own (reaches one layer only).
+        double outerOpacity = 1;
     };
     // Draws this layer and its sublayers with the layer's frame origin at the canvas origin's
     // frame position (the canvas is in the superlayer's coordinates).
@@ -155,6 +158,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // This layer or one it is drawn in moves, scales or scrolls under a running animation.
     bool IsMovedByAnimation() const;
     bool IsCostly() const;
+    // It draws nothing of its own and has one visible sublayer: its opacity can go to that one.
+    bool OnlyPassesOpacity() const;
     // Sublayers back to front: by z-position, equal ones in insertion order.
     std::vector<const Layer*> SublayersInDrawingOrder() const;
     void InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibling, bool above);

@@ -472,6 +472,37 @@ TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
     }
 }
 
+// A fading container that draws nothing itself hands its opacity to its one layer instead of
+// drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
+// does not show through), with the container's and its own opacity both.
+TEST(Redraw, AFadingContainerOfOneLayerFadesItAsAWhole) {
+    for (double inner : {1.0, 0.5}) {
+        host::HeadlessHost h(host::HostOptions::Sized({100, 100}, 2));
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        auto container = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 100});
+        auto child = std::make_shared<ui::View>(gfx::Rect{10, 10, 80, 80});
+        child->SetBackgroundColor(ui::Color::Rgb(0, 0, 255));
+        child->SetAlpha(inner);
+        auto over = std::make_shared<ui::View>(gfx::Rect{20, 20, 40, 40});
+        over->SetBackgroundColor(ui::Color::Rgb(255, 0, 0));
+        child->AddSubview(over);
+        container->AddSubview(child);
+        container->SetAlpha(0.5);
+        h.GetWindow().AddSubview(container);
+        h.RunTurn();
+        for (int frame = 0; frame < 2; ++frame) {  // the second knows the container draws nothing
+            h.GetWindow().Damage().AddAll();
+            h.RenderFrame();
+            uint32_t red = PixelAt(*h.Frame(), {40, 40}), blue = PixelAt(*h.Frame(), {80, 80});
+            int a = static_cast<int>(std::lround(255 * (1 - 0.5 * inner)));  // white left
+            EXPECT_LE(ChannelDistance(red, 0xff000000u | 255u << 16 | uint32_t(a) << 8 | uint32_t(a)), 1)
+                << std::hex << red;
+            EXPECT_LE(ChannelDistance(blue, 0xff000000u | uint32_t(a) << 16 | uint32_t(a) << 8 | 255u), 1)
+                << std::hex << blue;
+        }
+    }
+}
+
 // A scroll that moves the drawn pixels instead of drawing them again: the frame must still equal
 // a full render, straight or flipped, with a view drawn over the scroller and content changing
 // before and after the scroll in the same frame; whether the scroller is opaque, clear over a
