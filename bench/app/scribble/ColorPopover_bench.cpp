@@ -1,6 +1,6 @@
 // Opening the scribble pad's colour popover headless at 1024 × 1366, scale 2: from the call that
 // presents it to the end of the first rendered frame, then every frame of its appearance
-// (the counter gives the largest in milliseconds).
+// that draws anything (the counters give the largest and the median in milliseconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,10 +52,10 @@ void BM_OpenColorPopover(benchmark::State& state) {
         host.RenderFrame();
         state.SetIterationTime(Ms(start) / 1000);
         for (int i = 0; i < 30; ++i) {
-            frames.Time([&] {
-                host.Advance(1.0 / 60);
-                host.RenderFrame();
-            });
+            // Frames that drew something: the appearance, not the idle ones after it.
+            auto frame = Clock::now();
+            host.Advance(1.0 / 60);
+            if (!host.RenderFrame().empty()) frames.Add(Ms(frame));
         }
         state.PauseTiming();
         picker->Dismiss(false);
