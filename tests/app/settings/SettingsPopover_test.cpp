@@ -1,4 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/controls/CalcButton.h"
 #include "app/controls/Theme.h"
@@ -9,6 +13,7 @@
 #include "platform/render/Bitmap.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PresentationController.h"
+#include "platform/ui/TableView.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -145,6 +150,38 @@ TEST_F(SettingsPopoverTest, OnAPhoneTheControlBoxOpensASheetWithThePhonesRows) {
     Run("tap settings.close");
     Run("wait 0.5");
     EXPECT_FALSE(Find("settings"));
+}
+
+// Scrolling the table in its rounded popover moves the pixels already drawn and draws what came
+// into view: every frame still shows what a full render of the window shows.
+TEST_F(SettingsPopoverTest, ScrollFramesMatchAFullRender) {
+    Launch();
+    Open();
+    auto table = std::dynamic_pointer_cast<ui::TableView>(Find("settings.table"));
+    ASSERT_TRUE(table);
+    host_->RenderFrame();
+    for (int step = 0; step < 12; ++step) {
+        gfx::Point o = table->ContentOffset();
+        table->SetContentOffset({o.x, std::min(o.y + 16 + step % 3, table->MaxContentOffset().y)});
+        host_->GetWindow().LayoutIfNeeded();
+        host_->RenderFrame();
+        auto full = host_->Render();
+        const gfx::Bitmap& frame = *host_->Frame();
+        cairo_surface_flush(frame.Surface());
+        cairo_surface_flush(full->Surface());
+        const unsigned char* a = cairo_image_surface_get_data(frame.Surface());
+        const unsigned char* b = cairo_image_surface_get_data(full->Surface());
+        size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(frame.Surface())) * frame.PixelHeight();
+        int worst = 0, off = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            int d = std::abs(a[i] - b[i]);
+            worst = std::max(worst, d);
+            off += d > 3;
+        }
+        // Antialiased edges cut by the redrawn region differ by a shade; stale rows by far more.
+        EXPECT_LE(worst, 16) << "step " << step;
+        EXPECT_LE(off, 64) << "step " << step;
+    }
 }
 
 }  // namespace
