@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,19 +45,25 @@ class CalcHistory {
         explicit Subitem(const num::BigFloat& value);
     };
 
-    // One tape line; shared with the tape row that shows it.
+    // One tape line. The row that shows it registers with it and holds the registration; the
+    // line never keeps its row alive.
     class Item {
       public:
         std::string OpKey;  // "" , a low-priority operator key, "=" or "---"
-        std::shared_ptr<HistoryItemVisualizer>
-            Visualizer;  // set by the row while it shows the line
         std::vector<std::shared_ptr<Subitem>> Subitems;
+
+        // Held by the row while it shows the line: the line reaches the row only while the row
+        // keeps it (dropping it, or the row going, ends the binding).
+        using Binding = std::shared_ptr<const void>;
 
         Item() = default;
         explicit Item(std::string opKey) : OpKey(std::move(opKey)) {}
 
-        // Shows every token on the visualizer, not animated (after a row bound the line).
-        void BuildLabels();
+        // Makes row the line's one visualizer and shows every token on it, not animated; a row
+        // bound before hears nothing more.
+        [[nodiscard]] Binding Bind(HistoryItemVisualizer& row);
+        // The row showing the line; null when none is bound.
+        HistoryItemVisualizer* Visualizer() const;
         // index -1 appends; otherwise inserts at index (0 to the token count). Animated.
         void InsertSubitem(std::shared_ptr<Subitem> token, int64_t index);
         // Removes the tokens start to start + count, both included (count -1: to the last one),
@@ -70,6 +75,12 @@ class CalcHistory {
                                                  const std::string& prefix,
                                                  const std::string& suffix,
                                                  const std::optional<num::BigFloat>& value);
+
+      private:
+        struct Link {
+            HistoryItemVisualizer* row;
+        };
+        std::weak_ptr<const Link> link_;
     };
 
     // The pending entry: what the display shows beside the committed lines.
@@ -100,7 +111,8 @@ class CalcHistory {
     bool lastWasEndbracket = false;
     bool justRepeated = false;
     int64_t ZeroLevelLimit = 20;                // most lines kept; 0 or less keeps every line
-    std::deque<std::shared_ptr<Item>> History;  // oldest first
+    using Lines = std::deque<std::shared_ptr<Item>>;
+    Lines History;  // oldest first
     BracketStack BracketHistory;
     LastOpItem LastOp;
     int64_t ZeroLevelCount = 0;  // == History.size()
@@ -143,34 +155,10 @@ class CalcHistory {
     // Hands the tape, and then the line under way (the display's text), to an exporter.
     void ExportTo(Exporter& exporter, const CalcDisplay& display) const;
 
-    // Writes the saved form under top[key].
-    void Save(nlohmann::json& top, std::string_view key = "history") const;
-    // Reads top[key] back into this history key by key; a missing or malformed key leaves its
-    // field unchanged. Indices, lengths and operation keys are checked before they are used.
-    void Restore(const nlohmann::json& top, std::string_view key = "history");
-
-    using Lines = std::deque<std::shared_ptr<Item>>;
-    // The saved form as compact JSON text, written without building a document (a long tape has
-    // tens of thousands of tokens); the same text Save's document dumps to.
-    void AppendSavedText(std::string& out) const;
-    // The same text in pieces, all handed to `spill` on the caller's thread in order: the first
-    // once `out` holds at least `piece` bytes at the end of a line, then batches of as many lines
-    // (encoded on a few threads), and `out` is left with the rest. A spill returning false stops
-    // the text (false).
-    bool AppendSavedText(std::string& out, size_t piece,
-                         const std::function<bool(std::string_view)>& spill) const;
-    // As Restore, with the record's "history" lines already decoded by DecodeLine (nullopt: the
-    // key was missing, no array, or one of its lines did not decode); record["history"] is not read.
-    void Restore(const nlohmann::json& record, std::optional<Lines> lines);
-    // One saved line; null when it does not decode or does not fit together.
-    static std::shared_ptr<Item> DecodeLine(const nlohmann::json& line);
-    // The checks of DecodeLine on parts already read: a token whose type is known, and a line
-    // whose operator key a line can hold and whose tokens' Len stay inside it. Null otherwise.
-    static std::shared_ptr<Subitem> MakeSavedToken(std::string text, bool active, int64_t type,
-                                                   bool hl, int64_t len,
-                                                   std::optional<num::BigFloat>&& value);
-    static std::shared_ptr<Item> MakeSavedLine(std::string opKey,
-                                               std::vector<std::shared_ptr<Subitem>> tokens);
+    // After History, LastOp and the flags were set from a saved record: counts the lines, drops
+    // the oldest beyond the limit (untold: the tape shows the lines afresh), a line to continue
+    // only when there is one, and shows the pending entry.
+    void AdoptRestoredLines();
 
   private:
     class TokenFormatter;
@@ -193,9 +181,6 @@ class CalcHistory {
     void AddEquals(const num::BigFloat& value, const num::BigFloat& result);
     void AddOpenBracket();
     void AddCloseBracket(const num::BigFloat& value, const num::BigFloat& result);
-
-    nlohmann::json SavedPending() const;
-    nlohmann::json SavedBrackets() const;
 
     static void ExportItem(Exporter& exporter, const Item& line, TokenFormatter& formatter);
 };

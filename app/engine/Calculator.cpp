@@ -4,6 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/StateRecord.h"
 #include "app/engine/Utf8.h"
 
@@ -197,7 +198,7 @@ void Calculator::Save(nlohmann::json& top) const {
     Stack.Save(top, "stack");
     Memory.Save(top, "memory");
     SaveMode(top, "mode");
-    History.Save(top, "history");
+    CalcHistoryCodec::Save(History, top, "history");
 }
 
 void Calculator::Restore(const nlohmann::json& top) {
@@ -206,7 +207,7 @@ void Calculator::Restore(const nlohmann::json& top) {
     Stack.Restore(top, "stack");
     Memory.Restore(top, "memory");
     RestoreMode(top, "mode");
-    History.Restore(top, "history");
+    CalcHistoryCodec::Restore(History, top, "history");
 }
 
 void Calculator::SaveRecords(nlohmann::json& top) const {
@@ -235,7 +236,7 @@ void Calculator::Restore(StateText& state) {
     Memory.Restore(top, "memory");
     RestoreMode(top, "mode");
     if (const nlohmann::json* record = StateRecord::Object(top, StateText::kHistoryKey)) {
-        History.Restore(*record, std::move(state.Lines));
+        CalcHistoryCodec::Restore(History, *record, std::move(state.Lines));
         state.Lines.reset();
     }
 }

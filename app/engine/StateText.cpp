@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Utf8.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ struct Field {
 };
 
 // Decodes one tape line straight from the parse events, with the rules of
-// CalcHistory::DecodeLine on a document of it: a line needs "opKey" (text) and "subitems" (an
+// CalcHistoryCodec::DecodeLine on a document of it: a line needs "opKey" (text) and "subitems" (an
 // array of tokens); a token needs "Text", "isActive", "SitType", "Hl", "Len" of their kinds and
 // may have "Value" (null or a coded number). Other keys and whatever they hold are skipped.
 class LineReader {
@@ -163,7 +164,7 @@ class LineReader {
     std::shared_ptr<CalcHistory::Item> Take() {
         if (failed_ || !opKey_.Ok() || !subitems_.Ok()) return nullptr;
         // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
-        return CalcHistory::MakeSavedLine(
+        return CalcHistoryCodec::MakeLine(
             std::move(opKey_.value),
             std::vector<std::shared_ptr<CalcHistory::Subitem>>(
                 std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
@@ -220,7 +221,7 @@ class LineReader {
         std::shared_ptr<CalcHistory::Subitem> token;
         if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
             t.value.state != Field<std::optional<std::string>>::State::bad) {
-            token = CalcHistory::MakeSavedToken(std::move(t.text.value), t.active.value,
+            token = CalcHistoryCodec::MakeToken(std::move(t.text.value), t.active.value,
                                                 t.type.value, t.hl.value, t.len.value, std::nullopt);
             // The number is decoded in its place: moving one allocates.
             if (token && t.value.Ok() && t.value.value &&
@@ -559,7 +560,7 @@ class PlainJsonReader {
                                                         : -static_cast<int64_t>(magnitude));
     }
 
-    // A tape line exactly as CalcHistory::AppendSavedText writes it (keys in its order, no
+    // A tape line exactly as CalcHistoryCodec::AppendText writes it (keys in its order, no
     // blanks, strings without escapes), read straight from the text: a long tape is tens of
     // thousands of tokens, and their parse events were most of the restore. Anything else, and
     // any line that does not decode, is left where it is (false) for the events to read, so what
@@ -590,7 +591,7 @@ class PlainJsonReader {
         }
         if (!Literal("}")) return nullptr;
         // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
-        return CalcHistory::MakeSavedLine(
+        return CalcHistoryCodec::MakeLine(
             std::string(opKey),
             std::vector<std::shared_ptr<CalcHistory::Subitem>>(
                 std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
@@ -609,7 +610,7 @@ class PlainJsonReader {
         if (coded && !PlainText(value)) return nullptr;
         if (!Literal(",\"isActive\":") || !Bool(active) || !Literal("}")) return nullptr;
         std::shared_ptr<CalcHistory::Subitem> token =
-            CalcHistory::MakeSavedToken(std::string(text), active, type, hl, len, std::nullopt);
+            CalcHistoryCodec::MakeToken(std::string(text), active, type, hl, len, std::nullopt);
         // The number is decoded in its place: moving one allocates.
         if (token && coded && !token->Value.emplace().AssignCodedText(value)) return nullptr;
         return token;
@@ -728,7 +729,7 @@ std::string Opening(nlohmann::json top) {
 
 std::string StateText::Write(nlohmann::json top, const CalcHistory& history) {
     std::string text = Opening(std::move(top));
-    history.AppendSavedText(text);
+    CalcHistoryCodec::AppendText(history, text);
     text += '}';
     return text;
 }
@@ -736,7 +737,7 @@ std::string StateText::Write(nlohmann::json top, const CalcHistory& history) {
 bool StateText::Write(nlohmann::json top, const CalcHistory& history, const Sink& sink) {
     std::string piece = Opening(std::move(top));
     piece.reserve(kPieceBytes + (64 << 10));
-    if (!history.AppendSavedText(piece, kPieceBytes, sink)) return false;
+    if (!CalcHistoryCodec::AppendText(history, piece, kPieceBytes, sink)) return false;
     piece += '}';
     return sink(piece);
 }

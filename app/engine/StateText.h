@@ -21,7 +21,7 @@ struct StateText {
     // Every key of the file. Under "history" the record's own "history" lines are left out
     // (an empty array) when they were read into Lines.
     nlohmann::json Top;
-    // The record's lines, each decoded by CalcHistory::DecodeLine; nullopt when the key is
+    // The record's lines, each decoded by CalcHistoryCodec::DecodeLine; nullopt when the key is
     // missing, holds no array, or one of its lines does not decode.
     std::optional<CalcHistory::Lines> Lines;
 

@@ -95,9 +95,9 @@ void TapeItemCell::Build() {
 }
 
 void TapeItemCell::Reset() {
-    // Cut the link to the line shown before, so its token changes cannot reach this cell while
-    // it shows another line.
-    if (auto item = HItem.lock(); item && item->Visualizer.get() == this) item->Visualizer.reset();
+    // Dropping the binding cuts the line shown before off, so its token changes cannot reach
+    // this cell while it shows another line.
+    binding_.reset();
     HItem.reset();
     separator_.reset();
     opLabel->SetText("");
@@ -122,15 +122,14 @@ void TapeItemCell::Bind(const std::shared_ptr<engine::CalcHistory::Item>& item,
         return;
     }
     opLabel->SetText(engine::Operations::Symbol(item->OpKey));
-    item->Visualizer = std::static_pointer_cast<TapeItemCell>(SharedFromThis());
     HItem = item;
-    item->BuildLabels();
+    binding_ = item->Bind(*this);
     ApplySpacing();
 }
 
 void TapeItemCell::Unbind() {
     tableView.reset();
-    if (auto item = HItem.lock(); item && item->Visualizer.get() == this) item->Visualizer.reset();
+    binding_.reset();
     HItem.reset();
 }
 

@@ -22,8 +22,8 @@ class ExpressionView;
 class TapeView;
 
 // One tape row: the line's operator symbol on the left and its token labels in a flow view on
-// the right. While it shows an ordinary line it is that line's visualizer (the line holds the
-// cell; the cell holds the line weakly), so the engine's token changes reach it directly.
+// the right. While it shows an ordinary line it is that line's visualizer (the cell holds the
+// line's binding and the line weakly), so the engine's token changes reach it directly.
 class TapeItemCell : public ui::TableViewCell,
                      public engine::HistoryItemVisualizer,
                      public controls::Themable {
@@ -77,6 +77,8 @@ class TapeItemCell : public ui::TableViewCell,
 
     // The separator line's token: its label holds it weakly.
     std::shared_ptr<engine::CalcHistory::Subitem> separator_;
+    // Kept while the cell shows a line; the line reaches the cell only through it.
+    engine::CalcHistory::Item::Binding binding_;
 };
 
 }  // namespace tape

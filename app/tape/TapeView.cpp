@@ -209,10 +209,7 @@ std::shared_ptr<TapeItemCell> TapeView::MakeCell(int row) {
     });
     const auto& item = Calc->History.History[static_cast<size_t>(count - row - 1)];
     // A line is shown by at most one cell.
-    if (item->Visualizer) {
-        if (auto before = std::dynamic_pointer_cast<TapeItemCell>(item->Visualizer)) before->Unbind();
-        item->Visualizer.reset();
-    }
+    if (auto* before = dynamic_cast<TapeItemCell*>(item->Visualizer())) before->Unbind();
     cell->Reset();
     cell->Bind(item, std::static_pointer_cast<TapeView>(SharedFromThis()));
     controls::ApplyTheme(*cell);

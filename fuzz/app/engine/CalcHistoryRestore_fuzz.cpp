@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/engine/CalcHistory.h"
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/Exporter.h"
 #include "app/engine/HistoryItemVisualizer.h"
@@ -17,6 +18,7 @@ namespace {
 class CheckingRow : public engine::HistoryItemVisualizer {
   public:
     size_t labels = 0;
+    engine::CalcHistory::Item::Binding binding;
     void InsertSubitem(const std::shared_ptr<engine::CalcHistory::Subitem>&, int64_t index,
                        bool) override {
         if (index > static_cast<int64_t>(labels)) std::abort();
@@ -47,23 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);
     if (value.is_discarded()) return 0;
 
+    std::vector<std::shared_ptr<CheckingRow>> rows;
+    auto bind = [&rows](engine::CalcHistory::Item& line) {
+        auto row = std::make_shared<CheckingRow>();
+        row->binding = line.Bind(*row);
+        rows.push_back(std::move(row));
+    };
     engine::Calculator calc;
     engine::CalcHistory& h = calc.History;
     h.DispAddVisualizer = [](const engine::CalcHistory::LastOpItem&) {};
-    h.TapeAddVisualizer = [](const std::shared_ptr<engine::CalcHistory::Item>& line, bool) {
-        line->Visualizer = std::make_shared<CheckingRow>();
-        line->BuildLabels();
+    h.TapeAddVisualizer = [&bind](const std::shared_ptr<engine::CalcHistory::Item>& line, bool) {
+        bind(*line);
     };
     calc.RunScript({"_CE", "|2", "plus", "|9", "sqrt", "times", "(", "|3", "minus"});
 
     nlohmann::json top = nlohmann::json::object();
     top["history"] = std::move(value);
-    h.Restore(top, "history");
+    engine::CalcHistoryCodec::Restore(h, top, "history");
     // Rows bind to the restored lines as the tape would.
-    for (const auto& line : h.History) {
-        line->Visualizer = std::make_shared<CheckingRow>();
-        line->BuildLabels();
-    }
+    for (const auto& line : h.History) bind(*line);
 
     static const std::vector<std::string> kScript = {
         "|4", ")", "sqrt", "|5", "plus",  "(",  "(", "|1", ")", "log10", "=",  "=",
@@ -74,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingExporter exporter;
     h.ExportTo(exporter, calc.Display);
     nlohmann::json out = nlohmann::json::object();
-    h.Save(out, "history");
+    engine::CalcHistoryCodec::Save(h, out, "history");
     h.ClearTape();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine/CalcDispNumber.h"
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/Exporter.h"
 #include "app/engine/HistoryItemVisualizer.h"
@@ -28,6 +29,7 @@ class RecordingRow : public HistoryItemVisualizer {
   public:
     std::vector<std::shared_ptr<CalcHistory::Subitem>> labels;
     std::vector<std::string> calls;
+    CalcHistory::Item::Binding binding;
 
     void InsertSubitem(const std::shared_ptr<CalcHistory::Subitem>& token, int64_t index,
                        bool animated) override {
@@ -56,6 +58,7 @@ class Session {
     Calculator calc;
     std::vector<std::string> tape;  // "add" and "remove s,c" in call order
     int displayCalls = 0;
+    std::vector<std::shared_ptr<RecordingRow>> rows;  // as the tape's table keeps its cells
 
     explicit Session(bool clearEntry = true) {
         CalcHistory& h = calc.History;
@@ -65,8 +68,8 @@ class Session {
             tape.push_back("add");
             if (line->OpKey == "---") return;  // the row draws its own separator
             auto row = std::make_shared<RecordingRow>();
-            line->Visualizer = row;
-            line->BuildLabels();
+            row->binding = line->Bind(*row);
+            rows.push_back(row);
         };
         h.TapeRemoveVisualizer = [this](int64_t start, int64_t count) {
             tape.push_back("remove " + std::to_string(start) + "," + std::to_string(count));
@@ -119,7 +122,7 @@ class Session {
     // Every row's labels must match its line's tokens, one for one.
     void ExpectRowsMatchLines() const {
         for (const auto& line : calc.History.History) {
-            auto row = std::dynamic_pointer_cast<RecordingRow>(line->Visualizer);
+            auto* row = dynamic_cast<RecordingRow*>(line->Visualizer());
             if (!row) continue;
             EXPECT_EQ(row->labels, line->Subitems) << Lines();
         }
@@ -240,7 +243,7 @@ TEST(CalcHistory, ClearRemovesTheUnfinishedLine) {
 TEST(CalcHistory, ValueAfterBracketRemovesTheGroupLabels) {
     Session s;
     s.Press("2 × ( 3 + 4 )");
-    auto row = std::dynamic_pointer_cast<RecordingRow>(s.calc.History.History[0]->Visualizer);
+    auto* row = dynamic_cast<RecordingRow*>(s.calc.History.History[0]->Visualizer());
     ASSERT_TRUE(row);
     row->calls.clear();
     s.Press("5");
@@ -321,10 +324,32 @@ TEST(CalcHistory, WorksWithoutCallbacks) {
     EXPECT_TRUE(h.lastWasFinal);
 }
 
+// The line reaches its row only while the row keeps the binding, and never keeps the row alive.
+TEST(CalcHistoryItem, ALineHoldsItsRowOnlyWhileTheRowKeepsTheBinding) {
+    CalcHistory::Item line;
+    line.InsertSubitem(std::make_shared<CalcHistory::Subitem>(1), -1);
+    auto row = std::make_shared<RecordingRow>();
+    row->binding = line.Bind(*row);
+    std::weak_ptr<RecordingRow> watch = row;
+    EXPECT_EQ(line.Visualizer(), row.get());
+
+    row->binding.reset();
+    line.InsertSubitem(std::make_shared<CalcHistory::Subitem>(2), -1);
+    EXPECT_EQ(line.Visualizer(), nullptr);
+    EXPECT_EQ(row->calls, (std::vector<std::string>{"insert 0"}));
+
+    row->binding = line.Bind(*row);
+    row.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(line.Visualizer(), nullptr);
+    line.RemoveSubitems(0, 0);  // no row to tell
+    EXPECT_EQ(line.Subitems.size(), 1u);
+}
+
 TEST(CalcHistoryItem, LineOperations) {
     CalcHistory::Item line;
     auto row = std::make_shared<RecordingRow>();
-    line.Visualizer = row;
+    row->binding = line.Bind(*row);
     for (int i = 0; i < 4; ++i) line.InsertSubitem(std::make_shared<CalcHistory::Subitem>(i), -1);
     line.InsertSubitem(std::make_shared<CalcHistory::Subitem>(9), 0);
     EXPECT_EQ(row->labels, line.Subitems);
@@ -342,8 +367,7 @@ TEST(CalcHistoryItem, LineOperations) {
 
     // A rebound row gets every token, not animated.
     auto fresh = std::make_shared<RecordingRow>();
-    line.Visualizer = fresh;
-    line.BuildLabels();
+    fresh->binding = line.Bind(*fresh);
     EXPECT_EQ(fresh->calls, (std::vector<std::string>{"insert 0"}));
 
     // Prefix and suffix around a number, then around that wrapping.
@@ -495,7 +519,7 @@ TEST_F(Walks, ExportHandsEveryLineThenTheLineUnderWay) {
 
 nlohmann::json SavedHistory(Session& s) {
     nlohmann::json top = nlohmann::json::object();
-    s.calc.History.Save(top, "history");
+    engine::CalcHistoryCodec::Save(s.calc.History, top, "history");
     return top;
 }
 
@@ -544,7 +568,7 @@ TEST(CalcHistorySave, RestoreDropsLinesOverTheLimitSilently) {
     Session b(false);
     b.calc.History.SetZeroLevelLimit(3);
     int displayBefore = b.displayCalls;
-    b.calc.History.Restore(top, "history");
+    engine::CalcHistoryCodec::Restore(b.calc.History, top, "history");
     EXPECT_TRUE(b.tape.empty());
     EXPECT_EQ(b.Lines(), "+ → 3; + → 4; + → 5");
     EXPECT_EQ(b.calc.History.ZeroLevelCount, 3);
@@ -574,7 +598,7 @@ TEST_P(CalcHistoryRestore, MalformedKeyLeavesItsFieldAlone) {
     s.Press("7 × ( 8 +");
     const std::string linesBefore = s.Lines();
     const auto bracketsBefore = s.calc.History.BracketHistory.Stack;
-    s.calc.History.Restore(top, "history");
+    engine::CalcHistoryCodec::Restore(s.calc.History, top, "history");
 
     EXPECT_EQ(s.Lines(), GetParam().linesRestored ? saved.Lines() : linesBefore);
     if (GetParam().bracketsRestored) {
@@ -639,7 +663,7 @@ TEST(CalcHistorySave, EmptyTapeForcesLastWasFinal) {
                            {{"lastWasFinal", false},
                             {"history", nlohmann::json::array()},
                             {"bracketHistory", {{"Stack", nlohmann::json::array({0})}}}}}};
-    s.calc.History.Restore(top, "history");
+    engine::CalcHistoryCodec::Restore(s.calc.History, top, "history");
     EXPECT_TRUE(s.calc.History.lastWasFinal);
     EXPECT_TRUE(s.calc.History.BracketHistory.Stack.empty());
     s.Press("2 × 3 =");
@@ -654,7 +678,7 @@ TEST(CalcHistorySave, MissingOrForeignObjectChangesNothing) {
     for (const nlohmann::json& top :
          {nlohmann::json::object(), nlohmann::json{{"history", 5}}, nlohmann::json::array(),
           nlohmann::json{{"history", {{"history", "no"}, {"lastOp", 1}}}}}) {
-        s.calc.History.Restore(top, "history");
+        engine::CalcHistoryCodec::Restore(s.calc.History, top, "history");
         EXPECT_EQ(SavedHistory(s), before) << top.dump();
     }
 }

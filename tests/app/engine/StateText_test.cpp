@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
 #include "platform/number/BigInt.h"
 
@@ -36,7 +37,7 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     std::string& text0 = calc.History.History.front()->Subitems.front()->Text;
     text0 = "a\"b\\c\n\x01 \xC3\xA9 \xFF";
     std::string record;
-    calc.History.AppendSavedText(record);
+    engine::CalcHistoryCodec::AppendText(calc.History, record);
     EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
                                                      nlohmann::json::error_handler_t::replace));
     EXPECT_NE(record.find("a\\\"b\\\\c\\n\\u0001 \xC3\xA9 \xEF\xBF\xBD"), std::string::npos);
@@ -45,7 +46,7 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
                              "\xF4\x90\x80\x80", "\xE2\x88", "x\ty", "\"", ""}) {
         text0 = text;
         record.clear();
-        calc.History.AppendSavedText(record);
+        engine::CalcHistoryCodec::AppendText(calc.History, record);
         EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
                                                          nlohmann::json::error_handler_t::replace))
             << text;
@@ -152,7 +153,7 @@ TEST(StateText, RepeatedKeysTakeTheLast) {
     Calculator source;
     Drive(source);
     std::string record;
-    source.History.AppendSavedText(record);
+    engine::CalcHistoryCodec::AppendText(source.History, record);
     const std::string text = "{\"history\":" + record + ",\"history\":{\"justRepeated\":true}}";
     std::optional<StateText> read = StateText::Parse(text);
     ASSERT_TRUE(read.has_value());
@@ -246,7 +247,7 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
     const std::string good = Document(source)["history"]["history"].dump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(CalcHistory::DecodeLine(nlohmann::json::parse(c.line)) != nullptr, c.decodes);
+        EXPECT_EQ(CalcHistoryCodec::DecodeLine(nlohmann::json::parse(c.line)) != nullptr, c.decodes);
         const std::string text = R"({"history":{"history":[)" + good.substr(1, good.size() - 2) +
                                  "," + c.line + "]}}";
         std::optional<StateText> read = StateText::Parse(text);

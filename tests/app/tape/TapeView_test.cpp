@@ -60,8 +60,9 @@ TEST_F(TapeViewTest, TheSeparatorRowIsNoLinesVisualizer) {
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->exprView->Labels.size(), 1u);
     EXPECT_TRUE(cell->HItem.expired());
-    EXPECT_EQ(Calc().History.History.back()->Visualizer, nullptr);
-    EXPECT_EQ(Calc().History.History[Calc().History.History.size() - 2]->Visualizer, Row(1));
+    EXPECT_EQ(Calc().History.History.back()->Visualizer(), nullptr);
+    EXPECT_EQ(Calc().History.History[Calc().History.History.size() - 2]->Visualizer(),
+              Row(1).get());
 }
 
 TEST_F(TapeViewTest, AClosedBracketGainsItsValue) {
