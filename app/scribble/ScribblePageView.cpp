@@ -7,6 +7,7 @@
 #include "app/controls/ThemeColor.h"
 #include "app/layout/Sizing.h"
 #include "app/scribble/CalcDatabase.h"
+#include "app/scribble/PageRepository.h"
 #include "app/scribble/ScribblePagesView.h"
 #include "app/scribble/UserNotice.h"
 #include "platform/core/BindWeak.h"
@@ -240,29 +241,9 @@ bool ScribblePageView::CreateFromProxy() {
     if (PgType != PageType::createProxy) return false;
     auto db = CalcDatabase::Shared();
     if (!db) return false;
-    bool before = Position < 0;
-    int count = db->ScribblePadPageCount;
-    int at = before ? 0 : count;
-    std::shared_ptr<ScribblePadPage> page;
-    bool committed = false;
-    {
-        // Shift, insert, count and save happen together or not at all.
-        auto tx = db->BeginTransaction();
-        auto step = [&tx](auto&& run) {
-            if (!tx->HasFailed()) run();
-        };
-        step([&] { db->ShiftPositions(at - 1, 1); });
-        step([&] { page = db->InsertPage(at); });
-        step([&] { db->UpdatePageCount(); });
-        step([&] { db->Save(); });
-        committed = tx->Commit();
-        if (!committed) core::Log::Trace("CreateFromProxy: rolled back: " + tx->Error());
-        db->ReportSave(committed, tx->Error());
-    }
-    if (!committed) {
-        db->ScribblePadPageCount = count;
-        return false;
-    }
+    int at = Position < 0 ? 0 : db->ScribblePadPageCount;
+    auto page = PageRepository(*db).InsertPage(at);
+    if (!page) return false;
     Position = at;
     LoadPage(at, page);
     return true;
@@ -272,8 +253,7 @@ bool ScribblePageView::EnsureRecord() {
     if (PageData) return true;
     auto db = CalcDatabase::Shared();
     if (PgType != PageType::drawable || !db) return false;
-    PageData = db->InsertPage(Clamp32(Position));
-    db->UpdatePageCount();
+    PageData = PageRepository(*db).AddRecord(Clamp32(Position));
     if (auto name = PageData->Name()) Title = *name;
     UpdatePageInfo(true, false, false);
     return true;
@@ -288,94 +268,33 @@ void ScribblePageView::SavePage() {
     // and stored bytes this build cannot read stay as they are.
     bool inkChanged = canvas && changes_ != savedChanges_ && damage_.empty();
     if (!PageData && (!inkChanged || !EnsureRecord())) return;
-    PageData->SetName(Title);
-    PageData->SetPosition(Clamp32(Position));
+    PageRepository pages(*db);
     if (!inkChanged) {
-        db->Save();
+        pages.Save(*PageData, Title, Clamp32(Position));
         return;
     }
     ink::Drawing drawing = canvas->Drawing();
-    std::string bytes;
-    bool saved;
-    {
-        // From reading what the store holds to writing, no other program writes in between.
-        auto tx = db->BeginTransaction();
-        if (!tx->HasFailed() && !MergeStoredChanges(drawing)) {
-            tx.reset();
-            KeepBoth(drawing);
-            return;
-        }
-        bytes = ink::DrawingCodec::Encode(drawing);
-        if (!tx->HasFailed()) {
-            PageData->SetDrawing(bytes);
-            db->Save();
-        }
-        saved = tx->Commit();
-        db->ReportSave(saved, tx->Error());
+    if (pages.SaveDrawing(*PageData, Title, Clamp32(Position), drawing, loaded_) ==
+        PageRepository::DrawingSave::conflict) {
+        KeepBoth(drawing);
+        return;
     }
     if (drawing.Strokes().size() != canvas->Drawing().Strokes().size()) {
         canvas->SetDrawing(drawing);  // what the other program added shows here too
     }
     savedChanges_ = changes_;
-    if (saved) {
-        loaded_ = std::move(bytes);
-    } else {
-        // Rolled back: the drawing stays pending in the store's context, for the next save.
-        PageData->SetDrawing(std::move(bytes));
-    }
-}
-
-bool ScribblePageView::MergeStoredChanges(ink::Drawing& drawing) {
-    auto db = CalcDatabase::Shared();
-    if (!PageData->RowId()) return true;
-    std::string error;
-    auto value = db->Context().StoredValue(PageData, ScribblePadPage::kDrawing, &error);
-    if (!value) return true;  // the save will fail and say why
-    auto* stored = std::get_if<std::string>(&*value);
-    std::optional<std::string> now = stored ? std::optional(*stored) : std::nullopt;
-    if (now == loaded_ || !now) return true;
-    auto theirs = ink::DrawingCodec::DecodeSound(*now, nullptr);
-    if (!theirs) return false;
-    auto base = loaded_ ? ink::DrawingCodec::DecodeSound(*loaded_, nullptr) : std::optional<ink::Drawing>();
-    auto known = [](const std::vector<ink::Stroke>& in, const ink::Stroke& s) {
-        return std::find(in.begin(), in.end(), s) != in.end();
-    };
-    for (const ink::Stroke& s : theirs->Strokes()) {
-        if (base && known(base->Strokes(), s)) continue;
-        if (!known(drawing.Strokes(), s)) drawing.Append(s);
-    }
-    return true;
 }
 
 void ScribblePageView::KeepBoth(const ink::Drawing& drawing) {
     // The store holds a drawing of this page that cannot be merged: it stays, and what was
     // drawn here becomes a note of its own after it.
     auto db = CalcDatabase::Shared();
-    int at = Clamp32(Position) + 1;
-    std::shared_ptr<ScribblePadPage> copy;
-    bool committed;
-    {
-        auto tx = db->BeginTransaction();
-        auto step = [&tx](auto&& run) {
-            if (!tx->HasFailed()) run();
-        };
-        step([&] { db->ShiftPositions(at - 1, 1); });
-        step([&] { copy = db->InsertPage(at); });
-        step([&] {
-            copy->SetName(Title);
-            copy->SetDrawing(ink::DrawingCodec::Encode(drawing));
-            db->Save();
-        });
-        step([&] { db->UpdatePageCount(); });
-        committed = tx->Commit();
-        db->ReportSave(committed, tx->Error());
-    }
-    if (!committed) return;  // the ink stays on the canvas, for the next save
+    // Else the ink stays on the canvas, for the next save.
+    if (!PageRepository(*db).SaveAsNewPage(Title, Clamp32(Position) + 1, drawing)) return;
     UserNotice::Show(core::Localization::Tr("This note was changed by another program", "scribble pad merge alert"),
                      core::Localization::Tr("Both versions are kept: yours is the next note.", "scribble pad merge alert"));
     savedChanges_ = changes_;
     auto record = PageData;
-    db->Context().RefreshAllObjects();  // the other program's drawing, not the one held here
     Empty();
     LoadPage(record->Position(), nullptr);
 }
@@ -386,10 +305,7 @@ void ScribblePageView::CanvasViewDrawingDidChange(ink::CanvasView& canvas) {
 
 void ScribblePageView::Rename(const std::string& name) {
     if (!EnsureRecord()) return;
-    auto db = CalcDatabase::Shared();
-    PageData->SetName(name);
-    Title = PageData->Name().value_or(name);
-    db->Save();
+    Title = PageRepository(*CalcDatabase::Shared()).Rename(*PageData, name);
 }
 
 void ScribblePageView::UpdatePageInfo(bool refresh, bool release, bool fromLeft) {

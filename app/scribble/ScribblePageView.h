@@ -21,9 +21,9 @@ namespace scribble {
 class ScribblePagesView;
 
 // One of the page strip's three page views: a header over either the canvas of one stored page
-// or the pull-to-add placeholder. Loads its page by position, writes name, position and drawing
-// back, renames it, and turns a placeholder into a new stored page. Made with
-// View::Make<ScribblePageView>(strip), which adds it to the strip.
+// or the pull-to-add placeholder. Loads its page by position; asks the page repository to write
+// name, position and drawing back, to rename it and to turn a placeholder into a new stored
+// page. Made with View::Make<ScribblePageView>(strip), which adds it to the strip.
 class ScribblePageView : public ui::View, public controls::Themable, public ink::CanvasViewDelegate {
   public:
     enum class PageType : uint8_t { empty = 0, drawable = 1, createProxy = 2 };
@@ -77,10 +77,6 @@ class ScribblePageView : public ui::View, public controls::Themable, public ink:
     void IdentifyContent();
     // A record for what the user does on a page shown without one (a hole in the positions).
     bool EnsureRecord();
-    // The canvas's drawing with what another program saved to this page since it was loaded
-    // here appended (its strokes that were not in the loaded drawing); false when the stored
-    // drawing could not be read. Runs inside the save's transaction.
-    bool MergeStoredChanges(ink::Drawing& drawing);
     // Keeps a drawing that could not be merged with the stored one as a new page after this.
     void KeepBoth(const ink::Drawing& drawing);
     // The user chose to edit a page whose drawing could not be read whole.
