@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
-#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/host/SdlHost.h"
 #include "platform/host/SdlPasteboard.h"
 #include "shared/AppGroup.h"
 #include "shared/LineToClipboardIntent.h"
@@ -29,12 +28,6 @@ namespace {
 const char* MarkerKey(const std::string& command) {
     return command == "mem-to-clipboard" ? shared::kCopiedMemToClipboard
                                          : shared::kCopiedToClipboard;
-}
-
-bool HaveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = std::getenv(name); v && *v) return true;
-    return false;
 }
 
 // Blocks the stop signals and returns a descriptor that reads them (-1 when that fails).
@@ -76,20 +69,31 @@ std::optional<std::string> Perform(const wk::IntentDispatcher::Invocation& run, 
     }
 }
 
-int RunWithoutDisplay(const wk::IntentDispatcher::Invocation& run) {
-    core::Log::Warning("tallivo-widgets: no display, so the text reached no desktop clipboard");
+// The intent runs (its text on standard output, its marker placed and removed), but no clipboard
+// got the text: a failure.
+int RunWithoutDisplay(const wk::IntentDispatcher::Invocation& run, const std::string& why) {
+    std::cerr << "tallivo-widgets: " << why << ", so no clipboard got the text\n";
     int signal = 0;
     auto result = Perform(run, StopSignals(), &signal, [](const std::string& text) {
         std::cout << text << "\n" << std::flush;
     });
-    return result ? 0 : 128 + signal;
+    return result ? 1 : 128 + signal;
 }
 
-// The child: owns the clipboard. Sends "K" + the text (or nothing on failure) through `out`.
+// The child: owns the clipboard. Sends "K" + the text, or "E" + why the clipboard cannot be
+// reached, through `out` (nothing on another failure).
 [[noreturn]] void RunChild(const wk::IntentDispatcher::Invocation& run, int out) {
     ::setsid();
     const int signals = StopSignals();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(1);
+    // SDL's stand-in driver keeps the text to itself: this process would wait for ever.
+    if (std::string why; !host::SdlHost::HasDisplay(&why)) {
+        const std::string message = "E" + why;
+        ssize_t unused = ::write(out, message.data(), message.size());
+        (void)unused;
+        SDL_Quit();
+        ::_exit(1);
+    }
     core::Pasteboard::SetGeneral(std::make_shared<host::SdlPasteboard>());
     int signal = 0;
     bool copied = false;
@@ -153,7 +157,7 @@ std::optional<wk::IntentDispatcher::Invocation> IntentCommand::Parse(
 }
 
 int IntentCommand::Run(const wk::IntentDispatcher::Invocation& run) {
-    if (!HaveDisplay()) return RunWithoutDisplay(run);
+    if (std::string why; !host::SdlHost::HasDisplay(&why)) return RunWithoutDisplay(run, why);
     // X11 clipboard text lives only as long as its owner: a child owns it, forked before SDL
     // or any thread starts.
     int fds[2];
@@ -178,7 +182,8 @@ int IntentCommand::Run(const wk::IntentDispatcher::Invocation& run) {
     ::close(fds[0]);
     if (message.empty() || message[0] != 'K') {
         ::waitpid(pid, nullptr, 0);
-        std::cerr << "tallivo-widgets: the clipboard could not be reached\n";
+        std::cerr << "tallivo-widgets: the clipboard could not be reached"
+                  << (message.starts_with('E') ? ": " + message.substr(1) : "") << "\n";
         return 1;
     }
     std::cout << message.substr(1) << "\n";

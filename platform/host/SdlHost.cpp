@@ -102,8 +102,14 @@ bool SdlHost::Open(std::string* error) {
         setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     }
+    // Without one SDL runs a driver that shows nothing: the window would run unseen for ever.
+    if (!HasDisplay(error)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL: ") + SDL_GetError();
+        return false;
+    }
+    if (!HasDisplay(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     zoom_ = options_.scale > 0 ? options_.scale : 1;
@@ -170,6 +176,29 @@ bool SdlHost::Open(std::string* error) {
     window_->SetSafeAreaInsets(options_.safeArea);
     UpdateGeometry();
     return true;
+}
+
+bool SdlHost::HasDisplay(std::string* why) {
+    auto set = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    };
+    if (set("SDL_VIDEODRIVER")) return true;
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"}) {
+        if (set(variable))
+            named += (named.empty() ? "" : " and ") + std::string(variable) + "=" +
+                     std::getenv(variable);
+    }
+    if (named.empty()) {
+        if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    const std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return true;
+    if (why) *why = "no usable display (" + named + " cannot be reached)";
+    return false;
 }
 
 void SdlHost::UpdateGeometry() {

@@ -30,7 +30,14 @@ class SdlHost {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // False with `error` when no window can be shown, among others when no display can be
+    // reached (see HasDisplay).
     bool Open(std::string* error);
+    // False, with why in one line, when the environment names no display (DISPLAY,
+    // WAYLAND_DISPLAY, WAYLAND_SOCKET) or, once SDL's video subsystem runs, when SDL fell back
+    // to a driver that shows nothing (offscreen, dummy) because the display named could not be
+    // reached. A driver the environment asks for (SDL_VIDEODRIVER) is taken as meant.
+    static bool HasDisplay(std::string* why);
     ui::Window& GetWindow() { return *window_; }
     std::shared_ptr<ui::Window> WindowPtr() { return window_; }
     ui::Application& Launch(std::shared_ptr<ui::ApplicationDelegate> delegate,

@@ -23,8 +23,11 @@ struct Outcome {
     std::string err;
 };
 
+// `env`: "NAME=value" sets, a bare "NAME" removes. A run past `timeoutSeconds` (0: none) is
+// stopped and its status is -1.
 inline Outcome RunProgram(const std::vector<std::string>& args, const std::string& input,
-                          const std::filesystem::path& home, const std::vector<std::string>& env = {}) {
+                          const std::filesystem::path& home,
+                          const std::vector<std::string>& env = {}, unsigned timeoutSeconds = 0) {
     namespace fs = std::filesystem;
     fs::path dir = home / "io";
     fs::create_directories(dir);
@@ -33,7 +36,14 @@ inline Outcome RunProgram(const std::vector<std::string>& args, const std::strin
     pid_t pid = fork();
     if (pid == 0) {
         setenv("TALLIVO_HOME", home.c_str(), 1);
-        for (const auto& e : env) putenv(strdup(e.c_str()));
+        for (const auto& e : env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(strdup(e.c_str()));
+            }
+        }
+        alarm(timeoutSeconds);  // outlives the exec
         if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
             !freopen(err.c_str(), "w", stderr))
             _exit(127);

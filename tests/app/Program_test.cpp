@@ -4,15 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/app/ProgramRunner.h"
 #include "tests/platform/core/TempDir.h"
@@ -63,6 +64,29 @@ TEST(Program, BadCommandLinesExitTwoWithTheirMessage) {
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("usage: tallivo"), std::string::npos);
+    }
+}
+
+TEST(Program, WithoutADisplayTheWindowSaysSoAndExits) {
+    core::testing::TempDir home;
+    struct Case {
+        std::vector<std::string> env;
+        const char* problem;
+    } cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "no display"},
+        {{"DISPLAY=:4242", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "DISPLAY=:4242 cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = c.env;
+        env.push_back("XDG_RUNTIME_DIR=" + home.path().string());  // or the Wayland library says so
+        auto r = RunProgram({}, "", home.path(), env, 20);
+        EXPECT_EQ(r.status, 1) << c.problem;
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // A script without a window is no business of the display.
+        auto headless = RunProgram(kHeadless, "type 1+2=\nclipboard\n", home.path(), c.env, 60);
+        EXPECT_EQ(headless.status, 0) << headless.err;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -35,6 +36,8 @@ struct ProgramTest : ::testing::Test {
         {"TALLIVO_RESOURCES", TALLIVO_WIDGETS_TEST_RESOURCES},
         {"DISPLAY", std::nullopt},
         {"WAYLAND_DISPLAY", std::nullopt},
+        {"WAYLAND_SOCKET", std::nullopt},
+        {"SDL_VIDEODRIVER", std::nullopt},
         {"LC_ALL", "en_US.UTF-8"},
         {"LANGUAGE", std::nullopt},
     };
@@ -169,9 +172,11 @@ double StampTime() {
 TEST_F(ProgramTest, ClipboardIntentsPrintTheirTextAndClearTheirMarker) {
     Suite()->Set(shared::kMemLines, "a\nb");
     Result r = Run({"intent", "mem-to-clipboard", "--mem-pos", "1"});
-    EXPECT_EQ(r.code, 0);
+    // Without a display no clipboard got the text: a failure, said on one line.
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "b\n");
     EXPECT_NE(r.err.find("no display"), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_GT(StampTime(), 0);
     // The process stayed until its marker was removed.
     EXPECT_FALSE(Suite()->Object(shared::kCopiedMemToClipboard));
@@ -179,15 +184,58 @@ TEST_F(ProgramTest, ClipboardIntentsPrintTheirTextAndClearTheirMarker) {
                                           {"intent", "mem-to-clipboard", "--mem-pos", "-1"},
                                           {"intent", "mem-to-clipboard", "--mem-pos", "2"}}) {
         Result none = Run(args);
-        EXPECT_EQ(none.code, 0);
+        EXPECT_EQ(none.code, 1);
         EXPECT_EQ(none.out, "\n");
     }
     Result line = Run({"intent", "line-to-clipboard", "--ln", "12,5", "--pos", "0"});
-    EXPECT_EQ(line.code, 0);
+    EXPECT_EQ(line.code, 1);
     EXPECT_EQ(line.out, "12,5\n");
     Result cleared = Run({"intent", "line-to-clipboard"});
-    EXPECT_EQ(cleared.code, 0);
+    EXPECT_EQ(cleared.code, 1);
     EXPECT_EQ(cleared.out, "\n");
+}
+
+// The processes still running with this test's home.
+int ProcessesWithHome(const fs::path& home) {
+    const std::string wanted = "TALLIVO_HOME=" + home.string();
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream environ(e.path() / "environ", std::ios::binary);
+        for (std::string var; std::getline(environ, var, '\0');) n += var == wanted;
+    }
+    return n;
+}
+
+TEST_F(ProgramTest, WithoutAUsableDisplayTheWindowAndTheClipboardSaySoAndExit) {
+    Suite()->Set(shared::kMemLines, "a\nb");
+    struct Case {
+        std::optional<std::string> display;
+        std::vector<std::string> args;
+        const char* problem;
+    } cases[] = {
+        {std::nullopt, {"show"}, "cannot open the widget window: no display"},
+        {":4242", {"show"}, "DISPLAY=:4242 cannot be reached"},
+        {":4242",
+         {"intent", "mem-to-clipboard", "--mem-pos", "1"},
+         "the clipboard could not be reached: no usable display (DISPLAY=:4242 cannot be reached)"},
+    };
+    for (const Case& c : cases) {
+        auto e = env;
+        e["DISPLAY"] = c.display;
+        e["XDG_RUNTIME_DIR"] = tmp.path().string();  // the Wayland library's own complaint
+        // A run still going after 20 s is stopped (status 124).
+        std::vector<std::string> args{"20", TALLIVO_WIDGETS_PROGRAM};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Child(args, e, "/usr/bin/timeout").Wait();
+        EXPECT_EQ(r.code, 1) << c.problem;
+        EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    // Nothing was left behind to hold a clipboard.
+    for (int i = 0; i < 100 && ProcessesWithHome(tmp.path()) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ProcessesWithHome(tmp.path()), 0);
 }
 
 TEST_F(ProgramTest, AStopSignalRemovesThePendingMarkerAtOnce) {
