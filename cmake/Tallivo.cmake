@@ -71,3 +71,13 @@ function(tallivo_fuzzers)
     add_dependencies(tallivo_fuzzers ${_n})
   endforeach()
 endfunction()
+
+# TALLIVO_ON_XVFB — the command prefix that runs a test program on its own Xvfb (empty without
+# xvfb-run). The server must not reset when its last client leaves (Xvfb's default): a program
+# that connects during the reset is dropped before its setup completes, and SDL then falls back
+# to its offscreen driver, as when a test closes its window and opens the next one at once.
+find_program(XVFB_RUN xvfb-run)
+set(TALLIVO_ON_XVFB)
+if(XVFB_RUN)
+  set(TALLIVO_ON_XVFB ${XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset")
+endif()
