@@ -5,7 +5,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/MenuHost.h"
 
 namespace ui {
 
@@ -93,6 +93,14 @@ class CalloutView : public View {
     double arrowX_ = 0;
 };
 
+// The host of the window `view` is shown in, if any: the root of its tree.
+std::shared_ptr<MenuHost> HostOf(View& view) {
+    View* root = &view;
+    while (auto up = root->Superview()) root = up.get();
+    if (!dynamic_cast<MenuHost*>(root)) return nullptr;
+    return std::dynamic_pointer_cast<MenuHost>(root->SharedFromThis());
+}
+
 }  // namespace
 
 EditMenu& EditMenu::Shared() {
@@ -104,8 +112,8 @@ bool EditMenu::IsVisible() const {
     return callout_ && callout_->GetWindow() != nullptr;
 }
 
-bool EditMenu::IsVisibleIn(const Window& window) const {
-    return IsVisible() && callout_->GetWindow().get() == &window;
+bool EditMenu::IsVisibleIn(const MenuHost& window) const {
+    return IsVisible() && window_.lock().get() == &window;
 }
 
 std::vector<EditMenu::Item> EditMenu::VisibleItems() const {
@@ -121,7 +129,7 @@ gfx::Point EditMenu::ArrowTip() const {
 }
 
 void EditMenu::ShowFrom(View& view, const gfx::Rect& rect) {
-    auto window = view.GetWindow();
+    auto window = HostOf(view);
     if (!window) return;
     std::vector<Item> shown;
     for (const auto& item : items_)
@@ -131,7 +139,7 @@ void EditMenu::ShowFrom(View& view, const gfx::Rect& rect) {
         return;
     }
     gfx::Rect target = view.ConvertRectTo(rect, nullptr);
-    gfx::Rect area = window->Bounds().Inset(window->WindowSafeAreaInsets());
+    gfx::Rect area = window->HostView().Bounds().Inset(window->WindowSafeAreaInsets());
     // Above the rectangle, arrow at the bottom; below it when there is no room above.
     auto callout = View::Make<CalloutView>(shown);
     gfx::Size s = callout->PreferredSize();
@@ -163,11 +171,11 @@ void EditMenu::Hide() {
     if (wasVisible) core::NotificationCenter::Default().Post(kDidHideNotification);
 }
 
-void EditMenu::TouchBeganInWindow(Window& window, gfx::Point p) {
+void EditMenu::TouchBeganInWindow(MenuHost& window, gfx::Point p) {
     if (!IsVisibleIn(window)) return;
     if (callout_->Frame().Contains(callout_->Superview()->ConvertPointFrom(p, nullptr))) return;
     // The view under the touch decides first: it may answer the touch with the menu itself.
-    for (auto v = window.HitTest(p); v; v = v->Superview())
+    for (auto v = window.HostView().HitTest(p); v; v = v->Superview())
         if (v->KeepsEditMenuForTouch(v->ConvertPointFrom(p, nullptr))) return;
     Hide();
 }

@@ -8,8 +8,8 @@
 
 namespace ui {
 
+class MenuHost;
 class View;
-class Window;
 
 // The shared edit menu: a dark callout with its items in one row, pointing at a rectangle of a
 // view from above (or from below when there is no room above). Only items whose action some
@@ -38,7 +38,7 @@ class EditMenu {
     void ShowFrom(View& view, const gfx::Rect& rect);
     void Hide();
     bool IsVisible() const;
-    bool IsVisibleIn(const Window& window) const;
+    bool IsVisibleIn(const MenuHost& window) const;
     // What the callout shows now (empty when hidden).
     std::vector<Item> VisibleItems() const;
     // Window coordinates of the callout (with its arrow) and of the arrow's tip.
@@ -48,7 +48,7 @@ class EditMenu {
 
     // The window saw a touch begin (window coordinates): outside the callout it hides the menu,
     // unless a view under the touch keeps it (View::KeepsEditMenuForTouch).
-    void TouchBeganInWindow(Window& window, gfx::Point p);
+    void TouchBeganInWindow(MenuHost& window, gfx::Point p);
     // An item was tapped.
     void Perform(size_t index);
 
@@ -58,7 +58,7 @@ class EditMenu {
     std::vector<Item> items_;
     std::vector<Item> shown_;
     std::shared_ptr<View> callout_;
-    std::weak_ptr<Window> window_;
+    std::weak_ptr<MenuHost> window_;
     gfx::Point tip_;
     bool arrowOnTop_ = false;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/render/Rect.h"
+#include "platform/ui/Presentation.h"
 
 namespace ui {
 
@@ -17,35 +18,36 @@ class Window;
 // places them at every layout pass of the window, and runs the appearing and disappearing
 // animations with the controller's appearance hooks. Every way a presentation ends runs
 // will- and did-disappear exactly once.
-class PresentationController : public std::enable_shared_from_this<PresentationController> {
+class PresentationController : public Presentation,
+                               public std::enable_shared_from_this<PresentationController> {
   public:
     explicit PresentationController(const std::shared_ptr<ViewController>& presented);
-    virtual ~PresentationController();
+    ~PresentationController() override;
     PresentationController(const PresentationController&) = delete;
     PresentationController& operator=(const PresentationController&) = delete;
 
-    std::shared_ptr<ViewController> PresentedViewController() const { return presented_.lock(); }
+    std::shared_ptr<ViewController> PresentedViewController() const override { return presented_.lock(); }
     std::shared_ptr<ViewController> PresentingViewController() const { return presenting_.lock(); }
     // Null before the presentation starts.
-    const std::shared_ptr<View>& ContainerView() const { return container_; }
+    const std::shared_ptr<View>& ContainerView() const override { return container_; }
     bool IsShowing() const { return state_ == State::kAppearing || state_ == State::kShown; }
-    bool IsDismissing() const { return state_ == State::kDisappearing; }
+    bool IsDismissing() const override { return state_ == State::kDisappearing; }
 
     // A popover gives way to a newer presentation from the same presenter; alerts and sheets
     // have the newer one stacked on top.
     virtual bool YieldsToNewerPresentation() const { return false; }
     // Escape closes it when nothing else used the key.
-    virtual bool DismissesOnEscape() const { return false; }
+    bool DismissesOnEscape() const override { return false; }
     // Holds keyboard focus while shown: alerts, and any controller that asks for it
     // (ViewController::HoldsKeyboardFocus).
-    virtual bool TakesKeyboardFocus() const;
+    bool TakesKeyboardFocus() const override;
     // Places chrome and content inside `bounds` (the window's); every layout pass.
-    virtual void LayoutContainer(const gfx::Rect& bounds) = 0;
+    void LayoutContainer(const gfx::Rect& bounds) override = 0;
     // A touch began on the container outside the content.
     virtual void TouchBeganOutside() {}
 
     // Closes it as the user did: the controller hears PresentationDidDismissByUser afterwards.
-    void DismissByUser(bool animated);
+    void DismissByUser(bool animated) override;
 
     // Driven by ViewController::Present / Dismiss.
     void Start(Window& window, const std::shared_ptr<ViewController>& presenting, bool animated,

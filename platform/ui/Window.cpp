@@ -12,8 +12,8 @@
 #include "platform/ui/MenuBarView.h"
 #include "platform/ui/MenuSystem.h"
 #include "platform/ui/PencilInteraction.h"
+#include "platform/ui/Presentation.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/PresentationController.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -176,13 +176,13 @@ View& Window::OverlayLayer(std::shared_ptr<View>& slot, int rank) {
     return *slot;
 }
 
-void Window::AddPresentation(std::shared_ptr<PresentationController> presentation) {
+void Window::AddPresentation(std::shared_ptr<Presentation> presentation) {
     if (!presentation || !presentation->ContainerView()) return;
     OverlayLayer(presentationLayer_, 0).AddSubview(presentation->ContainerView());
     presentations_.push_back(std::move(presentation));
 }
 
-void Window::RemovePresentation(const PresentationController* presentation) {
+void Window::RemovePresentation(const Presentation* presentation) {
     std::erase_if(presentations_, [&](auto& p) { return p.get() == presentation; });
 }
 
@@ -193,7 +193,7 @@ void Window::LayoutPresentations() {
         for (auto& v : std::vector<std::shared_ptr<View>>(menuLayer_->Subviews()))
             if (dynamic_cast<MenuOverlayView*>(v.get())) v->SetFrame(Bounds());
     }
-    for (auto& p : std::vector<std::shared_ptr<PresentationController>>(presentations_)) {
+    for (auto& p : std::vector<std::shared_ptr<Presentation>>(presentations_)) {
         if (!p->ContainerView()) continue;
         p->ContainerView()->SetFrame(Bounds());
         p->LayoutContainer(Bounds());
@@ -322,7 +322,7 @@ bool Matches(const KeyCommand& c, const Press& p) {
 
 bool Window::HandlePresentationKey(const Press& press) {
     // One on its way out is no longer the key target: keys typed meanwhile go on as usual.
-    std::shared_ptr<PresentationController> top;
+    std::shared_ptr<Presentation> top;
     for (auto it = presentations_.rbegin(); it != presentations_.rend() && !top; ++it)
         if (!(*it)->IsDismissing()) top = *it;
     if (!top) return false;

@@ -10,6 +10,7 @@
 #include "platform/render/Insets.h"
 #include "platform/ui/DamageRegion.h"
 #include "platform/ui/DamageTracker.h"
+#include "platform/ui/MenuHost.h"
 #include "platform/ui/Press.h"
 #include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/TraitCollection.h"
@@ -20,12 +21,12 @@ namespace ui {
 
 class MenuOverlayView;
 class PanGestureRecognizer;
-class PresentationController;
+class Presentation;
 class ViewController;
 
 // The root of a view tree: shows one root view controller's view filling it, keeps the first
 // responder, the environment traits and safe-area insets, and takes the host's input.
-class Window : public View {
+class Window : public View, public MenuHost {
   public:
     Window();
     explicit Window(const gfx::Rect& frame);
@@ -41,7 +42,7 @@ class Window : public View {
     TraitCollection BaseTraits() const { return traits_; }
     void SetBaseTraits(const TraitCollection& traits);
     void SetInterfaceStyle(InterfaceStyle style);
-    gfx::Insets WindowSafeAreaInsets() const { return safeArea_; }
+    gfx::Insets WindowSafeAreaInsets() const override { return safeArea_; }
     void SetSafeAreaInsets(const gfx::Insets& insets);
     // A new window size: the root controller hears ViewWillTransitionToSize first; when a size
     // class changes, WillTransitionToTraitCollection before and TraitCollectionDidChange after.
@@ -60,21 +61,21 @@ class Window : public View {
     // The first responder along the chain from the first responder (the root view controller
     // when there is none) whose CanPerformAction accepts `action`; null when none does.
     std::shared_ptr<Responder> TargetForAction(const std::string& action,
-                                               const Responder* sender) const;
+                                               const Responder* sender) const override;
     // Performs `action` on that target; false when there is none.
-    bool SendAction(const std::string& action, Responder* sender);
+    bool SendAction(const std::string& action, Responder* sender) override;
 
     // ---- Presentations (driven by PresentationController) ----
     // Shown presentations, bottom to top; their containers live in the presentation layer, a
     // view above the root view that only takes touches on its subviews.
-    const std::vector<std::shared_ptr<PresentationController>>& Presentations() const {
+    const std::vector<std::shared_ptr<Presentation>>& Presentations() const {
         return presentations_;
     }
-    std::shared_ptr<PresentationController> TopPresentation() const {
+    std::shared_ptr<Presentation> TopPresentation() const {
         return presentations_.empty() ? nullptr : presentations_.back();
     }
-    void AddPresentation(std::shared_ptr<PresentationController> presentation);
-    void RemovePresentation(const PresentationController* presentation);
+    void AddPresentation(std::shared_ptr<Presentation> presentation);
+    void RemovePresentation(const Presentation* presentation);
     // Gives `responder` keyboard focus without asking the current first responder (an alert).
     void TakeFocus(std::shared_ptr<Responder> responder);
     // `holder` lets go of focus: back to `previous` when it is still in this window and accepts,
@@ -87,7 +88,8 @@ class Window : public View {
 
     // ---- Menus ----
     // The layer above the presentations that holds open menus and the edit menu.
-    View& MenuLayer() { return OverlayLayer(menuLayer_, 1); }
+    View& MenuLayer() override { return OverlayLayer(menuLayer_, 1); }
+    View& HostView() override { return *this; }
     // The open popup menu or menu bar (one at a time); null when none.
     std::shared_ptr<MenuOverlayView> OpenMenu() const { return openMenu_.lock(); }
     void ShowMenu(std::shared_ptr<MenuOverlayView> menu);
@@ -185,7 +187,7 @@ class Window : public View {
     std::shared_ptr<View> menuLayer_;
     std::weak_ptr<MenuOverlayView> openMenu_;
     bool altAlone_ = false;  // Alt is down and no other key came since
-    std::vector<std::shared_ptr<PresentationController>> presentations_;
+    std::vector<std::shared_ptr<Presentation>> presentations_;
 };
 
 }  // namespace ui
