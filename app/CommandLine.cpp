@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/DriveScript.h"
+
 #include "platform/core/Url.h"
 
 bool CommandLine::Parse(const std::vector<std::string>& argsIn, CommandLine* out,
@@ -80,49 +82,6 @@ options:
   --help                    this text
   --version                 the version
 
-automation script (one command per line; # starts a comment; numbers use "."):
-  tap ID                    touch down and up at the view's centre
-  longpress ID              touch down, 0.6 s, up
-  key COMBO                 ctrl+, shift+, alt+ then a US-layout character or a key name:
-                            Return Backspace Tab Escape Space Delete Left Right Up Down
-                            Home End
-                            KP_0..KP_9 KP_Decimal KP_Plus KP_Minus KP_Multiply KP_Divide
-                            KP_Enter KP_Equals NumLock
-  type TEXT                 the keys that type TEXT on a US layout, each with its text
-  text TEXT                 TEXT (any UTF-8) committed at once, as an input method does
-  paste TEXT                TEXT onto the clipboard, then Ctrl+V
-  drag ID DX DY SECONDS     touch down, move by DX,DY over SECONDS, up
-  drag2 ID DX DY SECONDS    the same with two fingers 10 points above and below the centre
-  scroll ID DY              one mouse-wheel event of DY points at the view's centre
-  scroll ID DX DY SECONDS   touchpad scrolling adding up to DX,DY over SECONDS (positive DX
-                            shows what lies to the right)
-  swipe ID left|right|up|down
-  stroke ID SECONDS X,Y X,Y...
-                            one finger stroke through the points (in the view's
-                            coordinates), each segment taking the same share of SECONDS
-  ink ID X Y W H FILE.json  the strokes of FILE.json ({"strokes": [[[x, y, t_ms], ...], ...]})
-                            at their recorded times, fitted into the view's rectangle X,Y,W,H
-  wait SECONDS              advance the virtual clock
-  resize WxH                new window size
-  url URL                   open a deep link in the running application
-  background | foreground   leave (saving) / come back
-  shot FILE.png             render the window as it is now (a new tape line slides in
-                            0.2 s after its key: wait 0.5 first to see it settled)
-  dump FILE.json            the view tree
-  clipboard                 print "clipboard: " and the clipboard text as JSON (or null)
-  clipimage FILE.png        write the clipboard's image and print "clipimage: WxH" (or
-                            "clipimage: null" when it holds none)
-  default KEY               print "default KEY: " and the setting as JSON (or null)
-  default KEY TEXT          store TEXT as the setting and apply the settings
-  setdefault KEY JSON       store a setting (true, 2, 0.5, "text"; null removes it) and apply
-                            the settings as a settings row does
-  pen connect [NAME [BATTERY]] | pen disconnect | pen status N | pen button 1|2
-                            the pen stand-in: a pen (battery 0-100) connects, goes away,
-                            posts the status number N, or has its button 1 or 2 pressed
-  pencil doubletap          the pencil's double-tap
-  pencil action A           the pencil's preferred double-tap action: ignore, eraser,
-                            previous, palette or attributes
-  quit                      quit as a window close does (saving); also at the end of the script
-ID: an accessibility identifier, double-quoted when it has spaces ("Display label").
-)";
+)" +
+           DriveScript::Usage();
 }

@@ -225,7 +225,594 @@ void CollectById(const std::shared_ptr<ui::View>& view, const std::string& id,
     for (const auto& s : view->Subviews()) CollectById(s, id, out);
 }
 
+using Command = DriveScript::Command;
+
+bool Reject(std::string* error, std::string what) {
+    *error = std::move(what);
+    return false;
+}
+
+// ---- Argument parsers: check the text after the command word and fill the arguments ----
+
+using WordList = std::vector<std::string>;
+using Check = bool (*)(const std::string& name, const WordList& words, std::string* error);
+
+// An id (a token or a quoted string), then words that `check` accepts.
+template <Check check>
+bool IdThen(const std::string& n, std::string& rest, Command& c, std::string* error) {
+    std::string id;
+    if (!TakeId(rest, &id, error)) return Reject(error, n + ": " + *error);
+    WordList words = Words(rest);
+    if (!check(n, words, error)) return false;
+    c.args = {id};
+    c.args.insert(c.args.end(), words.begin(), words.end());
+    return true;
+}
+
+// Words that `check` accepts.
+template <Check check>
+bool WordsThat(const std::string& n, std::string& rest, Command& c, std::string* error) {
+    c.args = Words(rest);
+    return check(n, c.args, error);
+}
+
+bool NoneAfterId(const std::string& n, const WordList& w, std::string* error) {
+    return w.empty() || Reject(error, n + ": unexpected \"" + w[0] + "\"");
+}
+
+// DX DY SECONDS.
+bool Motion(const std::string& n, const WordList& w, std::string* error) {
+    if (w.size() != 3) return Reject(error, n + ": expected ID DX DY SECONDS");
+    for (const auto& s : w)
+        if (!Number(s)) return Reject(error, n + ": bad number \"" + s + "\"");
+    return *Number(w[2]) >= 0 || Reject(error, n + ": negative duration");
+}
+
+// One wheel event of DY points, or a run of them.
+bool ScrollMotion(const std::string& n, const WordList& w, std::string* error) {
+    if (w.size() == 3) return Motion(n, w, error);
+    return (w.size() == 1 && Number(w[0])) || Reject(error, "scroll: expected ID DY or ID DX DY SECONDS");
+}
+
+bool Direction(const std::string&, const WordList& w, std::string* error) {
+    return (w.size() == 1 && (w[0] == "left" || w[0] == "right" || w[0] == "up" || w[0] == "down")) ||
+           Reject(error, "swipe: expected ID left|right|up|down");
+}
+
+bool StrokePoints(const std::string&, const WordList& w, std::string* error) {
+    if (w.size() < 3 || !Number(w[0]) || *Number(w[0]) < 0)
+        return Reject(error, "stroke: expected ID SECONDS X,Y X,Y ...");
+    // A stroke is sampled every frame: the bounds keep it to what a hand draws.
+    if (*Number(w[0]) > kMaxStrokeSeconds)
+        return Reject(error, "stroke: at most " + std::to_string(kMaxStrokeSeconds) + " seconds");
+    if (w.size() - 1 > kMaxStrokePoints)
+        return Reject(error, "stroke: at most " + std::to_string(kMaxStrokePoints) + " points");
+    for (size_t i = 1; i < w.size(); ++i)
+        if (!ParsePoint(w[i])) return Reject(error, "stroke: bad point \"" + w[i] + "\"");
+    return true;
+}
+
+bool InkPlace(const std::string&, const WordList& w, std::string* error) {
+    if (w.size() != 5) return Reject(error, "ink: expected ID X Y W H FILE.json");
+    for (size_t i = 0; i < 4; ++i)
+        if (!Number(w[i])) return Reject(error, "ink: bad number \"" + w[i] + "\"");
+    return (*Number(w[2]) > 0 && *Number(w[3]) > 0) || Reject(error, "ink: empty rectangle");
+}
+
+bool KeyCombo(const std::string&, const WordList& w, std::string* error) {
+    if (w.size() != 1) return Reject(error, "key: expected one key combination");
+    return ParseCombo(w[0], error) || Reject(error, "key: " + *error);
+}
+
+bool Seconds(const std::string&, const WordList& w, std::string* error) {
+    return (w.size() == 1 && Number(w[0]) && *Number(w[0]) >= 0) || Reject(error, "wait: expected seconds");
+}
+
+bool WindowSize(const std::string&, const WordList& w, std::string* error) {
+    return (w.size() == 1 && ParseSize(w[0])) || Reject(error, "resize: expected WxH");
+}
+
+bool PenAction(const std::string&, const WordList& w, std::string* error) {
+    auto count = [&](const std::string& s, unsigned limit) {
+        unsigned v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return ec == std::errc() && end == s.data() + s.size() && v <= limit;
+    };
+    if (!w.empty() && w[0] == "connect" && w.size() <= 3 && (w.size() < 3 || count(w[2], 100)))
+        return true;
+    if (w.size() == 1 && w[0] == "disconnect") return true;
+    if (w.size() == 2 && w[0] == "status" && count(w[1], 0xFFFFFFFFu)) return true;
+    if (w.size() == 2 && w[0] == "button" && (w[1] == "1" || w[1] == "2")) return true;
+    return Reject(error, "pen: expected connect [NAME [BATTERY 0-100]], disconnect, status N or button 1|2");
+}
+
+bool PencilAction(const std::string&, const WordList& w, std::string* error) {
+    if (w.size() == 1 && w[0] == "doubletap") return true;
+    if (w.size() == 2 && w[0] == "action" && host::HostOptions::PencilTapActionNamed(w[1])) return true;
+    return Reject(error, "pencil: expected doubletap or action ignore|eraser|previous|palette|attributes");
+}
+
+bool Nothing(const std::string& n, const WordList& w, std::string* error) {
+    return w.empty() || Reject(error, n + ": takes no arguments");
+}
+
+bool ParseText(const std::string& n, std::string& rest, Command& c, std::string* error) {
+    if (n != "paste" && rest.empty()) return Reject(error, n + ": missing text");
+    c.args.push_back(rest);
+    return true;
+}
+
+bool ParseTyped(const std::string& n, std::string& rest, Command& c, std::string* error) {
+    if (!ParseText(n, rest, c, error)) return false;
+    // One character at a time; anything outside ASCII has no key on the US layout.
+    for (size_t i = 0; i < rest.size(); ++i) {
+        std::string ch = rest.substr(i, 1);
+        if (!KeyForCharacter(ch)) return Reject(error, "type: no key types \"" + ch + "\"");
+    }
+    return true;
+}
+
+bool ParseFile(const std::string& n, std::string& rest, Command& c, std::string* error) {
+    std::string file;
+    if (!TakeId(rest, &file, error)) return Reject(error, n + ": missing file");
+    if (!Words(rest).empty()) return Reject(error, n + ": expected one file");
+    c.args.push_back(file);
+    return true;
+}
+
+// KEY prints the default; KEY TEXT writes that text.
+bool ParseDefault(const std::string&, std::string& rest, Command& c, std::string* error) {
+    size_t keyStart = rest.find_first_not_of(" \t");
+    if (keyStart == std::string::npos) return Reject(error, "default: expected KEY [TEXT]");
+    size_t keyEnd = rest.find_first_of(" \t", keyStart);
+    c.args.push_back(rest.substr(keyStart, keyEnd == std::string::npos ? keyEnd : keyEnd - keyStart));
+    if (keyEnd != std::string::npos) {
+        size_t textStart = rest.find_first_not_of(" \t", keyEnd);
+        if (textStart != std::string::npos) c.args.push_back(rest.substr(textStart));
+    }
+    return true;
+}
+
+bool ParseSetDefault(const std::string&, std::string& rest, Command& c, std::string* error) {
+    size_t keyStart = rest.find_first_not_of(" \t");
+    size_t keyEnd = keyStart == std::string::npos ? keyStart : rest.find_first_of(" \t", keyStart);
+    if (keyEnd == std::string::npos) return Reject(error, "setdefault: expected KEY JSON");
+    std::string json = rest.substr(keyEnd + 1);
+    if (!DriveScript::DefaultFromJson(json))
+        return Reject(error, "setdefault: expected a JSON boolean, number, string or null");
+    c.args = {rest.substr(keyStart, keyEnd - keyStart), json};
+    return true;
+}
+
+// ---- Finding views by id ----
+
+std::shared_ptr<ui::View> FindView(ui::Window& window, const std::string& id, std::string* error) {
+    std::vector<std::shared_ptr<ui::View>> found;
+    CollectById(std::static_pointer_cast<ui::View>(window.SharedFromThis()), id, found);
+    if (found.empty()) {
+        *error = "no view \"" + id + "\"";
+        return nullptr;
+    }
+    if (found.size() > 1) {
+        *error = "\"" + id + "\" names " + std::to_string(found.size()) + " views";
+        return nullptr;
+    }
+    const auto& v = found[0];
+    for (auto a = v; a; a = a->Superview()) {
+        if (a->IsHidden()) {
+            *error = "\"" + id + "\" is hidden";
+            return nullptr;
+        }
+    }
+    return v;
+}
+
+// The centre of the view in window coordinates, when it has a size and lies in the window.
+std::optional<gfx::Point> Target(ui::Window& window, const std::string& id, std::string* error) {
+    auto v = FindView(window, id, error);
+    if (!v) return std::nullopt;
+    gfx::Rect r = v->ConvertRectTo(v->Bounds(), &window);
+    if (r.size.width <= 0 || r.size.height <= 0) {
+        *error = "\"" + id + "\" has no size";
+        return std::nullopt;
+    }
+    gfx::Point p = r.Center();
+    if (!window.Bounds().Contains(p)) {
+        *error = "\"" + id + "\" is outside the window";
+        return std::nullopt;
+    }
+    return p;
+}
+
+// Touch down at the view's centre, move by (dx, dy) over `seconds` a frame at a time, up.
+bool Drag(host::HeadlessHost& host, const std::string& id, double dx, double dy, double seconds,
+          std::string* error) {
+    auto p = Target(host.GetWindow(), id, error);
+    if (!p) return false;
+    int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
+    host.Drag(*p, {p->x + dx, p->y + dy}, seconds, steps);
+    return true;
+}
+
+// Finger strokes of (view point, seconds) at their times; the clock moves on between them as
+// recorded.
+void PlayStrokes(host::HeadlessHost& host, ui::View& view,
+                 const std::vector<std::vector<std::pair<gfx::Point, double>>>& strokes) {
+    ui::Window& window = host.GetWindow();
+    auto at = [&](gfx::Point p) { return view.ConvertPointTo(p, &window); };
+    double clock = 0;
+    for (const auto& stroke : strokes) {
+        if (stroke.empty()) continue;
+        host.Advance(std::max(0.0, stroke.front().second - clock));
+        host.TouchDown(at(stroke.front().first));
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            host.Advance(std::max(0.0, stroke[i].second - stroke[i - 1].second));
+            host.TouchMove(at(stroke[i].first));
+        }
+        host.TouchUp(at(stroke.back().first));
+        clock = stroke.back().second;
+    }
+}
+
+bool WriteFailed(const std::string& file, const std::string& why, std::string* error) {
+    return Reject(error, "cannot write " + file + (why.empty() ? "" : ": " + why));
+}
+
 }  // namespace
+
+// One command of the script: its word, the parser of its arguments, what it does (null for
+// quit, which RunLine ends the script with) and its lines in the usage text.
+struct DriveScript::Spec {
+    struct Help {
+        const char* syntax;
+        const char* text;  // lines after the first start with "\n"; empty: the syntax says all
+    };
+    using Parser = bool (*)(const std::string& name, std::string& rest, Command& c, std::string* error);
+    using Handler = bool (*)(DriveScript& script, const Command& c, std::string* error);
+
+    const char* name;
+    Parser parse;
+    Handler run;
+    std::vector<Help> help;
+};
+
+const std::vector<DriveScript::Spec>& DriveScript::Specs() {
+    using S = DriveScript;
+    static const std::vector<Spec> specs = {
+        {"tap", IdThen<NoneAfterId>,
+         [](S& s, const Command& c, std::string* error) {
+             auto p = Target(s.host_.GetWindow(), c.args[0], error);
+             if (!p) return false;
+             s.host_.TouchDown(*p);
+             s.host_.TouchUp(*p);
+             return true;
+         },
+         {{"tap ID", "touch down and up at the view's centre"}}},
+        {"longpress", IdThen<NoneAfterId>,
+         [](S& s, const Command& c, std::string* error) {
+             auto p = Target(s.host_.GetWindow(), c.args[0], error);
+             if (!p) return false;
+             s.host_.TouchDown(*p);
+             s.host_.Advance(kLongPress);
+             s.host_.TouchUp(*p);
+             return true;
+         },
+         {{"longpress ID", "touch down, 0.6 s, up"}}},
+        {"key", WordsThat<KeyCombo>,
+         [](S& s, const Command& c, std::string* error) {
+             auto k = ParseCombo(c.args[0], error);
+             s.host_.KeyDown(k->usage, k->modifiers);
+             if (!k->text.empty()) s.host_.Text(k->text);
+             s.host_.KeyUp(k->usage, k->modifiers);
+             return true;
+         },
+         {{"key COMBO",
+           "ctrl+, shift+, alt+ then a US-layout character or a key name:\n"
+           "Return Backspace Tab Escape Space Delete Left Right Up Down\n"
+           "Home End\n"
+           "KP_0..KP_9 KP_Decimal KP_Plus KP_Minus KP_Multiply KP_Divide\n"
+           "KP_Enter KP_Equals NumLock"}}},
+        {"type", ParseTyped,
+         [](S& s, const Command& c, std::string*) {
+             for (char ch : c.args[0]) {
+                 auto k = KeyForCharacter(std::string(1, ch));
+                 s.host_.KeyDown(k->usage, k->modifiers);
+                 s.host_.Text(k->text);
+                 s.host_.KeyUp(k->usage, k->modifiers);
+                 s.Settle();
+             }
+             return true;
+         },
+         {{"type TEXT", "the keys that type TEXT on a US layout, each with its text"}}},
+        {"text", ParseText,
+         [](S& s, const Command& c, std::string*) {
+             // Committed text as an input method or another keyboard layout delivers it.
+             s.host_.Text(c.args[0]);
+             return true;
+         },
+         {{"text TEXT", "TEXT (any UTF-8) committed at once, as an input method does"}}},
+        {"paste", ParseText,
+         [](S& s, const Command& c, std::string*) {
+             core::Pasteboard::General().SetString(c.args[0]);
+             s.host_.KeyPress(25, ui::kModCommand);  // Ctrl+V
+             return true;
+         },
+         {{"paste TEXT", "TEXT onto the clipboard, then Ctrl+V"}}},
+        {"drag", IdThen<Motion>,
+         [](S& s, const Command& c, std::string* error) {
+             return Drag(s.host_, c.args[0], *Number(c.args[1]), *Number(c.args[2]),
+                         *Number(c.args[3]), error);
+         },
+         {{"drag ID DX DY SECONDS", "touch down, move by DX,DY over SECONDS, up"}}},
+        {"drag2", IdThen<Motion>,
+         [](S& s, const Command& c, std::string* error) {
+             // Two fingers 10 points above and below the view's centre, moved together.
+             auto p = Target(s.host_.GetWindow(), c.args[0], error);
+             if (!p) return false;
+             s.host_.DragTouches({{p->x, p->y - 10}, {p->x, p->y + 10}},
+                                 {*Number(c.args[1]), *Number(c.args[2])}, *Number(c.args[3]));
+             return true;
+         },
+         {{"drag2 ID DX DY SECONDS", "the same with two fingers 10 points above and below the centre"}}},
+        {"scroll", IdThen<ScrollMotion>,
+         [](S& s, const Command& c, std::string* error) {
+             // As a mouse wheel over the view's centre: the innermost scroll view there moves.
+             // With a duration, a touchpad's run of events every frame adding up to (DX, DY).
+             auto p = Target(s.host_.GetWindow(), c.args[0], error);
+             if (!p) return false;
+             constexpr double kStep = ui::Window::kWheelStep;
+             if (c.args.size() == 2) {
+                 s.host_.Wheel(*p, 0, *Number(c.args[1]) / kStep);
+                 return true;
+             }
+             const double dx = *Number(c.args[1]), dy = *Number(c.args[2]), seconds = *Number(c.args[3]);
+             const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
+             for (int i = 0; i < steps; ++i) {
+                 if (i > 0) s.host_.Advance(seconds / steps);
+                 s.host_.Wheel(*p, dx / steps / kStep, dy / steps / kStep);
+             }
+             return true;
+         },
+         {{"scroll ID DY", "one mouse-wheel event of DY points at the view's centre"},
+          {"scroll ID DX DY SECONDS",
+           "touchpad scrolling adding up to DX,DY over SECONDS (positive DX\n"
+           "shows what lies to the right)"}}},
+        {"swipe", IdThen<Direction>,
+         [](S& s, const Command& c, std::string* error) {
+             const std::string& d = c.args[1];
+             double dx = d == "left" ? -kSwipeDistance : d == "right" ? kSwipeDistance : 0;
+             double dy = d == "up" ? -kSwipeDistance : d == "down" ? kSwipeDistance : 0;
+             return Drag(s.host_, c.args[0], dx, dy, kSwipeSeconds, error);
+         },
+         {{"swipe ID left|right|up|down", ""}}},
+        {"stroke", IdThen<StrokePoints>,
+         [](S& s, const Command& c, std::string* error) {
+             auto v = FindView(s.host_.GetWindow(), c.args[0], error);
+             if (!v) return false;
+             std::vector<gfx::Point> points;
+             for (size_t i = 2; i < c.args.size(); ++i) points.push_back(*ParsePoint(c.args[i]));
+             PlayStrokes(s.host_, *v, {InkStrokes::Spread(points, *Number(c.args[1]), kFrame)});
+             return true;
+         },
+         {{"stroke ID SECONDS X,Y X,Y...",
+           "one finger stroke through the points (in the view's\n"
+           "coordinates), each segment taking the same share of SECONDS"}}},
+        {"ink", IdThen<InkPlace>,
+         [](S& s, const Command& c, std::string* error) {
+             auto v = FindView(s.host_.GetWindow(), c.args[0], error);
+             if (!v) return false;
+             auto loaded = InkStrokes::Load(c.args[5], error);
+             if (!loaded) return false;
+             PlayStrokes(s.host_, *v,
+                         InkStrokes::Fit(*loaded, {*Number(c.args[1]), *Number(c.args[2]),
+                                                   *Number(c.args[3]), *Number(c.args[4])}));
+             return true;
+         },
+         {{"ink ID X Y W H FILE.json",
+           "the strokes of FILE.json ({\"strokes\": [[[x, y, t_ms], ...], ...]})\n"
+           "at their recorded times, fitted into the view's rectangle X,Y,W,H"}}},
+        {"wait", WordsThat<Seconds>,
+         [](S& s, const Command& c, std::string*) {
+             s.host_.Advance(*Number(c.args[0]));
+             return true;
+         },
+         {{"wait SECONDS", "advance the virtual clock"}}},
+        {"resize", WordsThat<WindowSize>,
+         [](S& s, const Command& c, std::string*) {
+             s.host_.Resize(*ParseSize(c.args[0]));
+             return true;
+         },
+         {{"resize WxH", "new window size"}}},
+        {"url", ParseText,
+         [](S& s, const Command& c, std::string*) {
+             if (auto* app = s.host_.GetApplication()) app->OpenUrl(c.args[0]);
+             return true;
+         },
+         {{"url URL", "open a deep link in the running application"}}},
+        {"background", WordsThat<Nothing>,
+         [](S& s, const Command&, std::string*) {
+             if (auto* app = s.host_.GetApplication()) app->EnterBackground();
+             return true;
+         },
+         {{"background | foreground", "leave (saving) / come back"}}},
+        {"foreground", WordsThat<Nothing>,
+         [](S& s, const Command&, std::string*) {
+             if (auto* app = s.host_.GetApplication()) app->Activate();
+             return true;
+         },
+         {}},
+        {"shot", ParseFile,
+         [](S& s, const Command& c, std::string* error) {
+             std::string why;
+             return s.host_.WritePng(c.args[0], &why) || WriteFailed(c.args[0], why, error);
+         },
+         {{"shot FILE.png",
+           "render the window as it is now (a new tape line slides in\n"
+           "0.2 s after its key: wait 0.5 first to see it settled)"}}},
+        {"dump", ParseFile,
+         [](S& s, const Command& c, std::string* error) {
+             std::string why;
+             return ViewDump::Write(s.host_.GetWindow(), c.args[0], &why) ||
+                    WriteFailed(c.args[0], why, error);
+         },
+         {{"dump FILE.json", "the view tree"}}},
+        {"clipboard", WordsThat<Nothing>,
+         [](S& s, const Command&, std::string*) {
+             s.out_ << ClipboardLine(core::Pasteboard::General().String()) << std::endl;
+             return true;
+         },
+         {{"clipboard", "print \"clipboard: \" and the clipboard text as JSON (or null)"}}},
+        {"clipimage", ParseFile,
+         [](S& s, const Command& c, std::string* error) {
+             auto png = core::Pasteboard::General().ImagePng();
+             if (!png) {
+                 s.out_ << "clipimage: null" << std::endl;
+                 return true;
+             }
+             std::string bytes(png->begin(), png->end());
+             std::error_code why;
+             auto size = PngSize(bytes);
+             if (!size || !core::AtomicFile::Write(c.args[0], bytes, &why))
+                 return WriteFailed(c.args[0], why ? why.message() : "", error);
+             s.out_ << "clipimage: " << size->first << "x" << size->second << std::endl;
+             return true;
+         },
+         {{"clipimage FILE.png",
+           "write the clipboard's image and print \"clipimage: WxH\" (or\n"
+           "\"clipimage: null\" when it holds none)"}}},
+        {"default", ParseDefault,
+         [](S& s, const Command& c, std::string*) {
+             if (c.args.size() == 2) {
+                 // What a settings row does with a text: write it, then apply the settings.
+                 core::UserDefaults::Standard().Set(c.args[0], core::Value(c.args[1]));
+                 if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
+                 return true;
+             }
+             auto value = core::UserDefaults::Standard().Object(c.args[0]);
+             s.out_ << "default " << c.args[0] << ": " << DefaultJson(value) << std::endl;
+             return true;
+         },
+         {{"default KEY", "print \"default KEY: \" and the setting as JSON (or null)"},
+          {"default KEY TEXT", "store TEXT as the setting and apply the settings"}}},
+        {"setdefault", ParseSetDefault,
+         [](S&, const Command& c, std::string*) {
+             // What a settings row does: write the key, then tell the store.
+             auto& defaults = core::UserDefaults::Standard();
+             auto value = *DefaultFromJson(c.args[1]);
+             if (value) {
+                 defaults.Set(c.args[0], std::move(*value));
+             } else {
+                 defaults.Remove(c.args[0]);
+             }
+             if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
+             return true;
+         },
+         {{"setdefault KEY JSON",
+           "store a setting (true, 2, 0.5, \"text\"; null removes it) and apply\n"
+           "the settings as a settings row does"}}},
+        {"pen", WordsThat<PenAction>,
+         [](S&, const Command& c, std::string*) {
+             // The pen stand-in plays a pen connecting, going away, or a bare status.
+             const auto& a = c.args;
+             if (a[0] == "connect") {
+                 stylus::PenFacts pen;
+                 pen.friendlyName = a.size() > 1 ? a[1] : "Test Pen";
+                 pen.modelFriendlyName = "Test Model";
+                 pen.firmwareVersion = "1.0";
+                 pen.hardwareVersion = "1.0";
+                 pen.serialNumber = "TP-0001";
+                 pen.batteryLevel = a.size() > 2 ? static_cast<unsigned>(std::stoul(a[2])) : 85;
+                 stylus::StylusDriver::Connect(std::move(pen));
+             } else if (a[0] == "disconnect") {
+                 stylus::StylusDriver::Disconnect();
+             } else if (a[0] == "button") {
+                 // Runs the button's shortcut on the pen's own thread; its tap arrives at the settle.
+                 stylus::StylusDriver::PressButton(a[1] == "1" ? 1 : 2);
+             } else {
+                 stylus::StylusDriver::PostStatus(static_cast<unsigned>(std::stoul(a[1])));
+             }
+             return true;
+         },
+         {{"pen connect [NAME [BATTERY]] | pen disconnect | pen status N | pen button 1|2",
+           "the pen stand-in: a pen (battery 0-100) connects, goes away,\n"
+           "posts the status number N, or has its button 1 or 2 pressed"}}},
+        {"pencil", WordsThat<PencilAction>,
+         [](S& s, const Command& c, std::string*) {
+             if (c.args[0] == "doubletap")
+                 s.host_.PencilDoubleTap();
+             else
+                 ui::PencilInteraction::SetPreferredTapAction(
+                     *host::HostOptions::PencilTapActionNamed(c.args[1]));
+             return true;
+         },
+         {{"pencil doubletap", "the pencil's double-tap"},
+          {"pencil action A",
+           "the pencil's preferred double-tap action: ignore, eraser,\n"
+           "previous, palette or attributes"}}},
+        {"quit", WordsThat<Nothing>, nullptr,
+         {{"quit", "quit as a window close does (saving); also at the end of the script"}}},
+    };
+    return specs;
+}
+
+const DriveScript::Spec* DriveScript::FindSpec(const std::string& name) {
+    for (const Spec& spec : Specs())
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+const std::vector<std::string>& DriveScript::CommandNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const Spec& spec : Specs()) out.push_back(spec.name);
+        return out;
+    }();
+    return names;
+}
+
+std::string DriveScript::Usage() {
+    // A syntax up to this wide shares its line with the first line of its text.
+    constexpr size_t kSyntaxWidth = 24;
+    const std::string textIndent(kSyntaxWidth + 4, ' ');
+    std::string out = "automation script (one command per line; # starts a comment; numbers use \".\"):\n";
+    for (const Spec& spec : Specs()) {
+        for (const Spec::Help& help : spec.help) {
+            std::string syntax = help.syntax, text = help.text;
+            out += "  " + syntax;
+            if (!text.empty()) {
+                if (syntax.size() <= kSyntaxWidth)
+                    out += std::string(kSyntaxWidth + 2 - syntax.size(), ' ');
+                else
+                    out += "\n" + textIndent;
+                for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += textIndent.size() + 1)
+                    text.insert(at + 1, textIndent);
+                out += text;
+            }
+            out += "\n";
+        }
+    }
+    return out + "ID: an accessibility identifier, double-quoted when it has spaces (\"Display label\").\n";
+}
+
+std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
+    error->clear();
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return std::nullopt;
+    line = line.substr(start);
+    size_t sp = line.find(' ');
+    Command c;
+    c.name = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    const Spec* spec = FindSpec(c.name);
+    if (!spec) {
+        *error = "unknown command \"" + c.name + "\"";
+        return std::nullopt;
+    }
+    if (!spec->parse(c.name, rest, c, error)) return std::nullopt;
+    return c;
+}
 
 DriveScript::DriveScript(host::HeadlessHost& host, std::ostream& out, std::ostream& err)
     : host_(host), out_(out), err_(err) {}
@@ -252,180 +839,6 @@ std::optional<std::optional<core::Value>> DriveScript::DefaultFromJson(const std
     if (json.is_number()) return std::optional<core::Value>(core::Value(json.get<double>()));
     if (json.is_string()) return std::optional<core::Value>(core::Value(json.get<std::string>()));
     return std::nullopt;
-}
-
-const std::vector<std::string>& DriveScript::CommandNames() {
-    static const std::vector<std::string> names = {
-        "tap",     "longpress",  "key",        "type",   "text", "paste",     "drag",
-        "drag2",   "scroll",     "swipe",      "stroke", "ink",  "wait",      "resize",
-        "url",     "background", "foreground", "shot",   "dump", "clipboard", "clipimage",
-        "default", "setdefault", "pen",        "pencil", "quit"};
-    return names;
-}
-
-std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
-    error->clear();
-    std::string line = raw;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') return std::nullopt;
-    line = line.substr(start);
-    size_t sp = line.find(' ');
-    Command c;
-    c.name = line.substr(0, sp);
-    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-    auto fail = [&](std::string what) -> std::optional<Command> {
-        *error = std::move(what);
-        return std::nullopt;
-    };
-    const std::string& n = c.name;
-    const auto& names = CommandNames();
-    if (std::find(names.begin(), names.end(), n) == names.end())
-        return fail("unknown command \"" + n + "\"");
-    if (n == "type" || n == "paste" || n == "url" || n == "text") {
-        if (n != "paste" && rest.empty()) return fail(n + ": missing text");
-        if (n == "type") {
-            size_t i = 0;
-            while (i < rest.size()) {
-                // One character at a time; anything outside ASCII has no key on the US layout.
-                std::string ch = rest.substr(i, 1);
-                if (!KeyForCharacter(ch)) return fail("type: no key types \"" + ch + "\"");
-                ++i;
-            }
-        }
-        c.args.push_back(rest);
-        return c;
-    }
-    if (n == "tap" || n == "longpress" || n == "drag" || n == "drag2" || n == "swipe" ||
-        n == "scroll") {
-        std::string id;
-        if (!TakeId(rest, &id, error)) {
-            *error = n + ": " + *error;
-            return std::nullopt;
-        }
-        c.args.push_back(id);
-        auto words = Words(rest);
-        if (n == "tap" || n == "longpress") {
-            if (!words.empty()) return fail(n + ": unexpected \"" + words[0] + "\"");
-        } else if (n == "scroll" && words.size() != 3) {
-            // One wheel event of DY points, or a run of them (below).
-            if (words.size() != 1 || !Number(words[0]))
-                return fail("scroll: expected ID DY or ID DX DY SECONDS");
-        } else if (n == "drag" || n == "drag2" || n == "scroll") {
-            if (words.size() != 3) return fail(n + ": expected ID DX DY SECONDS");
-            for (const auto& w : words)
-                if (!Number(w)) return fail(n + ": bad number \"" + w + "\"");
-            if (*Number(words[2]) < 0) return fail(n + ": negative duration");
-        } else {
-            if (words.size() != 1 ||
-                (words[0] != "left" && words[0] != "right" && words[0] != "up" && words[0] != "down"))
-                return fail("swipe: expected ID left|right|up|down");
-        }
-        c.args.insert(c.args.end(), words.begin(), words.end());
-        return c;
-    }
-    if (n == "default") {
-        // KEY prints the default; KEY TEXT writes that text and applies the settings.
-        size_t keyStart = rest.find_first_not_of(" \t");
-        if (keyStart == std::string::npos) return fail("default: expected KEY [TEXT]");
-        size_t keyEnd = rest.find_first_of(" \t", keyStart);
-        c.args.push_back(rest.substr(keyStart, keyEnd == std::string::npos ? keyEnd : keyEnd - keyStart));
-        if (keyEnd != std::string::npos) {
-            size_t textStart = rest.find_first_not_of(" \t", keyEnd);
-            if (textStart != std::string::npos) c.args.push_back(rest.substr(textStart));
-        }
-        return c;
-    }
-    if (n == "stroke" || n == "ink") {
-        std::string id;
-        if (!TakeId(rest, &id, error)) {
-            *error = n + ": " + *error;
-            return std::nullopt;
-        }
-        c.args.push_back(id);
-        auto words = Words(rest);
-        if (n == "stroke") {
-            if (words.size() < 3 || !Number(words[0]) || *Number(words[0]) < 0)
-                return fail("stroke: expected ID SECONDS X,Y X,Y ...");
-            // A stroke is sampled every frame: the bounds keep it to what a hand draws.
-            if (*Number(words[0]) > kMaxStrokeSeconds)
-                return fail("stroke: at most " + std::to_string(kMaxStrokeSeconds) + " seconds");
-            if (words.size() - 1 > kMaxStrokePoints)
-                return fail("stroke: at most " + std::to_string(kMaxStrokePoints) + " points");
-            for (size_t i = 1; i < words.size(); ++i)
-                if (!ParsePoint(words[i])) return fail("stroke: bad point \"" + words[i] + "\"");
-        } else {
-            if (words.size() != 5) return fail("ink: expected ID X Y W H FILE.json");
-            for (size_t i = 0; i < 4; ++i)
-                if (!Number(words[i])) return fail("ink: bad number \"" + words[i] + "\"");
-            if (*Number(words[2]) <= 0 || *Number(words[3]) <= 0) return fail("ink: empty rectangle");
-        }
-        c.args.insert(c.args.end(), words.begin(), words.end());
-        return c;
-    }
-    if (n == "setdefault") {
-        size_t keyStart = rest.find_first_not_of(" \t");
-        size_t keyEnd = keyStart == std::string::npos ? keyStart : rest.find_first_of(" \t", keyStart);
-        if (keyEnd == std::string::npos) return fail("setdefault: expected KEY JSON");
-        std::string json = rest.substr(keyEnd + 1);
-        if (!DefaultFromJson(json))
-            return fail("setdefault: expected a JSON boolean, number, string or null");
-        c.args = {rest.substr(keyStart, keyEnd - keyStart), json};
-        return c;
-    }
-    if (n == "shot" || n == "dump" || n == "clipimage") {
-        std::string file;
-        if (!TakeId(rest, &file, error)) {
-            *error = n + ": missing file";
-            return std::nullopt;
-        }
-        if (!Words(rest).empty()) return fail(n + ": expected one file");
-        c.args.push_back(file);
-        return c;
-    }
-    auto words = Words(rest);
-    c.args = words;
-    if (n == "key") {
-        if (words.size() != 1) return fail("key: expected one key combination");
-        if (!ParseCombo(words[0], error)) {
-            *error = "key: " + *error;
-            return std::nullopt;
-        }
-        return c;
-    }
-    if (n == "wait") {
-        if (words.size() != 1 || !Number(words[0]) || *Number(words[0]) < 0)
-            return fail("wait: expected seconds");
-        return c;
-    }
-    if (n == "resize") {
-        if (words.size() != 1 || !ParseSize(words[0])) return fail("resize: expected WxH");
-        return c;
-    }
-    if (n == "pen") {
-        auto count = [&](const std::string& w, unsigned limit) {
-            unsigned v = 0;
-            auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-            return ec == std::errc() && end == w.data() + w.size() && v <= limit;
-        };
-        if (!words.empty() && words[0] == "connect" && words.size() <= 3 &&
-            (words.size() < 3 || count(words[2], 100)))
-            return c;
-        if (words.size() == 1 && words[0] == "disconnect") return c;
-        if (words.size() == 2 && words[0] == "status" && count(words[1], 0xFFFFFFFFu)) return c;
-        if (words.size() == 2 && words[0] == "button" && (words[1] == "1" || words[1] == "2")) return c;
-        return fail("pen: expected connect [NAME [BATTERY 0-100]], disconnect, status N or button 1|2");
-    }
-    if (n == "pencil") {
-        if (words.size() == 1 && words[0] == "doubletap") return c;
-        if (words.size() == 2 && words[0] == "action" && host::HostOptions::PencilTapActionNamed(words[1])) return c;
-        return fail("pencil: expected doubletap or action ignore|eraser|previous|palette|attributes");
-    }
-    if (n == "background" || n == "foreground" || n == "clipboard" || n == "quit") {
-        if (!words.empty()) return fail(n + ": takes no arguments");
-        return c;
-    }
-    return fail("unknown command \"" + n + "\"");
 }
 
 DriveScript::Result DriveScript::Fail(int number, const std::string& what) {
@@ -478,7 +891,7 @@ DriveScript::Result DriveScript::RunLine(const std::string& line, int number) {
         Terminate();
         return Result::kQuit;
     }
-    if (!Execute(*command, &error)) return Fail(number, error);
+    if (!FindSpec(command->name)->run(*this, *command, &error)) return Fail(number, error);
     Settle();
     return Result::kContinue;
 }
@@ -501,264 +914,4 @@ void DriveScript::Settle() {
 void DriveScript::Terminate() {
     if (auto* app = host_.GetApplication()) app->Terminate();
     host_.RunTurn();
-}
-
-bool DriveScript::Execute(const Command& c, std::string* error) {
-    ui::Window& window = host_.GetWindow();
-    auto findView = [&](const std::string& id) -> std::shared_ptr<ui::View> {
-        std::vector<std::shared_ptr<ui::View>> found;
-        CollectById(std::static_pointer_cast<ui::View>(window.SharedFromThis()), id, found);
-        if (found.empty()) {
-            *error = "no view \"" + id + "\"";
-            return nullptr;
-        }
-        if (found.size() > 1) {
-            *error = "\"" + id + "\" names " + std::to_string(found.size()) + " views";
-            return nullptr;
-        }
-        const auto& v = found[0];
-        for (auto a = v; a; a = a->Superview()) {
-            if (a->IsHidden()) {
-                *error = "\"" + id + "\" is hidden";
-                return nullptr;
-            }
-        }
-        return v;
-    };
-    auto target = [&](const std::string& id) -> std::optional<gfx::Point> {
-        auto v = findView(id);
-        if (!v) return std::nullopt;
-        gfx::Rect r = v->ConvertRectTo(v->Bounds(), &window);
-        if (r.size.width <= 0 || r.size.height <= 0) {
-            *error = "\"" + id + "\" has no size";
-            return std::nullopt;
-        }
-        gfx::Point p = r.Center();
-        if (!window.Bounds().Contains(p)) {
-            *error = "\"" + id + "\" is outside the window";
-            return std::nullopt;
-        }
-        return p;
-    };
-    const std::string& n = c.name;
-    if (n == "tap" || n == "longpress") {
-        auto p = target(c.args[0]);
-        if (!p) return false;
-        host_.TouchDown(*p);
-        if (n == "longpress") host_.Advance(kLongPress);
-        host_.TouchUp(*p);
-        return true;
-    }
-    if (n == "scroll") {
-        // As a mouse wheel over the view's centre: the innermost scroll view there moves. With
-        // a duration, a touchpad's run of events every frame adding up to (DX, DY).
-        auto p = target(c.args[0]);
-        if (!p) return false;
-        if (c.args.size() == 2) {
-            host_.Wheel(*p, 0, *Number(c.args[1]) / ui::Window::kWheelStep);
-            return true;
-        }
-        const double dx = *Number(c.args[1]), dy = *Number(c.args[2]), seconds = *Number(c.args[3]);
-        const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
-        for (int i = 0; i < steps; ++i) {
-            if (i > 0) host_.Advance(seconds / steps);
-            host_.Wheel(*p, dx / steps / ui::Window::kWheelStep, dy / steps / ui::Window::kWheelStep);
-        }
-        return true;
-    }
-    if (n == "drag2") {
-        // Two fingers 10 points above and below the view's centre, moved together.
-        auto p = target(c.args[0]);
-        if (!p) return false;
-        host_.DragTouches({{p->x, p->y - 10}, {p->x, p->y + 10}},
-                          {*Number(c.args[1]), *Number(c.args[2])}, *Number(c.args[3]));
-        return true;
-    }
-    if (n == "drag" || n == "swipe") {
-        auto p = target(c.args[0]);
-        if (!p) return false;
-        double dx = 0, dy = 0, seconds = kSwipeSeconds;
-        if (n == "drag") {
-            dx = *Number(c.args[1]);
-            dy = *Number(c.args[2]);
-            seconds = *Number(c.args[3]);
-        } else {
-            const std::string& d = c.args[1];
-            dx = d == "left" ? -kSwipeDistance : d == "right" ? kSwipeDistance : 0;
-            dy = d == "up" ? -kSwipeDistance : d == "down" ? kSwipeDistance : 0;
-        }
-        int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
-        host_.Drag(*p, {p->x + dx, p->y + dy}, seconds, steps);
-        return true;
-    }
-    if (n == "key") {
-        auto k = ParseCombo(c.args[0], error);
-        host_.KeyDown(k->usage, k->modifiers);
-        if (!k->text.empty()) host_.Text(k->text);
-        host_.KeyUp(k->usage, k->modifiers);
-        return true;
-    }
-    if (n == "type") {
-        for (char ch : c.args[0]) {
-            auto k = KeyForCharacter(std::string(1, ch));
-            host_.KeyDown(k->usage, k->modifiers);
-            host_.Text(k->text);
-            host_.KeyUp(k->usage, k->modifiers);
-            Settle();
-        }
-        return true;
-    }
-    if (n == "text") {
-        // Committed text as an input method or another keyboard layout delivers it.
-        host_.Text(c.args[0]);
-        return true;
-    }
-    if (n == "paste") {
-        core::Pasteboard::General().SetString(c.args[0]);
-        host_.KeyPress(25, ui::kModCommand);  // Ctrl+V
-        return true;
-    }
-    if (n == "wait") {
-        host_.Advance(*Number(c.args[0]));
-        return true;
-    }
-    if (n == "resize") {
-        host_.Resize(*ParseSize(c.args[0]));
-        return true;
-    }
-    if (n == "url") {
-        if (auto* app = host_.GetApplication()) app->OpenUrl(c.args[0]);
-        return true;
-    }
-    if (n == "background" || n == "foreground") {
-        if (auto* app = host_.GetApplication()) {
-            if (n == "background")
-                app->EnterBackground();
-            else
-                app->Activate();
-        }
-        return true;
-    }
-    if (n == "shot") {
-        std::string why;
-        if (!host_.WritePng(c.args[0], &why)) {
-            *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
-            return false;
-        }
-        return true;
-    }
-    if (n == "dump") {
-        std::string why;
-        if (!ViewDump::Write(window, c.args[0], &why)) {
-            *error = "cannot write " + c.args[0] + (why.empty() ? "" : ": " + why);
-            return false;
-        }
-        return true;
-    }
-    if (n == "stroke" || n == "ink") {
-        auto v = findView(c.args[0]);
-        if (!v) return false;
-        std::vector<std::vector<std::pair<gfx::Point, double>>> strokes;  // (view point, seconds)
-        if (n == "stroke") {
-            double seconds = *Number(c.args[1]);
-            std::vector<gfx::Point> points;
-            for (size_t i = 2; i < c.args.size(); ++i) points.push_back(*ParsePoint(c.args[i]));
-            strokes.push_back(InkStrokes::Spread(points, seconds, kFrame));
-        } else {
-            auto loaded = InkStrokes::Load(c.args[5], error);
-            if (!loaded) return false;
-            strokes = InkStrokes::Fit(*loaded, {*Number(c.args[1]), *Number(c.args[2]), *Number(c.args[3]),
-                                                *Number(c.args[4])});
-        }
-        // Finger strokes at their times; the clock moves on between them as recorded.
-        double clock = 0;
-        for (const auto& stroke : strokes) {
-            if (stroke.empty()) continue;
-            auto at = [&](gfx::Point p) { return v->ConvertPointTo(p, &window); };
-            host_.Advance(std::max(0.0, stroke.front().second - clock));
-            host_.TouchDown(at(stroke.front().first));
-            for (size_t i = 1; i < stroke.size(); ++i) {
-                host_.Advance(std::max(0.0, stroke[i].second - stroke[i - 1].second));
-                host_.TouchMove(at(stroke[i].first));
-            }
-            host_.TouchUp(at(stroke.back().first));
-            clock = stroke.back().second;
-        }
-        return true;
-    }
-    if (n == "default" && c.args.size() == 2) {
-        // What a settings row does with a text: write it, then apply the settings.
-        core::UserDefaults::Standard().Set(c.args[0], core::Value(c.args[1]));
-        if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
-        return true;
-    }
-    if (n == "default") {
-        auto value = core::UserDefaults::Standard().Object(c.args[0]);
-        out_ << "default " << c.args[0] << ": " << DefaultJson(value) << std::endl;
-        return true;
-    }
-    if (n == "setdefault") {
-        // What a settings row does: write the key, then tell the store.
-        auto& defaults = core::UserDefaults::Standard();
-        auto value = *DefaultFromJson(c.args[1]);
-        if (value) {
-            defaults.Set(c.args[0], std::move(*value));
-        } else {
-            defaults.Remove(c.args[0]);
-        }
-        if (auto* store = settings::AppSettings::Shared()) store->SettingChanged();
-        return true;
-    }
-    if (n == "pen") {
-        // The pen stand-in plays a pen connecting, going away, or a bare status.
-        const auto& a = c.args;
-        if (a[0] == "connect") {
-            stylus::PenFacts pen;
-            pen.friendlyName = a.size() > 1 ? a[1] : "Test Pen";
-            pen.modelFriendlyName = "Test Model";
-            pen.firmwareVersion = "1.0";
-            pen.hardwareVersion = "1.0";
-            pen.serialNumber = "TP-0001";
-            pen.batteryLevel = a.size() > 2 ? static_cast<unsigned>(std::stoul(a[2])) : 85;
-            stylus::StylusDriver::Connect(std::move(pen));
-        } else if (a[0] == "disconnect") {
-            stylus::StylusDriver::Disconnect();
-        } else if (a[0] == "button") {
-            // Runs the button's shortcut on the pen's own thread; its tap arrives at the settle.
-            stylus::StylusDriver::PressButton(a[1] == "1" ? 1 : 2);
-        } else {
-            stylus::StylusDriver::PostStatus(static_cast<unsigned>(std::stoul(a[1])));
-        }
-        return true;
-    }
-    if (n == "clipboard") {
-        out_ << ClipboardLine(core::Pasteboard::General().String()) << std::endl;
-        return true;
-    }
-    if (n == "pencil") {
-        if (c.args[0] == "doubletap") {
-            host_.PencilDoubleTap();
-        } else {
-            ui::PencilInteraction::SetPreferredTapAction(*host::HostOptions::PencilTapActionNamed(c.args[1]));
-        }
-        return true;
-    }
-    if (n == "clipimage") {
-        auto png = core::Pasteboard::General().ImagePng();
-        if (!png) {
-            out_ << "clipimage: null" << std::endl;
-            return true;
-        }
-        std::string bytes(png->begin(), png->end());
-        std::error_code why;
-        auto size = PngSize(bytes);
-        if (!size || !core::AtomicFile::Write(c.args[0], bytes, &why)) {
-            *error = "cannot write " + c.args[0] + (why ? ": " + why.message() : "");
-            return false;
-        }
-        out_ << "clipimage: " << size->first << "x" << size->second << std::endl;
-        return true;
-    }
-    *error = "unknown command \"" + n + "\"";
-    return false;
 }

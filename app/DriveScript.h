@@ -37,6 +37,8 @@ class DriveScript {
     static std::optional<Command> Parse(const std::string& line, std::string* error);
     // Every command word Parse accepts (the usage text documents each).
     static const std::vector<std::string>& CommandNames();
+    // The script's part of `--help`: every command's syntax and what it does.
+    static std::string Usage();
     // The printed form of the clipboard line.
     static std::string ClipboardLine(const std::optional<std::string>& text);
     // A user default as `default` prints it: JSON (true, 2, 0.1, "dark"), or null.
@@ -50,8 +52,11 @@ class DriveScript {
     // Real seconds a line waits for background work before the script goes on with a warning.
     static constexpr double kSettleSeconds = 10;
 
+    struct Spec;
+    static const std::vector<Spec>& Specs();
+    static const Spec* FindSpec(const std::string& name);
+
     Result Fail(int number, const std::string& what);
-    bool Execute(const Command& command, std::string* error);
     void Settle();
     void Terminate();
 
