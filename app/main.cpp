@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/DriveScript.h"
+#include "app/program/CommandLine.h"
+#include "app/program/DriveScript.h"
 #include "app/engine/ErrorText.h"
-#include "app/shell/AppDelegate.h"
+#include "app/program/AppDelegate.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Localization.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         return core::Localization::Tr(key, comment);
     });
 
-    auto delegate = std::make_shared<shell::AppDelegate>();
+    auto delegate = std::make_shared<program::AppDelegate>();
     // The delegate runs the command line's links at scene connection, before the main screen
     // exists, as a cold start does; the application itself is launched without URLs.
     delegate->SetLaunchUrls(command.urls);

@@ -5,7 +5,7 @@
 
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/CalcDisplay.h"
-#include "app/engine/Exporter.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
 #include "app/engine/Operations.h"
 #include "app/engine/Utf8.h"
@@ -460,13 +460,13 @@ std::vector<shared::CalcHistoryLine> CalcHistory::LastLines(const CalcDisplay& d
     return out;
 }
 
-void CalcHistory::ExportItem(Exporter& exporter, const Item& line, TokenFormatter& formatter) {
+void CalcHistory::ExportItem(TapeVisitor& exporter, const Item& line, TokenFormatter& formatter) {
     exporter.BeginItem(Operations::Symbol(line.OpKey), &line);
     for (const auto& token : line.Subitems) exporter.AddText(formatter.Text(*token), token.get());
     exporter.EndItem();
 }
 
-void CalcHistory::ExportTo(Exporter& exporter, const CalcDisplay& display) const {
+void CalcHistory::ExportTo(TapeVisitor& exporter, const CalcDisplay& display) const {
     TokenFormatter formatter(display);
     const int64_t n = exporter.MaxItems();
     const size_t total = History.size();

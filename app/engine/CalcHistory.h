@@ -17,7 +17,7 @@
 namespace engine {
 
 class CalcDisplay;
-class Exporter;
+class TapeVisitor;
 class HistoryItemVisualizer;
 
 // The tape model: committed lines of tokens, the pending entry the display shows, the open
@@ -153,7 +153,7 @@ class CalcHistory {
     std::vector<shared::CalcHistoryLine> LastLines(const CalcDisplay& display,
                                                    std::string_view text, int64_t count) const;
     // Hands the tape, and then the line under way (the display's text), to an exporter.
-    void ExportTo(Exporter& exporter, const CalcDisplay& display) const;
+    void ExportTo(TapeVisitor& exporter, const CalcDisplay& display) const;
 
     // After History, LastOp and the flags were set from a saved record: counts the lines, drops
     // the oldest beyond the limit (untold: the tape shows the lines afresh), a line to continue
@@ -182,7 +182,7 @@ class CalcHistory {
     void AddOpenBracket();
     void AddCloseBracket(const num::BigFloat& value, const num::BigFloat& result);
 
-    static void ExportItem(Exporter& exporter, const Item& line, TokenFormatter& formatter);
+    static void ExportItem(TapeVisitor& exporter, const Item& line, TokenFormatter& formatter);
 };
 
 }  // namespace engine

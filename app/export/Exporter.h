@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/engine/CalcHistory.h"
-#include "app/engine/Exporter.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/export/ExportOptions.h"
 
 namespace exports {
@@ -25,7 +25,7 @@ std::string ExportDateString(std::chrono::system_clock::time_point moment);
 // Base of the tape exporters. One exporter makes one file: the export step calls Begin, runs the
 // tape walk into it (MaxItems, then BeginItem / AddText / EndItem per line and for the pending
 // line) and calls Finish, which writes the file and gives its path.
-class Exporter : public engine::Exporter {
+class Exporter : public engine::TapeVisitor {
   public:
     using SubitemType = engine::CalcHistory::SubitemType;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/onboarding/TagsTextTransformPageController.h"
+#include "app/onboarding/TagsTextTransformPageController.h"
 
 namespace scribble {
 

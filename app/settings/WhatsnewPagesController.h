@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/onboarding/OnboardingPagesController.h"
+#include "app/onboarding/OnboardingPagesController.h"
 
 namespace settings {
 

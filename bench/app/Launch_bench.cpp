@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/engine/Calculator.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/AppState.h"
-#include "app/shell/MainViewController.h"
-#include "app/shell/ProcessState.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/AppState.h"
+#include "app/program/MainViewController.h"
+#include "app/program/ProcessState.h"
 #include "bench/TempHome.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
@@ -40,21 +40,21 @@ void WriteLongTape(int64_t lines) {
     calc.RunScript({"_CE"});
     while (calc.History.ZeroLevelCount < lines)
         calc.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
-    core::AtomicFile::Write(*shell::AppState::Location(), shell::AppState::Encode(calc));
+    core::AtomicFile::Write(*program::AppState::Location(), program::AppState::Encode(calc));
 }
 
 // One launch to its first rendered frame; the host and the process state go untimed. Returns
 // the tape's line count.
 size_t LaunchOnce(benchmark::State& state) {
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     auto host = std::make_unique<host::HeadlessHost>(Options());
-    host->Launch(std::make_shared<shell::AppDelegate>());
+    host->Launch(std::make_shared<program::AppDelegate>());
     benchmark::DoNotOptimize(host->RenderFrame());
     state.PauseTiming();
-    auto* screen = shell::MainViewController::Shared().get();
+    auto* screen = program::MainViewController::Shared().get();
     const size_t lines = screen ? screen->Calc()->History.History.size() : 0;
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     host.reset();
     state.ResumeTiming();
     return lines;
@@ -90,10 +90,10 @@ void BM_KeyTapToFrame(benchmark::State& state) {
     } else {
         TheHome().Clear();
     }
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
-    host.Launch(std::make_shared<shell::AppDelegate>());
+    host.Launch(std::make_shared<program::AppDelegate>());
     host.Advance(1);
     host.RenderFrame();
     auto key = host.GetWindow().FindByAccessibilityIdentifier("key.base._7");
@@ -112,7 +112,7 @@ void BM_KeyTapToFrame(benchmark::State& state) {
         }
     }
     if (auto* app = host.GetApplication()) app->Terminate();
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     TheHome().Clear();
 }
 BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -121,10 +121,10 @@ BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // (the tape's new lines come in): with a short tape and long ones, it must cost the same.
 void BM_TypedCalculation(benchmark::State& state) {
     WriteLongTape(state.range(0));
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
-    host.Launch(std::make_shared<shell::AppDelegate>());
+    host.Launch(std::make_shared<program::AppDelegate>());
     host.Advance(1);
     host.RenderFrame();
     std::vector<gfx::Point> keys;
@@ -148,11 +148,11 @@ void BM_TypedCalculation(benchmark::State& state) {
             benchmark::DoNotOptimize(host.RenderFrame());
         }
     }
-    auto* screen = shell::MainViewController::Shared().get();
+    auto* screen = program::MainViewController::Shared().get();
     state.counters["lines"] =
         screen ? static_cast<double>(screen->Calc()->History.History.size()) : 0;
     if (auto* app = host.GetApplication()) app->Terminate();
-    shell::ProcessState::ResetForTests();
+    program::ProcessState::ResetForTests();
     TheHome().Clear();
 }
 BENCHMARK(BM_TypedCalculation)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/DriveScript.h"
+#include "app/program/DriveScript.h"
 #include "app/controls/DisplayView.h"
 #include "app/engine/ErrorText.h"
 #include "app/layout/Layout.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/MainViewController.h"
-#include "app/shell/ProcessState.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/MainViewController.h"
+#include "app/program/ProcessState.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MemoryPasteboard.h"
 #include "platform/core/Pasteboard.h"
@@ -56,7 +56,7 @@ class AppFixture : public ::testing::Test {
     std::unique_ptr<DriveScript> script_;
 
     void SetUp() override {
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         core::Pasteboard::SetGeneral(pasteboard_);
         engine::SetErrorTextLookup([](std::string_view key, std::string_view comment) {
@@ -68,7 +68,7 @@ class AppFixture : public ::testing::Test {
     // Launches the application as the program does (URLs as command-line links).
     void Launch(host::HostOptions options = TabletPortrait(), std::vector<std::string> urls = {}) {
         host_ = std::make_unique<host::HeadlessHost>(options);
-        auto delegate = std::make_shared<shell::AppDelegate>();
+        auto delegate = std::make_shared<program::AppDelegate>();
         delegate->SetLaunchUrls(std::move(urls));
         host_->Launch(delegate);
         script_ = std::make_unique<DriveScript>(*host_, out_, err_);
@@ -81,7 +81,7 @@ class AppFixture : public ::testing::Test {
         }
         script_.reset();
         host_.reset();
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
         core::Pasteboard::SetGeneral(nullptr);
     }
     // Quits and empties the home folder: the next launch is a first start.
@@ -129,7 +129,7 @@ class AppFixture : public ::testing::Test {
         auto label = std::dynamic_pointer_cast<ui::Label>(Find("Display label"));
         return label ? label->Text() : std::string("<no display>");
     }
-    shell::MainViewController& Screen() { return *shell::MainViewController::Shared(); }
+    program::MainViewController& Screen() { return *program::MainViewController::Shared(); }
     engine::Calculator& Calc() { return *Screen().Calc(); }
 };
 

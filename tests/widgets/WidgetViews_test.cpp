@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/engine/Calculator.h"
-#include "app/shell/AppState.h"
+#include "app/program/AppState.h"
 #include "platform/core/Localization.h"
 #include "platform/core/ScopedLocale.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -22,11 +22,11 @@ const gfx::Color kWhite = gfx::Color::White(1);
 
 struct WidgetViewsTest : testing::GroupTest {
     core::ScopedLocale locale{"C"};
-    ~WidgetViewsTest() override { shell::AppState::ResetForTests(); }
+    ~WidgetViewsTest() override { program::AppState::ResetForTests(); }
 
     SimpleEntry Published(engine::Calculator& calc) {
-        shell::AppState::RegisterCalculator(&calc);
-        shell::AppState::UpdateWidgetData(false);
+        program::AppState::RegisterCalculator(&calc);
+        program::AppState::UpdateWidgetData(false);
         return CalcWidgetTimelineProvider().GetTimeline({}).entries.at(0);
     }
     static SimpleEntry WithLines(std::vector<CalcHistoryLine> lines, std::string mem = "") {

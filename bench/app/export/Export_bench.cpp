@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/engine/Calculator.h"
-#include "app/engine/Exporter.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/export/TapeExport.h"
 #include "platform/core/Log.h"
 
@@ -28,7 +28,7 @@ std::unique_ptr<Calculator> LongTape(int64_t lines) {
 // The engine's walk alone (mostly number formatting), for comparison with the exports below.
 void BM_WalkLongTape(benchmark::State& state) {
     static const auto calc = LongTape(10000);
-    engine::Exporter nothing;
+    engine::TapeVisitor nothing;
     for (auto _ : state) calc->History.ExportTo(nothing, calc->Display);
 }
 BENCHMARK(BM_WalkLongTape)->Unit(benchmark::kMillisecond);

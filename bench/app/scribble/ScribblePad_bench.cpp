@@ -15,11 +15,11 @@
 
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
-#include "app/layout/builders/BuilderMain.h"
+#include "app/screens/BuilderMain.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/ProcessState.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/ProcessState.h"
 #include "bench/FrameTimes.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -60,18 +60,18 @@ struct PadApp {
             db.Save();
             tx->Commit();
         }
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
         host::HostOptions options = host::HostOptions::Sized({1024, 1366}, 2);
         options.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(options);
-        host->Launch(std::make_shared<shell::AppDelegate>());
+        host->Launch(std::make_shared<program::AppDelegate>());
         host->Advance(1);
         Set("closed", false);
     }
     ~PadApp() {
         if (auto* app = host->GetApplication()) app->Terminate();
         host.reset();
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
     }
     void Set(const char* pad, bool animated) {
         Layout::Target()->Set(LProp::kScribblePad, pad);

@@ -10,9 +10,9 @@
 
 #include "app/layout/Layout.h"
 #include "app/settings/SettingsPopoverController.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/MainViewController.h"
-#include "app/shell/ProcessState.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/MainViewController.h"
+#include "app/program/ProcessState.h"
 #include "bench/FrameTimes.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
@@ -28,20 +28,20 @@ struct Screen {
     bench::TempHome home;
     std::unique_ptr<host::HeadlessHost> host;
     Screen() {
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(o);
-        host->Launch(std::make_shared<shell::AppDelegate>());
+        host->Launch(std::make_shared<program::AppDelegate>());
         host->Advance(1);
         host->RenderFrame();
     }
     ~Screen() {
         host.reset();
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
     }
-    shell::MainViewController& Controller() { return *shell::MainViewController::Shared(); }
+    program::MainViewController& Controller() { return *program::MainViewController::Shared(); }
     std::shared_ptr<ui::View> Find(const std::string& id) {
         return host->GetWindow().FindByAccessibilityIdentifier(id);
     }

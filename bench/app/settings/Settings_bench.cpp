@@ -11,9 +11,9 @@
 #include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
 #include "app/settings/AppSettings.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/MainViewController.h"
-#include "app/shell/ProcessState.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/MainViewController.h"
+#include "app/program/ProcessState.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -27,19 +27,19 @@ struct Screen {
     bench::TempHome home;
     std::unique_ptr<host::HeadlessHost> host;
     Screen() {
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(o);
-        host->Launch(std::make_shared<shell::AppDelegate>());
+        host->Launch(std::make_shared<program::AppDelegate>());
         host->RunTurn();
     }
     ~Screen() {
         host.reset();
-        shell::ProcessState::ResetForTests();
+        program::ProcessState::ResetForTests();
     }
-    shell::MainViewController& Controller() { return *shell::MainViewController::Shared(); }
+    program::MainViewController& Controller() { return *program::MainViewController::Shared(); }
 };
 
 // A new store as the view load makes it, from the process's start state (no theme, no sounds).

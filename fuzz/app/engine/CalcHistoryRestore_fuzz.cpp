@@ -9,7 +9,7 @@
 #include "app/engine/CalcHistory.h"
 #include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
-#include "app/engine/Exporter.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
 
 namespace {
@@ -33,7 +33,7 @@ class CheckingRow : public engine::HistoryItemVisualizer {
     }
 };
 
-class CountingExporter : public engine::Exporter {
+class CountingExporter : public engine::TapeVisitor {
   public:
     size_t texts = 0;
     void AddText(const std::string& text, const engine::CalcHistory::Subitem*) override {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings/onboarding/MakeTaggedText.h"
+#include "app/onboarding/MakeTaggedText.h"
 #include "platform/ui/Label.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

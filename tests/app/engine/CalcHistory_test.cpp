@@ -13,7 +13,7 @@
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
-#include "app/engine/Exporter.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
 #include "app/engine/Operations.h"
 
@@ -474,7 +474,7 @@ TEST_F(Walks, LastLinesTakeTheNewest) {
     EXPECT_EQ(Last(s, -3).size(), 1u);
 }
 
-class RecordingExporter : public Exporter {
+class RecordingExporter : public TapeVisitor {
   public:
     int64_t max = 0;
     int maxCalls = 0;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/KeptAside.h"
+
+namespace ui {
+class ViewController;
+}  // namespace ui
+
+namespace program {
+
+// The one alert at start that tells what was kept aside where: files that could not be read
+// are moved out of the way and a fresh one started, which the user must hear of.
+class KeptAsideAlert {
+  public:
+    // The alert's message for the entries: one paragraph each.
+    static std::string Message(const std::vector<core::KeptAside::Entry>& entries);
+    // Presents the alert for everything kept aside so far (nothing when nothing was).
+    static void ShowPending(ui::ViewController& presenter);
+    // The sentence on the notes copied back from a kept page store.
+    static std::string RecoveredNotes(int64_t notes);
+};
+
+}  // namespace program

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/controls/MainScreen.h"
+#include "app/layout/SwitcherHooks.h"
+#include "platform/ui/ViewController.h"
+
+namespace engine {
+class Calculator;
+}
+namespace controls {
+class CalcButton;
+class ControlGestures;
+}  // namespace controls
+namespace tape {
+class MemoryPopoverController;
+class TapeMovesController;
+}  // namespace tape
+namespace settings {
+class AppSettings;
+}
+
+namespace program {
+
+// The one controller of the main window: builds the calculator screen when its view loads, owns
+// the engine, and turns keypad presses, hardware keys, menu commands and deep links into
+// calculator operations followed by a display refresh.
+class MainViewController : public ui::ViewController,
+                           public controls::MainScreen,
+                           public layout::SwitcherHooks {
+  public:
+    // A hidden key command by its input and modifiers.
+    using CommandKey = std::pair<std::string, uint32_t>;
+
+    // Becomes Shared() (and MainScreen::Shared()); kept for the process.
+    MainViewController();
+    ~MainViewController() override;
+    static std::shared_ptr<MainViewController> Shared();
+
+    // ---- the main screen, as the controls and the tape reach it ----
+    engine::Calculator* Calc() override { return calc_.get(); }
+    void RefreshDisplay() override;
+    void UpdateMemoryButtons() override;
+    controls::ControlGestures* ControlGesturesManager() override { return gestures_.get(); }
+    tape::TapeMovesController* TapeMover() override { return tapeMover_.get(); }
+    void UpdateWidgetData(bool reload) override;
+    ui::ViewController* GetViewController() override { return this; }
+    bool Initialized() const override { return initialized_; }
+    void PerformButtonOperation(controls::CalcButton& button) override;
+    void ShowMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
+    // The settings popover at the tapped button; the top bar's settings button stays
+    // highlighted while it shows.
+    void ShowSettingsPopover(const std::shared_ptr<ui::View>& anchor) override;
+    void ConfirmClearTape() override;
+
+    // ---- operations ----
+    // "_k" presses key k, "|text" types text, anything else is a named operation. No refresh.
+    void PerformOperation(const std::string& operation);
+    void ClearTape();
+    // The dual clear/backspace key follows the display: clear-entry while the next digit starts
+    // a new number, backspace while typing.
+    static void SwitchClearKey(controls::CalcButton* key, bool clearOnAppend);
+    // The memory key of the keypad variant in use.
+    std::shared_ptr<controls::CalcButton> VisibleMemoryKey() const;
+    std::map<CommandKey, std::string>& CommandsForKeys() { return commandsForKeys_; }
+    bool IsInitialized() const { return initialized_; }
+    std::shared_ptr<tape::MemoryPopoverController> MemoryPopover() const { return memoryPopover_; }
+    // A hidden key command: its operation string, then a refresh.
+    void KeyCommandWithSender(const ui::KeyCommand& command);
+
+    // ---- view life ----
+    void LoadView() override;
+    void ViewDidLoad() override;
+    void ViewWillAppear(bool animated) override;
+    void ViewDidAppear(bool animated) override;
+    void ViewWillTransitionToSize(gfx::Size size) override;
+    void TraitCollectionDidChange(const ui::TraitCollection& previous) override;
+    void ViewSafeAreaInsetsDidChange() override;
+
+    // ---- responder ----
+    bool CanBecomeFirstResponder() const override { return true; }
+    void TouchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+    // The export action: the tape's formats as an action sheet at the sender.
+    static constexpr const char* kExportAction = "actExportWithSender:";
+    bool CanPerformAction(const std::string& action, const ui::Responder* sender) const override;
+    bool PerformAction(const std::string& action, ui::Responder* sender) override;
+    void PressesBegan(const std::vector<ui::Press>& presses) override;
+
+    // ---- what the layout switcher asks of the screen ----
+    gfx::Size WindowSize() override;
+    std::shared_ptr<ui::View> RootView() override;
+    void SetPendingWindowSize(gfx::Size size) override;
+    void SetTapeState(TapeState state) override;
+    void ReloadTape() override;
+    void ScrollTapeToTop() override;
+    void SetDisplayGesturesEnabled(bool enabled) override;
+    void ReanchorMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
+    void UpdateTopBar(bool scienceOn, const std::string& symbol) override;
+
+    // Clears the shared controller (tests only).
+    static void ResetForTests();
+
+  private:
+    void AdjustForSafeArea(gfx::Size size, const gfx::Insets& insets);
+    void PerformTypeOnLaunch();
+    void OpenMemoryOnLaunch();
+
+    std::unique_ptr<engine::Calculator> calc_;
+    std::shared_ptr<controls::ControlGestures> gestures_;
+    std::unique_ptr<tape::TapeMovesController> tapeMover_;
+    std::shared_ptr<tape::MemoryPopoverController> memoryPopover_;
+    bool initialized_ = false;
+    std::map<CommandKey, std::string> commandsForKeys_;
+
+  public:
+    // The settings store, made while the view loads (after the calculator).
+    std::unique_ptr<settings::AppSettings> Settings;
+};
+
+}  // namespace program

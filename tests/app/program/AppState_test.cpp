@@ -1,0 +1,402 @@
+#include "app/program/AppState.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <clocale>
+#include <fstream>
+#include <sstream>
+
+#include "app/engine/Calculator.h"
+#include "app/scribble/PendingPagePosition.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "shared/AppGroup.h"
+#include "shared/HistoryLinesPlist.h"
+#include "shared/WidgetCenter.h"
+#include "tests/platform/core/FifoWatchdog.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+using core::testing::ScopedEnv;
+using core::testing::TempDir;
+using engine::Calculator;
+
+// The layout's half of the file, as a plain record of what happened to it.
+struct FakeLayout {
+    nlohmann::json choices = {{"varCalc", "noScience"}, {"varTape", "left"}};
+    std::optional<nlohmann::json> restored;
+    int firstStarts = 0;
+
+    AppState::LayoutCodec Codec() {
+        return {[this](nlohmann::json& top) { top.update(choices); },
+                [this](const nlohmann::json& top) { restored = top; },
+                [this] { ++firstStarts; }};
+    }
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json Records(const Calculator& calc) {
+    nlohmann::json top = nlohmann::json::object();
+    calc.Save(top);
+    return top;
+}
+
+void Drive(Calculator& calc) {
+    calc.RunScript({"_CE", "_rad", "_5", "_m+", "_2", "_m+", "_7", "_m+", "_1", "_2", "times",
+                    "(", "_3", "plus", "_4", "="});
+    calc.History.AddSeparator();
+    calc.RunScript({"_9", "plus", "(", "_2", "plus", "(", "_1", "_6", "sqrt", "sqr"});
+}
+
+struct AppStateTest : ::testing::Test {
+    TempDir tmp;
+    ScopedEnv home{"TALLIVO_HOME", tmp.path().string()};
+    FakeLayout layout;
+    std::vector<std::string> warnings;
+    core::Log::Sink previousSink;
+
+    AppStateTest() {
+        AppState::ResetForTests();
+        AppState::SetLayoutCodec(layout.Codec());
+        previousSink = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
+            if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+        });
+    }
+    ~AppStateTest() override {
+        core::Log::SetSink(previousSink);
+        AppState::ResetForTests();
+    }
+
+    fs::path File() { return *AppState::Location(); }
+    void Write(const std::string& text) { ASSERT_TRUE(core::AtomicFile::Write(File(), text)); }
+    std::vector<fs::path> KeptAside() {
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(File().parent_path())) {
+            if (e.path().filename().string().find(".broken-") != std::string::npos) kept.push_back(e.path());
+        }
+        return kept;
+    }
+};
+
+TEST_F(AppStateTest, WritesElevenKeysCompactly) {
+    Calculator calc;
+    AppState::RegisterCalculator(&calc);
+    layout.choices = {{"varCalc", "withScience"}, {"varTape", "above"}, {"posTape", "right"},
+                      {"scribblePad", "open"}, {"scribblePadPos", "right"}};
+    AppState::Save();
+    const std::string text = ReadFile(File());
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const nlohmann::json top = nlohmann::json::parse(text);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : top.items()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"display", "history", "memory", "mode", "posTape",
+                                              "scribblePad", "scribblePadPos", "scribblePagPage",
+                                              "stack", "varCalc", "varTape"}));
+    EXPECT_TRUE(top["scribblePagPage"].is_null());
+    EXPECT_EQ(top["mode"], "deg");
+
+    bool pageSaved = false;
+    AppState::SetPageHooks({[] { return int64_t{4}; }, [&] { pageSaved = true; }});
+    AppState::Save();
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["scribblePagPage"], 4);
+    EXPECT_TRUE(pageSaved);
+}
+
+TEST_F(AppStateTest, RoundTripRestoresEngineAndLayoutInAnyLocale) {
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale)) continue;
+        Calculator calc;
+        Drive(calc);
+        AppState::RegisterCalculator(&calc);
+        AppState::Save();
+        std::setlocale(LC_ALL, "C");
+
+        Calculator fresh;
+        AppState::RegisterCalculator(&fresh);
+        layout.restored.reset();
+        AppState::Load();
+        EXPECT_EQ(Records(fresh), Records(calc)) << locale;
+        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::rad);
+        ASSERT_TRUE(layout.restored.has_value());
+        EXPECT_EQ((*layout.restored)["varTape"], "left");
+        EXPECT_TRUE(KeptAside().empty());
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(AppStateTest, FilesThatDoNotLoad) {
+    Calculator source;
+    Drive(source);
+    AppState::RegisterCalculator(&source);
+    AppState::Save();
+    const std::string good = ReadFile(File());
+    AppState::ResetForTests();
+    AppState::SetLayoutCodec(layout.Codec());
+
+    struct Case {
+        std::optional<std::string> text;  // nullopt: no file
+        bool firstStart;
+        bool keptAside;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, true, false},
+        {"not json", true, true},
+        {good.substr(0, 1), true, true},
+        {good.substr(0, good.size() / 2), true, true},
+        {good.substr(0, good.size() - 1), true, true},
+        {"[1,2]", false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(File().parent_path());
+        warnings.clear();
+        layout = FakeLayout{};
+        AppState::SetLayoutCodec(layout.Codec());
+        if (c.text) Write(*c.text);
+
+        AppState::RegisterCalculator(nullptr);  // the launch-time read keeps everything in place
+        AppState::Load();
+        EXPECT_TRUE(KeptAside().empty());
+
+        Calculator calc;
+        calc.RunScript({"_4", "_2"});
+        const nlohmann::json before = Records(calc);
+        AppState::RegisterCalculator(&calc);
+        layout.firstStarts = 0;
+        AppState::Load();
+        const std::string label = c.text ? c.text->substr(0, 20) : "no file";
+        EXPECT_EQ(layout.firstStarts, c.firstStart ? 1 : 0) << label;
+        EXPECT_FALSE(layout.restored.has_value()) << label;
+        EXPECT_EQ(Records(calc), before) << label;
+        const std::vector<fs::path> kept = KeptAside();
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u) << label;
+        if (!c.keptAside) continue;
+        EXPECT_EQ(ReadFile(kept[0]), *c.text);
+        ASSERT_EQ(warnings.size(), 1u) << label;
+        EXPECT_NE(warnings[0].find("kept aside as"), std::string::npos);
+
+        AppState::Save();  // a fresh file; the kept one stays as it was
+        EXPECT_TRUE(nlohmann::json::parse(ReadFile(File())).is_object());
+        EXPECT_EQ(ReadFile(kept[0]), *c.text);
+    }
+}
+
+// A FIFO in the state file's place is not waited on: it is kept aside and the start is fresh.
+TEST_F(AppStateTest, AFifoInTheFilesPlaceIsKeptAside) {
+    fs::create_directories(File().parent_path());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    Calculator calc;
+    AppState::RegisterCalculator(&calc);
+    layout.firstStarts = 0;
+    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(File(), [] { AppState::Load(); }))
+        << "the start waited on the FIFO";
+    EXPECT_EQ(layout.firstStarts, 1);
+    const std::vector<fs::path> kept = KeptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(kept[0]));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("kept aside as"), std::string::npos);
+}
+
+TEST_F(AppStateTest, ObjectsRestoreWhatTheyHold) {
+    Calculator calc;
+    calc.RunScript({"_rad", "_4", "_2"});
+    const nlohmann::json before = Records(calc);
+    AppState::RegisterCalculator(&calc);
+    Write(R"({"varCalc":"noScience"})");
+    AppState::Load();
+    nlohmann::json after = Records(calc);
+    EXPECT_EQ(after, before);  // no engine key: the calculator as it was
+    ASSERT_TRUE(layout.restored.has_value());
+
+    for (const char* mode : {R"({"mode":"grad"})", "{}"}) {
+        Calculator fresh;
+        AppState::RegisterCalculator(&fresh);
+        Write(mode);
+        AppState::Load();
+        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::deg) << mode;
+    }
+    EXPECT_TRUE(KeptAside().empty());
+}
+
+TEST_F(AppStateTest, LaunchTimePagePosition) {
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"3", 3}, {"null", 0}, {"\"3\"", 0}, {"3.5", 0}, {"1099511627776", 0}, {"-2", -2},
+    };
+    for (const auto& [value, expected] : cases) {
+        scribble::PendingPagePosition = 99;
+        Write(R"({"varCalc":"noScience","scribblePagPage":)" + value + "}");
+        AppState::Load();
+        EXPECT_EQ(scribble::PendingPagePosition, expected) << value;
+    }
+    scribble::PendingPagePosition = 99;
+    Write(R"({"varCalc":"noScience"})");
+    AppState::Load();
+    EXPECT_EQ(scribble::PendingPagePosition, 0);
+    EXPECT_FALSE(layout.restored.has_value());
+    EXPECT_EQ(layout.firstStarts, 0);
+}
+
+TEST_F(AppStateTest, TheViewsLoadSeesTheFileAsItIsThen) {
+    // The launch reads the file before the calculator exists; the later full load may reuse that
+    // read only while the file is unchanged.
+    Calculator saved;
+    Drive(saved);
+    AppState::RegisterCalculator(&saved);
+    AppState::Save();
+    for (bool changedBetween : {false, true}) {
+        AppState::RegisterCalculator(nullptr);
+        AppState::Load();
+        Calculator other;
+        if (changedBetween) {
+            other.RunScript({"_4", "_2", "="});
+            AppState::RegisterCalculator(&other);
+            AppState::Save();
+        }
+        Calculator fresh;
+        AppState::RegisterCalculator(&fresh);
+        AppState::Load();
+        EXPECT_EQ(Records(fresh), Records(changedBetween ? other : saved)) << changedBetween;
+    }
+}
+
+TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
+    Calculator calc;
+    AppState::RegisterCalculator(&calc);
+    int pageSaves = 0;
+    AppState::SetPageHooks({nullptr, [&] { ++pageSaves; }});
+    AppState::Save();
+    const std::string old = ReadFile(File());
+    const fs::path suiteFile = core::UserDefaults::Suite(shared::kAppGroup)->File();
+    const std::string oldSuite = ReadFile(suiteFile);
+    calc.RunScript({"_7", "plus", "_8", "="});
+    for (auto step : {core::AtomicFile::Step::CreateTemp, core::AtomicFile::Step::Write,
+                      core::AtomicFile::Step::Sync, core::AtomicFile::Step::Rename}) {
+        warnings.clear();
+        core::AtomicFile::ScopedFailure fail(step);
+        int before = pageSaves;
+        AppState::Save();
+        EXPECT_EQ(ReadFile(File()), old);
+        EXPECT_EQ(ReadFile(suiteFile), oldSuite);
+        EXPECT_EQ(pageSaves, before + 1) << "the page is saved whatever becomes of the state file";
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("state file not saved"), std::string::npos);
+    }
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(File().parent_path())) left.push_back(e.path());
+    EXPECT_EQ(left.size(), 1u);
+}
+
+TEST_F(AppStateTest, NoSaveBeforeTheCalculatorExists) {
+    bool pageSaved = false;
+    AppState::SetPageHooks({nullptr, [&] { pageSaved = true; }});
+    AppState::Save();
+    AppState::UpdateWidgetData(true);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_FALSE(pageSaved);
+    EXPECT_FALSE(fs::exists(*shared::WidgetCenter::ReloadStampPath()));
+}
+
+// ---- widget data ----
+
+double StampTime() {
+    struct stat st {};
+    if (::stat(shared::WidgetCenter::ReloadStampPath()->c_str(), &st) != 0) return -1;
+    return double(st.st_mtim.tv_sec);
+}
+
+void AgeStamp() {
+    auto p = *shared::WidgetCenter::ReloadStampPath();
+    std::ofstream(p).close();
+    timespec old[2] = {{1000, 0}, {1000, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), old, 0);
+}
+
+TEST_F(AppStateTest, WidgetLinesAsTheWidgetReadsThem) {
+    for (int lines : {3, 15, 40}) {
+        Calculator calc;
+        calc.History.SetZeroLevelLimit(0);
+        calc.RunScript({"_CE"});
+        while (calc.History.ZeroLevelCount < lines) calc.RunScript({"_2", "plus"});
+        calc.RunScript({"_5"});
+        AppState::RegisterCalculator(&calc);
+        AgeStamp();
+        AppState::UpdateWidgetData(false);
+        EXPECT_EQ(StampTime(), 1000);
+        auto suite = core::UserDefaults::Suite(shared::kAppGroup);
+        auto data = suite->Data(shared::kLastLines);
+        ASSERT_TRUE(data.has_value());
+        auto decoded = shared::HistoryLinesPlist::Decode(
+            std::vector<uint8_t>(data->begin(), data->end()));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, calc.History.LastLines(calc.Display, calc.Display.DisplayText(), 15));
+        EXPECT_EQ(decoded->size(), static_cast<size_t>(std::min(lines, 15) + 1));
+        AppState::UpdateWidgetData(true);
+        EXPECT_GT(StampTime(), 1000);
+    }
+}
+
+TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
+    struct Case {
+        std::vector<num::BigFloat> registers;
+        int decimals;
+        engine::RoundingRule rule;
+        bool fixed;
+        int budget;
+        const char* locale;
+        std::string expected;
+    };
+    const auto nearest = engine::RoundingRule::ToNearestOrAwayFromZero;
+    const std::vector<Case> cases = {
+        {{}, 12, nearest, false, 12, "C", ""},
+        {{num::BigFloat(1), num::BigFloat(5) / num::BigFloat(2), num::BigFloat::NaN(),
+          num::BigFloat::Infinity(false)},
+         12, nearest, false, 12, "C", "1\n2.5\nError\nError"},
+        {{num::BigFloat(2) / num::BigFloat(3)}, 2, engine::RoundingRule::Down, true, 12, "C",
+         "0.66"},
+        {{num::BigFloat(1) / num::BigFloat(3)}, 30, nearest, false, 24, "C",
+         "0.3333333333333333333333"},
+        {{num::BigFloat(5) / num::BigFloat(2)}, 12, nearest, false, 12, "de_DE.UTF-8", "2,5"},
+    };
+    for (const Case& c : cases) {
+        if (!std::setlocale(LC_ALL, c.locale)) continue;
+        Calculator calc;
+        calc.Memory.memData = c.registers;
+        calc.Display.RoundDecimals = c.decimals;
+        calc.Display.RoundType = c.rule;
+        calc.Display.FixedDecimals = c.fixed;
+        calc.Display.DisplayLimit = c.budget;
+        AppState::RegisterCalculator(&calc);
+        AppState::SetThemeName([] { return std::string("Ocean"); });
+        AppState::UpdateWidgetData(false);
+        std::setlocale(LC_ALL, "C");
+        auto suite = core::UserDefaults::Suite(shared::kAppGroup);
+        EXPECT_EQ(suite->String(shared::kMemLines), c.expected) << c.expected;
+        EXPECT_EQ(suite->String(shared::kTheme), "Ocean");
+    }
+}
+
+TEST_F(AppStateTest, UnusableGroupFolderWarnsOnce) {
+    const fs::path group = core::Paths::Data().value().parent_path() / std::string(shared::kAppGroup);
+    fs::remove_all(group);
+    std::ofstream(group).put('x');
+    Calculator calc;
+    AppState::RegisterCalculator(&calc);
+    for (int i = 0; i < 3; ++i) AppState::UpdateWidgetData(true);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace program
