@@ -76,7 +76,7 @@ void DisplayView::Setup() {
         label->AddGestureRecognizer(twoTaps);
         label->AddGestureRecognizer(std::make_shared<ui::LongPressGestureRecognizer>(
             core::BindWeak(*label, &MemorizableLabel::OnDoMenu)));
-        // On the label, not on this view: the display pan, which the shell adds to this view,
+        // On the label, not on this view: the display pan, which the program adds to this view,
         // waits for this swipe to fail.
         if (MainScreen* screen = MainScreen::Shared()) {
             if (auto gestures = screen->ControlGesturesManager()) {

@@ -19,7 +19,7 @@ class CalcButton;
 class ControlGestures;
 
 // What the controls and the tape need of the main screen controller, without depending on the
-// shell above them. The shell's controller implements it and makes itself Shared() when it is
+// program above them. The program's controller implements it and makes itself Shared() when it is
 // constructed; tests install a small fake.
 class MainScreen {
   public:

@@ -10,7 +10,7 @@ namespace engine {
 // first use, and kept for the life of the process.
 const std::string& ErrorText();
 
-// The engine links no string tables: the shell may install the localized-string lookup (key,
+// The engine links no string tables: the program may install the localized-string lookup (key,
 // comment) -> text before the first ErrorText() call. Installing later has no effect.
 void SetErrorTextLookup(std::function<std::string(std::string_view key, std::string_view comment)>);
 

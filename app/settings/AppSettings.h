@@ -19,7 +19,7 @@ namespace settings {
 
 // The settings store: registers the default of every setting in the standard user defaults and
 // pushes the stored values into the running calculator, its views and services. The main screen
-// controller owns the one instance; code below the shell reaches it through Shared().
+// controller owns the one instance; code below the program reaches it through Shared().
 //
 // Every setting is read from the user defaults when it is applied; nothing is cached apart from
 // the last applied appearance and the current theme.

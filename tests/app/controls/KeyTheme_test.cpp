@@ -116,7 +116,7 @@ TEST_F(KeyThemeTest, SwitchingThemesRecoloursEveryKey) {
     Theme("B");
     ExpectAll("B", false, false);
     host.SetInterfaceStyle(ui::InterfaceStyle::kDark);
-    ApplyTheme(*root);  // the shell re-themes on an appearance change
+    ApplyTheme(*root);  // the program re-themes on an appearance change
     ExpectAll("B", true, false);
 }
 
