@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc)
 SANITIZE ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench bench-build fuzz clean
+.PHONY: all deps configure build test run bench bench-build fuzz clean format format-check naming-check
 
 all: build
 
@@ -50,6 +50,16 @@ fuzz: deps
 	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
 	  -max_len=$(FUZZ_MAX_LEN) -rss_limit_mb=2048 build-fuzz/corpus/$$n fuzz/seeds/$$n || exit 1; \
 	done
+
+# The sources against .clang-format: every file, or CHANGED=1 for the files changed since main.
+format-check:
+	@./tools/format-check $(if $(CHANGED),--changed)
+format:
+	@./tools/format-check --fix $(if $(CHANGED),--changed)
+
+# The naming rules of .clang-tidy over the product's sources, with BUILD's compile commands.
+naming-check: configure
+	@./tools/naming-check $(BUILD)
 
 clean:
 	@rm -rf build build-asan build-bench build-fuzz
