@@ -20,6 +20,9 @@ constexpr float kTouch = 0.06f;            // strokes this close (× line height
 constexpr float kFrame = 1.7f;             // the normalised square's side, × the body height
 constexpr float kBaselineAt = 0.74f;       // where the baseline sits in that square
 constexpr std::size_t kFitSample = 64;     // characters the baseline is fitted through, at most
+constexpr float kUpright = 0.6f;           // a piece of stroke within atan(this) of vertical shows the slant
+constexpr float kMaxSlant = 0.5f;          // a hand leans at most this much (x per unit of height)
+constexpr float kSlantPiece = 0.1f;        // pieces the slant is measured on, × the typical stroke height
 
 // The value at rank q (0 to 1) of v, the nearest rank: 0.5 the median (the upper of two middles),
 // 0.45 the lower of two middles.
@@ -121,6 +124,38 @@ void Thin(std::vector<std::vector<std::pair<int, int>>>& strokes, std::size_t li
     }
 }
 
+// How far the hand leans (x per unit of height, to the right positive): the length-weighted
+// median of the slopes of the strokes' near-vertical pieces. Upright writing, the few slanted
+// signs (a slash) are outvoted.
+float Slant(const Ink& ink) {
+    std::vector<float> heights;
+    for (const auto& s : ink.strokes) heights.push_back(Segmenter::StrokeBox(s).Height());
+    float piece = kSlantPiece * Quantile(heights, 0.5f);
+    if (piece <= 0) return 0;
+    std::vector<std::pair<float, float>> slopes;  // slope, weight
+    float total = 0;
+    for (const auto& s : ink.strokes) {
+        std::size_t from = 0;
+        for (std::size_t k = 1; k < s.points.size(); ++k) {
+            float dx = s.points[k].x - s.points[from].x, dy = s.points[k].y - s.points[from].y;
+            if (std::hypot(dx, dy) < piece) continue;
+            if (std::fabs(dx) < kUpright * std::fabs(dy)) {
+                slopes.emplace_back(-dx / dy, std::fabs(dy));
+                total += std::fabs(dy);
+            }
+            from = k;
+        }
+    }
+    if (slopes.empty()) return 0;
+    std::sort(slopes.begin(), slopes.end());
+    float walked = 0;
+    for (const auto& [slope, weight] : slopes) {
+        walked += weight;
+        if (walked >= total / 2) return std::clamp(slope, -kMaxSlant, kMaxSlant);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void Segmenter::Box::Add(const Box& o) {
@@ -163,6 +198,15 @@ std::optional<int> Segmenter::Clean(const Ink& ink, Ink& out) {
         out.strokes.push_back(std::move(clean));
     }
     if (out.strokes.empty()) return RecognitionError::kNoContent;
+    // Upright: a leaning hand's characters overlap their neighbours and look like others.
+    if (float slant = Slant(out); slant != 0) {
+        float top = out.strokes[0].points[0].y, bottom = top;
+        for (const auto& s : out.strokes)
+            for (const auto& p : s.points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        float middle = (top + bottom) / 2;
+        for (auto& s : out.strokes)
+            for (auto& p : s.points) p.x = std::clamp(p.x + slant * (p.y - middle), -kMaxCoordinate, kMaxCoordinate);
+    }
     return std::nullopt;
 }
 

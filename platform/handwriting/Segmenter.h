@@ -53,8 +53,8 @@ class Segmenter {
     };
 
     // Drops points with non-finite coordinates, clamps the rest into ±kMaxCoordinate, drops
-    // empty strokes and turns a tap into a short two-point stroke. nullopt, or the error code:
-    // kTooLarge past the limits, kNoContent when no point is left.
+    // empty strokes, turns a tap into a short two-point stroke and sets a leaning hand upright.
+    // nullopt, or the error code: kTooLarge past the limits, kNoContent when no point is left.
     static std::optional<int> Clean(const Ink& ink, Ink& out);
 
     // Lines top to bottom, characters left to right, with the word gaps marked.

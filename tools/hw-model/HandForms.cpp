@@ -142,11 +142,14 @@ Strokes Seven(Rng& rng) {
 
 Strokes Eight(Rng& rng) {
     double waist = rng.Uniform(9.5, 12);
-    if (rng.Chance(0.35)) {  // two loops
+    if (rng.Chance(0.5)) {  // two loops, the upper often the smaller, each begun where the pen is
+        waist = rng.Uniform(9, 13.5);
         double ru = (21 - waist) / 2, rl = waist / 2;
         Stroke up, down;
-        Arc(up, 6, waist + ru, rng.Uniform(4, 5.5), ru, -90, 270);
-        Arc(down, 6, rl, rng.Uniform(5, 6.5), rl, 90, rng.Chance(0.5) ? 450 : -270);
+        double from = rng.Chance(0.5) ? -90 : rng.Uniform(20, 100), turn = rng.Uniform(330, 380);
+        Arc(up, 6 + rng.Uniform(-1, 1), waist + ru, rng.Uniform(3, 5.5), ru, from, from + (rng.Chance(0.75) ? turn : -turn));
+        double start = rng.Chance(0.7) ? 90 : rng.Uniform(30, 150);
+        Arc(down, 6, rl, rng.Uniform(4.5, 6.5), rl, start, start + (rng.Chance(0.5) ? turn : -turn));
         return {up, down};
     }
     // One stroke: from the upper right, over the top, down through the waist, round the
@@ -161,7 +164,7 @@ Strokes Eight(Rng& rng) {
 }
 
 Strokes Nine(Rng& rng) {
-    double r = rng.Uniform(4.5, 6), cy = 21 - r;
+    double r = rng.Uniform(3.5, 6), cy = 21 - r;
     Stroke loop;
     Arc(loop, 6, cy, r + 0.5, r, rng.Uniform(0, 30), rng.Uniform(0, 30) + 360);
     Stroke stem;

@@ -3,7 +3,8 @@
 //                  [--svg-fonts DIR] [--manifest FILE] [--index models.json]
 //                  also writes the context model, FILE.ngram; --index updates the model's entry
 //   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N] [--independent FILE]
-//   hw-model render --text T --seed S (--json FILE | --png FILE)
+//                     [--diag 1]   each misread independent row's characters and their alternatives
+//   hw-model render --text T --seed S [--writer 1 | --forms SHARE] (--json FILE | --png FILE)
 //   hw-model sheet --font NAME --png FILE
 //   hw-model independent [--seed S] --out FILE [--png FILE]   the independent evaluation set
 // The shipped model is `train` with the seed of resources/handwriting/latin.manifest.json.
@@ -23,6 +24,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/handwriting/LoadedModel.h"
+#include "platform/handwriting/Recognizer.h"
 #include "platform/handwriting/Segmenter.h"
 #include "tools/hw-model/Evaluation.h"
 #include "tools/hw-model/IndependentSet.h"
@@ -35,7 +37,7 @@ using namespace hwmodel;
 
 namespace {
 
-constexpr const char* kToolVersion = "3";
+constexpr const char* kToolVersion = "4";
 constexpr std::size_t kContextLines = 60000;
 constexpr std::uint64_t kHeldOutSeed = 424242;
 
@@ -181,8 +183,9 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
             {"fonts", fonts},
             {"styles", {"roman upright", "roman slanted", "script upright", "random writers"}},
             {"hand_forms", {"1 with and without flag and foot", "4 open and closed, one and two strokes",
-                            "5 bar first, last or joined", "7 with and without crossbar", "8 one stroke or two loops",
-                            "9 straight or curved stem, one or two strokes", "0 round and narrow",
+                            "5 bar first, last or joined", "7 with and without crossbar",
+                            "8 one stroke or two loops, begun at the top or the waist",
+                            "9 small or large loop, straight or curved stem, one or two strokes", "0 round and narrow",
                             "brackets of several curvatures", "+ × = ÷ in either order and direction", "- / . ,",
                             "2 and 3 plain, looped and flat-topped", "6"}},
             {"hershey_fonts_data", PackageVersion("hershey-fonts-data")},
@@ -243,6 +246,18 @@ int Independent(const std::map<std::string, std::string>& args, const hw::Loaded
         return 1;
     }
     std::cout << set->Run(model).Report();
+    if (args.count("--diag"))
+        for (const auto& row : set->rows) {
+            auto outcome = hw::Recognizer::RecognizeNow(model, row.ink);
+            std::string read = outcome.result ? outcome.result->candidates[0].text : std::string();
+            if (read == row.text) continue;
+            std::cout << row.text << " -> " << read << "\n";
+            for (const auto& r : outcome.readings) {
+                std::cout << "   [" << r.chosen << "]";
+                for (std::size_t k = 0; k < r.best.size() && k < 4; ++k) std::cout << " " << r.best[k].first << ":" << r.best[k].second;
+                std::cout << "\n";
+            }
+        }
     return 0;
 }
 
@@ -291,7 +306,9 @@ int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator&
 
 int Render(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
     Rng rng(std::stoull(Arg(args, "--seed", "1")));
-    auto style = args.count("--writer") ? gen.RandomWriter(rng) : InkGenerator::TrainingStyles()[rng.Below(3)];
+    auto style = args.count("--writer") || args.count("--forms") ? gen.RandomWriter(rng)
+                                                                  : InkGenerator::TrainingStyles()[rng.Below(3)];
+    if (args.count("--forms")) style.handForms = std::stod(Arg(args, "--forms"));  // 1: every symbol that has one
     // Lines of the text, one under the other.
     hw::Ink ink;
     std::istringstream in(Arg(args, "--text"));

@@ -75,6 +75,26 @@ TEST(SegmenterTest, CutsHandMadeInks) {
     for (const auto& c : cases) EXPECT_EQ(Cut(c.ink), c.cut) << c.name;
 }
 
+// A leaning hand is set upright before it is cut: leaning ones close together overlap their
+// neighbours, upright they stand apart; a slash among them keeps its lean over the hand's.
+TEST(SegmenterTest, LeaningHandIsSetUpright) {
+    for (float lean : {0.f, 0.35f, -0.2f}) {
+        Ink ink;
+        for (int k = 0; k < 5; ++k) {
+            float x = 7.f * static_cast<float>(k);
+            ink.strokes.push_back(Line(x + 10 * lean, 0, x - 10 * lean, 20));
+        }
+        ink.strokes.push_back(Line(37 - 10 * lean, 20, 47 + 10 * lean, 0));
+        EXPECT_EQ(Cut(ink), "######") << lean;
+        Ink clean;
+        ASSERT_FALSE(Segmenter::Clean(ink, clean));
+        const auto& one = clean.strokes[0].points;
+        EXPECT_NEAR(one.front().x, one.back().x, 0.5f) << lean;
+        const auto& slash = clean.strokes.back().points;
+        EXPECT_NEAR(slash.back().x - slash.front().x, 10, 0.5f) << lean;
+    }
+}
+
 TEST(SegmenterTest, NothingOrTooMuchIsAnError) {
     std::optional<int> error;
     EXPECT_EQ(Cut(Ink{}, &error), "error");
