@@ -13,8 +13,8 @@ namespace hwmodel {
 namespace {
 
 // A little below what the shipped model reads (its manifest's "independent" figures).
-constexpr double kCalculatorFloor = 0.95;
-constexpr double kRowFloor = 0.75;
+constexpr double kCalculatorFloor = 0.98;
+constexpr double kRowFloor = 0.87;
 
 const std::string kResources = std::string(TALLIVO_SOURCE_DIR) + "/resources/handwriting/";
 
