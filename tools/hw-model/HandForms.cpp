@@ -146,10 +146,14 @@ Strokes Eight(Rng& rng) {
         waist = rng.Uniform(9, 13.5);
         double ru = (21 - waist) / 2, rl = waist / 2;
         Stroke up, down;
+        // One draw after the other: the order of a call's arguments is the compiler's.
         double from = rng.Chance(0.5) ? -90 : rng.Uniform(20, 100), turn = rng.Uniform(330, 380);
-        Arc(up, 6 + rng.Uniform(-1, 1), waist + ru, rng.Uniform(3, 5.5), ru, from, from + (rng.Chance(0.75) ? turn : -turn));
+        double upTo = from + (rng.Chance(0.75) ? turn : -turn);
+        double upWidth = rng.Uniform(3, 5.5), upX = 6 + rng.Uniform(-1, 1);
+        Arc(up, upX, waist + ru, upWidth, ru, from, upTo);
         double start = rng.Chance(0.7) ? 90 : rng.Uniform(30, 150);
-        Arc(down, 6, rl, rng.Uniform(4.5, 6.5), rl, start, start + (rng.Chance(0.5) ? turn : -turn));
+        double downTo = start + (rng.Chance(0.5) ? turn : -turn), downWidth = rng.Uniform(4.5, 6.5);
+        Arc(down, 6, rl, downWidth, rl, start, downTo);
         return {up, down};
     }
     // One stroke: from the upper right, over the top, down through the waist, round the

@@ -254,7 +254,8 @@ int Independent(const std::map<std::string, std::string>& args, const hw::Loaded
             std::cout << row.text << " -> " << read << "\n";
             for (const auto& r : outcome.readings) {
                 std::cout << "   [" << r.chosen << "]";
-                for (std::size_t k = 0; k < r.best.size() && k < 4; ++k) std::cout << " " << r.best[k].first << ":" << r.best[k].second;
+                for (std::size_t k = 0; k < r.best.size() && k < 4; ++k)
+                    std::cout << " " << r.best[k].first << ":" << r.best[k].second;
                 std::cout << "\n";
             }
         }

@@ -177,7 +177,8 @@ TEST(HandwritingRecognizerTest, ReadsTheFiveExpressionsInManyHands) {
             ASSERT_TRUE(PumpUntil([&] { return !seen.recognized.empty() || !seen.errors.empty(); }));
             ASSERT_EQ(seen.recognized.size(), 1u) << name << hand;
             read += seen.recognized[0] == text;
-            if (seen.recognized[0] != text) std::cout << name << "-" << hand << ": " << text << " read " << seen.recognized[0] << "\n";
+            if (seen.recognized[0] != text)
+                std::cout << name << "-" << hand << ": " << text << " read " << seen.recognized[0] << "\n";
         }
         EXPECT_GE(read, 3) << name;
         exact += read;
