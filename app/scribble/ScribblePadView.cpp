@@ -267,7 +267,12 @@ void ScribblePadView::LayoutSubviews() {
     ui::View::LayoutSubviews();
     // The strip rounds its corners in its own layout pass; the shadow follows that radius.
     if (Switcher) Switcher->LayoutIfNeeded();
-    if (ShadowLayer) ShadowLayer->SetShadowPath(ShadowPath());
+    if (ShadowLayer) {
+        // In the strip's place, so that the shadow moves with the strip while it slides in.
+        gfx::Rect strip = Switcher ? Switcher->Frame() : gfx::Rect{};
+        ShadowLayer->SetFrame(strip);
+        ShadowLayer->SetShadowPath(ShadowPath().Translated(-strip.MinX(), -strip.MinY()));
+    }
     if (MaskLayer) MaskLayer->SetPath(MaskPath());
 }
 

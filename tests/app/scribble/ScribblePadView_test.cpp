@@ -180,8 +180,10 @@ TEST_F(ScribblePadViewTest, NotchesAreHalfDiscsBelowTheStripEdge) {
     for (auto& b : pad->Tools) {
         double x = InPad(*b).Center().x;
         EXPECT_FALSE(pad->MaskLayer->GetPath().Contains({x - strip.MinX(), 0.7 * d}));
-        EXPECT_FALSE(pad->ShadowLayer->ShadowPath()->Contains({x, strip.MinY() + 0.7 * d}));
-        EXPECT_TRUE(pad->ShadowLayer->ShadowPath()->Contains({x, strip.MinY() + 0.9 * d}));
+        // The shadow's layer lies on the strip.
+        EXPECT_EQ(pad->ShadowLayer->Frame(), strip);
+        EXPECT_FALSE(pad->ShadowLayer->ShadowPath()->Contains({x - strip.MinX(), 0.7 * d}));
+        EXPECT_TRUE(pad->ShadowLayer->ShadowPath()->Contains({x - strip.MinX(), 0.9 * d}));
     }
 }
 
