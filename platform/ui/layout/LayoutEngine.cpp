@@ -200,7 +200,10 @@ void LayoutEngine::Register(LayoutItem& item) {
     s.order = items_.size();
     items_.push_back(&item);
     item.contentDirty_ = true;
-    SyncItem(item);
+    // Content-size constraints wait for the solve: added before the constraints that place
+    // the item, their optional errors would head its rows and every later placing constraint
+    // would pivot them out through the whole tableau (most of the start-up's cost).
+    SyncItem(item, false);
 }
 
 void LayoutEngine::Forget(LayoutItem& item) {
@@ -228,7 +231,7 @@ void LayoutEngine::Forget(LayoutItem& item) {
 // Frame-placed items (and the root) are fixed at their frame relative to their parent; the
 // safe-area guide at its owner inset by the safe-area insets; constraint-placed items with an
 // intrinsic size get hugging and compression-resistance constraints.
-void LayoutEngine::SyncItem(LayoutItem& item) {
+void LayoutEngine::SyncItem(LayoutItem& item, bool content) {
     LayoutItem::EngineState& s = item.state_;
     auto* guide = dynamic_cast<LayoutGuide*>(&item);
     if (guide && guide->IsSafeAreaGuide()) {
@@ -264,6 +267,7 @@ void LayoutEngine::SyncItem(LayoutItem& item) {
     }
 
     bool wantsContent = !framePlaced && !guide;
+    if (!content) return;
     if (!wantsContent) {
         RemoveAll(solver_, s.content);
         return;
@@ -344,7 +348,7 @@ gfx::Rect LayoutEngine::WindowFrame(const LayoutItem& item) const {
 bool LayoutEngine::SolveAndApply() {
     RetryBroken();
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]) SyncItem(*items_[i]);
+        if (items_[i]) SyncItem(*items_[i], true);
     }
     solver_.UpdateVariables();
     // Safe-area insets of inner views depend on where they ended up; settle them in a few

@@ -93,7 +93,8 @@ class LayoutEngine {
     void Forget(LayoutItem& item);
     LinearExpression ExpressionFor(const LayoutAnchor& anchor);
 
-    void SyncItem(LayoutItem& item);
+    // `content`: also the hugging and compression-resistance constraints.
+    void SyncItem(LayoutItem& item, bool content);
     bool SyncSafeArea(LayoutItem& guide);
     void RetryBroken();
     bool Apply(LayoutItem& item);

@@ -415,6 +415,30 @@ TEST_F(LayoutTest, IntrinsicSizeWithHuggingAndCompressionResistance) {
     ExpectRect(label->frame, 0, 0, 400, 33, "stretched");
 }
 
+// Keys with a content size, sized by the row they sit in (above their hugging and compression
+// resistance): the first solve places them with a handful of pivots, not a few per constraint.
+TEST_F(LayoutTest, ContentSizedKeysPlacedByConstraintsCostFewPivots) {
+    constexpr int kKeys = 40;
+    std::vector<std::shared_ptr<TestView>> keys;
+    std::vector<C> cs;
+    for (int i = 0; i < kKeys; ++i) {
+        auto key = AddView(*root);
+        key->intrinsic = {30, 20};
+        cs.push_back(key->LeadingAnchor().ConstraintEqualTo(
+            i == 0 ? root->LeadingAnchor() : keys.back()->TrailingAnchor()));
+        cs.push_back(key->WidthAnchor().ConstraintEqualTo(root->WidthAnchor(), 1.0 / kKeys, 0));
+        cs.push_back(key->TopAnchor().ConstraintEqualTo(root->TopAnchor()));
+        cs.push_back(key->HeightAnchor().ConstraintEqualTo(root->HeightAnchor(), 0.5, 0));
+        keys.push_back(key);
+    }
+    LayoutConstraint::Activate(cs);
+    engine->LayoutIfNeeded();
+
+    EXPECT_TRUE(log.empty());
+    for (int i = 0; i < kKeys; ++i) ExpectRect(keys[i]->frame, i * 10.0, 0, 10, 150, "key");
+    EXPECT_LT(engine->GetSolver().PivotCount(), static_cast<uint64_t>(kKeys));
+}
+
 TEST_F(LayoutTest, FittingSizeAtAWidth) {
     auto row = std::make_shared<TestView>();  // a table row, not in the window
     auto text = std::make_shared<TestView>();
