@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     // The delegate runs the command line's links at scene connection, before the main screen
     // exists, as a cold start does; the application itself is launched without URLs.
     delegate->SetLaunchUrls(command.urls);
-    delegate->checksVersion = !command.headless || command.onboarding;
+    delegate->Context().checksVersion = !command.headless || command.onboarding;
 
     if (command.headless) {
         host::HeadlessHost host(command.host);

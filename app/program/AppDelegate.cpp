@@ -4,81 +4,38 @@
 #include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/LayoutCodec.h"
 #include "app/recognition/ApplyAsciimathScreen.h"
-#include "app/scribble/CalcDatabase.h"
-#include "app/scribble/CalculatorModel.h"
-#include "app/scribble/ScribblePadPage.h"
 #include "app/scribble/ScribblePadTutorialScreen.h"
 #include "app/scribble/ScribbleServices.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
 #include "app/program/AppState.h"
-#include "app/program/KeptAsideAlert.h"
 #include "app/program/MainViewController.h"
-#include "platform/core/KeptAside.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
-#include "platform/store/Container.h"
 #include "platform/ui/Window.h"
 #include "shared/WidgetCenter.h"
 
 namespace program {
 
-namespace {
-std::shared_ptr<AppDelegate>& SharedSlot() {
-    static std::shared_ptr<AppDelegate> shared;
-    return shared;
-}
-}  // namespace
+AppDelegate::AppDelegate() : context_(std::make_unique<AppContext>()), scene_(*context_) {}
 
-std::shared_ptr<AppDelegate> AppDelegate::Shared() {
-    return SharedSlot();
-}
-
-AppDelegate::~AppDelegate() {
-    // The shared page database works on this store's context.
-    if (persistentContainer) scribble::CalcDatabase::SetShared(nullptr);
-}
-
-void AppDelegate::ResetForTests() {
-    scribble::CalcDatabase::SetShared(nullptr);
-    if (auto& app = SharedSlot()) app->persistentContainer.reset();
-    SharedSlot().reset();
-}
-
-void AppDelegate::OpenPageStore() {
-    std::string error;
-    auto path = scribble::CalculatorModel::DefaultPath(&error);
-    if (path) persistentContainer = scribble::CalculatorModel::Open(path, &error);
-    if (!persistentContainer) {
-        // The calculator goes on without its notes; the file, if any, is left as it is.
-        const std::string file = path ? path->string() : std::string("CalculatorModel.sqlite");
-        core::Log::Warning("Unresolved error " + error + ", " + file);
-        scribble::CalcDatabase::SetShared(nullptr);
-        return;
-    }
-    if (const auto& kept = persistentContainer->Kept()) {
-        auto notes = kept->rows.find(scribble::ScribblePadPage::kEntity);
-        core::KeptAside::Describe(kept->file, KeptAsideAlert::RecoveredNotes(
-                                                  notes == kept->rows.end() ? 0 : notes->second));
-    }
-    auto database = std::make_shared<scribble::CalcDatabase>(*persistentContainer);
-    scribble::CalcDatabase::SetShared(database);
-    database->UpdatePageCount();
-}
+AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::WillFinishLaunching() {
-    SharedSlot() = shared_from_this();
-    OpenPageStore();
-    scribble::ScribbleServices::ShowTutorial = [](bool force) {
-        if (auto main = MainViewController::Shared()) settings::WhatsNew::ShowScribblePadTutorial(*main, force);
+    context_->OpenPageStore();
+    std::weak_ptr<AppDelegate> weakSelf = shared_from_this();
+    scribble::ScribbleServices::ShowTutorial = [weakSelf](bool force) {
+        auto self = weakSelf.lock();
+        if (auto main = self ? self->context_->MainScreen() : nullptr)
+            settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
     // The page menu's "Share Note" rows: the page's export menu, which sits above the pad.
     scribble::ScribbleServices::ShareMenuElements = exports::ScribblePadExportVisualizer::ShareMenuElements;
     settings::RegisterOnboardingScreens();
     recognition::RegisterApplyAsciimathScreen();
     scribble::RegisterScribblePadTutorialScreen();
-    KeyCommands.emplace();
+    context_->keyCommands.emplace();
     AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
                               [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },
                               [] { layout::LayoutCodec::FirstStart(); }});
@@ -113,7 +70,7 @@ void AppDelegate::SceneWillConnect(ui::Window& w) {
 }
 
 void AppDelegate::BuildMenu(ui::MenuBuilder& builder) {
-    if (KeyCommands) KeyCommands->BuildMenu(builder);
+    if (context_->keyCommands) context_->keyCommands->BuildMenu(builder);
 }
 
 void AppDelegate::OpenUrl(const std::string& url) {

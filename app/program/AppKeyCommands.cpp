@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "app/program/MainViewController.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/Menu.h"
@@ -83,10 +82,10 @@ constexpr Row kMemory[] = {
 };
 
 template <size_t N>
-std::vector<ui::KeyCommand> Make(const Row (&rows)[N], bool hidden, const char* menuName = "") {
+std::vector<ui::KeyCommand> Make(const Row (&rows)[N], bool hidden, const char* menuName = "",
+                                 std::map<AppKeyCommands::CommandKey, std::string>* operations = nullptr) {
     std::vector<ui::KeyCommand> out;
     out.reserve(N);
-    auto controller = MainViewController::Shared();
     for (const Row& r : rows) {
         ui::KeyCommand c;
         c.input = r.input;
@@ -97,7 +96,7 @@ std::vector<ui::KeyCommand> Make(const Row (&rows)[N], bool hidden, const char* 
         c.hidden = hidden;
         if (hidden) {
             c.action = AppKeyCommands::kKeyCommandAction;
-            if (controller) controller->CommandsForKeys()[{c.input, c.modifiers}] = r.operationOrAction;
+            if (operations) (*operations)[{c.input, c.modifiers}] = r.operationOrAction;
         } else {
             c.action = r.operationOrAction;
             c.identifier = std::string("menu.") + menuName + "." + r.operationOrAction;
@@ -120,10 +119,11 @@ std::shared_ptr<ui::Menu> MakeMenu(const AppKeyCommands& commands, const char* t
 
 }  // namespace
 
-std::vector<ui::KeyCommand> AppKeyCommands::MakeCommands(Group group) const {
+std::vector<ui::KeyCommand> AppKeyCommands::MakeCommands(Group group,
+                                                         std::map<CommandKey, std::string>* operations) const {
     switch (group) {
         case Group::kHidden:
-            return Make(kHidden, true);
+            return Make(kHidden, true, "", operations);
         case Group::kCalculator:
             return Make(kCalculator, false, "calculator");
         case Group::kEdit:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/KeyCommand.h"
@@ -22,9 +26,13 @@ class AppKeyCommands {
     static constexpr const char* kEditMenu = "com.brimloft.menu.ios.edit";
     static constexpr const char* kMemoryMenu = "com.brimloft.menu.ios.memory";
 
+    // A hidden command's input and modifiers.
+    using CommandKey = std::pair<std::string, uint32_t>;
+
     // The group's commands in table order. Making the hidden group also enters each command's
-    // operation string into the shared main screen controller's CommandsForKeys.
-    std::vector<ui::KeyCommand> MakeCommands(Group group) const;
+    // operation string into `operations` when given (the main screen's CommandsForKeys).
+    std::vector<ui::KeyCommand> MakeCommands(Group group,
+                                             std::map<CommandKey, std::string>* operations = nullptr) const;
     // The standard Edit menu without its Ctrl+C and Ctrl+V, then Calculator, Edit and Memory
     // before View.
     void BuildMenu(ui::MenuBuilder& builder) const;

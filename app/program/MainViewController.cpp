@@ -22,7 +22,7 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/Review.h"
 #include "app/settings/WhatsNew.h"
-#include "app/program/AppDelegate.h"
+#include "app/program/AppContext.h"
 #include "app/program/KeptAsideAlert.h"
 #include "app/program/AppState.h"
 #include "app/settings/SettingsPopoverController.h"
@@ -51,37 +51,20 @@ using layout::ViewRef;
 
 namespace {
 
-// The controller lives for the process once shown; this slot only finds it. Kept here so the
-// constructor can register before anyone holds a shared_ptr.
-MainViewController*& SharedRaw() {
-    static MainViewController* raw = nullptr;
-    return raw;
-}
-
 std::shared_ptr<controls::CalcButton> Key(ViewRef ref) {
     return Layout::View<controls::CalcButton>(ref);
 }
 
 }  // namespace
 
-MainViewController::MainViewController() {
-    SharedRaw() = this;
+MainViewController::MainViewController(AppContext& context) : context_(context) {
     controls::MainScreen::SetShared(this);
 }
 
-MainViewController::~MainViewController() {
-    if (SharedRaw() == this) SharedRaw() = nullptr;
-}
+MainViewController::~MainViewController() = default;
 
-std::shared_ptr<MainViewController> MainViewController::Shared() {
-    auto* raw = SharedRaw();
-    if (!raw) return nullptr;
-    return std::static_pointer_cast<MainViewController>(raw->shared_from_this());
-}
-
-void MainViewController::ResetForTests() {
-    SharedRaw() = nullptr;
-    controls::MainScreen::SetShared(nullptr);
+engine::Calculator* MainViewController::Calc() {
+    return calc_;
 }
 
 // ---- view load ------------------------------------------------------------------------------
@@ -124,8 +107,9 @@ void MainViewController::LoadView() {
         });
     }
 
-    calc_ = std::make_unique<engine::Calculator>();
-    AppState::RegisterCalculator(calc_.get());
+    context_.calculator = std::make_unique<engine::Calculator>();
+    calc_ = context_.calculator.get();
+    AppState::RegisterCalculator(calc_);
     calc_->Display.RoundType = engine::RoundingRule::ToNearestOrAwayFromZero;
     PerformOperation("_CE");
     std::weak_ptr<controls::DisplayView> weakDisplay = display;
@@ -136,13 +120,13 @@ void MainViewController::LoadView() {
     tapeView->PublishWidgetData = [](bool reload) { AppState::UpdateWidgetData(reload); };
     tapeView->BindCalculator(*calc_);
 
-    Settings = std::make_unique<settings::AppSettings>(root, *calc_);
+    context_.settings = std::make_unique<settings::AppSettings>(root, *calc_);
     // A pen connected before is looked for again.
     if (core::UserDefaults::Standard().Bool("LAMYConnected")) stylus::StylusManager::Shared().Enable();
 
-    if (auto app = AppDelegate::Shared(); app && app->KeyCommands) {
+    if (context_.keyCommands) {
         std::weak_ptr<MainViewController> weakSelf = self;
-        for (auto& c : app->KeyCommands->MakeCommands(AppKeyCommands::Group::kHidden)) {
+        for (auto& c : context_.keyCommands->MakeCommands(AppKeyCommands::Group::kHidden, &commandsForKeys_)) {
             c.handler = [weakSelf](const ui::KeyCommand& command) {
                 if (auto s = weakSelf.lock()) s->KeyCommandWithSender(command);
             };
@@ -181,16 +165,14 @@ void MainViewController::LoadView() {
 
 void MainViewController::ViewDidLoad() {
     if (auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView)) tapeView->ReloadData();
-    auto app = AppDelegate::Shared();
-    if (!app) return;
     std::weak_ptr<MainViewController> weakSelf =
         std::static_pointer_cast<MainViewController>(shared_from_this());
-    if (app->typeOnLaunch) {
+    if (context_.typeOnLaunch) {
         core::MainQueue::Main().Async([weakSelf] {
             if (auto s = weakSelf.lock()) s->PerformTypeOnLaunch();
         });
     }
-    if (app->uiOnLaunch == "mem.open") {
+    if (context_.uiOnLaunch == "mem.open") {
         core::MainQueue::Main().Async([weakSelf] {
             if (auto s = weakSelf.lock()) s->OpenMemoryOnLaunch();
         });
@@ -198,16 +180,15 @@ void MainViewController::ViewDidLoad() {
 }
 
 void MainViewController::PerformTypeOnLaunch() {
-    auto app = AppDelegate::Shared();
-    if (!app || !app->typeOnLaunch) return;
-    if (calc_) calc_->TypeKeys(*app->typeOnLaunch);
+    if (!context_.typeOnLaunch) return;
+    if (calc_) calc_->TypeKeys(*context_.typeOnLaunch);
     RefreshDisplay();
-    app->typeOnLaunch.reset();
+    context_.typeOnLaunch.reset();
 }
 
 void MainViewController::OpenMemoryOnLaunch() {
     if (auto key = VisibleMemoryKey()) SceneDelegate::PressMemoryButton(key);
-    if (auto app = AppDelegate::Shared()) app->uiOnLaunch.reset();
+    context_.uiOnLaunch.reset();
 }
 
 std::shared_ptr<controls::CalcButton> MainViewController::VisibleMemoryKey() const {
@@ -234,7 +215,7 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
             tapeView->SetNeedsLayout();
             tapeView->LayoutIfNeeded();
         }
-        if (auto app = AppDelegate::Shared(); app && app->checksVersion)
+        if (context_.checksVersion)
             settings::WhatsNew::CheckVersion(*this);
         // Above anything else shown at start: what could not be read and where it was kept.
         KeptAsideAlert::ShowPending(*this);
@@ -463,7 +444,7 @@ bool MainViewController::PerformAction(const std::string& action, ui::Responder*
         {"CmdPasteMem2", "_mr2"},    {"CmdPasteMem3", "_mr3"},    {"CmdPasteMem4", "_mr4"},
         {"CmdPasteMem5", "_mr5"},
     };
-    auto shared = Shared();
+    auto shared = context_.MainScreen();
     MainViewController& target = shared ? *shared : *this;
     if (action == kExportAction) {
         // The tape's formats as an action sheet at the sender.
@@ -521,8 +502,7 @@ void MainViewController::PressesBegan(const std::vector<ui::Press>& presses) {
 // ---- switcher hooks -------------------------------------------------------------------------
 
 gfx::Size MainViewController::WindowSize() {
-    if (auto app = AppDelegate::Shared())
-        if (auto w = app->window.lock()) return w->Bounds().size;
+    if (auto w = context_.window.lock()) return w->Bounds().size;
     if (auto root = GetView())
         if (auto w = root->GetWindow()) return w->Bounds().size;
     return GetView() ? GetView()->Bounds().size : gfx::Size{};

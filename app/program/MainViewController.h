@@ -8,6 +8,7 @@
 
 #include "app/controls/MainScreen.h"
 #include "app/layout/SwitcherHooks.h"
+#include "app/program/AppKeyCommands.h"
 #include "platform/ui/ViewController.h"
 
 namespace engine {
@@ -21,11 +22,10 @@ namespace tape {
 class MemoryPopoverController;
 class TapeMovesController;
 }  // namespace tape
-namespace settings {
-class AppSettings;
-}
 
 namespace program {
+
+class AppContext;
 
 // The one controller of the main window: builds the calculator screen when its view loads, owns
 // the engine, and turns keypad presses, hardware keys, menu commands and deep links into
@@ -35,15 +35,15 @@ class MainViewController : public ui::ViewController,
                            public layout::SwitcherHooks {
   public:
     // A hidden key command by its input and modifiers.
-    using CommandKey = std::pair<std::string, uint32_t>;
+    using CommandKey = AppKeyCommands::CommandKey;
 
-    // Becomes Shared() (and MainScreen::Shared()); kept for the process.
-    MainViewController();
+    // Becomes MainScreen::Shared(). Makes the context's calculator and settings when its view
+    // loads; the context outlives it.
+    explicit MainViewController(AppContext& context);
     ~MainViewController() override;
-    static std::shared_ptr<MainViewController> Shared();
 
     // ---- the main screen, as the controls and the tape reach it ----
-    engine::Calculator* Calc() override { return calc_.get(); }
+    engine::Calculator* Calc() override;
     void RefreshDisplay() override;
     void UpdateMemoryButtons() override;
     controls::ControlGestures* ControlGesturesManager() override { return gestures_.get(); }
@@ -102,24 +102,19 @@ class MainViewController : public ui::ViewController,
     void ReanchorMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
     void UpdateTopBar(bool scienceOn, const std::string& symbol) override;
 
-    // Clears the shared controller (tests only).
-    static void ResetForTests();
-
   private:
     void AdjustForSafeArea(gfx::Size size, const gfx::Insets& insets);
     void PerformTypeOnLaunch();
     void OpenMemoryOnLaunch();
 
-    std::unique_ptr<engine::Calculator> calc_;
+    AppContext& context_;
+    // The context's calculator once made, for brevity.
+    engine::Calculator* calc_ = nullptr;
     std::shared_ptr<controls::ControlGestures> gestures_;
     std::unique_ptr<tape::TapeMovesController> tapeMover_;
     std::shared_ptr<tape::MemoryPopoverController> memoryPopover_;
     bool initialized_ = false;
     std::map<CommandKey, std::string> commandsForKeys_;
-
-  public:
-    // The settings store, made while the view loads (after the calculator).
-    std::unique_ptr<settings::AppSettings> Settings;
 };
 
 }  // namespace program

@@ -5,24 +5,18 @@
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
 #include "app/scribble/CalcLAMYManager.h"
-#include "app/settings/AppSettings.h"
-#include "app/program/AppDelegate.h"
 #include "app/program/AppState.h"
-#include "app/program/MainViewController.h"
 #include "platform/stylus/StylusManager.h"
 #include "platform/ui/Storyboard.h"
 
 namespace program {
 
 void ProcessState::ResetForTests() {
-    MainViewController::ResetForTests();
-    AppDelegate::ResetForTests();
     AppState::ResetForTests();
     layout::Layout::Reset();
     controls::ResetTheme();
     controls::SoundManager::Reset();
     controls::AppHaptics::Reset();
-    settings::AppSettings::ResetForTests();
     ui::Storyboard::ResetForTests();
     // A pad of an earlier launch registered its pen shortcuts; the next pad registers its own.
     scribble::CalcLAMYManager::SetShortcuts({});

@@ -3,7 +3,7 @@
 #include "app/controls/CalcButton.h"
 #include "app/engine/Calculator.h"
 #include "app/layout/Layout.h"
-#include "app/program/AppDelegate.h"
+#include "app/program/AppContext.h"
 #include "app/program/MainViewController.h"
 #include "app/tape/TapeMovesController.h"
 #include "platform/core/Log.h"
@@ -27,8 +27,10 @@ void SceneDelegate::WillConnect(ui::Window& window, const std::vector<std::strin
     HandleURLContexts(urls);
     auto w = std::static_pointer_cast<ui::Window>(window.SharedFromThis());
     window_ = w;
-    if (auto app = AppDelegate::Shared()) app->window = w;
-    window.SetRootViewController(std::make_shared<MainViewController>());
+    context_.window = w;
+    auto main = std::make_shared<MainViewController>(context_);
+    context_.mainScreen = main;
+    window.SetRootViewController(main);
 }
 
 void SceneDelegate::HandleURLContexts(const std::vector<std::string>& urls) {
@@ -41,8 +43,7 @@ void SceneDelegate::HandleUrl(const std::string& text) {
     // Any text can arrive here (command line, a second start), not only this scheme's links.
     if (url->scheme != kScheme) return Ignore(text, "other scheme");
     if (!url->host || url->host->empty()) return Ignore(text, "no host");
-    auto controller = MainViewController::Shared();
-    auto app = AppDelegate::Shared();
+    auto controller = context_.MainScreen();
     if (*url->host == "command.typed") {
         const auto* item = url->FirstQueryItem("type");
         if (!item) return Ignore(text, "no \"type\" item");
@@ -53,14 +54,14 @@ void SceneDelegate::HandleUrl(const std::string& text) {
         if (controller) {
             if (auto* calc = controller->Calc()) calc->TypeKeys(*item->value);
             controller->RefreshDisplay();
-        } else if (app) {
-            app->typeOnLaunch = *item->value;
+        } else {
+            context_.typeOnLaunch = *item->value;
         }
         return;
     }
     if (*url->host == "ui.openmem") {
         if (!controller) {
-            if (app) app->uiOnLaunch = "mem.open";
+            context_.uiOnLaunch = "mem.open";
             return;
         }
         const auto& drag = layout::Layout::Applied()->Get(layout::LProp::kDragState);

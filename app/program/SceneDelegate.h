@@ -11,10 +11,14 @@ class Window;
 
 namespace program {
 
+class AppContext;
+
 // The one window's scene: gives it the main screen and carries out the deep links of the
 // "sumvio" scheme ("command.typed?type=…" types keys, "ui.openmem" opens the memory panel).
 class SceneDelegate {
   public:
+    explicit SceneDelegate(AppContext& context) : context_(context) {}
+
     static constexpr const char* kScheme = "sumvio";
     static constexpr double kMemoryPressDelay = 0.5;
     // Longest "type" value a typed-keys link may carry (see docs/decisions/typed-keys-limit.md).
@@ -30,6 +34,7 @@ class SceneDelegate {
 
   private:
     void HandleUrl(const std::string& url);
+    AppContext& context_;
     std::weak_ptr<ui::Window> window_;
 };
 

@@ -48,8 +48,6 @@ constexpr int kFreeDecimals = 12;
 
 }  // namespace
 
-std::string AppSettings::LastAppliedAppearance;
-
 AppSettings::AppSettings(const std::shared_ptr<ui::View>& root, engine::Calculator& calc)
     : Calc(&calc), rootView(root) {
     SharedSlot() = this;
@@ -65,11 +63,6 @@ AppSettings::~AppSettings() {
 }
 
 AppSettings* AppSettings::Shared() { return SharedSlot(); }
-
-void AppSettings::ResetForTests() {
-    SharedSlot() = nullptr;
-    LastAppliedAppearance.clear();
-}
 
 core::Value::Dictionary AppSettings::RegisteredDefaults() {
     using core::Value;

@@ -18,8 +18,9 @@ class View;
 namespace settings {
 
 // The settings store: registers the default of every setting in the standard user defaults and
-// pushes the stored values into the running calculator, its views and services. The main screen
-// controller owns the one instance; code below the program reaches it through Shared().
+// pushes the stored values into the running calculator, its views and services. The application
+// owns the one instance (the main screen makes it); the settings rows below the program reach it
+// through Shared() while it lives.
 //
 // Every setting is read from the user defaults when it is applied; nothing is cached apart from
 // the last applied appearance and the current theme.
@@ -32,7 +33,7 @@ class AppSettings {
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // The store the main screen made, or null.
+    // The live store, or null.
     static AppSettings* Shared();
 
     // The registered defaults: 22 keys, with the types the readers expect.
@@ -59,10 +60,7 @@ class AppSettings {
     bool settingUp = false;
 
     // The appearance text last put on the window; empty at start so the first apply sets it.
-    static std::string LastAppliedAppearance;
-
-    // Back to the start state (tests).
-    static void ResetForTests();
+    std::string LastAppliedAppearance;
 
   private:
     void ApplyMemory();

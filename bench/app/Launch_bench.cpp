@@ -49,10 +49,11 @@ size_t LaunchOnce(benchmark::State& state) {
     program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     auto host = std::make_unique<host::HeadlessHost>(Options());
-    host->Launch(std::make_shared<program::AppDelegate>());
+    auto delegate = std::make_shared<program::AppDelegate>();
+    host->Launch(delegate);
     benchmark::DoNotOptimize(host->RenderFrame());
     state.PauseTiming();
-    auto* screen = program::MainViewController::Shared().get();
+    auto screen = delegate->Context().MainScreen();
     const size_t lines = screen ? screen->Calc()->History.History.size() : 0;
     program::ProcessState::ResetForTests();
     host.reset();
@@ -124,7 +125,8 @@ void BM_TypedCalculation(benchmark::State& state) {
     program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
-    host.Launch(std::make_shared<program::AppDelegate>());
+    auto delegate = std::make_shared<program::AppDelegate>();
+    host.Launch(delegate);
     host.Advance(1);
     host.RenderFrame();
     std::vector<gfx::Point> keys;
@@ -148,7 +150,7 @@ void BM_TypedCalculation(benchmark::State& state) {
             benchmark::DoNotOptimize(host.RenderFrame());
         }
     }
-    auto* screen = program::MainViewController::Shared().get();
+    auto screen = delegate->Context().MainScreen();
     state.counters["lines"] =
         screen ? static_cast<double>(screen->Calc()->History.History.size()) : 0;
     if (auto* app = host.GetApplication()) app->Terminate();

@@ -51,6 +51,7 @@ class AppFixture : public ::testing::Test {
     core::testing::ScopedEnv homeEnv_{"TALLIVO_HOME", home_.path().string()};
     std::shared_ptr<core::MemoryPasteboard> pasteboard_ = std::make_shared<core::MemoryPasteboard>();
     std::unique_ptr<host::HeadlessHost> host_;
+    std::shared_ptr<program::AppDelegate> delegate_;
     std::ostringstream out_;
     std::ostringstream err_;
     std::unique_ptr<DriveScript> script_;
@@ -68,9 +69,9 @@ class AppFixture : public ::testing::Test {
     // Launches the application as the program does (URLs as command-line links).
     void Launch(host::HostOptions options = TabletPortrait(), std::vector<std::string> urls = {}) {
         host_ = std::make_unique<host::HeadlessHost>(options);
-        auto delegate = std::make_shared<program::AppDelegate>();
-        delegate->SetLaunchUrls(std::move(urls));
-        host_->Launch(delegate);
+        delegate_ = std::make_shared<program::AppDelegate>();
+        delegate_->SetLaunchUrls(std::move(urls));
+        host_->Launch(delegate_);
         script_ = std::make_unique<DriveScript>(*host_, out_, err_);
         Run("wait 0");
     }
@@ -81,6 +82,7 @@ class AppFixture : public ::testing::Test {
         }
         script_.reset();
         host_.reset();
+        delegate_.reset();
         program::ProcessState::ResetForTests();
         core::Pasteboard::SetGeneral(nullptr);
     }
@@ -129,7 +131,8 @@ class AppFixture : public ::testing::Test {
         auto label = std::dynamic_pointer_cast<ui::Label>(Find("Display label"));
         return label ? label->Text() : std::string("<no display>");
     }
-    program::MainViewController& Screen() { return *program::MainViewController::Shared(); }
+    program::AppContext& Context() { return delegate_->Context(); }
+    program::MainViewController& Screen() { return *Context().MainScreen(); }
     engine::Calculator& Calc() { return *Screen().Calc(); }
 };
 

@@ -27,21 +27,24 @@ const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOUR
 struct Screen {
     bench::TempHome home;
     std::unique_ptr<host::HeadlessHost> host;
+    std::shared_ptr<program::AppDelegate> delegate = std::make_shared<program::AppDelegate>();
     Screen() {
         program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(o);
-        host->Launch(std::make_shared<program::AppDelegate>());
+        host->Launch(delegate);
         host->Advance(1);
         host->RenderFrame();
     }
     ~Screen() {
         host.reset();
+        delegate.reset();
         program::ProcessState::ResetForTests();
     }
-    program::MainViewController& Controller() { return *program::MainViewController::Shared(); }
+    program::AppContext& Context() { return delegate->Context(); }
+    program::MainViewController& Controller() { return *Context().MainScreen(); }
     std::shared_ptr<ui::View> Find(const std::string& id) {
         return host->GetWindow().FindByAccessibilityIdentifier(id);
     }

@@ -26,34 +26,37 @@ const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOUR
 struct Screen {
     bench::TempHome home;
     std::unique_ptr<host::HeadlessHost> host;
+    std::shared_ptr<program::AppDelegate> delegate = std::make_shared<program::AppDelegate>();
     Screen() {
         program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(o);
-        host->Launch(std::make_shared<program::AppDelegate>());
+        host->Launch(delegate);
         host->RunTurn();
     }
     ~Screen() {
         host.reset();
+        delegate.reset();
         program::ProcessState::ResetForTests();
     }
-    program::MainViewController& Controller() { return *program::MainViewController::Shared(); }
+    program::AppContext& Context() { return delegate->Context(); }
+    program::MainViewController& Controller() { return *Context().MainScreen(); }
 };
 
 // A new store as the view load makes it, from the process's start state (no theme, no sounds).
 void Construct(benchmark::State& state) {
     Screen screen;
     auto& vc = screen.Controller();
+    auto& context = screen.Context();
     for (auto _ : state) {
         state.PauseTiming();
-        vc.Settings.reset();
-        settings::AppSettings::ResetForTests();
+        context.settings.reset();
         controls::ResetTheme();
         controls::SoundManager::Reset();
         state.ResumeTiming();
-        vc.Settings = std::make_unique<settings::AppSettings>(vc.GetView(), *vc.Calc());
+        context.settings = std::make_unique<settings::AppSettings>(vc.GetView(), *vc.Calc());
     }
 }
 
@@ -65,14 +68,14 @@ BENCHMARK(BM_StoreConstruction)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyUnchanged(benchmark::State& state) {
     Screen screen;
-    auto& store = *screen.Controller().Settings;
+    auto& store = *screen.Context().settings;
     for (auto _ : state) store.ApplySettings();
 }
 BENCHMARK(BM_ApplyUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyLaterWithRelayout(benchmark::State& state) {
     Screen screen;
-    auto& store = *screen.Controller().Settings;
+    auto& store = *screen.Context().settings;
     for (auto _ : state) {
         store.ApplySettingsLater();
         screen.host->RunTurn();

@@ -72,14 +72,14 @@ TEST_F(UrlCommands, ColdStartTypesOnlyTheLastText) {
     Launch(apptest::TabletPortrait(),
            {"sumvio://command.typed?type=1", "sumvio://command.typed?type=2"});
     EXPECT_EQ(Display(), "2");
-    EXPECT_FALSE(program::AppDelegate::Shared()->typeOnLaunch);
+    EXPECT_FALSE(Context().typeOnLaunch);
 }
 
 TEST_F(UrlCommands, ColdStartOpenMemoryTypesFirstThenOpensWithoutDelay) {
     Launch(apptest::TabletPortrait(), {"sumvio://ui.openmem", "sumvio://command.typed?type=7"});
     EXPECT_EQ(Display(), "7");
     EXPECT_TRUE(Screen().MemoryPopover());
-    EXPECT_FALSE(program::AppDelegate::Shared()->uiOnLaunch);
+    EXPECT_FALSE(Context().uiOnLaunch);
 }
 
 TEST_F(UrlCommands, OpenMemoryWhileRunningBringsTheDisplayBackThenPressesTheKeyHalfASecondLater) {

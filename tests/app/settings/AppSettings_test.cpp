@@ -244,7 +244,7 @@ TEST_F(AppSettingsTest, SoundsThemeAndAppearance) {
                                            {"x", ui::InterfaceStyle::kUnspecified}}) {
         Set("Appearance", Value(c.text));
         EXPECT_EQ(window.OverrideUserInterfaceStyle(), c.style) << c.text;
-        EXPECT_EQ(settings::AppSettings::LastAppliedAppearance, c.text);
+        EXPECT_EQ(Store().LastAppliedAppearance, c.text);
     }
     auto group = core::UserDefaults::Suite(shared::kAppGroup);
     ASSERT_TRUE(group);
@@ -377,7 +377,7 @@ TEST_F(AppSettingsTest, PartialScreenAndSettingUp) {
     EXPECT_EQ(calc.History.ZeroLevelLimit, 100);
     EXPECT_TRUE(calc.Display.FixedDecimals);
     EXPECT_EQ(calc.Display.RoundDecimals, 2);
-    EXPECT_EQ(settings::AppSettings::LastAppliedAppearance, "dark");
+    EXPECT_EQ(store.LastAppliedAppearance, "dark");
     EXPECT_EQ(controls::CurrentTheme(), "default");
 
     // While registering, a change announced is ignored.
@@ -404,7 +404,6 @@ TEST(AppSettingsRule, RoundingRule) {
     for (auto text : {std::optional<std::string>("math"), std::optional<std::string>("Down"),
                       std::optional<std::string>(""), std::optional<std::string>()})
         EXPECT_EQ(store.RoundingRule(text), R::ToNearestOrAwayFromZero);
-    settings::AppSettings::ResetForTests();
     controls::ResetTheme();
     controls::SoundManager::Reset();
 }

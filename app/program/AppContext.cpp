@@ -1,0 +1,46 @@
+#include "app/program/AppContext.h"
+
+#include "app/engine/Calculator.h"
+#include "app/program/KeptAsideAlert.h"
+#include "app/scribble/CalcDatabase.h"
+#include "app/scribble/CalculatorModel.h"
+#include "app/scribble/ScribblePadPage.h"
+#include "app/settings/AppSettings.h"
+#include "platform/core/KeptAside.h"
+#include "platform/core/Log.h"
+#include "platform/store/Container.h"
+
+namespace program {
+
+AppContext::AppContext() = default;
+
+AppContext::~AppContext() {
+    // The settings and the page store stop being the shared ones before their objects go.
+    settings.reset();
+    if (pages && scribble::CalcDatabase::Shared() == pages) scribble::CalcDatabase::SetShared(nullptr);
+    pages.reset();
+    pageContainer.reset();
+}
+
+void AppContext::OpenPageStore() {
+    std::string error;
+    auto path = scribble::CalculatorModel::DefaultPath(&error);
+    if (path) pageContainer = scribble::CalculatorModel::Open(path, &error);
+    if (!pageContainer) {
+        // The calculator goes on without its notes; the file, if any, is left as it is.
+        const std::string file = path ? path->string() : std::string("CalculatorModel.sqlite");
+        core::Log::Warning("Unresolved error " + error + ", " + file);
+        scribble::CalcDatabase::SetShared(nullptr);
+        return;
+    }
+    if (const auto& kept = pageContainer->Kept()) {
+        auto notes = kept->rows.find(scribble::ScribblePadPage::kEntity);
+        core::KeptAside::Describe(kept->file, KeptAsideAlert::RecoveredNotes(
+                                                  notes == kept->rows.end() ? 0 : notes->second));
+    }
+    pages = std::make_shared<scribble::CalcDatabase>(*pageContainer);
+    scribble::CalcDatabase::SetShared(pages);
+    pages->UpdatePageCount();
+}
+
+}  // namespace program

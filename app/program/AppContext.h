@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/program/AppKeyCommands.h"
+
+namespace engine {
+class Calculator;
+}
+namespace scribble {
+class CalcDatabase;
+}
+namespace settings {
+class AppSettings;
+}
+namespace store {
+class Container;
+}
+namespace ui {
+class Window;
+}
+
+namespace program {
+
+class MainViewController;
+
+// What the application owns for one run: the calculator, the page store, the settings, the
+// keyboard commands, the main screen and what waits for it. The app delegate makes one and hands
+// it to the scene, which hands it to the main screen's controller. Code below the program reaches
+// the page store, the settings and the main screen through their Shared() accessors, which this
+// context backs while it lives.
+class AppContext {
+  public:
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // Opens the scribble pad's page store and makes it the shared one. When it cannot be opened
+    // the pages are unavailable for the run; the calculator works as ever.
+    void OpenPageStore();
+    // The main screen's controller, null before the scene made it or after it went.
+    std::shared_ptr<MainViewController> MainScreen() const { return mainScreen.lock(); }
+
+    std::unique_ptr<store::Container> pageContainer;
+    std::shared_ptr<scribble::CalcDatabase> pages;
+    // Made by the main screen while its view loads (the calculator first, then the settings).
+    std::unique_ptr<engine::Calculator> calculator;
+    std::unique_ptr<settings::AppSettings> settings;
+    // Made at will-finish-launching; the menus and the main screen's hidden commands.
+    std::optional<AppKeyCommands> keyCommands;
+    std::weak_ptr<MainViewController> mainScreen;
+    std::weak_ptr<ui::Window> window;
+    // Commands that wait until the main screen exists.
+    std::optional<std::string> typeOnLaunch;
+    std::optional<std::string> uiOnLaunch;
+    // Whether the main screen's first appearance runs the what's-new check. A window always
+    // does; a headless run only when asked (--onboarding), so scripts start from a known screen.
+    bool checksVersion = false;
+};
+
+}  // namespace program
