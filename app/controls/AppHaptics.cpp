@@ -6,14 +6,9 @@
 
 namespace controls {
 
-bool AppHaptics::Enabled = true;
-std::unique_ptr<media::ImpactFeedbackGenerator> AppHaptics::light_;
-std::unique_ptr<media::ImpactFeedbackGenerator> AppHaptics::medium_;
-std::unique_ptr<media::ImpactFeedbackGenerator> AppHaptics::heavy_;
-
 void AppHaptics::Setup() {
     auto make = [](media::ImpactStyle style) {
-        auto g = std::make_unique<media::ImpactFeedbackGenerator>(style);
+        auto g = std::make_shared<media::ImpactFeedbackGenerator>(style);
         g->Prepare();
         return g;
     };
@@ -22,18 +17,18 @@ void AppHaptics::Setup() {
     heavy_ = make(media::ImpactStyle::kHeavy);
 }
 
-void AppHaptics::Play(HapticEvent event) {
+void AppHaptics::Play(HapticEvent event) const {
     if (Enabled) PlayImpact(event);
 }
 
-void AppHaptics::PlayImpact(HapticEvent event) {
+void AppHaptics::PlayImpact(HapticEvent event) const {
     assert(light_ && heavy_ && "AppHaptics::Setup runs before any key is pressed");
     if (!light_ || !heavy_) return;
-    // The delayed pulse uses the generators alive when it fires: Reset may drop them meanwhile.
-    auto later = [](bool heavy) {
-        core::MainQueue::Main().AsyncAfter(0.15, [heavy] {
-            auto& g = heavy ? heavy_ : light_;
-            if (g) g->ImpactOccurred();
+    // The delayed pulse uses the generator only while it lives: its owner may go meanwhile.
+    auto later = [](const std::shared_ptr<media::ImpactFeedbackGenerator>& generator) {
+        std::weak_ptr<media::ImpactFeedbackGenerator> weak = generator;
+        core::MainQueue::Main().AsyncAfter(0.15, [weak] {
+            if (auto g = weak.lock()) g->ImpactOccurred();
         });
     };
     switch (event) {
@@ -44,20 +39,13 @@ void AppHaptics::PlayImpact(HapticEvent event) {
             break;
         case HapticEvent::important:
             light_->ImpactOccurred();
-            later(false);
+            later(light_);
             break;
         case HapticEvent::fadeout:
             light_->ImpactOccurred();
-            later(true);
+            later(heavy_);
             break;
     }
-}
-
-void AppHaptics::Reset() {
-    Enabled = true;
-    light_.reset();
-    medium_.reset();
-    heavy_.reset();
 }
 
 }  // namespace controls

@@ -398,11 +398,12 @@ void CalcButton::TouchesCancelled(const ui::TouchSet& touches, const ui::Event& 
 // ---- feedback -------------------------------------------------------------------------------
 
 void CalcButton::Feedback() {
-    SoundManager::Play(soundEvent);
-    AppHaptics::Play(hapEvent);
-    if (auto* screen = MainScreen::Shared())
-        if (auto* controller = screen->GetViewController(); controller && controller->IsViewLoaded())
-            controller->GetView()->EndEditing(true);
+    auto* screen = MainScreen::Shared();
+    if (!screen) return;
+    if (auto* sounds = screen->Sounds()) sounds->Play(soundEvent);
+    if (auto* haptics = screen->Haptics()) haptics->Play(hapEvent);
+    if (auto* controller = screen->GetViewController(); controller && controller->IsViewLoaded())
+        controller->GetView()->EndEditing(true);
 }
 
 void CalcButton::OnTapped() {

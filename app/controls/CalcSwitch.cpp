@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "app/controls/AppHaptics.h"
+#include "app/controls/MainScreen.h"
 #include "app/controls/ThemeColor.h"
 #include "app/layout/Sizing.h"
 #include "platform/core/BindWeak.h"
@@ -239,7 +240,8 @@ void CalcSwitch::SelectItem(int index, bool animated, bool layoutNow) {
 void CalcSwitch::OnTapped(ui::GestureRecognizer& /*recognizer*/) {
     SelectItem(CurrentItem + 1, true, true);
     if (OnTappedCallback) OnTappedCallback(CurrentItem);
-    AppHaptics::Play(AppHaptics::HapticEvent::basic);
+    if (auto* screen = MainScreen::Shared())
+        if (auto* haptics = screen->Haptics()) haptics->Play(AppHaptics::HapticEvent::basic);
 }
 
 void CalcSwitch::LayoutSubviews() {

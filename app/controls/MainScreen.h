@@ -15,8 +15,10 @@ class TapeMovesController;
 
 namespace controls {
 
+class AppHaptics;
 class CalcButton;
 class ControlGestures;
+class SoundManager;
 
 // What the controls and the tape need of the main screen controller, without depending on the
 // program above them. The program's controller implements it and makes itself Shared() when it is
@@ -49,6 +51,9 @@ class MainScreen {
     virtual ui::ViewController* GetViewController() = 0;
     // True once the screen has appeared for the first time.
     virtual bool Initialized() const { return false; }
+    // The keys' click sounds and haptics; null where a screen has none (the keys stay silent).
+    virtual SoundManager* Sounds() { return nullptr; }
+    virtual AppHaptics* Haptics() { return nullptr; }
 
     // What the keys and buttons of the screen builders run. The defaults do nothing, so a
     // test's small fake needs none of them.

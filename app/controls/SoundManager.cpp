@@ -5,15 +5,12 @@
 
 namespace controls {
 
-namespace {
-std::map<SoundManager::SoundEvent, std::uint32_t> Silent() {
-    using E = SoundManager::SoundEvent;
-    return {{E::button, 0}, {E::ac, 0}, {E::equals, 0}};
-}
-}  // namespace
+SoundManager::SoundManager()
+    : Sounds{{SoundEvent::button, 0}, {SoundEvent::ac, 0}, {SoundEvent::equals, 0}} {}
 
-std::map<SoundManager::SoundEvent, std::uint32_t> SoundManager::Sounds = Silent();
-std::string SoundManager::CurrentSoundSet;
+SoundManager::~SoundManager() {
+    DisposeAll();
+}
 
 void SoundManager::SelectSoundSet(const std::string& name) {
     if (name == CurrentSoundSet) return;
@@ -24,7 +21,7 @@ void SoundManager::SelectSoundSet(const std::string& name) {
     Sounds[SoundEvent::equals] = LoadSound("equals");
 }
 
-std::uint32_t SoundManager::LoadSound(const std::string& name) {
+std::uint32_t SoundManager::LoadSound(const std::string& name) const {
     // The bundle refuses absolute names and "..", so a set name cannot reach outside the
     // resources: such a set simply has no files.
     auto file = core::Bundle::PathFor("sounds/" + CurrentSoundSet + "_" + name, "wav");
@@ -40,15 +37,9 @@ void SoundManager::DisposeAll() {
     }
 }
 
-void SoundManager::Play(SoundEvent event) {
+void SoundManager::Play(SoundEvent event) const {
     auto it = Sounds.find(event);
     if (it != Sounds.end() && it->second != 0) media::SoundPlayer::Shared().Play(it->second);
-}
-
-void SoundManager::Reset() {
-    DisposeAll();
-    Sounds = Silent();
-    CurrentSoundSet.clear();
 }
 
 }  // namespace controls

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/controls/AppHaptics.h"
+#include "app/controls/SoundManager.h"
 #include "app/program/AppKeyCommands.h"
 
 namespace engine {
@@ -26,8 +28,8 @@ namespace program {
 
 class MainViewController;
 
-// What the application owns for one run: the calculator, the page store, the settings, the
-// keyboard commands, the main screen and what waits for it. The app delegate makes one and hands
+// What the application owns for one run: the calculator, the page store, the settings, the key
+// sounds and haptics, the keyboard commands, the main screen and what waits for it. The app delegate makes one and hands
 // it to the scene, which hands it to the main screen's controller. Code below the program reaches
 // the page store, the settings and the main screen through their Shared() accessors, which this
 // context backs while it lives.
@@ -51,6 +53,8 @@ class AppContext {
     std::unique_ptr<settings::AppSettings> settings;
     // Made at will-finish-launching; the menus and the main screen's hidden commands.
     std::optional<AppKeyCommands> keyCommands;
+    controls::SoundManager sounds;
+    controls::AppHaptics haptics;
     std::weak_ptr<MainViewController> mainScreen;
     std::weak_ptr<ui::Window> window;
     // Commands that wait until the main screen exists.

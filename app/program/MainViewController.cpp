@@ -67,6 +67,14 @@ engine::Calculator* MainViewController::Calc() {
     return calc_;
 }
 
+controls::SoundManager* MainViewController::Sounds() {
+    return &context_.sounds;
+}
+
+controls::AppHaptics* MainViewController::Haptics() {
+    return &context_.haptics;
+}
+
 // ---- view load ------------------------------------------------------------------------------
 
 void MainViewController::LoadView() {
@@ -93,7 +101,7 @@ void MainViewController::LoadView() {
     Layout::ActivateBase();
     layout::LayoutSwitcher::Start();
 
-    controls::AppHaptics::Setup();
+    context_.haptics.Setup();
     auto display = Layout::View<controls::DisplayView>(ViewRef::kDisplayView);
     tape::TapeMovesController* mover = tapeMover_.get();
     display->AddGestureRecognizer(gestures_->MakePanDisplayGesture([mover](ui::GestureRecognizer& g) {
@@ -151,7 +159,7 @@ void MainViewController::LoadView() {
         if (auto sw = Layout::View<controls::CalcSwitch>(ViewRef::kDegRadSwitch)) {
             sw->SelectItem(sw->CurrentItem + 1, true, true);
             if (sw->OnTappedCallback) sw->OnTappedCallback(sw->CurrentItem);
-            controls::AppHaptics::Play(controls::AppHaptics::HapticEvent::basic);
+            context_.haptics.Play(controls::AppHaptics::HapticEvent::basic);
         }
         calc_->Mode = engine::Calculator::AngleMode::rad;
     }

@@ -51,6 +51,8 @@ class MainViewController : public ui::ViewController,
     void UpdateWidgetData(bool reload) override;
     ui::ViewController* GetViewController() override { return this; }
     bool Initialized() const override { return initialized_; }
+    controls::SoundManager* Sounds() override;
+    controls::AppHaptics* Haptics() override;
     void PerformButtonOperation(controls::CalcButton& button) override;
     void ShowMemoryPopover(const std::shared_ptr<ui::View>& anchor) override;
     // The settings popover at the tapped button; the top bar's settings button stays

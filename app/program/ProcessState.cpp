@@ -1,7 +1,5 @@
 #include "app/program/ProcessState.h"
 
-#include "app/controls/AppHaptics.h"
-#include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
 #include "app/scribble/CalcLAMYManager.h"
@@ -15,8 +13,6 @@ void ProcessState::ResetForTests() {
     AppState::ResetForTests();
     layout::Layout::Reset();
     controls::ResetTheme();
-    controls::SoundManager::Reset();
-    controls::AppHaptics::Reset();
     ui::Storyboard::ResetForTests();
     // A pad of an earlier launch registered its pen shortcuts; the next pad registers its own.
     scribble::CalcLAMYManager::SetShortcuts({});

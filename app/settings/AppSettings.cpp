@@ -190,7 +190,8 @@ void AppSettings::ApplyHaptics() {
     std::int64_t level = HapticsLevel(Defaults().String("Haptics"));
     if (auto physics = Layout::View<tape::PhysicsCtrlView>(ViewRef::kPhysicsView))
         physics->PlayHaptics = level > 0;
-    controls::AppHaptics::Enabled = level > 1;
+    if (auto* screen = controls::MainScreen::Shared())
+        if (auto* haptics = screen->Haptics()) haptics->Enabled = level > 1;
 }
 
 void AppSettings::ApplyRounding() {
@@ -220,7 +221,8 @@ void AppSettings::ApplyTapeMode() {
 }
 
 void AppSettings::ApplySounds() {
-    controls::SoundManager::SelectSoundSet(Defaults().String("Sounds").value_or(""));
+    if (auto* screen = controls::MainScreen::Shared())
+        if (auto* sounds = screen->Sounds()) sounds->SelectSoundSet(Defaults().String("Sounds").value_or(""));
 }
 
 void AppSettings::ApplyScribbleTool() {

@@ -70,7 +70,7 @@ void ControlsPageController::LoadView() {
     target.Set(layout::LProp::kVarTape, "above");
     target.Set(layout::LProp::kScribblePad, "closed");
     controls::SelectTheme("default");
-    controls::AppHaptics::Setup();
+    haptics_.Setup();
 
     auto sci = AddKeypad(*root, {24, 420, 470, 560}, 5, 5, "SCI");
     auto ex = AddKeypad(*root, {530, 420, 470, 112}, 4, 1, "EX");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/controls/AppHaptics.h"
 #include "app/controls/ControlGestures.h"
 #include "app/controls/KeyboardView.h"
 #include "app/controls/MainScreen.h"
@@ -28,11 +29,13 @@ class ControlsPageController : public ui::ViewController, public controls::MainS
     tape::TapeMovesController* TapeMover() override { return nullptr; }
     void UpdateWidgetData(bool) override {}
     ui::ViewController* GetViewController() override { return this; }
+    controls::AppHaptics* Haptics() override { return &haptics_; }
 
   private:
     std::shared_ptr<controls::KeyboardView> AddKeypad(ui::View& root, const gfx::Rect& frame,
                                                       int columns, int rows, const std::string& name);
 
     engine::Calculator calc_;
+    controls::AppHaptics haptics_;
     std::shared_ptr<controls::ControlGestures> gestures_ = std::make_shared<controls::ControlGestures>();
 };

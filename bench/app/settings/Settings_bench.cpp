@@ -54,7 +54,7 @@ void Construct(benchmark::State& state) {
         state.PauseTiming();
         context.settings.reset();
         controls::ResetTheme();
-        controls::SoundManager::Reset();
+        context.sounds.SelectSoundSet("");
         state.ResumeTiming();
         context.settings = std::make_unique<settings::AppSettings>(vc.GetView(), *vc.Calc());
     }

@@ -81,12 +81,12 @@ TEST_F(CalcButtonTest, PatternsOfTheEmphasisedKeys) {
 }
 
 TEST_F(CalcButtonTest, DisabledHapticsSilenceKeysButNotDirectImpacts) {
-    AppHaptics::Enabled = false;
+    screen.haptics.Enabled = false;
     host.Tap(CentreOf(*equals));
     host.Advance(0.5);
     EXPECT_TRUE(host.Haptics().Impacts().empty());
     EXPECT_EQ(actions.size(), 1u);
-    AppHaptics::PlayImpact(AppHaptics::HapticEvent::basic);
+    screen.haptics.PlayImpact(AppHaptics::HapticEvent::basic);
     EXPECT_EQ(host.Haptics().Impacts().size(), 1u);
 }
 

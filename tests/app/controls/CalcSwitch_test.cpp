@@ -15,17 +15,18 @@
 #include "platform/media/RecordingHapticSink.h"
 #include "tests/app/controls/ColourContrast.h"
 #include "tests/app/controls/ControlsTestSupport.h"
+#include "tests/app/controls/FakeMainScreen.h"
 
 namespace controls::testing {
 namespace {
 
 // "Deg" over "Rad", as the scientific keypad builds it, placed by constraints at (20, 20) in a
-// window drawn at scale 2, in the default theme.
+// window drawn at scale 2, in the default theme, with the fake main screen's haptics.
 class CalcSwitchTest : public ControlsTest {
   protected:
     CalcSwitchTest() : host(host::HostOptions::Sized({300, 300}, 2)) {
         SelectTheme("default");
-        AppHaptics::Setup();
+        screen.haptics.Setup();
         layout::Sizing::Recompute({1024, 1366});
         root = ui::View::Make<ui::View>();
         root->SetFrame({0, 0, 300, 300});
@@ -40,12 +41,12 @@ class CalcSwitchTest : public ControlsTest {
         ApplyTheme(*root);
         host.RunTurn();
     }
-    ~CalcSwitchTest() override { AppHaptics::Reset(); }
 
     gfx::Point Center() const { return sw->ConvertPointTo(sw->Bounds().Center(), nullptr); }
     double KnobCenterY() const { return sw->Knob->PresentedFrame().Center().y; }
     double RowCenterY(int i) const { return sw->Items[i]->Guide->LayoutFrame().Center().y; }
 
+    FakeMainScreen screen;
     host::HeadlessHost host;
     std::shared_ptr<ui::View> root;
     std::shared_ptr<CalcSwitch> sw;

@@ -31,7 +31,7 @@ class DisplayTest : public ControlsTest {
 
     DisplayTest() : host(host::HostOptions::Sized(kWindow, 1)) {
         core::Pasteboard::SetGeneral(pasteboard);
-        AppHaptics::Setup();
+        screen.haptics.Setup();
         SelectTheme("default");
         // Sizes of a tablet in portrait with the basic keypad and the tape above.
         layout::PropState& target = *layout::Layout::Target();
@@ -93,7 +93,6 @@ class DisplayTest : public ControlsTest {
     ~DisplayTest() override {
         ui::EditMenu::Shared().Hide();
         core::Pasteboard::SetGeneral(nullptr);
-        AppHaptics::Reset();
     }
 
     // The centre of a view in window coordinates.

@@ -54,17 +54,11 @@ struct EdgeGuides {
 class KeypadTest : public ControlsTest {
   protected:
     KeypadTest() {
-        SoundManager::Reset();
-        AppHaptics::Reset();
-        AppHaptics::Setup();
+        screen.haptics.Setup();
         host.SetRootViewController(screen.controller);
         root = screen.controller->GetView();
         SelectTheme("default");
-        SoundManager::SelectSoundSet("classic");
-    }
-    ~KeypadTest() override {
-        SoundManager::Reset();
-        AppHaptics::Reset();
+        screen.sounds.SelectSoundSet("classic");
     }
 
     // A keypad filling `frame` of the root view, with a grid of its own.

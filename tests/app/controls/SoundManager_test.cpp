@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/core/Bundle.h"
 #include "platform/media/SoundPlayer.h"
 #include "tests/app/controls/ControlsTestSupport.h"
@@ -15,8 +17,7 @@ using E = SoundManager::SoundEvent;
 // "escape_click.wav" outside the sounds folder.
 class SoundManagerTest : public testing::ControlsTest {
   protected:
-    SoundManagerTest() : res_("TALLIVO_RESOURCES", Resources().string()) { SoundManager::Reset(); }
-    ~SoundManagerTest() override { SoundManager::Reset(); }
+    SoundManagerTest() : res_("TALLIVO_RESOURCES", Resources().string()) {}
 
     std::filesystem::path Resources() {
         auto dir = Folder("res");
@@ -31,41 +32,44 @@ class SoundManagerTest : public testing::ControlsTest {
         return dir;
     }
 
-    static std::map<E, std::uint32_t> Table() { return SoundManager::Sounds; }
+    std::map<E, std::uint32_t> Table() const { return sounds->Sounds; }
 
   private:
     core::testing::ScopedEnv res_;
+
+  protected:
+    std::unique_ptr<SoundManager> sounds = std::make_unique<SoundManager>();
 };
 
 TEST_F(SoundManagerTest, SetsLoadOnceAndDisposeWhenLeft) {
     auto& player = media::SoundPlayer::Shared();
     EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
-    SoundManager::SelectSoundSet("classic");
+    sounds->SelectSoundSet("classic");
     auto classic = Table();
     for (auto [event, id] : classic) {
         EXPECT_NE(id, 0u);
         EXPECT_TRUE(player.Contains(id));
     }
-    SoundManager::SelectSoundSet("classic");
+    sounds->SelectSoundSet("classic");
     EXPECT_EQ(Table(), classic);  // nothing made again
 
-    SoundManager::SelectSoundSet("tick");
+    sounds->SelectSoundSet("tick");
     for (auto [event, id] : classic) EXPECT_FALSE(player.Contains(id));
     EXPECT_NE(Table()[E::button], 0u);
     EXPECT_EQ(Table()[E::ac], 0u);
     EXPECT_EQ(Table()[E::equals], 0u);
 
-    SoundManager::SelectSoundSet("nothing");
+    sounds->SelectSoundSet("nothing");
     EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
-    EXPECT_EQ(SoundManager::CurrentSoundSet, "nothing");
+    EXPECT_EQ(sounds->CurrentSoundSet, "nothing");
     EXPECT_EQ(Table().count(E::none), 0u);
 }
 
 TEST_F(SoundManagerTest, NamesThatLeaveTheSoundsFolderFindNothing) {
     for (const char* name : {"", "../escape", "/tmp/classic", "../sounds/classic"}) {
-        SoundManager::Reset();
-        SoundManager::SelectSoundSet("classic");
-        SoundManager::SelectSoundSet(name);
+        sounds = std::make_unique<SoundManager>();
+        sounds->SelectSoundSet("classic");
+        sounds->SelectSoundSet(name);
         EXPECT_EQ(Table()[E::button], 0u) << name;
         EXPECT_EQ(Table()[E::ac], 0u) << name;
         EXPECT_EQ(Table()[E::equals], 0u) << name;

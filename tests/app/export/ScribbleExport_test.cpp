@@ -231,10 +231,8 @@ class ScribbleExportWithPad : public ScribbleExport {
   protected:
     // The pad's buttons sound and buzz as keys do.
     ScribbleExportWithPad() {
-        controls::SoundManager::Reset();
-        controls::AppHaptics::Reset();
-        controls::AppHaptics::Setup();
-        controls::SoundManager::SelectSoundSet("classic");
+        screen.haptics.Setup();
+        screen.sounds.SelectSoundSet("classic");
     }
     ~ScribbleExportWithPad() override {
         if (auto shown = screen.controller->PresentedViewController()) shown->Dismiss(false);
@@ -244,8 +242,6 @@ class ScribbleExportWithPad : public ScribbleExport {
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
         layout::Layout::Reset();
-        controls::SoundManager::Reset();
-        controls::AppHaptics::Reset();
     }
     // The main window's pad, open, its current page holding the handwriting fixture.
     void MakePad() {

@@ -42,14 +42,10 @@ class ScribblePadViewTest : public testing::PagesTest {
   protected:
     ScribblePadViewTest() {
         stylus::StylusManager::Shared().Reset();
-        controls::SoundManager::Reset();
-        controls::AppHaptics::Reset();
-        controls::AppHaptics::Setup();
-        controls::SoundManager::SelectSoundSet("classic");
+        screen.haptics.Setup();
+        screen.sounds.SelectSoundSet("classic");
     }
     ~ScribblePadViewTest() override {
-        controls::SoundManager::Reset();
-        controls::AppHaptics::Reset();
         ui::EditMenu::Shared().Hide();
         if (pad) pad->RemoveFromSuperview();
         pad.reset();

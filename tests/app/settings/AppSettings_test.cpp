@@ -107,10 +107,10 @@ TEST_F(AppSettingsTest, FirstStart) {
         EXPECT_EQ(window.OverrideUserInterfaceStyle(), ui::InterfaceStyle::kUnspecified);
         EXPECT_EQ(window.Traits().style, style);
         EXPECT_EQ(controls::CurrentTheme(), "default");
-        EXPECT_EQ(controls::SoundManager::CurrentSoundSet, "classic");
+        EXPECT_EQ(Context().sounds.CurrentSoundSet, "classic");
         EXPECT_EQ(Calc().History.ZeroLevelLimit, 100);
         EXPECT_EQ(Calc().Memory.MemSize, 5);
-        EXPECT_TRUE(controls::AppHaptics::Enabled);
+        EXPECT_TRUE(Context().haptics.Enabled);
         EXPECT_TRUE(Layout::View<tape::PhysicsCtrlView>(ViewRef::kPhysicsView)->PlayHaptics);
         EXPECT_EQ(Result("1/8="), "0.125");
         // A key tap clicks and taps.
@@ -185,11 +185,11 @@ TEST_F(AppSettingsTest, Haptics) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.AsString() ? "\"" + *c.stored.AsString() + "\"" : "integer");
         Set("Haptics", c.stored);
-        EXPECT_EQ(controls::AppHaptics::Enabled, c.keypad);
+        EXPECT_EQ(Context().haptics.Enabled, c.keypad);
         EXPECT_EQ(physics->PlayHaptics, c.thrown);
     }
     Set("Haptics", std::nullopt);  // back to the registered "2"
-    EXPECT_TRUE(controls::AppHaptics::Enabled);
+    EXPECT_TRUE(Context().haptics.Enabled);
 }
 
 TEST_F(AppSettingsTest, TapeCapacityMemoryAndMode) {
@@ -405,7 +405,6 @@ TEST(AppSettingsRule, RoundingRule) {
                       std::optional<std::string>(""), std::optional<std::string>()})
         EXPECT_EQ(store.RoundingRule(text), R::ToNearestOrAwayFromZero);
     controls::ResetTheme();
-    controls::SoundManager::Reset();
 }
 
 }  // namespace
