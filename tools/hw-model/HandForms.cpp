@@ -13,6 +13,9 @@ using Strokes = HandForms::Strokes;
 
 constexpr double kPi = 3.141592653589793;
 
+// Random numbers are drawn one statement at a time, never two in one expression (the order of a
+// call's arguments is the compiler's), so any compiler makes the same strokes from a seed.
+
 // Appends an elliptic arc from deg0 to deg1 (0 to the right, counter-clockwise, y up).
 void Arc(Stroke& s, double cx, double cy, double rx, double ry, double deg0, double deg1) {
     int n = std::max(4, static_cast<int>(std::fabs(deg1 - deg0) / 8));
@@ -47,25 +50,33 @@ Strokes One(Rng& rng) {
     double lean = rng.Uniform(-1, 1.5);
     Stroke stem;
     int form = static_cast<int>(rng.Below(4));
-    if (form == 1 || form == 3) To(stem, 3 + lean - rng.Uniform(3, 5), 21 - rng.Uniform(3, 7));  // the flag
+    if (form == 1 || form == 3) {  // the flag
+        double drop = rng.Uniform(3, 7), reach = rng.Uniform(3, 5);
+        To(stem, 3 + lean - reach, 21 - drop);
+    }
     To(stem, 3 + lean, 21);
     To(stem, 3, 0);
     Strokes out{stem};
-    if (form >= 2) out.push_back(Either(Line(3 - rng.Uniform(2.5, 4), 0, 3 + rng.Uniform(2.5, 4), 0), rng));
+    if (form >= 2) {  // the foot
+        double right = rng.Uniform(2.5, 4), left = rng.Uniform(2.5, 4);
+        out.push_back(Either(Line(3 - left, 0, 3 + right, 0), rng));
+    }
     return out;
 }
 
 Strokes Two(Rng& rng) {
     Stroke s;
     double r = rng.Uniform(5, 6.5), cy = 21 - r;
-    Arc(s, 6, cy, r, r * rng.Uniform(0.8, 1.1), rng.Uniform(140, 175), rng.Uniform(-20, 10));
+    double to = rng.Uniform(-20, 10), from = rng.Uniform(140, 175), squash = rng.Uniform(0.8, 1.1);
+    Arc(s, 6, cy, r, r * squash, from, to);
     if (rng.Chance(0.25)) {  // a little loop at the foot
         To(s, 1.5, 2);
         Arc(s, 2.5, 1.5, 1.5, 1.5, 160, 400);
     } else {
         To(s, 0, 0);
     }
-    To(s, 12 + rng.Uniform(-1, 2), rng.Uniform(-0.5, 1));
+    double footY = rng.Uniform(-0.5, 1), footX = 12 + rng.Uniform(-1, 2);
+    To(s, footX, footY);
     return {s};
 }
 
@@ -78,10 +89,12 @@ Strokes Three(Rng& rng) {
         To(s, 5, mid + 0.5);
     } else {
         double ru = (21 - mid) / 2;
-        Arc(s, 5.5, mid + ru, rng.Uniform(4.5, 6), ru, rng.Uniform(145, 175), -90);
+        double from = rng.Uniform(145, 175), width = rng.Uniform(4.5, 6);
+        Arc(s, 5.5, mid + ru, width, ru, from, -90);
     }
     double rl = mid / 2;
-    Arc(s, 5.5, rl, rng.Uniform(5.5, 7), rl, 90, rng.Uniform(-160, -130));
+    double to = rng.Uniform(-160, -130), width = rng.Uniform(5.5, 7);
+    Arc(s, 5.5, rl, width, rl, 90, to);
     return {s};
 }
 
@@ -104,8 +117,10 @@ Strokes Four(Rng& rng) {
 Strokes Five(Rng& rng) {
     double neck = rng.Uniform(10, 13), r = neck / 2 + 0.5;
     Stroke body{{1.5, 21}, {1, neck}};
-    Arc(body, 6, r - 0.5, rng.Uniform(5.5, 7), r, rng.Uniform(130, 150), rng.Uniform(-160, -135));
-    Stroke bar = Line(1.5, 21, rng.Uniform(10, 12.5), 21 + rng.Uniform(-0.5, 0.8));
+    double to = rng.Uniform(-160, -135), from = rng.Uniform(130, 150), width = rng.Uniform(5.5, 7);
+    Arc(body, 6, r - 0.5, width, r, from, to);
+    double barY = 21 + rng.Uniform(-0.5, 0.8), barX = rng.Uniform(10, 12.5);
+    Stroke bar = Line(1.5, 21, barX, barY);
     switch (rng.Below(3)) {
         case 0: return {body, bar};
         case 1: return {bar, body};
@@ -136,7 +151,10 @@ Strokes Seven(Rng& rng) {
         To(s, rng.Uniform(2.5, 6), 0);
     }
     Strokes out{s};
-    if (rng.Chance(0.4)) out.push_back(Either(Line(rng.Uniform(2.5, 5), 10.5, rng.Uniform(10, 12), 10.5), rng));
+    if (rng.Chance(0.4)) {  // the crossbar
+        double right = rng.Uniform(10, 12), left = rng.Uniform(2.5, 5);
+        out.push_back(Either(Line(left, 10.5, right, 10.5), rng));
+    }
     return out;
 }
 
@@ -146,7 +164,6 @@ Strokes Eight(Rng& rng) {
         waist = rng.Uniform(9, 13.5);
         double ru = (21 - waist) / 2, rl = waist / 2;
         Stroke up, down;
-        // One draw after the other: the order of a call's arguments is the compiler's.
         double from = rng.Chance(0.5) ? -90 : rng.Uniform(20, 100), turn = rng.Uniform(330, 380);
         double upTo = from + (rng.Chance(0.75) ? turn : -turn);
         double upWidth = rng.Uniform(3, 5.5), upX = 6 + rng.Uniform(-1, 1);
@@ -170,7 +187,8 @@ Strokes Eight(Rng& rng) {
 Strokes Nine(Rng& rng) {
     double r = rng.Uniform(3.5, 6), cy = 21 - r;
     Stroke loop;
-    Arc(loop, 6, cy, r + 0.5, r, rng.Uniform(0, 30), rng.Uniform(0, 30) + 360);
+    double to = rng.Uniform(0, 30) + 360, from = rng.Uniform(0, 30);
+    Arc(loop, 6, cy, r + 0.5, r, from, to);
     Stroke stem;
     if (rng.Chance(0.6)) {
         To(stem, 6 + r + 0.5, 21 - rng.Uniform(0, 2 * r));
@@ -227,7 +245,11 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
         {")", [](Rng& r) { return Bracket(r, false); }},
         {"+", [](Rng& r) { return Cross(r, false); }},
         {"×", [](Rng& r) { return Cross(r, true); }},
-        {"-", [](Rng& r) { return Strokes{Either(Line(0, 10, r.Uniform(8, 14), 10 + r.Uniform(-0.6, 0.6)), r)}; }},
+        {"-",
+         [](Rng& r) {
+             double y = 10 + r.Uniform(-0.6, 0.6), w = r.Uniform(8, 14);
+             return Strokes{Either(Line(0, 10, w, y), r)};
+         }},
         {"=",
          [](Rng& r) {
              double w = r.Uniform(9, 14), gap = r.Uniform(3, 6);
@@ -251,7 +273,10 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
          [](Rng& r) {
              Stroke s{{1.5, 1}};
              if (r.Chance(0.5)) Arc(s, 0, 1, 1.5, 4, 0, -r.Uniform(60, 100));
-             else To(s, r.Uniform(-0.5, 1), -r.Uniform(2.5, 4.5));
+             else {
+                 double y = -r.Uniform(2.5, 4.5), x = r.Uniform(-0.5, 1);
+                 To(s, x, y);
+             }
              return Strokes{s};
          }},
     };

@@ -66,17 +66,26 @@ std::string Expression(Rng& rng) {
     int terms = 2 + static_cast<int>(rng.Below(2));
     for (int i = 0; i < terms; ++i) {
         if (i) e += Operator(rng);
-        if (rng.Chance(0.35)) e += "(" + Number(rng, 2) + Operator(rng) + Number(rng, 2) + ")";
-        else e += Number(rng, 3);
+        if (rng.Chance(0.35)) {
+            std::string second = Number(rng, 2), op = Operator(rng), first = Number(rng, 2);
+            e += "(" + first + op + second + ")";
+        } else {
+            e += Number(rng, 3);
+        }
     }
     if (rng.Chance(0.3)) e += "=" + Number(rng, 3);
     return e;
 }
 
 std::string Decimal(Rng& rng) {
-    auto d = [&] { return Number(rng, 2) + "." + Number(rng, 2); };
+    auto d = [&] {
+        std::string fraction = Number(rng, 2);
+        return Number(rng, 2) + "." + fraction;
+    };
     if (rng.Chance(0.3)) return d();
-    return d() + Operator(rng) + (rng.Chance(0.5) ? d() : Number(rng, 2));
+    std::string second = rng.Chance(0.5) ? d() : Number(rng, 2);
+    std::string op = Operator(rng);
+    return d() + op + second;
 }
 
 std::string Words(Rng& rng) {
@@ -104,7 +113,14 @@ IndependentSet IndependentSet::Make(std::uint64_t seed) {
     };
     for (const char* text : {"3×(4+5)", "9/3", "8×7", "45+67", "0123456789"})
         for (int k = 0; k < 3; ++k) add("expression", text);
-    for (int i = 0; i < 50; ++i) add("digits", i % 10 == 0 ? std::string("0123456789") : Number(rng, 10) + Number(rng, 3));
+    for (int i = 0; i < 50; ++i) {
+        std::string text = "0123456789";
+        if (i % 10) {
+            std::string tail = Number(rng, 3);
+            text = Number(rng, 10) + tail;
+        }
+        add("digits", text);
+    }
     for (int i = 0; i < 110; ++i) add("expression", Expression(rng));
     for (int i = 0; i < 40; ++i) add("decimal", Decimal(rng));
     for (int i = 0; i < 30; ++i) add("words", Words(rng));

@@ -304,7 +304,9 @@ std::string InkGenerator::RandomExpression(Rng& rng) const {
     for (int i = 0; i < terms; ++i) {
         if (i) e += kOps[rng.Below(sizeof kOps / sizeof *kOps)];
         if (rng.Chance(0.2)) {
-            e += "(" + number() + kOps[rng.Below(4)] + number() + ")";
+            // One draw at a time, in the order of the strokes the model was made with.
+            std::string second = number(), op = kOps[rng.Below(4)], first = number();
+            e += "(" + first + op + second + ")";
         } else if (rng.Chance(0.05)) {
             e += "√" + number();
         } else {

@@ -50,7 +50,10 @@ std::string Operator(Rng& rng) {
 std::string Sum(Rng& rng, int depth) {
     std::string e = Term(rng, depth);
     int more = static_cast<int>(rng.Below(depth ? 2 : 4)) + (depth ? 1 : 0);
-    for (int i = 0; i < more; ++i) e += Operator(rng) + Term(rng, depth);
+    for (int i = 0; i < more; ++i) {
+        std::string term = Term(rng, depth);  // before its operator, as the committed model was made
+        e += Operator(rng) + term;
+    }
     return e;
 }
 
@@ -72,7 +75,10 @@ std::string TextCorpus::Line(const InkGenerator& generator, Rng& rng) {
         if (rng.Chance(0.35)) e += "=" + (rng.Chance(0.9) ? Number(rng) : std::string("?"));
         return e;
     }
-    if (kind < 0.65) return Number(rng) + Number(rng);  // a row of digits
+    if (kind < 0.65) {  // a row of digits
+        std::string second = Number(rng);
+        return Number(rng) + second;
+    }
     if (kind < 0.93) {
         const auto& words = Words();
         std::string t;
