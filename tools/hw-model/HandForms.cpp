@@ -49,7 +49,10 @@ Strokes Zero(Rng& rng) {
 Strokes One(Rng& rng) {
     double lean = rng.Uniform(-1, 1.5);
     Stroke stem;
-    int form = static_cast<int>(rng.Below(4));
+    // Plain, flagged, footed, flagged and footed: the footed forms twice as often, as a stem and
+    // a bar are otherwise read as a plus.
+    static const int kForms[] = {0, 1, 2, 3, 2, 3};
+    int form = kForms[rng.Below(6)];
     if (form == 1 || form == 3) {  // the flag
         double drop = rng.Uniform(3, 7), reach = rng.Uniform(3, 5);
         To(stem, 3 + lean - reach, 21 - drop);

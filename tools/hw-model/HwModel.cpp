@@ -108,7 +108,7 @@ fs::path FetchSvgFonts(const fs::path& work) {
 int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
     std::uint64_t seed = std::stoull(Arg(args, "--seed", "1"));
     std::size_t per = std::stoul(Arg(args, "--per-symbol", "300"));
-    std::size_t perCalculator = std::stoul(Arg(args, "--per-calculator", "900"));
+    std::size_t perCalculator = std::stoul(Arg(args, "--per-calculator", "1200"));
     double writers = std::stod(Arg(args, "--writers", "0.7"));
     std::string out = Arg(args, "--out");
     if (out.empty()) return 2;

@@ -157,7 +157,6 @@ TEST(HandwritingRecognizerTest, ExpressionFixtureEndToEnd) {
 // The five expressions a pad holds most, each written by four hands in the forms people use (a
 // flagged or footed 1, open or closed 4, crossed 7, 8 in one stroke or two loops, 9 with a
 // straight or curved stem, brackets as arcs), read through the wrapper as the pad's copy does.
-// One reading of the twenty may miss (the digit row of hand 1 reads its footed 1 as "+").
 TEST(HandwritingRecognizerTest, ReadsTheFiveExpressionsInManyHands) {
     hw::ModelIndex::OverrideDirectory(std::nullopt);
     Seen seen;
@@ -165,9 +164,7 @@ TEST(HandwritingRecognizerTest, ReadsTheFiveExpressionsInManyHands) {
     w->Locale = [] { return std::pair<std::string, std::string>("en", "US"); };
     w->Prepare();
     ASSERT_TRUE(w->recognizer);
-    int exact = 0, total = 0;
     for (const char* name : {"bracket", "quotient", "product", "sum", "digits"}) {
-        int read = 0;
         for (int hand = 1; hand <= 4; ++hand) {
             std::string text;
             auto strokes = FixtureStrokes("hands/" + std::string(name) + "-" + std::to_string(hand), &text);
@@ -176,15 +173,9 @@ TEST(HandwritingRecognizerTest, ReadsTheFiveExpressionsInManyHands) {
             w->Recognize(strokes);
             ASSERT_TRUE(PumpUntil([&] { return !seen.recognized.empty() || !seen.errors.empty(); }));
             ASSERT_EQ(seen.recognized.size(), 1u) << name << hand;
-            read += seen.recognized[0] == text;
-            if (seen.recognized[0] != text)
-                std::cout << name << "-" << hand << ": " << text << " read " << seen.recognized[0] << "\n";
+            EXPECT_EQ(seen.recognized[0], text) << name << "-" << hand;
         }
-        EXPECT_GE(read, 3) << name;
-        exact += read;
-        total += 4;
     }
-    EXPECT_GE(exact, total - 1);
 }
 
 TEST(HandwritingRecognizerTest, NoModelReportsTheModelError) {
