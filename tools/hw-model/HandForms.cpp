@@ -275,8 +275,9 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
         {",",
          [](Rng& r) {
              Stroke s{{1.5, 1}};
-             if (r.Chance(0.5)) Arc(s, 0, 1, 1.5, 4, 0, -r.Uniform(60, 100));
-             else {
+             if (r.Chance(0.5)) {
+                 Arc(s, 0, 1, 1.5, 4, 0, -r.Uniform(60, 100));
+             } else {
                  double y = -r.Uniform(2.5, 4.5), x = r.Uniform(-0.5, 1);
                  To(s, x, y);
              }

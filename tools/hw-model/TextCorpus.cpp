@@ -51,7 +51,8 @@ std::string Sum(Rng& rng, int depth) {
     std::string e = Term(rng, depth);
     int more = static_cast<int>(rng.Below(depth ? 2 : 4)) + (depth ? 1 : 0);
     for (int i = 0; i < more; ++i) {
-        std::string term = Term(rng, depth);  // before its operator, as the committed model was made
+        // The term before its operator, as the committed model was made.
+        std::string term = Term(rng, depth);
         e += Operator(rng) + term;
     }
     return e;
