@@ -462,7 +462,7 @@ bool WriteFailed(const std::string& file, const std::string& why, std::string* e
 
 // One command of the script: its word, the parser of its arguments, what it does (null for
 // quit, which RunLine ends the script with) and its lines in the usage text.
-struct DriveScript::Spec {
+struct DriveScript::CommandRow {
     struct Help {
         const char* syntax;
         const char* text;  // lines after the first start with "\n"; empty: the syntax says all
@@ -476,9 +476,9 @@ struct DriveScript::Spec {
     std::vector<Help> help;
 };
 
-const std::vector<DriveScript::Spec>& DriveScript::Specs() {
+const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
     using S = DriveScript;
-    static const std::vector<Spec> specs = {
+    static const std::vector<CommandRow> table = {
         {"tap", IdThen<NoneAfterId>,
          [](S& s, const Command& c, std::string* error) {
              auto p = Target(s.host_.GetWindow(), c.args[0], error);
@@ -752,19 +752,19 @@ const std::vector<DriveScript::Spec>& DriveScript::Specs() {
         {"quit", WordsThat<Nothing>, nullptr,
          {{"quit", "quit as a window close does (saving); also at the end of the script"}}},
     };
-    return specs;
+    return table;
 }
 
-const DriveScript::Spec* DriveScript::FindSpec(const std::string& name) {
-    for (const Spec& spec : Specs())
-        if (name == spec.name) return &spec;
+const DriveScript::CommandRow* DriveScript::FindRow(const std::string& name) {
+    for (const CommandRow& row : CommandTable())
+        if (name == row.name) return &row;
     return nullptr;
 }
 
 const std::vector<std::string>& DriveScript::CommandNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const Spec& spec : Specs()) out.push_back(spec.name);
+        for (const CommandRow& row : CommandTable()) out.push_back(row.name);
         return out;
     }();
     return names;
@@ -775,8 +775,8 @@ std::string DriveScript::Usage() {
     constexpr size_t kSyntaxWidth = 24;
     const std::string textIndent(kSyntaxWidth + 4, ' ');
     std::string out = "automation script (one command per line; # starts a comment; numbers use \".\"):\n";
-    for (const Spec& spec : Specs()) {
-        for (const Spec::Help& help : spec.help) {
+    for (const CommandRow& row : CommandTable()) {
+        for (const CommandRow::Help& help : row.help) {
             std::string syntax = help.syntax, text = help.text;
             out += "  " + syntax;
             if (!text.empty()) {
@@ -805,12 +805,12 @@ std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, s
     Command c;
     c.name = line.substr(0, sp);
     std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-    const Spec* spec = FindSpec(c.name);
-    if (!spec) {
+    const CommandRow* row = FindRow(c.name);
+    if (!row) {
         *error = "unknown command \"" + c.name + "\"";
         return std::nullopt;
     }
-    if (!spec->parse(c.name, rest, c, error)) return std::nullopt;
+    if (!row->parse(c.name, rest, c, error)) return std::nullopt;
     return c;
 }
 
@@ -891,7 +891,7 @@ DriveScript::Result DriveScript::RunLine(const std::string& line, int number) {
         Terminate();
         return Result::kQuit;
     }
-    if (!FindSpec(command->name)->run(*this, *command, &error)) return Fail(number, error);
+    if (!FindRow(command->name)->run(*this, *command, &error)) return Fail(number, error);
     Settle();
     return Result::kContinue;
 }

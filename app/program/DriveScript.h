@@ -52,9 +52,9 @@ class DriveScript {
     // Real seconds a line waits for background work before the script goes on with a warning.
     static constexpr double kSettleSeconds = 10;
 
-    struct Spec;
-    static const std::vector<Spec>& Specs();
-    static const Spec* FindSpec(const std::string& name);
+    struct CommandRow;
+    static const std::vector<CommandRow>& CommandTable();
+    static const CommandRow* FindRow(const std::string& name);
 
     Result Fail(int number, const std::string& what);
     void Settle();
