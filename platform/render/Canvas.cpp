@@ -149,3 +149,7 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:librlottie.so\n";
 }
+
+// Without this LeakSanitizer lists the suppressions it used on stderr at every exit, which turns
+// a program's one-line error message into eight lines.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
