@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program/CommandLine.h"
-#include "app/program/DriveScript.h"
 #include "app/engine/ErrorText.h"
 #include "app/program/AppDelegate.h"
+#include "app/program/CommandLine.h"
+#include "app/program/DriveScript.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Localization.h"

@@ -18,7 +18,9 @@ class FrameTimes {
     double Time(F&& frame) {
         auto start = std::chrono::steady_clock::now();
         frame();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         ms_.push_back(ms);
         return ms;
     }

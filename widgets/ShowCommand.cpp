@@ -51,7 +51,8 @@ int ShowCommand::Run(std::vector<WidgetRequest> tiles, double scale, std::option
     const bool isDark =
         dark.value_or(host::HostOptions::DesktopStyle() == ui::InterfaceStyle::kDark);
     // The window's size is known before it opens; the pictures follow its pixel density.
-    WidgetWindow::Options o{tiles.empty() ? DefaultTiles() : std::move(tiles), isDark, 2, *group, true, nullptr};
+    WidgetWindow::Options o{
+        tiles.empty() ? DefaultTiles() : std::move(tiles), isDark, 2, *group, true, nullptr};
     auto probe = std::make_shared<WidgetWindow>(o);
     options.size = probe->ContentSize();
     host::SdlHost host(options);

@@ -27,7 +27,9 @@ namespace {
 constexpr double kScienceRadiusFactor = 85.0 / 66.0;
 constexpr float kPlacementPriority = 999;
 
-gfx::Rect Local(const ui::View& v) { return {0, 0, v.Bounds().Width(), v.Bounds().Height()}; }
+gfx::Rect Local(const ui::View& v) {
+    return {0, 0, v.Bounds().Width(), v.Bounds().Height()};
+}
 
 // The key symbols' artwork fills about 0.72 of its box, as capitals fill 0.727 of the font
 // size: a box as high as the font size gives symbols the capitals' height.
@@ -246,8 +248,9 @@ gfx::Font CalcButton::Font() const {
         double s = *fixedFontSize;
         return Sizing::FontBasic().WithSize(pressed ? s * Sizing::SmallFontFactor() : s);
     }
-    const gfx::Font& f = pressed ? (isScience ? Sizing::FontSciencePressed() : Sizing::FontBasicPressed())
-                                 : (isScience ? Sizing::FontScience() : Sizing::FontBasic());
+    const gfx::Font& f =
+        pressed ? (isScience ? Sizing::FontSciencePressed() : Sizing::FontBasicPressed())
+                : (isScience ? Sizing::FontScience() : Sizing::FontBasic());
     if (fontSizeMultiplier != 1.0f) return f.WithSize(f.PointSize() * fontSizeMultiplier);
     return f;
 }
@@ -304,7 +307,8 @@ void CalcButton::ResetTitleAttributes() {
 
 void CalcButton::SetSymbol(const std::string& name, bool system, bool applyTheme) {
     if (name.empty()) return;
-    auto image = system ? ui::ImageCatalog::SystemSymbol(name) : ui::ImageCatalog::Named("Symbols/" + name);
+    auto image =
+        system ? ui::ImageCatalog::SystemSymbol(name) : ui::ImageCatalog::Named("Symbols/" + name);
     if (!image) {
         core::Log::Warning("No image for the key symbol \"" + name + "\"; the key shows its title");
         return;
@@ -340,7 +344,9 @@ void CalcButton::AnimateShadows(float outer, float inner) {
     ui::Transaction::Commit();
 }
 
-void CalcButton::ShowPressedLook() { AnimateShadows(0, 1); }
+void CalcButton::ShowPressedLook() {
+    AnimateShadows(0, 1);
+}
 
 bool CalcButton::ShowsPressedLook() const {
     // Without shadow layers (a flat theme) the highlight is the look.
@@ -411,7 +417,9 @@ void CalcButton::OnTapped() {
     if (onClickCustom) onClickCustom(*this);
 }
 
-void CalcButton::OnContextMenuOpen() { Feedback(); }
+void CalcButton::OnContextMenuOpen() {
+    Feedback();
+}
 
 // ---- theme ----------------------------------------------------------------------------------
 
@@ -446,7 +454,8 @@ void CalcButton::ApplyThemeSelf(const std::string& theme) {
         if (l) l->SetShadowColor(dark);
     for (auto* l : {outerShadowLight.get(), innerShadowLight.get()})
         if (l) l->SetShadowColor(light);
-    // Sublayers draw over the view's own background: in a flat theme the shadows would cover the face.
+    // Sublayers draw over the view's own background: in a flat theme the shadows would cover the
+    // face.
     for (auto* l : {outerShadowDark.get(), outerShadowLight.get(), innerShadowDark.get(),
                     innerShadowLight.get()})
         if (l) l->SetHidden(!shadows);

@@ -48,7 +48,8 @@ CalcSwitch::Item::Item(const std::string& text, const std::optional<std::string>
             parent.AddSubview(Image);
             const gfx::Size s = image->GetSize();
             const double ratio = s.width > 0 ? s.height / s.width : 1;
-            constraints.push_back(Image->HeightAnchor().ConstraintEqualTo(Image->WidthAnchor(), ratio, 0));
+            constraints.push_back(
+                Image->HeightAnchor().ConstraintEqualTo(Image->WidthAnchor(), ratio, 0));
         }
     }
     parent.AddLayoutGuide(Guide);
@@ -99,7 +100,8 @@ void CalcSwitch::Build() {
         KnobWidthConstr = Knob->WidthAnchor().ConstraintEqualTo(WidthAnchor(), 1, -6);
         c.push_back(KnobWidthConstr);
     } else {
-        KnobWidthConstr = WithPriority(Knob->WidthAnchor().ConstraintEqualTo(WidthAnchor(), 0.35, 0), 600);
+        KnobWidthConstr =
+            WithPriority(Knob->WidthAnchor().ConstraintEqualTo(WidthAnchor(), 0.35, 0), 600);
         c.push_back(KnobWidthConstr);
         c.push_back(Knob->WidthAnchor().ConstraintLessThanOrEqualTo(HeightAnchor(), 0.35, 0));
     }
@@ -109,37 +111,47 @@ void CalcSwitch::Build() {
     ImgSpacerTopGuide = std::make_shared<ui::LayoutGuide>();
     AddLayoutGuide(ImgSpacerTopGuide);
     c.push_back(ImgSpacerTopGuide->LeadingAnchor().ConstraintEqualTo(TrackGuide->LeadingAnchor()));
-    c.push_back(ImgSpacerTopGuide->TrailingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor()));
+    c.push_back(
+        ImgSpacerTopGuide->TrailingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor()));
     c.push_back(ImgSpacerTopGuide->BottomAnchor().ConstraintEqualTo(TrackGuide->TopAnchor()));
-    c.push_back(ImgSpacerTopGuide->HeightAnchor().ConstraintEqualTo(TrackGuide->WidthAnchor(), 5.0 / 13, 0));
+    c.push_back(ImgSpacerTopGuide->HeightAnchor().ConstraintEqualTo(TrackGuide->WidthAnchor(),
+                                                                    5.0 / 13, 0));
     ImgSpacerBottomGuide = std::make_shared<ui::LayoutGuide>();
     AddLayoutGuide(ImgSpacerBottomGuide);
-    c.push_back(ImgSpacerBottomGuide->LeadingAnchor().ConstraintEqualTo(TrackGuide->LeadingAnchor()));
-    c.push_back(ImgSpacerBottomGuide->TrailingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor()));
+    c.push_back(
+        ImgSpacerBottomGuide->LeadingAnchor().ConstraintEqualTo(TrackGuide->LeadingAnchor()));
+    c.push_back(
+        ImgSpacerBottomGuide->TrailingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor()));
     c.push_back(ImgSpacerBottomGuide->TopAnchor().ConstraintEqualTo(TrackGuide->BottomAnchor()));
-    c.push_back(ImgSpacerBottomGuide->HeightAnchor().ConstraintEqualTo(ImgSpacerTopGuide->HeightAnchor()));
+    c.push_back(
+        ImgSpacerBottomGuide->HeightAnchor().ConstraintEqualTo(ImgSpacerTopGuide->HeightAnchor()));
 
     const size_t last = Items.size() - 1;
     for (size_t i = 0; i < Items.size(); ++i) {
         Item& item = *Items[i];
         c.push_back(item.Guide->HeightAnchor().ConstraintEqualTo(Knob->HeightAnchor()));
         if (!FullwidthTrack) {
-            item.XOffsConstraint = item.Guide->LeadingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor(), 7);
+            item.XOffsConstraint =
+                item.Guide->LeadingAnchor().ConstraintEqualTo(TrackGuide->TrailingAnchor(), 7);
             c.push_back(item.XOffsConstraint);
         }
         // Rows between the first and the last are left to their guides' other constraints.
         if (i == 0) {
             c.push_back(item.Guide->TopAnchor().ConstraintEqualTo(TopAnchor(), 3));
             if (item.Image) {
-                c.push_back(item.Image->CenterXAnchor().ConstraintEqualTo(TrackGuide->CenterXAnchor()));
-                c.push_back(item.Image->BottomAnchor().ConstraintEqualTo(ImgSpacerTopGuide->TopAnchor()));
+                c.push_back(
+                    item.Image->CenterXAnchor().ConstraintEqualTo(TrackGuide->CenterXAnchor()));
+                c.push_back(
+                    item.Image->BottomAnchor().ConstraintEqualTo(ImgSpacerTopGuide->TopAnchor()));
                 c.push_back(item.Image->WidthAnchor().ConstraintEqualTo(TrackGuide->WidthAnchor()));
             }
         } else if (i == last) {
             c.push_back(item.Guide->BottomAnchor().ConstraintEqualTo(BottomAnchor(), -3));
             if (item.Image) {
-                c.push_back(item.Image->CenterXAnchor().ConstraintEqualTo(TrackGuide->CenterXAnchor()));
-                c.push_back(item.Image->TopAnchor().ConstraintEqualTo(ImgSpacerBottomGuide->BottomAnchor()));
+                c.push_back(
+                    item.Image->CenterXAnchor().ConstraintEqualTo(TrackGuide->CenterXAnchor()));
+                c.push_back(item.Image->TopAnchor().ConstraintEqualTo(
+                    ImgSpacerBottomGuide->BottomAnchor()));
                 c.push_back(item.Image->WidthAnchor().ConstraintEqualTo(TrackGuide->WidthAnchor()));
             }
         }
@@ -149,11 +161,13 @@ void CalcSwitch::Build() {
     c.push_back(KnobYConstr);
     ui::LayoutConstraint::Activate(c);
 
-    TapGR = std::make_shared<ui::TapGestureRecognizer>(core::BindWeak(*this, &CalcSwitch::OnTapped));
+    TapGR =
+        std::make_shared<ui::TapGestureRecognizer>(core::BindWeak(*this, &CalcSwitch::OnTapped));
     AddGestureRecognizer(TapGR);
     sizeChanged_ = core::NotificationCenter::Default().Subscribe(
         "DisplaySizeChanged",
-        core::BindWeak(*this, [](CalcSwitch& self, const core::Notification&) { self.ApplySizes(); }));
+        core::BindWeak(*this,
+                       [](CalcSwitch& self, const core::Notification&) { self.ApplySizes(); }));
 }
 
 void CalcSwitch::ApplySizes() {
@@ -207,8 +221,8 @@ void CalcSwitch::UpdateTrackShadows() {
     gfx::Path ring = gfx::Path::FromRoundedRect(r.InsetBy(-11, -11), w / 2);
     ring.Append(gfx::Path::FromRoundedRect(r.InsetBy(-2, -2), w / 2).Reversed());
     const gfx::Path maskPill = gfx::Path::FromRoundedRect({0, 0, r.Width(), r.Height()}, w / 2);
-    for (auto& [layer, sign] : {std::pair{KnobTrackShadowDarkInner, 1.0},
-                                std::pair{KnobTrackShadowLightInner, -1.0}}) {
+    for (auto& [layer, sign] :
+         {std::pair{KnobTrackShadowDarkInner, 1.0}, std::pair{KnobTrackShadowLightInner, -1.0}}) {
         layer->SetFrame(Bounds());
         layer->SetShadowOffset({sign * inner, sign * inner});
         layer->SetShadowRadius(inner);
@@ -224,7 +238,8 @@ void CalcSwitch::SelectItem(int index, bool animated, bool layoutNow) {
     if (count == 0) return;
     CurrentItem = index >= count || index < 0 ? 0 : index;
     if (KnobYConstr) KnobYConstr->SetActive(false);
-    KnobYConstr = Knob->CenterYAnchor().ConstraintEqualTo(Items[CurrentItem]->Guide->CenterYAnchor());
+    KnobYConstr =
+        Knob->CenterYAnchor().ConstraintEqualTo(Items[CurrentItem]->Guide->CenterYAnchor());
     KnobYConstr->SetActive(true);
     if (animated) {
         ui::Animator::Animate(0.15, 0, ui::AnimationCurve::kEaseOut, [this] {
@@ -276,7 +291,8 @@ void CalcSwitch::ApplyThemeSelf(const std::string& theme) {
     const gfx::Color light = ResolvedForMainWindow(ThemeColor("ButtonShadowLight", theme));
     ui::Transaction::Begin();
     ui::Transaction::SetDisableActions(true);
-    KnobTrackShadowLight->SetFillColor(ResolvedForMainWindow(ThemeColorTranslucent("ButtonBkg", theme)));
+    KnobTrackShadowLight->SetFillColor(
+        ResolvedForMainWindow(ThemeColorTranslucent("ButtonBkg", theme)));
     KnobTrackShadowDark->SetShadowColor(dark);
     KnobTrackShadowDarkInner->SetShadowColor(dark);
     KnobTrackShadowLight->SetShadowColor(light);

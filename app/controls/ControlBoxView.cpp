@@ -2,7 +2,9 @@
 
 namespace controls {
 
-ControlBoxView::ControlBoxView() { SetTranslatesAutoresizingMaskIntoConstraints(false); }
+ControlBoxView::ControlBoxView() {
+    SetTranslatesAutoresizingMaskIntoConstraints(false);
+}
 
 ControlBoxView::ControlBoxView(const gfx::Rect& frame) : ui::View(frame) {
     SetTranslatesAutoresizingMaskIntoConstraints(false);

@@ -22,10 +22,13 @@ class ControlGestures : public ui::GestureRecognizerDelegate,
 
     // Each makes its recognizer with the action, keeps it (replacing an earlier one), becomes its
     // delegate and returns it.
-    std::shared_ptr<ui::PanGestureRecognizer> MakeTapeDragGesture(ui::GestureRecognizer::Action action);
-    std::shared_ptr<ui::PanGestureRecognizer> MakePanDisplayGesture(ui::GestureRecognizer::Action action);
+    std::shared_ptr<ui::PanGestureRecognizer> MakeTapeDragGesture(
+        ui::GestureRecognizer::Action action);
+    std::shared_ptr<ui::PanGestureRecognizer> MakePanDisplayGesture(
+        ui::GestureRecognizer::Action action);
     // Rightward, the platform's default direction.
-    std::shared_ptr<ui::SwipeGestureRecognizer> MakeBackspaceGesture(ui::GestureRecognizer::Action action);
+    std::shared_ptr<ui::SwipeGestureRecognizer> MakeBackspaceGesture(
+        ui::GestureRecognizer::Action action);
 
     // True exactly for (display pan, display swipe), by identity.
     bool ShouldRequireFailureOf(ui::GestureRecognizer& recognizer,

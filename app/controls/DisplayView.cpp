@@ -80,16 +80,16 @@ void DisplayView::Setup() {
         // waits for this swipe to fail.
         if (MainScreen* screen = MainScreen::Shared()) {
             if (auto gestures = screen->ControlGesturesManager()) {
-                label->AddGestureRecognizer(
-                    gestures->MakeBackspaceGesture(core::BindWeak(*this, &DisplayView::SwipeHandler)));
+                label->AddGestureRecognizer(gestures->MakeBackspaceGesture(
+                    core::BindWeak(*this, &DisplayView::SwipeHandler)));
             }
         }
     }
 
     sizeChanged_ = core::NotificationCenter::Default().Subscribe(
-        "DisplaySizeChanged", core::BindWeak(*this, [](DisplayView& self, const core::Notification&) {
-            self.ApplyFontSize();
-        }));
+        "DisplaySizeChanged",
+        core::BindWeak(*this,
+                       [](DisplayView& self, const core::Notification&) { self.ApplyFontSize(); }));
 }
 
 void DisplayView::ApplyFontSize() {
@@ -112,7 +112,8 @@ void DisplayView::LayoutSubviews() {
     auto equals = EqualsLabel.lock();
     if (equals && font.PointSize() > 0) {
         const double size = font.PointSize();
-        const double baseline = (font.Ascender() - font.Descender()) / 2 / size;  // below the centre
+        const double baseline =
+            (font.Ascender() - font.Descender()) / 2 / size;    // below the centre
         const double top = baseline - font.CapHeight() / size;  // negative: above the centre
         const double centre = label->Frame().MidY();
         const gfx::Rect band = equals->Frame();
@@ -147,7 +148,8 @@ void DisplayView::OnPasteText(const std::string& text) {
             core::Localization::Tr("You can paste numbers only.", "number pasting"));
         alert->AddAction(std::make_shared<ui::AlertAction>(
             core::Localization::Tr("OK", "number pasting"), ui::AlertAction::Style::kDefault));
-        if (ui::ViewController* controller = screen->GetViewController()) controller->Present(alert, true);
+        if (ui::ViewController* controller = screen->GetViewController())
+            controller->Present(alert, true);
         return;
     }
     calc->EnterValue(number);
@@ -170,7 +172,9 @@ void DisplayView::ShowLastOp(const engine::CalcHistory::LastOpItem& entry) {
     LastOpText = entry.OpKey.empty() ? std::string() : engine::Operations::Symbol(entry.OpKey);
     ui::Animator::Animate(
         0.15, 0, ui::AnimationCurve::kEaseIn,
-        [&] { equals->SetFrame({-50, frame.Y(), frame.Width(), frame.Height()}); },
+        [&] {
+            equals->SetFrame({-50, frame.Y(), frame.Width(), frame.Height()});
+        },
         core::BindWeak(*this, [](DisplayView& self, bool finished) {
             auto equals = self.EqualsLabel.lock();
             if (!finished || !equals) return;

@@ -14,7 +14,9 @@ void Always(std::shared_ptr<ui::LayoutConstraint> c) {
 }
 
 // Separators weigh half a gap at the two edges and a whole gap inside.
-float Weight(int i, int count) { return i == 0 || i == count ? 0.5f : 1.0f; }
+float Weight(int i, int count) {
+    return i == 0 || i == count ? 0.5f : 1.0f;
+}
 
 }  // namespace
 

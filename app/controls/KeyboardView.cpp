@@ -19,7 +19,8 @@ void KeyboardView::MakeGrid(ui::LayoutItem& top, ui::LayoutItem& trailing, ui::L
     layout::Layout::Add(always, Distr->TopAnchor().ConstraintEqualTo(top.BottomAnchor()));
     layout::Layout::Add(always, Distr->BottomAnchor().ConstraintEqualTo(bottom.TopAnchor()));
     layout::Layout::Add(always, Distr->LeadingAnchor().ConstraintEqualTo(leading.TrailingAnchor()));
-    layout::Layout::Add(always, Distr->TrailingAnchor().ConstraintEqualTo(trailing.LeadingAnchor()));
+    layout::Layout::Add(always,
+                        Distr->TrailingAnchor().ConstraintEqualTo(trailing.LeadingAnchor()));
     Distr->Build(columns, rows, name.value_or("?"));
 }
 

@@ -10,8 +10,12 @@ MainScreen::~MainScreen() {
     if (shared == this) shared = nullptr;
 }
 
-MainScreen* MainScreen::Shared() { return shared; }
+MainScreen* MainScreen::Shared() {
+    return shared;
+}
 
-void MainScreen::SetShared(MainScreen* screen) { shared = screen; }
+void MainScreen::SetShared(MainScreen* screen) {
+    shared = screen;
+}
 
 }  // namespace controls

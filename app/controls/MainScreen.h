@@ -8,7 +8,7 @@ class Calculator;
 namespace ui {
 class View;
 class ViewController;
-}
+}  // namespace ui
 namespace tape {
 class TapeMovesController;
 }

@@ -38,7 +38,8 @@ void MemorizableLabel::ShowMenu() {
     if (menu.IsVisible() && !IsFirstResponder()) menu.Hide();
     if (!BecomeFirstResponder()) core::Log::Trace("NOT first responder!");
     std::vector<ui::EditMenu::Item> items = MenuItems();
-    if (PasteHandler) items.push_back({core::Localization::Tr("Paste", "number option"), kActionPaste});
+    if (PasteHandler)
+        items.push_back({core::Localization::Tr("Paste", "number option"), kActionPaste});
     items.push_back({core::Localization::Tr("Memorize", "number option"), kActionMemorize});
     menu.SetItems(std::move(items));
     menu.ShowFrom(*this, Bounds());
@@ -100,9 +101,8 @@ void MemorizableLabel::OnDoMenu(ui::GestureRecognizer& recognizer) {
 bool MemorizableLabel::BecomeFirstResponder() {
     menuHidden_ = core::NotificationCenter::Default().Subscribe(
         ui::EditMenu::kDidHideNotification,
-        core::BindWeak(*this, [](MemorizableLabel& self, const core::Notification&) {
-            self.OnMenuClosed();
-        }));
+        core::BindWeak(
+            *this, [](MemorizableLabel& self, const core::Notification&) { self.OnMenuClosed(); }));
     return ui::Label::BecomeFirstResponder();
 }
 

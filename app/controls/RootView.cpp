@@ -14,7 +14,8 @@ void RootView::UpdateConstraints() {
         layout::Layout::Apply();
         layout::Sizing::Recompute(size);
         if (auto* screen = MainScreen::Shared()) {
-            if (auto* calc = screen->Calc()) calc->Display.DisplayLimit = layout::Sizing::DisplayLimit();
+            if (auto* calc = screen->Calc())
+                calc->Display.DisplayLimit = layout::Sizing::DisplayLimit();
             screen->RefreshDisplay();
         }
     }

@@ -9,8 +9,8 @@ namespace controls {
 
 void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
                std::function<void(ui::AlertAction&)> callback) {
-    auto alert = std::make_shared<ui::AlertController>(title, message,
-                                                       ui::AlertController::Style::kAlert);
+    auto alert =
+        std::make_shared<ui::AlertController>(title, message, ui::AlertController::Style::kAlert);
     // "OK" is the same in every language the application speaks.
     auto ok = std::make_shared<ui::AlertAction>("OK", ui::AlertAction::Style::kCancel,
                                                 std::move(callback));

@@ -30,9 +30,13 @@ bool IsWellFormed(const core::Value::Array& sections) {
 
 }  // namespace
 
-const std::string& CurrentTheme() { return State().name; }
+const std::string& CurrentTheme() {
+    return State().name;
+}
 
-const std::optional<core::Value::Dictionary>& CurrentThemeInfo() { return State().info; }
+const std::optional<core::Value::Dictionary>& CurrentThemeInfo() {
+    return State().info;
+}
 
 bool CurrentThemeHasShadows() {
     const auto& info = State().info;

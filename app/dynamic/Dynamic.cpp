@@ -4,12 +4,12 @@
 
 #include "app/dynamic/DummyLogger.h"
 #include "app/dynamic/TypeMapping.h"
+#include "app/dynamic/ViewObject.h"
+#include "platform/core/Log.h"
 #include "platform/runtime/Bridged.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Error.h"
-#include "platform/core/Log.h"
 #include "platform/runtime/Invocation.h"
-#include "app/dynamic/ViewObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -30,10 +30,14 @@ rt::ObjectPtr Bridge(const std::any& value) {
     if (auto* e = std::any_cast<std::shared_ptr<rt::Error>>(&value)) return *e;
     if (auto* c = std::any_cast<std::shared_ptr<rt::Class>>(&value)) return *c;
     if (auto* o = std::any_cast<std::shared_ptr<dynamic::ViewObject>>(&value)) return *o;
-    if (auto* v = std::any_cast<std::shared_ptr<ui::View>>(&value)) return dynamic::ViewObject::For(*v);
-    if (auto* l = std::any_cast<std::shared_ptr<ui::Label>>(&value)) return dynamic::ViewObject::For(*l);
-    if (auto* b = std::any_cast<std::shared_ptr<ui::Button>>(&value)) return dynamic::ViewObject::For(*b);
-    if (auto* d = std::any_cast<std::shared_ptr<Dynamic>>(&value)) return *d ? (*d)->Resolved() : nullptr;
+    if (auto* v = std::any_cast<std::shared_ptr<ui::View>>(&value))
+        return dynamic::ViewObject::For(*v);
+    if (auto* l = std::any_cast<std::shared_ptr<ui::Label>>(&value))
+        return dynamic::ViewObject::For(*l);
+    if (auto* b = std::any_cast<std::shared_ptr<ui::Button>>(&value))
+        return dynamic::ViewObject::For(*b);
+    if (auto* d = std::any_cast<std::shared_ptr<Dynamic>>(&value))
+        return *d ? (*d)->Resolved() : nullptr;
     return TypeMapping::Convert(value);
 }
 
@@ -190,7 +194,8 @@ std::shared_ptr<rt::Value> Dynamic::AsValue() {
     Trace().Close();
     if (resolved) return rt::Value::WithNonretainedObject(resolved);
     if (invocation_ && invocation_->ReturnType() != "v") {
-        std::string bytes(static_cast<size_t>(std::max<int64_t>(invocation_->ReturnLength(), 0)), '\0');
+        std::string bytes(static_cast<size_t>(std::max<int64_t>(invocation_->ReturnLength(), 0)),
+                          '\0');
         if (!bytes.empty()) invocation_->GetReturnValue(bytes.data());
         return rt::Value::WithBytes(std::move(bytes), invocation_->ReturnType());
     }
@@ -245,7 +250,9 @@ std::optional<std::string> Dynamic::BoxedBytes(const rt::ObjectPtr& object,
     return box->Bytes();
 }
 
-bool Dynamic::IsError() const { return error_.has_value() || IsErrorObject(object_); }
+bool Dynamic::IsError() const {
+    return error_.has_value() || IsErrorObject(object_);
+}
 
 std::string Dynamic::DebugDescription() const {
     if (!object_ || !object_->RespondsTo(rt::Selector("debugDescription"))) return "<nil>";

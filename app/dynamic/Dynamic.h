@@ -4,7 +4,8 @@
 //   auto label = dynamic::Dynamic::Make(dynamic::ViewObject::For(someLabel));
 //   label->SetMember("text", std::string("12 + 3"));
 //   std::optional<bool> hidden = label->Member<bool>("isHidden");
-//   auto view = dynamic::Dynamic::FromClassName("View")->Call({{"frame", gfx::Rect{0, 0, 40, 20}}});
+//   auto view = dynamic::Dynamic::FromClassName("View")->Call({{"frame", gfx::Rect{0, 0, 40,
+//   20}}});
 
 #include <any>
 #include <cstring>

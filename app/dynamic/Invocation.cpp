@@ -102,7 +102,8 @@ void Invocation::SetArgument(const std::any& value, int index) {
             // A box passes what it holds, in a buffer as long as its encoding says.
             auto size = rt::GetSizeAndAlignment(box->ObjCType());
             std::string buffer(size ? size->size : 0, '\0');
-            std::memcpy(buffer.data(), box->Bytes().data(), std::min(buffer.size(), box->Bytes().size()));
+            std::memcpy(buffer.data(), box->Bytes().data(),
+                        std::min(buffer.size(), box->Bytes().size()));
             invocation_->SetArgument(buffer.data(), buffer.size(), slot);
         }
         return;
@@ -111,10 +112,10 @@ void Invocation::SetArgument(const std::any& value, int index) {
         invocation_->SetArgument(*selector, slot);
         return;
     }
-    auto bytes = RawBytes<bool, int8_t, int16_t, int32_t, int64_t, long long, uint8_t, uint16_t,
-                          uint32_t, uint64_t, unsigned long long, float, double, gfx::Point,
-                          gfx::Size, gfx::Rect, gfx::Insets, rt::Vector, rt::Offset,
-                          rt::AffineTransform, rt::Transform3D>(value);
+    auto bytes =
+        RawBytes<bool, int8_t, int16_t, int32_t, int64_t, long long, uint8_t, uint16_t, uint32_t,
+                 uint64_t, unsigned long long, float, double, gfx::Point, gfx::Size, gfx::Rect,
+                 gfx::Insets, rt::Vector, rt::Offset, rt::AffineTransform, rt::Transform3D>(value);
     if (bytes) {
         invocation_->SetArgument(bytes->data(), bytes->size(), slot);
     } else {

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "app/dynamic/ColorObject.h"
 #include "platform/runtime/Bridged.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/TypeEncoding.h"
 #include "platform/ui/Button.h"
-#include "app/dynamic/ColorObject.h"
 #include "platform/ui/ControlState.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -103,7 +103,9 @@ void Initializers(rt::Class& cls, std::function<std::shared_ptr<View>()> make) {
                   });
 }
 
-rt::ObjectPtr Allocate(const rt::Class& cls) { return std::make_shared<ViewObject>(cls); }
+rt::ObjectPtr Allocate(const rt::Class& cls) {
+    return std::make_shared<ViewObject>(cls);
+}
 
 struct Classes {
     rt::Class& view;
@@ -126,25 +128,26 @@ const Classes& Registered() {
         Setter<View, double>(view, "setAlpha:", [](View& v, double a) { v.SetAlpha(a); });
         Getter<View, std::optional<Color>>(view, "backgroundColor",
                                            [](View& v) { return v.BackgroundColor(); });
-        Setter<View, std::optional<Color>>(view, "setBackgroundColor:",
-                                           [](View& v, std::optional<Color> c) {
-                                               v.SetBackgroundColor(std::move(c));
-                                           });
+        Setter<View, std::optional<Color>>(
+            view, "setBackgroundColor:", [](View& v, std::optional<Color> c) {
+                v.SetBackgroundColor(std::move(c));
+            });
         Getter<View, int64_t>(view, "tag", [](View& v) { return int64_t{v.Tag()}; });
-        Setter<View, int64_t>(view, "setTag:",
-                              [](View& v, int64_t t) { v.SetTag(static_cast<int>(t)); });
+        Setter<View, int64_t>(view,
+                              "setTag:", [](View& v, int64_t t) { v.SetTag(static_cast<int>(t)); });
         Getter<View, std::string>(view, "accessibilityIdentifier",
                                   [](View& v) { return v.AccessibilityIdentifier(); });
-        Setter<View, std::string>(view, "setAccessibilityIdentifier:",
-                                  [](View& v, std::string id) {
-                                      v.SetAccessibilityIdentifier(std::move(id));
-                                  });
+        Setter<View, std::string>(view, "setAccessibilityIdentifier:", [](View& v, std::string id) {
+            v.SetAccessibilityIdentifier(std::move(id));
+        });
         Getter<View, bool>(view, "isUserInteractionEnabled",
                            [](View& v) { return v.IsUserInteractionEnabled(); });
-        Setter<View, bool>(view, "setUserInteractionEnabled:",
-                           [](View& v, bool e) { v.SetUserInteractionEnabled(e); });
+        Setter<View, bool>(view, "setUserInteractionEnabled:", [](View& v, bool e) {
+            v.SetUserInteractionEnabled(e);
+        });
         Getter<View, bool>(view, "clipsToBounds", [](View& v) { return v.ClipsToBounds(); });
-        Setter<View, bool>(view, "setClipsToBounds:", [](View& v, bool c) { v.SetClipsToBounds(c); });
+        Setter<View, bool>(view,
+                           "setClipsToBounds:", [](View& v, bool c) { v.SetClipsToBounds(c); });
         Action<View>(view, "layoutIfNeeded", [](View& v) { v.LayoutIfNeeded(); });
         Action<View>(view, "setNeedsLayout", [](View& v) { v.SetNeedsLayout(); });
         Action<View>(view, "removeFromSuperview", [](View& v) { v.RemoveFromSuperview(); });
@@ -153,7 +156,8 @@ const Classes& Registered() {
                            View* parent = Native<View>(self);
                            if (parent && !args.empty() && args[0].object &&
                                args[0].object->IsKindOf(Registered().view)) {
-                               auto child = static_cast<const ViewObject&>(*args[0].object).GetView();
+                               auto child =
+                                   static_cast<const ViewObject&>(*args[0].object).GetView();
                                if (child && child.get() != parent) parent->AddSubview(child);
                            }
                            return rt::Slot{};
@@ -167,11 +171,12 @@ const Classes& Registered() {
         rt::Class& label = rt::Class::Define("Label", &view);
         Initializers(label, [] { return View::Make<Label>(); });
         Getter<Label, std::string>(label, "text", [](Label& l) { return l.Text(); });
-        Setter<Label, std::string>(label, "setText:", [](Label& l, std::string t) { l.SetText(t); });
+        Setter<Label, std::string>(label,
+                                   "setText:", [](Label& l, std::string t) { l.SetText(t); });
         Getter<Label, std::optional<Color>>(label, "textColor",
                                             [](Label& l) { return l.TextColor(); });
-        Setter<Label, std::optional<Color>>(label, "setTextColor:",
-                                            [](Label& l, std::optional<Color> c) {
+        Setter<Label, std::optional<Color>>(label,
+                                            "setTextColor:", [](Label& l, std::optional<Color> c) {
                                                 if (c) l.SetTextColor(*c);
                                             });
 
@@ -194,7 +199,9 @@ const Classes& Registered() {
 
 }  // namespace
 
-void ViewObject::RegisterClasses() { Registered(); }
+void ViewObject::RegisterClasses() {
+    Registered();
+}
 
 std::shared_ptr<ViewObject> ViewObject::For(std::shared_ptr<View> view) {
     if (!view) return nullptr;

@@ -5,9 +5,9 @@
 
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/CalcDisplay.h"
-#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
 #include "app/engine/Operations.h"
+#include "app/engine/TapeVisitor.h"
 #include "app/engine/Utf8.h"
 
 namespace engine {

@@ -110,7 +110,7 @@ class CalcHistory {
     bool lastWasFinal = true;
     bool lastWasEndbracket = false;
     bool justRepeated = false;
-    int64_t ZeroLevelLimit = 20;                // most lines kept; 0 or less keeps every line
+    int64_t ZeroLevelLimit = 20;  // most lines kept; 0 or less keeps every line
     using Lines = std::deque<std::shared_ptr<Item>>;
     Lines History;  // oldest first
     BracketStack BracketHistory;

@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "app/engine/Operations.h"
 #include "app/engine/StateRecord.h"
@@ -73,8 +73,8 @@ std::shared_ptr<CalcHistory::Subitem> CalcHistoryCodec::MakeToken(
     std::string text, bool active, int64_t type, bool hl, int64_t len,
     std::optional<num::BigFloat>&& value) {
     if (type < 0 || type > 4) return nullptr;
-    auto token = std::make_shared<Subitem>(std::move(text), static_cast<SubitemType>(type), len,
-                                           hl, std::nullopt);
+    auto token = std::make_shared<Subitem>(std::move(text), static_cast<SubitemType>(type), len, hl,
+                                           std::nullopt);
     // Moved once, straight into place: each move of a number allocates, and a long tape's
     // restore reads tens of thousands.
     if (value) token->Value.emplace(std::move(*value));
@@ -404,8 +404,7 @@ bool CalcHistoryCodec::AppendText(const CalcHistory& history, std::string& out, 
     return true;
 }
 
-void CalcHistoryCodec::Save(const CalcHistory& history, nlohmann::json& top,
-                            std::string_view key) {
+void CalcHistoryCodec::Save(const CalcHistory& history, nlohmann::json& top, std::string_view key) {
     nlohmann::json out = nlohmann::json::object();
     out["lastWasFinal"] = history.lastWasFinal;
     out["lastWasEndbracket"] = history.lastWasEndbracket;

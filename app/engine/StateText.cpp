@@ -199,10 +199,18 @@ class LineReader {
             case Name::text:
                 atom.kind == Atom::Kind::string ? token_.text.Set(*atom.s) : token_.text.Bad();
                 break;
-            case Name::active: boolean(token_.active); break;
-            case Name::hl: boolean(token_.hl); break;
-            case Name::type: integer(token_.type); break;
-            case Name::len: integer(token_.len); break;
+            case Name::active:
+                boolean(token_.active);
+                break;
+            case Name::hl:
+                boolean(token_.hl);
+                break;
+            case Name::type:
+                integer(token_.type);
+                break;
+            case Name::len:
+                integer(token_.len);
+                break;
             case Name::value:
                 if (atom.kind == Atom::Kind::null) {
                     token_.value.Set(std::nullopt);
@@ -212,7 +220,8 @@ class LineReader {
                     token_.value.Bad();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -221,8 +230,9 @@ class LineReader {
         std::shared_ptr<CalcHistory::Subitem> token;
         if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
             t.value.state != Field<std::optional<std::string>>::State::bad) {
-            token = CalcHistoryCodec::MakeToken(std::move(t.text.value), t.active.value,
-                                                t.type.value, t.hl.value, t.len.value, std::nullopt);
+            token =
+                CalcHistoryCodec::MakeToken(std::move(t.text.value), t.active.value, t.type.value,
+                                            t.hl.value, t.len.value, std::nullopt);
             // The number is decoded in its place: moving one allocates.
             if (token && t.value.Ok() && t.value.value &&
                 !token->Value.emplace().AssignCodedText(*t.value.value)) {
@@ -244,8 +254,9 @@ class LineReader {
     // The last key read, at the line's level or a token's; each level acts only on its own.
     enum class Name { other, opKey, subitems, text, active, hl, type, len, value };
     static constexpr std::pair<std::string_view, Name> kNames[] = {
-        {"opKey", Name::opKey}, {"subitems", Name::subitems}, {"Text", Name::text},
-        {"isActive", Name::active}, {"Hl", Name::hl},   {"SitType", Name::type},
+        {"opKey", Name::opKey}, {"subitems", Name::subitems},
+        {"Text", Name::text},   {"isActive", Name::active},
+        {"Hl", Name::hl},       {"SitType", Name::type},
         {"Len", Name::len},     {"Value", Name::value}};
     Name key_ = Name::other;
     int level_ = 0;  // 1 in the line, 2 in its "subitems", 3 in a token
@@ -269,9 +280,7 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 
     nlohmann::json TakeTop() { return std::move(top_.Root); }
 
-    bool null() override {
-        return line_ ? LineScalar({Atom::Kind::null}) : Scalar(nullptr);
-    }
+    bool null() override { return line_ ? LineScalar({Atom::Kind::null}) : Scalar(nullptr); }
     bool boolean(bool b) override {
         return line_ ? LineScalar({Atom::Kind::boolean, b}) : Scalar(b);
     }
@@ -421,7 +430,8 @@ class PlainJsonReader {
         constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
         auto zeroByte = [](uint64_t x) { return (x - ones) & ~x & highs; };
         const uint64_t below20 = (w - ones * 0x20) & ~w & highs;
-        return ((below20 | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) | (w & highs)) != 0;
+        return ((below20 | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) |
+                (w & highs)) != 0;
     }
 
     void SkipBlanks() {
@@ -454,7 +464,8 @@ class PlainJsonReader {
                 const bool object = c == '{';
                 // The library passes no size either.
                 const auto unknown = static_cast<std::size_t>(-1);
-                if (!(object ? sax_.start_object(unknown) : sax_.start_array(unknown))) return false;
+                if (!(object ? sax_.start_object(unknown) : sax_.start_array(unknown)))
+                    return false;
                 if (At(object ? '}' : ']')) {
                     ++p_;
                     if (!(object ? sax_.end_object() : sax_.end_array())) return false;
@@ -486,16 +497,22 @@ class PlainJsonReader {
 
     bool Scalar(char c) {
         switch (c) {
-            case '"': return String() && sax_.string(text_);
-            case 't': return Word("true") && sax_.boolean(true);
-            case 'f': return Word("false") && sax_.boolean(false);
-            case 'n': return Word("null") && sax_.null();
-            default: return (c == '-' || IsDigit(c)) && Number();
+            case '"':
+                return String() && sax_.string(text_);
+            case 't':
+                return Word("true") && sax_.boolean(true);
+            case 'f':
+                return Word("false") && sax_.boolean(false);
+            case 'n':
+                return Word("null") && sax_.null();
+            default:
+                return (c == '-' || IsDigit(c)) && Number();
         }
     }
 
     bool Word(std::string_view word) {
-        if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+        if (static_cast<size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
             return false;
         p_ += word.size();
         return true;
@@ -685,7 +702,7 @@ class PlainJsonReader {
     const char* p_;
     const char* const end_;
     Sax& sax_;
-    std::string text_;  // the last string read
+    std::string text_;                                           // the last string read
     std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;  // of the line being read
 };
 

@@ -33,7 +33,8 @@ ExportVisualizer::Sheet DataExportVisualizer::ShareImage() {
             controls::ShowAlert(
                 *s->GetViewController(),
                 core::Localization::Tr("Tape Has Been Truncated", "tape export png"),
-                core::Localization::Tr("Export to image is limited to 100 lines.", "tape export png"),
+                core::Localization::Tr("Export to image is limited to 100 lines.",
+                                       "tape export png"),
                 [present](ui::AlertAction&) { present(); });
         };
     }

@@ -70,7 +70,8 @@ void ExportActivityMailtext::Perform() {
     share::MailDraft draft;
     draft.SetMessageBody(Body(*text), true);
     auto self = shared_from_this();
-    draft.WriteAndOpen(FilesToMail.front().stem().string(), [self](const share::MailDraft::Result& r) {
+    draft.WriteAndOpen(FilesToMail.front().stem().string(), [self](
+                                                                const share::MailDraft::Result& r) {
         using O = share::MailDraft::Outcome;
         const std::string path = r.path.string();
         switch (r.outcome) {
@@ -85,9 +86,10 @@ void ExportActivityMailtext::Perform() {
                                 {path}));
                 break;
             case O::kFailed:
-                ShowFailure(Tr("Cannot Send Mail"),
-                            core::StringFormat::Apply(
-                                Tr("No program opens the mail draft. The draft is at %@."), {path}));
+                ShowFailure(
+                    Tr("Cannot Send Mail"),
+                    core::StringFormat::Apply(
+                        Tr("No program opens the mail draft. The draft is at %@."), {path}));
                 break;
             case O::kNotWritten:
                 ShowFailure(Tr("Cannot Send Mail"), r.detail);

@@ -64,7 +64,8 @@ void ExportActivityPrint::Perform() {
         return;
     }
     auto& controller = share::PrintInteractionController::Shared();
-    controller.SetPrintInfo({FileToPrint->filename().string(), share::PrintInfo::OutputType::kGeneral});
+    controller.SetPrintInfo(
+        {FileToPrint->filename().string(), share::PrintInfo::OutputType::kGeneral});
     controller.SetShowsNumberOfCopies(false);
     if (!SetPrintContent(*FileToPrint, controller)) {
         ShowFailure(Tr("Cannot Print"), Tr("The file cannot be read."));
@@ -81,7 +82,8 @@ void ExportActivityPrint::Perform() {
         std::string message;
         switch (r.failure) {
             case P::Failure::kNotInstalled:
-                message = Tr("Printing needs the CUPS programs lp and lpstat, which are not installed.");
+                message =
+                    Tr("Printing needs the CUPS programs lp and lpstat, which are not installed.");
                 break;
             case P::Failure::kNoPrinter:
                 message = Tr("No printer is set up on this computer.");
@@ -90,7 +92,8 @@ void ExportActivityPrint::Perform() {
                 message = Tr("The printing system did not answer.");
                 break;
             case P::Failure::kRefused:
-                message = core::StringFormat::Apply(Tr("The printer refused the job: %@"), {r.detail});
+                message =
+                    core::StringFormat::Apply(Tr("The printer refused the job: %@"), {r.detail});
                 break;
             case P::Failure::kUnwritable:
             case P::Failure::kNone:

@@ -49,34 +49,38 @@ void ExportActivitySaveToPhotos::Perform() {
 void ExportActivitySaveToPhotos::SaveImage() {
     auto self = std::static_pointer_cast<ExportActivitySaveToPhotos>(shared_from_this());
     using Library = share::PhotoLibrary;
-    Library::RequestAuthorization(Library::AccessLevel::kAddOnly, [self](Library::AuthorizationStatus s) {
-        if (s != Library::AuthorizationStatus::kAuthorized || !self->File) {
-            ShowAccessAlert();
-            self->Finish(false);
-            return;
-        }
-        Library::PerformChanges(
-            Library::CreationRequest::FromImageFile(*self->File),
-            [self](bool ok, std::optional<Library::Error> error) {
-                if (ok) {
-                    core::Log::Trace("Image saved to the pictures folder: " + self->File->string());
-                    self->Finish(true);
-                    return;
-                }
-                if (error) {
-                    core::Log::Trace("Image save error code: " + std::to_string(error->code));
-                    core::Log::Trace("Image save error domain: " + error->domain);
-                    std::string info;
-                    for (const auto& [k, v] : error->info) info += (info.empty() ? "" : ", ") + k + ": " + v;
-                    core::Log::Trace("Image save error information: " + info);
-                }
-                ShowSaveError(error);
+    Library::RequestAuthorization(
+        Library::AccessLevel::kAddOnly, [self](Library::AuthorizationStatus s) {
+            if (s != Library::AuthorizationStatus::kAuthorized || !self->File) {
+                ShowAccessAlert();
                 self->Finish(false);
-            });
-    });
+                return;
+            }
+            Library::PerformChanges(
+                Library::CreationRequest::FromImageFile(*self->File),
+                [self](bool ok, std::optional<Library::Error> error) {
+                    if (ok) {
+                        core::Log::Trace("Image saved to the pictures folder: " +
+                                         self->File->string());
+                        self->Finish(true);
+                        return;
+                    }
+                    if (error) {
+                        core::Log::Trace("Image save error code: " + std::to_string(error->code));
+                        core::Log::Trace("Image save error domain: " + error->domain);
+                        std::string info;
+                        for (const auto& [k, v] : error->info)
+                            info += (info.empty() ? "" : ", ") + k + ": " + v;
+                        core::Log::Trace("Image save error information: " + info);
+                    }
+                    ShowSaveError(error);
+                    self->Finish(false);
+                });
+        });
 }
 
-void ExportActivitySaveToPhotos::ShowSaveError(const std::optional<share::PhotoLibrary::Error>& error) {
+void ExportActivitySaveToPhotos::ShowSaveError(
+    const std::optional<share::PhotoLibrary::Error>& error) {
     const std::string message = error && error->failureReason
                                     ? *error->failureReason
                                     : Tr("Image cannot be saved to photos.");
@@ -87,10 +91,11 @@ void ExportActivitySaveToPhotos::ShowAccessAlert() {
     auto* screen = controls::MainScreen::Shared();
     if (!screen || !screen->GetViewController()) return;
     auto alert = std::make_shared<ui::AlertController>(
-        Tr("Photo Library Access"),
-        Tr("You have to grant access to the photo library in the Settings app to save the tape image."));
-    auto open = std::make_shared<ui::AlertAction>(Tr("Open Settings"), ui::AlertAction::Style::kDefault,
-                                                  [](ui::AlertAction&) { OpenSettings(); });
+        Tr("Photo Library Access"), Tr("You have to grant access to the photo library in the "
+                                       "Settings app to save the tape image."));
+    auto open =
+        std::make_shared<ui::AlertAction>(Tr("Open Settings"), ui::AlertAction::Style::kDefault,
+                                          [](ui::AlertAction&) { OpenSettings(); });
     auto cancel = std::make_shared<ui::AlertAction>(Tr("Cancel"), ui::AlertAction::Style::kCancel);
     const ui::Color tint = controls::ThemeColor("AppTextHl", controls::CurrentTheme());
     open->SetTitleColor(tint);

@@ -18,13 +18,25 @@ namespace {
 
 const std::vector<ExportVisualizer::FormatInfo>& Table() {
     static const std::vector<ExportVisualizer::FormatInfo> table = {
-        {ExportFormat::plainText, "plainText", "Plain Text", "Symbols/text.plain",
-         {"mailtext", "print"}, {share::kActivityTypePrint}},
-        {ExportFormat::monospacedText, "monospacedText", "Monospaced Text",
-         "Symbols/text.monospaced", {"mailtext", "print"}, {share::kActivityTypePrint}},
+        {ExportFormat::plainText,
+         "plainText",
+         "Plain Text",
+         "Symbols/text.plain",
+         {"mailtext", "print"},
+         {share::kActivityTypePrint}},
+        {ExportFormat::monospacedText,
+         "monospacedText",
+         "Monospaced Text",
+         "Symbols/text.monospaced",
+         {"mailtext", "print"},
+         {share::kActivityTypePrint}},
         {ExportFormat::pdf, "pdf", "PDF", "doc.text", {"print"}, {share::kActivityTypePrint}},
         {ExportFormat::csv, "csv", "CSV", "table", {}, {share::kActivityTypePrint}},
-        {ExportFormat::image, "image", "Image", "photo", {"print", "savetophotos"},
+        {ExportFormat::image,
+         "image",
+         "Image",
+         "photo",
+         {"print", "savetophotos"},
          {share::kActivityTypePrint, share::kActivityTypeSaveToCameraRoll}},
     };
     return table;
@@ -38,7 +50,8 @@ std::shared_ptr<share::Activity> MakeActivity(std::string_view shortType) {
 
 std::shared_ptr<gfx::Image> FormatImage(std::string_view name) {
     const std::string n(name);
-    return n.starts_with("Symbols/") ? ui::ImageCatalog::Named(n) : ui::ImageCatalog::SystemSymbol(n);
+    return n.starts_with("Symbols/") ? ui::ImageCatalog::Named(n)
+                                     : ui::ImageCatalog::SystemSymbol(n);
 }
 
 }  // namespace
@@ -56,7 +69,8 @@ std::string ExportVisualizer::FormatTitle(Format format) {
     return core::Localization::Tr(Info(format).title, "export tape menu");
 }
 
-std::vector<ui::Menu::Child> ExportVisualizer::MenuElements(const std::shared_ptr<ui::View>& source) {
+std::vector<ui::Menu::Child> ExportVisualizer::MenuElements(
+    const std::shared_ptr<ui::View>& source) {
     std::vector<ui::Menu::Child> elements;
     std::weak_ptr<ui::View> weakSource = source;
     for (Format format : FormatsAvailable) {
@@ -75,7 +89,8 @@ std::vector<ui::Menu::Child> ExportVisualizer::MenuElements(const std::shared_pt
 
 std::shared_ptr<ui::AlertController> ExportVisualizer::ActionSheet(
     const std::shared_ptr<ui::View>& source) {
-    auto sheet = std::make_shared<ui::AlertController>("", "", ui::AlertController::Style::kActionSheet);
+    auto sheet =
+        std::make_shared<ui::AlertController>("", "", ui::AlertController::Style::kActionSheet);
     std::weak_ptr<ui::View> weakSource = source;
     for (Format format : FormatsAvailable) {
         sheet->AddAction(std::make_shared<ui::AlertAction>(
@@ -85,7 +100,8 @@ std::shared_ptr<ui::AlertController> ExportVisualizer::ActionSheet(
             }));
     }
     sheet->AddAction(std::make_shared<ui::AlertAction>(
-        core::Localization::Tr("Cancel", "export tape menu ios12"), ui::AlertAction::Style::kCancel));
+        core::Localization::Tr("Cancel", "export tape menu ios12"),
+        ui::AlertAction::Style::kCancel));
     sheet->GetPopoverPresentationController()->SetSourceView(source);
     return sheet;
 }
@@ -113,8 +129,8 @@ void ExportVisualizer::Share(Format format, const std::shared_ptr<ui::View>& sou
         // A warning set up for this share goes with it, never on to the next export.
         ShowRunner = nullptr;
         if (auto presenter = Presenter.lock())
-            controls::ShowAlert(*presenter,
-                                core::Localization::Tr("Data export failed", "data share error"), "");
+            controls::ShowAlert(
+                *presenter, core::Localization::Tr("Data export failed", "data share error"), "");
         return;
     }
     sheet->GetPopoverPresentationController()->SetSourceView(source);

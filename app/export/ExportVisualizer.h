@@ -35,7 +35,7 @@ class ExportVisualizer : public std::enable_shared_from_this<ExportVisualizer> {
         Format format;
         std::string_view caseName;  // "plainText": the menu row is "export.plainText"
         std::string_view title;
-        std::string_view image;  // an asset ("Symbols/…") or a system symbol
+        std::string_view image;                    // an asset ("Symbols/…") or a system symbol
         std::vector<std::string_view> activities;  // short types, in sheet order
         std::vector<std::string_view> excluded;
     };
@@ -53,7 +53,8 @@ class ExportVisualizer : public std::enable_shared_from_this<ExportVisualizer> {
 
     virtual void Share(Format format, const std::shared_ptr<ui::View>& source);
     virtual std::vector<ui::Menu::Child> MenuElements(const std::shared_ptr<ui::View>& source);
-    virtual std::shared_ptr<ui::AlertController> ActionSheet(const std::shared_ptr<ui::View>& source);
+    virtual std::shared_ptr<ui::AlertController> ActionSheet(
+        const std::shared_ptr<ui::View>& source);
     // The file of a format; none here.
     virtual std::optional<std::filesystem::path> Export(Format format);
     virtual Sheet SharePlainText();

@@ -135,15 +135,14 @@ std::string Exporter::FileName(std::string_view name, std::string_view extension
     const std::string tail =
         Format("%Y-%m-%d %H-%M-%S", LocalTime(options_.moment)) + "." + std::string(extension);
     if (base.empty()) return tail;
-    const size_t room = ExportFile::kMaxNameBytes - std::min(ExportFile::kMaxNameBytes,
-                                                               tail.size() + 1);
+    const size_t room =
+        ExportFile::kMaxNameBytes - std::min(ExportFile::kMaxNameBytes, tail.size() + 1);
     std::string cut(core::Utf8::Prefix(base, room));
     while (!cut.empty() && IsBlank(cut.back())) cut.pop_back();
     return cut + " " + tail;
 }
 
-std::optional<fs::path> Exporter::FileURL(std::string_view name,
-                                          std::string_view extension) const {
+std::optional<fs::path> Exporter::FileURL(std::string_view name, std::string_view extension) const {
     if (options_.outputPath) return options_.outputPath;
     std::optional<fs::path> folder = core::Paths::UserDocuments();
     if (!folder) return std::nullopt;

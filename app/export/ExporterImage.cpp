@@ -20,8 +20,8 @@ std::optional<std::filesystem::path> ExporterImage::Finish(std::string_view exte
     return RenderImage(text, *url);
 }
 
-std::optional<std::filesystem::path> ExporterImage::RenderImage(
-    const gfx::AttributedString& text, const std::filesystem::path& url) {
+std::optional<std::filesystem::path> ExporterImage::RenderImage(const gfx::AttributedString& text,
+                                                                const std::filesystem::path& url) {
     gfx::TextLayout layout(text, Font(), gfx::Color::Black());
     layout.SetWidth(kTextWidth);
     const double height = std::ceil(layout.GetSize().height) + 2 * kMargin;

@@ -141,7 +141,7 @@ std::optional<std::filesystem::path> ExporterPDF::Finish(std::string_view extens
 }
 
 std::optional<std::filesystem::path> ExporterPDF::RenderPDF(gfx::PageRenderer& renderer,
-                                                           const std::filesystem::path& url) {
+                                                            const std::filesystem::path& url) {
     gfx::PdfDocument pdf;
     const gfx::Rect paper = renderer.PaperRect();
     for (int page = 0; page < renderer.NumberOfPages(); ++page) {

@@ -21,7 +21,7 @@ class ExporterPlaintext : public Exporter {
     void EndItem() override;
     std::optional<std::filesystem::path> Finish(std::string_view extension) override;
 
-    std::string interData;           // the document so far
+    std::string interData;              // the document so far
     std::vector<std::string> sitLines;  // value lines of the current tape line
     std::string thisItemOp;
     bool lastWasLine = false;  // the last line begun was a separator

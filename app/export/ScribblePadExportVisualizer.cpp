@@ -42,7 +42,8 @@ std::unique_ptr<gfx::Bitmap> PixelsOf(const gfx::Image& image, double scale) {
 
 }  // namespace
 
-ScribblePadExportVisualizer::ScribblePadExportVisualizer(std::weak_ptr<ui::ViewController> presenter)
+ScribblePadExportVisualizer::ScribblePadExportVisualizer(
+    std::weak_ptr<ui::ViewController> presenter)
     : ExportVisualizer(std::move(presenter)) {
     FormatsAvailable = {Format::image, Format::pdf, Format::plainText};
 }
@@ -142,7 +143,8 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportPDF() {
     const auto bounds = drawing.Bounds();
     auto pixels = bounds ? ink::DrawingRenderer::BitmapOf(drawing, *bounds, kPdfScale) : nullptr;
     const gfx::Size size = pixels && pixels->Scale() > 0
-                               ? gfx::Size{pixels->PixelWidth() / pixels->Scale(), pixels->PixelHeight() / pixels->Scale()}
+                               ? gfx::Size{pixels->PixelWidth() / pixels->Scale(),
+                                           pixels->PixelHeight() / pixels->Scale()}
                                : gfx::Size{};
     const gfx::Rect pageRect{0, 0, kPdfPage.width, kPdfPage.height};
     const gfx::Rect box{kPdfMargin, kPdfMargin, kPdfPage.width - 2 * kPdfMargin,

@@ -33,9 +33,9 @@ class ScribblePadExportVisualizer : public ExportVisualizer {
 
     // The page menu's share rows for `page`: a new visualizer's menu, presented by `presenter`
     // and anchored at `source` (what the application gives the pad at start-up).
-    static std::vector<ui::Menu::Child> ShareMenuElements(ui::ViewController& presenter,
-                                                          const std::shared_ptr<scribble::ScribblePageView>& page,
-                                                          const std::shared_ptr<ui::View>& source);
+    static std::vector<ui::Menu::Child> ShareMenuElements(
+        ui::ViewController& presenter, const std::shared_ptr<scribble::ScribblePageView>& page,
+        const std::shared_ptr<ui::View>& source);
 
     std::weak_ptr<scribble::ScribblePageView> dataSource;
     std::string PrerecognizedText;

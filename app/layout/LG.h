@@ -46,7 +46,8 @@ class LG {
 
     bool Matches(const PropState& state) const;
     // Appends to the layout machine's group of this condition; creates none.
-    void AddConstraints(const std::vector<std::shared_ptr<ui::LayoutConstraint>>& constraints) const;
+    void AddConstraints(
+        const std::vector<std::shared_ptr<ui::LayoutConstraint>>& constraints) const;
 
     // "&name:" per property by string value, each value (sorted) followed by ","; "" without rules.
     std::string Key() const;

@@ -6,7 +6,7 @@ namespace layout {
 
 const std::string& ToString(LProp prop) {
     static const std::array<std::string, 9> names = {
-        "platform", "size", "varCalc", "varTape", "posTape",
+        "platform", "size",  "varCalc",   "varTape",   "posTape",
         "closed",   "right", "dragState", "cboxState",
     };
     return names[static_cast<size_t>(prop)];

@@ -28,9 +28,9 @@ enum class LProp {
 
 // Every property, in declaration order.
 inline constexpr std::array<LProp, 9> kAllProps = {
-    LProp::kPlatform,    LProp::kSize,           LProp::kVarCalc,
-    LProp::kVarTape,     LProp::kPosTape,        LProp::kScribblePad,
-    LProp::kScribblePadPos, LProp::kDragState,   LProp::kCboxState,
+    LProp::kPlatform,       LProp::kSize,      LProp::kVarCalc,
+    LProp::kVarTape,        LProp::kPosTape,   LProp::kScribblePad,
+    LProp::kScribblePadPos, LProp::kDragState, LProp::kCboxState,
 };
 
 const std::string& ToString(LProp prop);

@@ -43,8 +43,7 @@ Group& GroupFor(const LG& condition) {
     return *m.groups.back().second;
 }
 
-constexpr std::array<LProp, 3> kUserProps = {LProp::kVarCalc, LProp::kVarTape,
-                                             LProp::kScribblePad};
+constexpr std::array<LProp, 3> kUserProps = {LProp::kVarCalc, LProp::kVarTape, LProp::kScribblePad};
 
 }  // namespace
 
@@ -164,8 +163,9 @@ Layout::Constraint Layout::Named(const std::string& name) {
 
 Layout::Constraint Layout::RequireNamed(const std::string& name, const std::string& reader) {
     Constraint c = Named(name);
-    if (!c) core::Log::Warning("layout: " + reader + " needs the constraint \"" + name +
-                               "\", which is not registered; step skipped");
+    if (!c)
+        core::Log::Warning("layout: " + reader + " needs the constraint \"" + name +
+                           "\", which is not registered; step skipped");
     return c;
 }
 
@@ -184,8 +184,8 @@ float Layout::EtalonFactor() {
     const PropState& target = *Target();
     // Conditions with exactly these values, whatever builder scope may be open.
     auto is = [&](LG c) { return c.Matches(target); };
-    LG stacked = LG::Create(true).With(P::kVarCalc, "noScience").AddAll(P::kVarTape,
-                                                                        {"above", "window"});
+    LG stacked =
+        LG::Create(true).With(P::kVarCalc, "noScience").AddAll(P::kVarTape, {"above", "window"});
     if (is(LG(stacked).With(P::kSize, "ipad"))) return 0.02739726f;
     if (is(LG(stacked).With(P::kSize, "iphone"))) return 0.037333332f;
     if (is(LG::Create(true).With(P::kVarCalc, "noScience").With(P::kVarTape, "aside"))) {

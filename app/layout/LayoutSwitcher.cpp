@@ -148,8 +148,8 @@ void LayoutSwitcher::Relayout(std::optional<gfx::Size> size, bool animated, bool
     Switch(window.width, window.height);
     if (h) {
         h->SetPendingWindowSize(window);
-        ViewRef key = T().Get(P::kVarCalc) == "withScience" ? ViewRef::kSciMemoryKey
-                                                            : ViewRef::kExMemoryKey;
+        ViewRef key =
+            T().Get(P::kVarCalc) == "withScience" ? ViewRef::kSciMemoryKey : ViewRef::kExMemoryKey;
         auto anchor = Layout::View(key);
         h->ReanchorMemoryPopover(anchor ? anchor : h->RootView());
     }
@@ -185,8 +185,8 @@ void LayoutSwitcher::AfterLayout() {
     if (fixed && bottom) {
         if (root && display && tapeGuide) {
             fixed->SetConstant(root->SafeAreaLayoutGuide().LayoutFrame().size.height -
-                               display->Frame().size.height -
-                               tapeGuide->LayoutFrame().size.height + bottom->Constant());
+                               display->Frame().size.height - tapeGuide->LayoutFrame().size.height +
+                               bottom->Constant());
         } else {
             core::Log::Warning(
                 "layout: after layout needs the root view, the display and the tape height "
@@ -205,9 +205,9 @@ void LayoutSwitcher::UpdateTopBarButtons() {
     auto h = Hooks();
     if (!h) return;
     bool science = T().Get(P::kVarCalc) == "withScience";
-    std::string symbol = T().Get(P::kVarTape) != "above" ? "tape.sidetape"
+    std::string symbol = T().Get(P::kVarTape) != "above"      ? "tape.sidetape"
                          : T().Get(P::kScribblePad) == "open" ? "tape.scribblepad"
-                                                               : "tape.calculator";
+                                                              : "tape.calculator";
     h->UpdateTopBar(science, symbol);
 }
 

@@ -145,9 +145,8 @@ float Sizing::Get(const std::string& name) {
 void Sizing::UpdateSize(gfx::Size window) {
     const double w = window.width;
     double width;
-    if (HoldsApplied(When({{P::kVarCalc, "noScience"},
-                           {P::kPosTape, "above"},
-                           {P::kScribblePad, "closed"}}))) {
+    if (HoldsApplied(When(
+            {{P::kVarCalc, "noScience"}, {P::kPosTape, "above"}, {P::kScribblePad, "closed"}}))) {
         width = std::min(w * 438 / 516, 438.0);
     } else {
         width = std::min(w * 690 / 768, 920.0);

@@ -36,7 +36,8 @@ gfx::AttributedString MakeTaggedText(std::string_view text, const ui::Label& lab
     ui::Color highlight = ui::Color::NamedOrMagenta("Themes/default/AppTextHl");
     gfx::Color tint = highlight.Resolved(label.Traits().style);
     gfx::Font font = label.Font();
-    if (font.GetWeight() < gfx::Font::Weight::kBold) font = font.WithWeight(gfx::Font::Weight::kBold);
+    if (font.GetWeight() < gfx::Font::Weight::kBold)
+        font = font.WithWeight(gfx::Font::Weight::kBold);
 
     gfx::AttributedString result;
     std::optional<std::size_t> open;  // start of the open highlight, in characters

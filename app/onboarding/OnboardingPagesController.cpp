@@ -18,7 +18,8 @@ void OnboardingPagesController::ViewDidLoad() {
 
 void OnboardingPagesController::ShowPage(int index) {
     if (index < 0 || index >= static_cast<int>(pages.size()) || index == current) return;
-    SetViewControllers({pages[static_cast<std::size_t>(index)]}, NavigationDirection::kForward, true);
+    SetViewControllers({pages[static_cast<std::size_t>(index)]}, NavigationDirection::kForward,
+                       true);
     current = index;
 }
 
@@ -37,7 +38,8 @@ std::shared_ptr<ui::ViewController> OnboardingPagesController::ViewControllerBef
 std::shared_ptr<ui::ViewController> OnboardingPagesController::ViewControllerAfter(
     ui::PageViewController&, ui::ViewController& page) {
     int i = IndexOf(page);
-    return i >= 0 && i + 1 < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(i + 1)] : nullptr;
+    return i >= 0 && i + 1 < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(i + 1)]
+                                                            : nullptr;
 }
 
 void OnboardingPagesController::DidFinishAnimating(

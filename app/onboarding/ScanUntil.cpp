@@ -52,7 +52,8 @@ ScanResult ScanUntil(std::string_view text, const std::vector<std::size_t>& boun
         if (set.find(cp) == std::u32string_view::npos) continue;
         std::size_t end = std::next(it) != boundaries.end() ? *std::next(it) : text.size();
         index = end;
-        return {std::string(text.substr(start, *it - start)), std::string(text.substr(*it, end - *it))};
+        return {std::string(text.substr(start, *it - start)),
+                std::string(text.substr(*it, end - *it))};
     }
     index = text.size();
     return {std::string(text.substr(start)), {}};

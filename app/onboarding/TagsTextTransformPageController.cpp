@@ -5,7 +5,9 @@
 
 namespace settings {
 
-void TagsTextTransformPageController::ViewDidLoad() { TransformLabels(); }
+void TagsTextTransformPageController::ViewDidLoad() {
+    TransformLabels();
+}
 
 void TagsTextTransformPageController::TransformLabels() {
     if (!ContentView) return;

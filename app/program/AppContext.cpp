@@ -17,7 +17,8 @@ AppContext::AppContext() = default;
 AppContext::~AppContext() {
     // The settings and the page store stop being the shared ones before their objects go.
     settings.reset();
-    if (pages && scribble::CalcDatabase::Shared() == pages) scribble::CalcDatabase::SetShared(nullptr);
+    if (pages && scribble::CalcDatabase::Shared() == pages)
+        scribble::CalcDatabase::SetShared(nullptr);
     pages.reset();
     pageContainer.reset();
 }

@@ -29,10 +29,10 @@ namespace program {
 class MainViewController;
 
 // What the application owns for one run: the calculator, the page store, the settings, the key
-// sounds and haptics, the keyboard commands, the main screen and what waits for it. The app delegate makes one and hands
-// it to the scene, which hands it to the main screen's controller. Code below the program reaches
-// the page store, the settings and the main screen through their Shared() accessors, which this
-// context backs while it lives.
+// sounds and haptics, the keyboard commands, the main screen and what waits for it. The app
+// delegate makes one and hands it to the scene, which hands it to the main screen's controller.
+// Code below the program reaches the page store, the settings and the main screen through their
+// Shared() accessors, which this context backs while it lives.
 class AppContext {
   public:
     AppContext();

@@ -3,13 +3,13 @@
 #include "app/controls/Theme.h"
 #include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/LayoutCodec.h"
+#include "app/program/AppState.h"
+#include "app/program/MainViewController.h"
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/ScribblePadTutorialScreen.h"
 #include "app/scribble/ScribbleServices.h"
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
-#include "app/program/AppState.h"
-#include "app/program/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
@@ -31,7 +31,8 @@ bool AppDelegate::WillFinishLaunching() {
             settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
     // The page menu's "Share Note" rows: the page's export menu, which sits above the pad.
-    scribble::ScribbleServices::ShareMenuElements = exports::ScribblePadExportVisualizer::ShareMenuElements;
+    scribble::ScribbleServices::ShareMenuElements =
+        exports::ScribblePadExportVisualizer::ShareMenuElements;
     settings::RegisterOnboardingScreens();
     recognition::RegisterApplyAsciimathScreen();
     scribble::RegisterScribblePadTutorialScreen();

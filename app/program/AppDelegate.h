@@ -14,7 +14,8 @@ namespace program {
 // The application's life: start-up, the one window's scene, saving when it leaves the
 // foreground, the main menus and the deep links. One object serves as application and scene
 // delegate; it forwards the scene callbacks to its SceneDelegate.
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ui::ApplicationDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
   public:
     AppDelegate();
 

@@ -60,9 +60,9 @@ constexpr Row kHidden[] = {
 };
 
 constexpr Row kCalculator[] = {
-    {"Add", "+", 0, "CmdPlus"},         {"Subtract", "-", 0, "CmdMinus"},
-    {"Multiply", "*", 0, "CmdTimes"},   {"Divide", "/", 0, "CmdDiv"},
-    {"Percent", "%", 0, "CmdPercent"},  {"Equals", "\r", 0, "CmdEquals"},
+    {"Add", "+", 0, "CmdPlus"},        {"Subtract", "-", 0, "CmdMinus"},
+    {"Multiply", "*", 0, "CmdTimes"},  {"Divide", "/", 0, "CmdDiv"},
+    {"Percent", "%", 0, "CmdPercent"}, {"Equals", "\r", 0, "CmdEquals"},
 };
 
 constexpr Row kEdit[] = {
@@ -82,8 +82,9 @@ constexpr Row kMemory[] = {
 };
 
 template <size_t N>
-std::vector<ui::KeyCommand> Make(const Row (&rows)[N], bool hidden, const char* menuName = "",
-                                 std::map<AppKeyCommands::CommandKey, std::string>* operations = nullptr) {
+std::vector<ui::KeyCommand> Make(
+    const Row (&rows)[N], bool hidden, const char* menuName = "",
+    std::map<AppKeyCommands::CommandKey, std::string>* operations = nullptr) {
     std::vector<ui::KeyCommand> out;
     out.reserve(N);
     for (const Row& r : rows) {
@@ -119,8 +120,8 @@ std::shared_ptr<ui::Menu> MakeMenu(const AppKeyCommands& commands, const char* t
 
 }  // namespace
 
-std::vector<ui::KeyCommand> AppKeyCommands::MakeCommands(Group group,
-                                                         std::map<CommandKey, std::string>* operations) const {
+std::vector<ui::KeyCommand> AppKeyCommands::MakeCommands(
+    Group group, std::map<CommandKey, std::string>* operations) const {
     switch (group) {
         case Group::kHidden:
             return Make(kHidden, true, "", operations);
@@ -146,12 +147,14 @@ void AppKeyCommands::BuildMenu(ui::MenuBuilder& builder) const {
         }
         builder.ReplaceMenu(ui::MenuIdentifier::kStandardEdit, edit->ByReplacingChildren(kept));
     }
-    builder.InsertSiblingMenuBefore(MakeMenu(*this, "Calculator", kCalculatorMenu, "menu.calculator", Group::kCalculator),
-                                    ui::MenuIdentifier::kView);
+    builder.InsertSiblingMenuBefore(
+        MakeMenu(*this, "Calculator", kCalculatorMenu, "menu.calculator", Group::kCalculator),
+        ui::MenuIdentifier::kView);
     builder.InsertSiblingMenuBefore(MakeMenu(*this, "Edit", kEditMenu, "menu.edit", Group::kEdit),
                                     ui::MenuIdentifier::kView);
-    builder.InsertSiblingMenuBefore(MakeMenu(*this, "Memory", kMemoryMenu, "menu.memory", Group::kMemory),
-                                    ui::MenuIdentifier::kView);
+    builder.InsertSiblingMenuBefore(
+        MakeMenu(*this, "Memory", kMemoryMenu, "menu.memory", Group::kMemory),
+        ui::MenuIdentifier::kView);
 }
 
 }  // namespace program

@@ -31,8 +31,8 @@ class AppKeyCommands {
 
     // The group's commands in table order. Making the hidden group also enters each command's
     // operation string into `operations` when given (the main screen's CommandsForKeys).
-    std::vector<ui::KeyCommand> MakeCommands(Group group,
-                                             std::map<CommandKey, std::string>* operations = nullptr) const;
+    std::vector<ui::KeyCommand> MakeCommands(
+        Group group, std::map<CommandKey, std::string>* operations = nullptr) const;
     // The standard Edit menu without its Ctrl+C and Ctrl+V, then Calculator, Edit and Memory
     // before View.
     void BuildMenu(ui::MenuBuilder& builder) const;

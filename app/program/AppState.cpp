@@ -63,7 +63,8 @@ int32_t PagePosition(const nlohmann::json& top) {
                    : 0;
     }
     const auto v = it->get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return 0;
     return static_cast<int32_t>(v);
 }
 
@@ -131,7 +132,8 @@ namespace {
 nlohmann::json OtherKeys() {
     nlohmann::json top = nlohmann::json::object();
     const AppState::PageHooks& pages = Live().pages;
-    top[AppState::kPageKey] = pages.CurrentPosition ? nlohmann::json(pages.CurrentPosition()) : nullptr;
+    top[AppState::kPageKey] =
+        pages.CurrentPosition ? nlohmann::json(pages.CurrentPosition()) : nullptr;
     if (Live().layout.Encode) Live().layout.Encode(top);
     return top;
 }
@@ -206,7 +208,8 @@ void AppState::UpdateWidgetData(bool reload) {
     auto warnOnce = [](const char* what) {
         if (Live().suiteWarned) return;
         Live().suiteWarned = true;
-        core::Log::Warning(std::string("widget data not published: the app group's defaults ") + what);
+        core::Log::Warning(std::string("widget data not published: the app group's defaults ") +
+                           what);
     };
     std::shared_ptr<core::UserDefaults> suite = core::UserDefaults::Suite(shared::kAppGroup);
     if (!suite) return warnOnce("cannot be opened");

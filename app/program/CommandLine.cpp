@@ -82,6 +82,5 @@ options:
   --help                    this text
   --version                 the version
 
-)" +
-           DriveScript::Usage();
+)" + DriveScript::Usage();
 }

@@ -11,7 +11,7 @@ struct CommandLine {
     host::HostOptions host;
     bool sizeGiven = false;  // an explicit --size is taken as given
     bool headless = false;
-    bool onboarding = false;  // headless runs the what's-new check too
+    bool onboarding = false;           // headless runs the what's-new check too
     std::optional<std::string> drive;  // a file, or "-" for standard input
     std::vector<std::string> urls;
     bool help = false;

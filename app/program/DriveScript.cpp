@@ -31,7 +31,7 @@ namespace {
 
 constexpr double kLongPress = 0.6;
 constexpr double kFrame = 1.0 / 60;
-constexpr int kMaxStrokeSeconds = 600;   // 36,000 samples
+constexpr int kMaxStrokeSeconds = 600;  // 36,000 samples
 constexpr size_t kMaxStrokePoints = 10000;
 constexpr double kSwipeDistance = 80;
 constexpr double kSwipeSeconds = 0.1;
@@ -84,7 +84,8 @@ std::optional<KeyStroke> KeyForCharacter(const std::string& c) {
         for (int u = 4; u <= 56; ++u) {
             for (bool shift : {false, true}) {
                 std::string s = host::KeyMap::CharactersFor(u, shift);
-                if (s.size() != 1 || static_cast<unsigned char>(s[0]) < 0x20 || t.count(s)) continue;
+                if (s.size() != 1 || static_cast<unsigned char>(s[0]) < 0x20 || t.count(s))
+                    continue;
                 t[s] = {u, shift ? uint32_t(ui::kModShift) : 0u, s};
             }
         }
@@ -98,11 +99,11 @@ std::optional<KeyStroke> KeyForCharacter(const std::string& c) {
 std::optional<int> NamedKey(const std::string& name) {
     static const std::map<std::string, int> names = [] {
         std::map<std::string, int> m = {
-            {"return", 40},     {"backspace", 42},  {"tab", 43},         {"escape", 41},
-            {"space", 44},      {"delete", 76},     {"left", 80},        {"right", 79},
-            {"up", 82},         {"down", 81},       {"kp_0", 98},        {"kp_decimal", 99},
-            {"kp_plus", 87},    {"kp_minus", 86},   {"kp_multiply", 85}, {"kp_divide", 84},
-            {"kp_enter", 88},   {"kp_equals", 103}, {"numlock", 83},      {"home", 74},
+            {"return", 40},   {"backspace", 42},  {"tab", 43},         {"escape", 41},
+            {"space", 44},    {"delete", 76},     {"left", 80},        {"right", 79},
+            {"up", 82},       {"down", 81},       {"kp_0", 98},        {"kp_decimal", 99},
+            {"kp_plus", 87},  {"kp_minus", 86},   {"kp_multiply", 85}, {"kp_divide", 84},
+            {"kp_enter", 88}, {"kp_equals", 103}, {"numlock", 83},     {"home", 74},
             {"end", 77},
         };
         for (int d = 1; d <= 9; ++d) m["kp_" + std::to_string(d)] = 88 + d;
@@ -200,11 +201,16 @@ std::optional<gfx::Size> ParseSize(const std::string& text) {
 
 nlohmann::json ValueToJson(const core::Value& value) {
     switch (value.GetType()) {
-        case core::Value::Type::Bool: return *value.AsBool();
-        case core::Value::Type::Integer: return *value.AsInteger();
-        case core::Value::Type::Real: return *value.AsReal();
-        case core::Value::Type::String: return *value.AsString();
-        case core::Value::Type::Data: return nullptr;
+        case core::Value::Type::Bool:
+            return *value.AsBool();
+        case core::Value::Type::Integer:
+            return *value.AsInteger();
+        case core::Value::Type::Real:
+            return *value.AsReal();
+        case core::Value::Type::String:
+            return *value.AsString();
+        case core::Value::Type::Data:
+            return nullptr;
         case core::Value::Type::Array: {
             auto out = nlohmann::json::array();
             for (const auto& v : *value.AsArray()) out.push_back(ValueToJson(v));
@@ -271,11 +277,13 @@ bool Motion(const std::string& n, const WordList& w, std::string* error) {
 // One wheel event of DY points, or a run of them.
 bool ScrollMotion(const std::string& n, const WordList& w, std::string* error) {
     if (w.size() == 3) return Motion(n, w, error);
-    return (w.size() == 1 && Number(w[0])) || Reject(error, "scroll: expected ID DY or ID DX DY SECONDS");
+    return (w.size() == 1 && Number(w[0])) ||
+           Reject(error, "scroll: expected ID DY or ID DX DY SECONDS");
 }
 
 bool Direction(const std::string&, const WordList& w, std::string* error) {
-    return (w.size() == 1 && (w[0] == "left" || w[0] == "right" || w[0] == "up" || w[0] == "down")) ||
+    return (w.size() == 1 &&
+            (w[0] == "left" || w[0] == "right" || w[0] == "up" || w[0] == "down")) ||
            Reject(error, "swipe: expected ID left|right|up|down");
 }
 
@@ -305,7 +313,8 @@ bool KeyCombo(const std::string&, const WordList& w, std::string* error) {
 }
 
 bool Seconds(const std::string&, const WordList& w, std::string* error) {
-    return (w.size() == 1 && Number(w[0]) && *Number(w[0]) >= 0) || Reject(error, "wait: expected seconds");
+    return (w.size() == 1 && Number(w[0]) && *Number(w[0]) >= 0) ||
+           Reject(error, "wait: expected seconds");
 }
 
 bool WindowSize(const std::string&, const WordList& w, std::string* error) {
@@ -323,13 +332,16 @@ bool PenAction(const std::string&, const WordList& w, std::string* error) {
     if (w.size() == 1 && w[0] == "disconnect") return true;
     if (w.size() == 2 && w[0] == "status" && count(w[1], 0xFFFFFFFFu)) return true;
     if (w.size() == 2 && w[0] == "button" && (w[1] == "1" || w[1] == "2")) return true;
-    return Reject(error, "pen: expected connect [NAME [BATTERY 0-100]], disconnect, status N or button 1|2");
+    return Reject(
+        error, "pen: expected connect [NAME [BATTERY 0-100]], disconnect, status N or button 1|2");
 }
 
 bool PencilAction(const std::string&, const WordList& w, std::string* error) {
     if (w.size() == 1 && w[0] == "doubletap") return true;
-    if (w.size() == 2 && w[0] == "action" && host::HostOptions::PencilTapActionNamed(w[1])) return true;
-    return Reject(error, "pencil: expected doubletap or action ignore|eraser|previous|palette|attributes");
+    if (w.size() == 2 && w[0] == "action" && host::HostOptions::PencilTapActionNamed(w[1]))
+        return true;
+    return Reject(error,
+                  "pencil: expected doubletap or action ignore|eraser|previous|palette|attributes");
 }
 
 bool Nothing(const std::string& n, const WordList& w, std::string* error) {
@@ -365,7 +377,8 @@ bool ParseDefault(const std::string&, std::string& rest, Command& c, std::string
     size_t keyStart = rest.find_first_not_of(" \t");
     if (keyStart == std::string::npos) return Reject(error, "default: expected KEY [TEXT]");
     size_t keyEnd = rest.find_first_of(" \t", keyStart);
-    c.args.push_back(rest.substr(keyStart, keyEnd == std::string::npos ? keyEnd : keyEnd - keyStart));
+    c.args.push_back(
+        rest.substr(keyStart, keyEnd == std::string::npos ? keyEnd : keyEnd - keyStart));
     if (keyEnd != std::string::npos) {
         size_t textStart = rest.find_first_not_of(" \t", keyEnd);
         if (textStart != std::string::npos) c.args.push_back(rest.substr(textStart));
@@ -467,7 +480,8 @@ struct DriveScript::CommandRow {
         const char* syntax;
         const char* text;  // lines after the first start with "\n"; empty: the syntax says all
     };
-    using Parser = bool (*)(const std::string& name, std::string& rest, Command& c, std::string* error);
+    using Parser = bool (*)(const std::string& name, std::string& rest, Command& c,
+                            std::string* error);
     using Handler = bool (*)(DriveScript& script, const Command& c, std::string* error);
 
     const char* name;
@@ -479,7 +493,8 @@ struct DriveScript::CommandRow {
 const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
     using S = DriveScript;
     static const std::vector<CommandRow> table = {
-        {"tap", IdThen<NoneAfterId>,
+        {"tap",
+         IdThen<NoneAfterId>,
          [](S& s, const Command& c, std::string* error) {
              auto p = Target(s.host_.GetWindow(), c.args[0], error);
              if (!p) return false;
@@ -488,7 +503,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              return true;
          },
          {{"tap ID", "touch down and up at the view's centre"}}},
-        {"longpress", IdThen<NoneAfterId>,
+        {"longpress",
+         IdThen<NoneAfterId>,
          [](S& s, const Command& c, std::string* error) {
              auto p = Target(s.host_.GetWindow(), c.args[0], error);
              if (!p) return false;
@@ -498,7 +514,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              return true;
          },
          {{"longpress ID", "touch down, 0.6 s, up"}}},
-        {"key", WordsThat<KeyCombo>,
+        {"key",
+         WordsThat<KeyCombo>,
          [](S& s, const Command& c, std::string* error) {
              auto k = ParseCombo(c.args[0], error);
              s.host_.KeyDown(k->usage, k->modifiers);
@@ -512,7 +529,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
            "Home End\n"
            "KP_0..KP_9 KP_Decimal KP_Plus KP_Minus KP_Multiply KP_Divide\n"
            "KP_Enter KP_Equals NumLock"}}},
-        {"type", ParseTyped,
+        {"type",
+         ParseTyped,
          [](S& s, const Command& c, std::string*) {
              for (char ch : c.args[0]) {
                  auto k = KeyForCharacter(std::string(1, ch));
@@ -524,27 +542,31 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              return true;
          },
          {{"type TEXT", "the keys that type TEXT on a US layout, each with its text"}}},
-        {"text", ParseText,
+        {"text",
+         ParseText,
          [](S& s, const Command& c, std::string*) {
              // Committed text as an input method or another keyboard layout delivers it.
              s.host_.Text(c.args[0]);
              return true;
          },
          {{"text TEXT", "TEXT (any UTF-8) committed at once, as an input method does"}}},
-        {"paste", ParseText,
+        {"paste",
+         ParseText,
          [](S& s, const Command& c, std::string*) {
              core::Pasteboard::General().SetString(c.args[0]);
              s.host_.KeyPress(25, ui::kModCommand);  // Ctrl+V
              return true;
          },
          {{"paste TEXT", "TEXT onto the clipboard, then Ctrl+V"}}},
-        {"drag", IdThen<Motion>,
+        {"drag",
+         IdThen<Motion>,
          [](S& s, const Command& c, std::string* error) {
              return Drag(s.host_, c.args[0], *Number(c.args[1]), *Number(c.args[2]),
                          *Number(c.args[3]), error);
          },
          {{"drag ID DX DY SECONDS", "touch down, move by DX,DY over SECONDS, up"}}},
-        {"drag2", IdThen<Motion>,
+        {"drag2",
+         IdThen<Motion>,
          [](S& s, const Command& c, std::string* error) {
              // Two fingers 10 points above and below the view's centre, moved together.
              auto p = Target(s.host_.GetWindow(), c.args[0], error);
@@ -553,8 +575,10 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
                                  {*Number(c.args[1]), *Number(c.args[2])}, *Number(c.args[3]));
              return true;
          },
-         {{"drag2 ID DX DY SECONDS", "the same with two fingers 10 points above and below the centre"}}},
-        {"scroll", IdThen<ScrollMotion>,
+         {{"drag2 ID DX DY SECONDS",
+           "the same with two fingers 10 points above and below the centre"}}},
+        {"scroll",
+         IdThen<ScrollMotion>,
          [](S& s, const Command& c, std::string* error) {
              // As a mouse wheel over the view's centre: the innermost scroll view there moves.
              // With a duration, a touchpad's run of events every frame adding up to (DX, DY).
@@ -565,7 +589,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
                  s.host_.Wheel(*p, 0, *Number(c.args[1]) / kStep);
                  return true;
              }
-             const double dx = *Number(c.args[1]), dy = *Number(c.args[2]), seconds = *Number(c.args[3]);
+             const double dx = *Number(c.args[1]), dy = *Number(c.args[2]),
+                          seconds = *Number(c.args[3]);
              const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
              for (int i = 0; i < steps; ++i) {
                  if (i > 0) s.host_.Advance(seconds / steps);
@@ -577,7 +602,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
           {"scroll ID DX DY SECONDS",
            "touchpad scrolling adding up to DX,DY over SECONDS (positive DX\n"
            "shows what lies to the right)"}}},
-        {"swipe", IdThen<Direction>,
+        {"swipe",
+         IdThen<Direction>,
          [](S& s, const Command& c, std::string* error) {
              const std::string& d = c.args[1];
              double dx = d == "left" ? -kSwipeDistance : d == "right" ? kSwipeDistance : 0;
@@ -585,7 +611,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              return Drag(s.host_, c.args[0], dx, dy, kSwipeSeconds, error);
          },
          {{"swipe ID left|right|up|down", ""}}},
-        {"stroke", IdThen<StrokePoints>,
+        {"stroke",
+         IdThen<StrokePoints>,
          [](S& s, const Command& c, std::string* error) {
              auto v = FindView(s.host_.GetWindow(), c.args[0], error);
              if (!v) return false;
@@ -597,7 +624,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"stroke ID SECONDS X,Y X,Y...",
            "one finger stroke through the points (in the view's\n"
            "coordinates), each segment taking the same share of SECONDS"}}},
-        {"ink", IdThen<InkPlace>,
+        {"ink",
+         IdThen<InkPlace>,
          [](S& s, const Command& c, std::string* error) {
              auto v = FindView(s.host_.GetWindow(), c.args[0], error);
              if (!v) return false;
@@ -611,37 +639,43 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"ink ID X Y W H FILE.json",
            "the strokes of FILE.json ({\"strokes\": [[[x, y, t_ms], ...], ...]})\n"
            "at their recorded times, fitted into the view's rectangle X,Y,W,H"}}},
-        {"wait", WordsThat<Seconds>,
+        {"wait",
+         WordsThat<Seconds>,
          [](S& s, const Command& c, std::string*) {
              s.host_.Advance(*Number(c.args[0]));
              return true;
          },
          {{"wait SECONDS", "advance the virtual clock"}}},
-        {"resize", WordsThat<WindowSize>,
+        {"resize",
+         WordsThat<WindowSize>,
          [](S& s, const Command& c, std::string*) {
              s.host_.Resize(*ParseSize(c.args[0]));
              return true;
          },
          {{"resize WxH", "new window size"}}},
-        {"url", ParseText,
+        {"url",
+         ParseText,
          [](S& s, const Command& c, std::string*) {
              if (auto* app = s.host_.GetApplication()) app->OpenUrl(c.args[0]);
              return true;
          },
          {{"url URL", "open a deep link in the running application"}}},
-        {"background", WordsThat<Nothing>,
+        {"background",
+         WordsThat<Nothing>,
          [](S& s, const Command&, std::string*) {
              if (auto* app = s.host_.GetApplication()) app->EnterBackground();
              return true;
          },
          {{"background | foreground", "leave (saving) / come back"}}},
-        {"foreground", WordsThat<Nothing>,
+        {"foreground",
+         WordsThat<Nothing>,
          [](S& s, const Command&, std::string*) {
              if (auto* app = s.host_.GetApplication()) app->Activate();
              return true;
          },
          {}},
-        {"shot", ParseFile,
+        {"shot",
+         ParseFile,
          [](S& s, const Command& c, std::string* error) {
              std::string why;
              return s.host_.WritePng(c.args[0], &why) || WriteFailed(c.args[0], why, error);
@@ -649,20 +683,23 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"shot FILE.png",
            "render the window as it is now (a new tape line slides in\n"
            "0.2 s after its key: wait 0.5 first to see it settled)"}}},
-        {"dump", ParseFile,
+        {"dump",
+         ParseFile,
          [](S& s, const Command& c, std::string* error) {
              std::string why;
              return ViewDump::Write(s.host_.GetWindow(), c.args[0], &why) ||
                     WriteFailed(c.args[0], why, error);
          },
          {{"dump FILE.json", "the view tree"}}},
-        {"clipboard", WordsThat<Nothing>,
+        {"clipboard",
+         WordsThat<Nothing>,
          [](S& s, const Command&, std::string*) {
              s.out_ << ClipboardLine(core::Pasteboard::General().String()) << std::endl;
              return true;
          },
          {{"clipboard", "print \"clipboard: \" and the clipboard text as JSON (or null)"}}},
-        {"clipimage", ParseFile,
+        {"clipimage",
+         ParseFile,
          [](S& s, const Command& c, std::string* error) {
              auto png = core::Pasteboard::General().ImagePng();
              if (!png) {
@@ -680,7 +717,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"clipimage FILE.png",
            "write the clipboard's image and print \"clipimage: WxH\" (or\n"
            "\"clipimage: null\" when it holds none)"}}},
-        {"default", ParseDefault,
+        {"default",
+         ParseDefault,
          [](S& s, const Command& c, std::string*) {
              if (c.args.size() == 2) {
                  // What a settings row does with a text: write it, then apply the settings.
@@ -694,7 +732,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          },
          {{"default KEY", "print \"default KEY: \" and the setting as JSON (or null)"},
           {"default KEY TEXT", "store TEXT as the setting and apply the settings"}}},
-        {"setdefault", ParseSetDefault,
+        {"setdefault",
+         ParseSetDefault,
          [](S&, const Command& c, std::string*) {
              // What a settings row does: write the key, then tell the store.
              auto& defaults = core::UserDefaults::Standard();
@@ -710,7 +749,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"setdefault KEY JSON",
            "store a setting (true, 2, 0.5, \"text\"; null removes it) and apply\n"
            "the settings as a settings row does"}}},
-        {"pen", WordsThat<PenAction>,
+        {"pen",
+         WordsThat<PenAction>,
          [](S&, const Command& c, std::string*) {
              // The pen stand-in plays a pen connecting, going away, or a bare status.
              const auto& a = c.args;
@@ -726,7 +766,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              } else if (a[0] == "disconnect") {
                  stylus::StylusDriver::Disconnect();
              } else if (a[0] == "button") {
-                 // Runs the button's shortcut on the pen's own thread; its tap arrives at the settle.
+                 // Runs the button's shortcut on the pen's own thread; its tap arrives at the
+                 // settle.
                  stylus::StylusDriver::PressButton(a[1] == "1" ? 1 : 2);
              } else {
                  stylus::StylusDriver::PostStatus(static_cast<unsigned>(std::stoul(a[1])));
@@ -736,7 +777,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
          {{"pen connect [NAME [BATTERY]] | pen disconnect | pen status N | pen button 1|2",
            "the pen stand-in: a pen (battery 0-100) connects, goes away,\n"
            "posts the status number N, or has its button 1 or 2 pressed"}}},
-        {"pencil", WordsThat<PencilAction>,
+        {"pencil",
+         WordsThat<PencilAction>,
          [](S& s, const Command& c, std::string*) {
              if (c.args[0] == "doubletap")
                  s.host_.PencilDoubleTap();
@@ -749,7 +791,9 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
           {"pencil action A",
            "the pencil's preferred double-tap action: ignore, eraser,\n"
            "previous, palette or attributes"}}},
-        {"quit", WordsThat<Nothing>, nullptr,
+        {"quit",
+         WordsThat<Nothing>,
+         nullptr,
          {{"quit", "quit as a window close does (saving); also at the end of the script"}}},
     };
     return table;
@@ -774,7 +818,8 @@ std::string DriveScript::Usage() {
     // A syntax up to this wide shares its line with the first line of its text.
     constexpr size_t kSyntaxWidth = 24;
     const std::string textIndent(kSyntaxWidth + 4, ' ');
-    std::string out = "automation script (one command per line; # starts a comment; numbers use \".\"):\n";
+    std::string out =
+        "automation script (one command per line; # starts a comment; numbers use \".\"):\n";
     for (const CommandRow& row : CommandTable()) {
         for (const CommandRow::Help& help : row.help) {
             std::string syntax = help.syntax, text = help.text;
@@ -784,14 +829,17 @@ std::string DriveScript::Usage() {
                     out += std::string(kSyntaxWidth + 2 - syntax.size(), ' ');
                 else
                     out += "\n" + textIndent;
-                for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += textIndent.size() + 1)
+                for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+                     at += textIndent.size() + 1)
                     text.insert(at + 1, textIndent);
                 out += text;
             }
             out += "\n";
         }
     }
-    return out + "ID: an accessibility identifier, double-quoted when it has spaces (\"Display label\").\n";
+    return out +
+           "ID: an accessibility identifier, double-quoted when it has spaces (\"Display "
+           "label\").\n";
 }
 
 std::optional<DriveScript::Command> DriveScript::Parse(const std::string& raw, std::string* error) {
@@ -818,8 +866,8 @@ DriveScript::DriveScript(host::HeadlessHost& host, std::ostream& out, std::ostre
     : host_(host), out_(out), err_(err) {}
 
 std::string DriveScript::ClipboardLine(const std::optional<std::string>& text) {
-    return "clipboard: " + (text ? nlohmann::json(*text).dump(-1, ' ', false,
-                                                            nlohmann::json::error_handler_t::replace)
+    return "clipboard: " + (text ? nlohmann::json(*text).dump(
+                                       -1, ' ', false, nlohmann::json::error_handler_t::replace)
                                  : std::string("null"));
 }
 

@@ -6,7 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-std::optional<std::vector<InkStrokes::Stroke>> InkStrokes::Load(const std::string& path, std::string* error) {
+std::optional<std::vector<InkStrokes::Stroke>> InkStrokes::Load(const std::string& path,
+                                                                std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "cannot read \"" + path + "\"";
@@ -17,14 +18,16 @@ std::optional<std::vector<InkStrokes::Stroke>> InkStrokes::Load(const std::strin
         *error = "\"" + path + "\": " + what;
         return std::nullopt;
     };
-    if (json.is_discarded() || !json.is_object() || !json.contains("strokes") || !json["strokes"].is_array())
+    if (json.is_discarded() || !json.is_object() || !json.contains("strokes") ||
+        !json["strokes"].is_array())
         return bad("expected {\"strokes\": [[[x, y, t_ms], ...], ...]}");
     std::vector<Stroke> strokes;
     for (const auto& s : json["strokes"]) {
         if (!s.is_array() || s.empty()) return bad("a stroke is not a list of points");
         Stroke stroke;
         for (const auto& p : s) {
-            if (!p.is_array() || p.size() < 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
+            if (!p.is_array() || p.size() < 3 || !p[0].is_number() || !p[1].is_number() ||
+                !p[2].is_number())
                 return bad("a point is not [x, y, t_ms]");
             double x = p[0].get<double>(), y = p[1].get<double>(), t = p[2].get<double>();
             if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(t) || t < 0)
@@ -37,7 +40,8 @@ std::optional<std::vector<InkStrokes::Stroke>> InkStrokes::Load(const std::strin
     return strokes;
 }
 
-std::vector<InkStrokes::Stroke> InkStrokes::Fit(const std::vector<Stroke>& strokes, const gfx::Rect& rect) {
+std::vector<InkStrokes::Stroke> InkStrokes::Fit(const std::vector<Stroke>& strokes,
+                                                const gfx::Rect& rect) {
     double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     for (const auto& s : strokes) {
@@ -53,14 +57,16 @@ std::vector<InkStrokes::Stroke> InkStrokes::Fit(const std::vector<Stroke>& strok
     // A single dot or a straight line keeps its size along the missing axis.
     double scale = std::min(w > 0 ? rect.Width() / w : inf, h > 0 ? rect.Height() / h : inf);
     if (!std::isfinite(scale)) scale = 1;
-    double ox = rect.MinX() + (rect.Width() - w * scale) / 2, oy = rect.MinY() + (rect.Height() - h * scale) / 2;
+    double ox = rect.MinX() + (rect.Width() - w * scale) / 2,
+           oy = rect.MinY() + (rect.Height() - h * scale) / 2;
     std::vector<Stroke> out = strokes;
     for (auto& s : out)
         for (auto& [p, t] : s) p = {ox + (p.x - x0) * scale, oy + (p.y - y0) * scale};
     return out;
 }
 
-InkStrokes::Stroke InkStrokes::Spread(const std::vector<gfx::Point>& points, double seconds, double step) {
+InkStrokes::Stroke InkStrokes::Spread(const std::vector<gfx::Point>& points, double seconds,
+                                      double step) {
     Stroke out;
     if (points.empty()) return out;
     size_t segments = points.size() - 1;

@@ -11,8 +11,9 @@ std::string KeptAsideAlert::Message(const std::vector<core::KeptAside::Entry>& e
     for (const auto& e : entries) {
         if (!text.empty()) text += "\n\n";
         text += core::StringFormat::Apply(
-            core::Localization::Tr("“%1$@” could not be read. It was kept as %2$@ and a new one was started.",
-                                   "start alert: a file kept aside"),
+            core::Localization::Tr(
+                "“%1$@” could not be read. It was kept as %2$@ and a new one was started.",
+                "start alert: a file kept aside"),
             {e.original.filename().string(), e.kept.string()});
         if (!e.detail.empty()) text += " " + e.detail;
     }
@@ -30,10 +31,12 @@ void KeptAsideAlert::ShowPending(ui::ViewController& presenter) {
 }
 
 std::string KeptAsideAlert::RecoveredNotes(int64_t notes) {
-    if (notes == 0) return core::Localization::Tr("No note could be recovered from it.", "start alert");
+    if (notes == 0)
+        return core::Localization::Tr("No note could be recovered from it.", "start alert");
     if (notes == 1) return core::Localization::Tr("1 note was recovered from it.", "start alert");
-    return core::StringFormat::Apply(core::Localization::Tr("%lld notes were recovered from it.", "start alert"),
-                                     {static_cast<long long>(notes)});
+    return core::StringFormat::Apply(
+        core::Localization::Tr("%lld notes were recovered from it.", "start alert"),
+        {static_cast<long long>(notes)});
 }
 
 }  // namespace program

@@ -17,16 +17,16 @@
 #include "app/export/DataExportVisualizer.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
+#include "app/program/AppContext.h"
+#include "app/program/AppState.h"
+#include "app/program/KeptAsideAlert.h"
+#include "app/program/SceneDelegate.h"
 #include "app/screens/BuilderMain.h"
 #include "app/scribble/ScribblePadView.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/Review.h"
-#include "app/settings/WhatsNew.h"
-#include "app/program/AppContext.h"
-#include "app/program/KeptAsideAlert.h"
-#include "app/program/AppState.h"
 #include "app/settings/SettingsPopoverController.h"
-#include "app/program/SceneDelegate.h"
+#include "app/settings/WhatsNew.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeMovesController.h"
@@ -89,11 +89,14 @@ void MainViewController::LoadView() {
         std::weak_ptr<scribble::ScribblePadView> weakPad = pad;
         AppState::SetPageHooks({[weakPad]() -> int64_t {
                                     auto p = weakPad.lock();
-                                    return p && p->Switcher && p->Switcher->CurrentPage ? p->Switcher->CurrentPage->Position : 0;
+                                    return p && p->Switcher && p->Switcher->CurrentPage
+                                               ? p->Switcher->CurrentPage->Position
+                                               : 0;
                                 },
                                 [weakPad] {
                                     auto p = weakPad.lock();
-                                    if (p && p->Switcher && p->Switcher->CurrentPage) p->Switcher->CurrentPage->SavePage();
+                                    if (p && p->Switcher && p->Switcher->CurrentPage)
+                                        p->Switcher->CurrentPage->SavePage();
                                 }});
     }
     auto self = std::static_pointer_cast<MainViewController>(shared_from_this());
@@ -104,9 +107,10 @@ void MainViewController::LoadView() {
     context_.haptics.Setup();
     auto display = Layout::View<controls::DisplayView>(ViewRef::kDisplayView);
     tape::TapeMovesController* mover = tapeMover_.get();
-    display->AddGestureRecognizer(gestures_->MakePanDisplayGesture([mover](ui::GestureRecognizer& g) {
-        mover->HandlePan(static_cast<ui::PanGestureRecognizer&>(g));
-    }));
+    display->AddGestureRecognizer(
+        gestures_->MakePanDisplayGesture([mover](ui::GestureRecognizer& g) {
+            mover->HandlePan(static_cast<ui::PanGestureRecognizer&>(g));
+        }));
     display->SetUserInteractionEnabled(true);
     display->Setup();
     if (auto physics = Layout::View<tape::PhysicsCtrlView>(ViewRef::kPhysicsView)) {
@@ -130,11 +134,13 @@ void MainViewController::LoadView() {
 
     context_.settings = std::make_unique<settings::AppSettings>(root, *calc_);
     // A pen connected before is looked for again.
-    if (core::UserDefaults::Standard().Bool("LAMYConnected")) stylus::StylusManager::Shared().Enable();
+    if (core::UserDefaults::Standard().Bool("LAMYConnected"))
+        stylus::StylusManager::Shared().Enable();
 
     if (context_.keyCommands) {
         std::weak_ptr<MainViewController> weakSelf = self;
-        for (auto& c : context_.keyCommands->MakeCommands(AppKeyCommands::Group::kHidden, &commandsForKeys_)) {
+        for (auto& c : context_.keyCommands->MakeCommands(AppKeyCommands::Group::kHidden,
+                                                          &commandsForKeys_)) {
             c.handler = [weakSelf](const ui::KeyCommand& command) {
                 if (auto s = weakSelf.lock()) s->KeyCommandWithSender(command);
             };
@@ -223,8 +229,7 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
             tapeView->SetNeedsLayout();
             tapeView->LayoutIfNeeded();
         }
-        if (context_.checksVersion)
-            settings::WhatsNew::CheckVersion(*this);
+        if (context_.checksVersion) settings::WhatsNew::CheckVersion(*this);
         // Above anything else shown at start: what could not be read and where it was kept.
         KeptAsideAlert::ShowPending(*this);
         auto& defaults = core::UserDefaults::Standard();
@@ -341,17 +346,18 @@ void MainViewController::ConfirmClearTape() {
     using core::Localization;
     auto alert = std::make_shared<ui::AlertController>(
         Localization::Tr("Clear The Tape?", "Erase tape dialog"),
-        Localization::Tr("All tape items will be deleted permanently.", "Erase tape dialog message"));
+        Localization::Tr("All tape items will be deleted permanently.",
+                         "Erase tape dialog message"));
     auto cancel = std::make_shared<ui::AlertAction>(Localization::Tr("Cancel", "Erase tape dialog"),
                                                     ui::AlertAction::Style::kDefault);
     cancel->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
     std::weak_ptr<MainViewController> weakSelf =
         std::static_pointer_cast<MainViewController>(shared_from_this());
-    auto clear = std::make_shared<ui::AlertAction>(
-        Localization::Tr("Clear", "Erase tape dialog"), ui::AlertAction::Style::kDestructive,
-        [weakSelf](ui::AlertAction&) {
-            if (auto s = weakSelf.lock()) s->ClearTape();
-        });
+    auto clear = std::make_shared<ui::AlertAction>(Localization::Tr("Clear", "Erase tape dialog"),
+                                                   ui::AlertAction::Style::kDestructive,
+                                                   [weakSelf](ui::AlertAction&) {
+                                                       if (auto s = weakSelf.lock()) s->ClearTape();
+                                                   });
     alert->AddAction(cancel);
     alert->AddAction(clear);
     Present(alert, true);
@@ -381,7 +387,8 @@ void MainViewController::ShowSettingsPopover(const std::shared_ptr<ui::View>& an
         p->SetSourceView(anchor);
         p->SetCanOverlapSourceViewRect(false);
     }
-    if (auto button = layout::Layout::View<controls::CalcButton>(layout::ViewRef::kSettingsButton)) {
+    if (auto button =
+            layout::Layout::View<controls::CalcButton>(layout::ViewRef::kSettingsButton)) {
         button->SetHighlighted(true);
         controls::ApplyTheme(*button, std::nullopt);
     }
@@ -446,10 +453,10 @@ bool MainViewController::CanPerformAction(const std::string& action,
 
 bool MainViewController::PerformAction(const std::string& action, ui::Responder* sender) {
     static const std::map<std::string, std::string> kOperations = {
-        {"CmdPlus", "plus"},         {"CmdMinus", "minus"},       {"CmdTimes", "times"},
-        {"CmdDiv", "div"},           {"CmdPercent", "percent"},   {"CmdEquals", "="},
-        {"CmdBackspace", "_b"},      {"CmdAllClear", "_C"},       {"CmdPasteMem1", "_mr1"},
-        {"CmdPasteMem2", "_mr2"},    {"CmdPasteMem3", "_mr3"},    {"CmdPasteMem4", "_mr4"},
+        {"CmdPlus", "plus"},      {"CmdMinus", "minus"},     {"CmdTimes", "times"},
+        {"CmdDiv", "div"},        {"CmdPercent", "percent"}, {"CmdEquals", "="},
+        {"CmdBackspace", "_b"},   {"CmdAllClear", "_C"},     {"CmdPasteMem1", "_mr1"},
+        {"CmdPasteMem2", "_mr2"}, {"CmdPasteMem3", "_mr3"},  {"CmdPasteMem4", "_mr4"},
         {"CmdPasteMem5", "_mr5"},
     };
     auto shared = context_.MainScreen();

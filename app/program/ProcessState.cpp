@@ -2,8 +2,8 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
-#include "app/scribble/CalcLAMYManager.h"
 #include "app/program/AppState.h"
+#include "app/scribble/CalcLAMYManager.h"
 #include "platform/stylus/StylusManager.h"
 #include "platform/ui/Storyboard.h"
 

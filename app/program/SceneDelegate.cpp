@@ -49,8 +49,8 @@ void SceneDelegate::HandleUrl(const std::string& text) {
         if (!item) return Ignore(text, "no \"type\" item");
         if (!item->value || item->value->empty()) return Ignore(text, "empty \"type\" value");
         if (item->value->size() > kMaxTypedKeys)
-            return Ignore(text, "\"type\" value longer than " + std::to_string(kMaxTypedKeys) +
-                                    " bytes");
+            return Ignore(text,
+                          "\"type\" value longer than " + std::to_string(kMaxTypedKeys) + " bytes");
         if (controller) {
             if (auto* calc = controller->Calc()) calc->TypeKeys(*item->value);
             controller->RefreshDisplay();

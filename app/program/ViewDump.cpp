@@ -44,7 +44,8 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
         const auto& attributed = label->AttributedText();
         j["text"] = attributed ? attributed->Text() : label->Text();
     }
-    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) j["text"] = button->CurrentTitle();
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view))
+        j["text"] = button->CurrentTitle();
     if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
         j["enabled"] = control->IsEnabled();
         j["highlighted"] = control->IsHighlighted();
@@ -73,7 +74,7 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
     }
     if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view)) {
         using A = ui::TableViewCell::AccessoryType;
-        const char* accessory = cell->AccessoryView() ? "view"
+        const char* accessory = cell->AccessoryView()                                 ? "view"
                                 : cell->GetAccessoryType() == A::kDisclosureIndicator ? "disclosure"
                                 : cell->GetAccessoryType() == A::kCheckmark           ? "checkmark"
                                                                                       : "none";
@@ -88,7 +89,8 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
             j["focused"] = bar->FocusedButton().get() == control;
     if (const auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
         const auto& shown = image->Image();
-        j["image"] = shown && !shown->Name().empty() ? nlohmann::json(shown->Name()) : nlohmann::json();
+        j["image"] =
+            shown && !shown->Name().empty() ? nlohmann::json(shown->Name()) : nlohmann::json();
     }
     auto subviews = nlohmann::json::array();
     for (const auto& s : view.Subviews()) subviews.push_back(Describe(*s, window));
@@ -97,8 +99,8 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
 }
 
 bool ViewDump::Write(const ui::Window& window, const std::string& path, std::string* error) {
-    std::string text = Describe(window, window).dump(1, ' ', false,
-                                                     nlohmann::json::error_handler_t::replace);
+    std::string text =
+        Describe(window, window).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += "\n";
     std::error_code ec;
     if (core::AtomicFile::Write(path, text, &ec)) return true;

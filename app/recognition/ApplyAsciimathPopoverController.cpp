@@ -35,7 +35,8 @@ void ApplyAsciimathPopoverController::LoadView() {
     close->SetTranslatesAutoresizingMaskIntoConstraints(false);
     close->SetImage(ui::ImageCatalog::SystemSymbol("xmark"));
     close->SetAccessibilityIdentifier("asciimath.close");
-    close->AddAction(ui::kTouchUpInside, core::BindWeak(*this, &ApplyAsciimathPopoverController::OnCloseWithSender));
+    close->AddAction(ui::kTouchUpInside,
+                     core::BindWeak(*this, &ApplyAsciimathPopoverController::OnCloseWithSender));
     bar->AddSubview(close);
 
     auto text = ui::View::Make<ui::TextView>();
@@ -57,7 +58,9 @@ void ApplyAsciimathPopoverController::LoadView() {
     calculate->SetTitleColor(ui::Color::WhiteColor());
     calculate->GetLayer().SetCornerRadius(10);
     calculate->SetAccessibilityIdentifier("asciimath.calculate");
-    calculate->AddAction(ui::kTouchUpInside, core::BindWeak(*this, &ApplyAsciimathPopoverController::OnApplyWithSender));
+    calculate->AddAction(
+        ui::kTouchUpInside,
+        core::BindWeak(*this, &ApplyAsciimathPopoverController::OnApplyWithSender));
     root->AddSubview(calculate);
 
     ui::LayoutConstraint::Activate({
@@ -133,7 +136,8 @@ void ApplyAsciimathPopoverController::Calculate() {
     auto text = ExpressionView.lock();
     const std::string current = text ? text->Text() : "";
     std::vector<std::string> script =
-        (defExpr && defSource && current == *defExpr ? AsciiMath::Read(*defSource) : AsciiMath::Read(current))
+        (defExpr && defSource && current == *defExpr ? AsciiMath::Read(*defSource)
+                                                     : AsciiMath::Read(current))
             .MakeKeyScript();
     auto* screen = controls::MainScreen::Shared();
     if (auto* calc = screen ? screen->Calc() : nullptr) {

@@ -129,7 +129,9 @@ std::string AsciiMath::Clean(std::string_view text) {
     return ReplaceAll(cleaned, "^@", "@");
 }
 
-AsciiMath AsciiMath::Read(std::string_view text) { return Read(text, num::NumberLocale::Current()); }
+AsciiMath AsciiMath::Read(std::string_view text) {
+    return Read(text, num::NumberLocale::Current());
+}
 
 AsciiMath AsciiMath::Read(std::string_view text, num::NumberLocale separators) {
     AsciiMath reading(std::move(separators));
@@ -159,12 +161,23 @@ std::optional<CharClass> AsciiMath::ClassifyChar(std::u32string_view text, size_
     const char32_t c = text[position];
     if ((c >= '0' && c <= '9') || c == '.' || c == ',') return CharClass::number;
     switch (c) {
-        case '+': case '-': case '*': case '/': case '^': case 'x': case ':':
-        case kDivisionSign: case kMinusSign:
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '^':
+        case 'x':
+        case ':':
+        case kDivisionSign:
+        case kMinusSign:
             return CharClass::binoperator;
-        case '(': case ')':
+        case '(':
+        case ')':
             return CharClass::bracketed;
-        case '!': case '%': case '_': case '@':
+        case '!':
+        case '%':
+        case '_':
+        case '@':
             return CharClass::function;
         default:
             break;
@@ -214,8 +227,7 @@ AsciiMath::ElementPtr AsciiMath::Parse(std::u32string_view text, size_t& positio
     return group;
 }
 
-AsciiMath::ElementPtr AsciiMath::ParseGroup(std::u32string_view text, size_t& position,
-                                            int depth) {
+AsciiMath::ElementPtr AsciiMath::ParseGroup(std::u32string_view text, size_t& position, int depth) {
     Elements list;
     while (position < text.size()) {
         if (text[position] == ')') {
@@ -268,7 +280,9 @@ std::string AsciiMath::ExpressionText() const {
     return ExpressionRoot ? ExpressionRoot->ExpressionText(true, separators_) : "";
 }
 
-void AsciiMath::Note(std::string text) { Notes.push_back(std::move(text)); }
+void AsciiMath::Note(std::string text) {
+    Notes.push_back(std::move(text));
+}
 
 // ---- Key script ----
 

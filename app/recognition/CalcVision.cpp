@@ -50,16 +50,19 @@ std::shared_ptr<CalcVision> CalcVision::Make(bool math, bool handwriting) {
     std::shared_ptr<CalcVision> vision(new CalcVision());
     if (math) {
         vision->Mpx = std::make_shared<Mathpix>(
-            core::BindWeak(vision, [](CalcVision& v, const nlohmann::json& answer) { v.ImageProcessedWithJson(answer); }),
+            core::BindWeak(vision,
+                           [](CalcVision& v, const nlohmann::json& answer) {
+                               v.ImageProcessedWithJson(answer);
+                           }),
             core::BindWeak(vision, [](CalcVision& v) { v.OnOCRError(); }));
     }
     if (handwriting) {
         vision->HandReco = std::make_shared<HandwritingRecognizer>();
         vision->HandReco->Prepare();
-        vision->HandReco->OnRecognized =
-            core::BindWeak(vision, [](CalcVision& v, const std::string& text) { v.DIStrokesProcessed(text); });
-        vision->HandReco->OnError =
-            core::BindWeak(vision, [](CalcVision& v, const std::string& message) { v.DIProcessError(message); });
+        vision->HandReco->OnRecognized = core::BindWeak(
+            vision, [](CalcVision& v, const std::string& text) { v.DIStrokesProcessed(text); });
+        vision->HandReco->OnError = core::BindWeak(
+            vision, [](CalcVision& v, const std::string& message) { v.DIProcessError(message); });
     }
     return vision;
 }
@@ -94,7 +97,8 @@ void CalcVision::OnPhotoPicked(ui::ImagePickerController& picker, const ui::Pick
         ProcessImage(*media.editedImage);
         return;
     }
-    if (auto* presenter = Presenter()) controls::ShowAlert(*presenter, "No photo", "No photo was shot");
+    if (auto* presenter = Presenter())
+        controls::ShowAlert(*presenter, "No photo", "No photo was shot");
 }
 
 void CalcVision::ProcessImage(const gfx::Bitmap& image) {
@@ -115,7 +119,8 @@ std::string CalcVision::JoinedAsciiMath(const nlohmann::json& answer) {
                 if (!entry.is_object()) continue;
                 auto type = entry.find("type");
                 auto value = entry.find("value");
-                if (type == entry.end() || value == entry.end() || !type->is_string() || !value->is_string())
+                if (type == entry.end() || value == entry.end() || !type->is_string() ||
+                    !value->is_string())
                     continue;
                 if (type->get_ref<const std::string&>() != "asciimath") continue;
                 std::string_view v = value->get_ref<const std::string&>();
@@ -138,7 +143,8 @@ void CalcVision::ImageProcessedWithJson(const nlohmann::json& answer) {
     ShowExpression(reading.ExpressionText(), reading.Source);
 }
 
-void CalcVision::ShowExpression(std::optional<std::string> text, std::optional<std::string> source) {
+void CalcVision::ShowExpression(std::optional<std::string> text,
+                                std::optional<std::string> source) {
     auto* presenter = Presenter();
     if (!presenter) return;
     if (!AsciimathController) {
@@ -157,7 +163,8 @@ void CalcVision::ShowExpression(std::optional<std::string> text, std::optional<s
     popover->defExpr = std::move(text);
     popover->defSource = std::move(source);
     popover->UpdateState();
-    if (!popover->IsViewLoaded() || !popover->GetView()->GetWindow()) presenter->Present(popover, true);
+    if (!popover->IsViewLoaded() || !popover->GetView()->GetWindow())
+        presenter->Present(popover, true);
 }
 
 void CalcVision::OnOCRError() {
@@ -183,7 +190,8 @@ void CalcVision::DIStrokesProcessed(const std::string& text) {
 
 void CalcVision::DIProcessError(const std::string& message) {
     if (auto* presenter = Presenter())
-        controls::ShowAlert(*presenter, core::Localization::Tr("Cannot Be Copied", "Handwriting error"), message);
+        controls::ShowAlert(
+            *presenter, core::Localization::Tr("Cannot Be Copied", "Handwriting error"), message);
     DIStrokesRecognizedHandler = {};
 }
 

@@ -63,7 +63,8 @@ class CalcVision : public std::enable_shared_from_this<CalcVision>,
     // seam dropped; else its "text"; else "". Members of other shapes are skipped.
     static std::string JoinedAsciiMath(const nlohmann::json& answer);
 
-    void DidFinishPickingMedia(ui::ImagePickerController& picker, const ui::PickedMedia& media) override {
+    void DidFinishPickingMedia(ui::ImagePickerController& picker,
+                               const ui::PickedMedia& media) override {
         OnPhotoPicked(picker, media);
     }
 

@@ -13,7 +13,8 @@ HandwritingRecognizer::HandwritingRecognizer()
     : Locale([] { return SplitLocale(core::Localization::Language()); }),
       Lookup([](const std::string& tag) { return hw::ModelIdentifier::ForLanguageTag(tag); }) {}
 
-std::pair<std::string, std::string> HandwritingRecognizer::SplitLocale(const std::string& language) {
+std::pair<std::string, std::string> HandwritingRecognizer::SplitLocale(
+    const std::string& language) {
     std::string l = language.substr(0, language.find_first_of(".@"));
     if (l.empty() || l == "C" || l == "POSIX") return {"en", ""};
     auto sep = l.find_first_of("_-");
@@ -63,7 +64,8 @@ hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<ink::Stroke>& st
             double ms = std::floor((path.creationDate + p.timeOffset) * 1000.0);
             if (!std::isfinite(ms)) ms = 0;
             ms = std::fmax(std::fmin(ms, 9.2e18), -9.2e18);
-            s.points.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<std::int64_t>(ms)});
+            s.points.push_back(
+                {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<std::int64_t>(ms)});
         }
         ink.strokes.push_back(std::move(s));
     }
@@ -77,11 +79,13 @@ void HandwritingRecognizer::Recognize(const std::vector<ink::Stroke>& strokes) {
         // The model could not be loaded: say so, on the main queue like any answer.
         core::MainQueue::Main().Async([weak] {
             if (auto self = weak.lock())
-                self->OnRecognitionDone(std::nullopt, hw::RecognitionError::FromCode(hw::RecognitionError::kModelUnavailable));
+                self->OnRecognitionDone(std::nullopt, hw::RecognitionError::FromCode(
+                                                          hw::RecognitionError::kModelUnavailable));
         });
         return;
     }
-    recognizer->Recognize(ink, [weak](std::optional<hw::RecognitionResult> result, std::optional<hw::RecognitionError> error) {
+    recognizer->Recognize(ink, [weak](std::optional<hw::RecognitionResult> result,
+                                      std::optional<hw::RecognitionError> error) {
         if (auto self = weak.lock()) self->OnRecognitionDone(result, error);
     });
 }
@@ -95,9 +99,11 @@ void HandwritingRecognizer::OnRecognitionDone(const std::optional<hw::Recognitio
     std::string message;
     int code = error ? error->code : hw::RecognitionError::kNoContent;  // neither: an empty area
     if (code == hw::RecognitionError::kNoContent)
-        message = core::Localization::Tr("It looks like you have selected an empty area.", "Handwriting error");
+        message = core::Localization::Tr("It looks like you have selected an empty area.",
+                                         "Handwriting error");
     else if (code == hw::RecognitionError::kNotYetDownloaded)
-        message = core::Localization::Tr("Language model not yet downloaded. Please wait.", "Handwriting error");
+        message = core::Localization::Tr("Language model not yet downloaded. Please wait.",
+                                         "Handwriting error");
     else
         message = error->description;
     if (OnError) OnError(message);

@@ -44,7 +44,9 @@ bool MathOcrConfig::IsValidCredential(const std::string& text) {
     return true;
 }
 
-std::string MathOcrConfig::Endpoint() const { return Trimmed(baseUrl) + "/v3/text"; }
+std::string MathOcrConfig::Endpoint() const {
+    return Trimmed(baseUrl) + "/v3/text";
+}
 
 std::string MathOcrConfig::MaskedAppId() const {
     return appId.substr(0, 4) + "… (" + std::to_string(appId.size()) + " characters)";
@@ -60,15 +62,15 @@ std::optional<MathOcrConfig> MathOcrConfig::Read(const Environment& environment,
     std::optional<std::string> url = environment(kUrlVariable);
     std::optional<std::string> id = environment(kIdVariable);
     std::optional<std::string> key = environment(kKeyVariable);
-    std::string where = std::string("set ") + kUrlVariable + ", " + kIdVariable + " and " +
-                        kKeyVariable;
+    std::string where =
+        std::string("set ") + kUrlVariable + ", " + kIdVariable + " and " + kKeyVariable;
 
     if ((!url || !id || !key) && file) {
         where += " or the members \"url\", \"app_id\" and \"app_key\" of " + file->string();
         std::error_code ec;
         auto status = std::filesystem::status(*file, ec);
         if (!ec && std::filesystem::exists(status)) {
-            struct stat st{};
+            struct stat st {};
             if (stat(file->c_str(), &st) != 0)
                 return fail("the math-OCR configuration " + file->string() + " cannot be read");
             if (st.st_mode & (S_IRWXG | S_IRWXO))
@@ -80,7 +82,8 @@ std::optional<MathOcrConfig> MathOcrConfig::Read(const Environment& environment,
             text << in.rdbuf();
             auto doc = core::Json::Parse(text.str());
             if (!doc || !doc->is_object())
-                return fail("the math-OCR configuration " + file->string() + " is not a JSON object");
+                return fail("the math-OCR configuration " + file->string() +
+                            " is not a JSON object");
             auto member = [&](const char* name) -> std::optional<std::string> {
                 auto it = doc->find(name);
                 if (it == doc->end() || !it->is_string()) return std::nullopt;
@@ -93,16 +96,22 @@ std::optional<MathOcrConfig> MathOcrConfig::Read(const Environment& environment,
     }
     if (!url) return fail("the math-OCR service address is not set; " + where);
     if (!IsValidBaseUrl(*url))
-        return fail("the math-OCR service address is not an https URL (or http to this machine) "
-                    "without path; " + where);
+        return fail(
+            "the math-OCR service address is not an https URL (or http to this machine) "
+            "without path; " +
+            where);
     if (!id) return fail("the math-OCR application identifier is not set; " + where);
     if (!IsValidCredential(*id))
-        return fail("the math-OCR application identifier has characters other than letters, "
-                    "digits, \"_\", \"-\" and \".\"; " + where);
+        return fail(
+            "the math-OCR application identifier has characters other than letters, "
+            "digits, \"_\", \"-\" and \".\"; " +
+            where);
     if (!key) return fail("the math-OCR application key is not set; " + where);
     if (!IsValidCredential(*key))
-        return fail("the math-OCR application key has characters other than letters, digits, "
-                    "\"_\", \"-\" and \".\"; " + where);
+        return fail(
+            "the math-OCR application key has characters other than letters, digits, "
+            "\"_\", \"-\" and \".\"; " +
+            where);
     MathOcrConfig config;
     config.baseUrl = Trimmed(*url);
     config.appId = *id;

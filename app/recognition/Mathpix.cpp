@@ -18,10 +18,13 @@
 namespace recognition {
 namespace {
 
-std::string Tr(std::string_view key) { return core::Localization::Tr(key, "Math recognition alert"); }
+std::string Tr(std::string_view key) {
+    return core::Localization::Tr(key, "Math recognition alert");
+}
 
 // Action views are named "alert." and the action's English title, for automation.
-void NameActions(ui::AlertController& alert, std::initializer_list<std::string_view> englishTitles) {
+void NameActions(ui::AlertController& alert,
+                 std::initializer_list<std::string_view> englishTitles) {
     alert.LoadViewIfNeeded();
     std::size_t i = 0;
     for (std::string_view title : englishTitles) {
@@ -94,7 +97,8 @@ void Mathpix::OnResponse(std::uint64_t generation, std::string body,
     if (generation != generation_ || !Task) return;  // replaced or cancelled meanwhile
     MathpixAnswer answer = MathpixAnswer::Decide(body, response, error);
     switch (answer.kind) {
-        case MathpixAnswer::Kind::kIgnore: return;
+        case MathpixAnswer::Kind::kIgnore:
+            return;
         case MathpixAnswer::Kind::kSuccess:
             CancelTask();
             if (SuccCallback) SuccCallback(answer.object);
@@ -124,7 +128,8 @@ void Mathpix::ShowError(std::uint64_t generation, const std::string& title,
     auto ok = std::make_shared<ui::AlertAction>(
         Tr("OK"), ui::AlertAction::Style::kDefault, [weak = weak_from_this(), generation](auto&) {
             // Only the request this alert reports; a newer one keeps running.
-            if (auto self = weak.lock(); self && self->generation_ == generation) self->CancelTask();
+            if (auto self = weak.lock(); self && self->generation_ == generation)
+                self->CancelTask();
         });
     ok->SetTitleColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
     alert->AddAction(ok);
@@ -138,8 +143,7 @@ void Mathpix::AskRestartTask(std::function<void()> start) {
         Tr("Calculation In Progress"),
         Tr("Recognition task is already running. Cancel it and run a new one?"));
     alert->AddAction(std::make_shared<ui::AlertAction>(
-        Tr("Run a New One"), ui::AlertAction::Style::kDefault,
-        [start = std::move(start)](auto&) {
+        Tr("Run a New One"), ui::AlertAction::Style::kDefault, [start = std::move(start)](auto&) {
             if (start) start();
         }));
     alert->AddAction(
@@ -149,16 +153,19 @@ void Mathpix::AskRestartTask(std::function<void()> start) {
 }
 
 void Mathpix::PresentLater(std::shared_ptr<ui::AlertController> alert) {
-    core::MainQueue::Main().AsyncAfter(kAlertDelay, [weak = weak_from_this(), alert = std::move(alert)] {
-        if (auto self = weak.lock(); self && self->presenter_) self->presenter_(alert);
-    });
+    core::MainQueue::Main().AsyncAfter(kAlertDelay,
+                                       [weak = weak_from_this(), alert = std::move(alert)] {
+                                           if (auto self = weak.lock(); self && self->presenter_)
+                                               self->presenter_(alert);
+                                       });
 }
 
 void Mathpix::PresentOnMainScreen(std::shared_ptr<ui::AlertController> alert) {
     controls::MainScreen* screen = controls::MainScreen::Shared();
     ui::ViewController* controller = screen ? screen->GetViewController() : nullptr;
     if (!controller) {
-        core::Log::Warning("Math recognition: no main screen to show the alert \"" + alert->Title() + "\"");
+        core::Log::Warning("Math recognition: no main screen to show the alert \"" +
+                           alert->Title() + "\"");
         return;
     }
     controller->Present(std::move(alert), true);

@@ -2,8 +2,8 @@
 
 // Usage (main thread):
 //   auto client = std::make_shared<recognition::Mathpix>(onAnswer, onError);
-//   if (client->Task) client->AskRestartTask([=] { client->ProcessImage(image, Mathpix::RequestOptions()); });
-//   else client->ProcessImage(image, Mathpix::RequestOptions());
+//   if (client->Task) client->AskRestartTask([=] { client->ProcessImage(image,
+//   Mathpix::RequestOptions()); }); else client->ProcessImage(image, Mathpix::RequestOptions());
 // The client of the math-OCR web service: one image per request, at most one request at a time.
 // Answers, callbacks, Task and alerts all live on the main thread.
 

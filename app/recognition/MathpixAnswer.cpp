@@ -8,7 +8,8 @@
 namespace recognition {
 namespace {
 
-constexpr std::string_view kFailed = "Communication with computing service failed. Try again later.";
+constexpr std::string_view kFailed =
+    "Communication with computing service failed. Try again later.";
 constexpr std::string_view kTransmission =
     "Handwriting transmission to computing service failed. Try again later.";
 constexpr std::string_view kNoContent = "There is no recognized content in selected area.";
@@ -51,7 +52,9 @@ constexpr Known kKnown[] = {
 constexpr std::string_view kTitleUnsuccessful = "Calculation Unsuccessful";
 constexpr std::string_view kTitleNetworking = "Networking Error";
 
-std::string Tr(std::string_view key) { return core::Localization::Tr(key, "Math recognition alert"); }
+std::string Tr(std::string_view key) {
+    return core::Localization::Tr(key, "Math recognition alert");
+}
 
 // An identifier shown as the service sent it, made safe for an alert.
 std::string Printable(std::string_view id) {
@@ -109,8 +112,9 @@ MathpixAnswer MathpixAnswer::Decide(std::string_view body,
     if (!response) return Error(kTitleUnsuccessful, kFailed);
     if (response->status != 200) {
         if (response->status == 429)
-            return Error("Too Many Requests",
-                         "You have made too many recognition requests. Wait a few minutes and try again.");
+            return Error(
+                "Too Many Requests",
+                "You have made too many recognition requests. Wait a few minutes and try again.");
         a.kind = Kind::kError;
         a.title = Tr(kTitleNetworking);
         a.message = std::to_string(response->status) + ": " +
@@ -120,7 +124,8 @@ MathpixAnswer MathpixAnswer::Decide(std::string_view body,
     auto doc = core::Json::Parse(body);
     if (!doc || !doc->is_object()) return Error(kTitleUnsuccessful, kFailed);
     auto err = doc->find("error");
-    bool ok = err == doc->end() || err->is_null() || (err->is_string() && err->get_ref<const std::string&>().empty());
+    bool ok = err == doc->end() || err->is_null() ||
+              (err->is_string() && err->get_ref<const std::string&>().empty());
     if (ok) {
         a.kind = Kind::kSuccess;
         a.object = std::move(*doc);

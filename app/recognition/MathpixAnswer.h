@@ -26,7 +26,8 @@ struct MathpixAnswer {
 
     static constexpr std::size_t kMaxIdentifierLength = 200;
 
-    static MathpixAnswer Decide(std::string_view body, const std::optional<core::UrlResponse>& response,
+    static MathpixAnswer Decide(std::string_view body,
+                                const std::optional<core::UrlResponse>& response,
                                 const std::optional<core::UrlError>& error);
     static MathpixAnswer Error(std::string_view titleKey, std::string_view messageKey);
 };

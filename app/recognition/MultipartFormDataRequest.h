@@ -26,7 +26,8 @@ class MultipartFormDataRequest {
     std::string FilePart(std::string_view name, std::string_view bytes,
                          std::string_view contentType) const;
     // The same bytes appended straight to httpBody, so a large file is copied once.
-    void AppendFilePart(std::string_view name, std::string_view bytes, std::string_view contentType);
+    void AppendFilePart(std::string_view name, std::string_view bytes,
+                        std::string_view contentType);
     // The bytes of a text part.
     std::string TextPart(std::string_view name, std::string_view value,
                          std::string_view contentType, std::string_view charset) const;

@@ -3,9 +3,9 @@
 #include "app/controls/ControlBoxView.h"
 #include "app/controls/DisplayView.h"
 #include "app/controls/KeyboardView.h"
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/Builder.h"
 #include "app/screens/BuilderControlBox.h"
 #include "app/screens/BuilderDisplay.h"
 #include "app/screens/BuilderKeyboard.h"
@@ -78,7 +78,8 @@ std::shared_ptr<ui::View> BuilderContainer::Build(ui::View& r) {
         .WithPriority(750)
         .Named("display_direct_control")
         .In(W::When({{LProp::kDragState, "displayDragged"}}));
-    CC(b->TopAnchor().ConstraintEqualTo(d->BottomAnchor())).In(W::When({{LProp::kDragState, "displayAtBottom"}}));
+    CC(b->TopAnchor().ConstraintEqualTo(d->BottomAnchor()))
+        .In(W::When({{LProp::kDragState, "displayAtBottom"}}));
 
     Layout::AddAll(W::When({{LProp::kCboxState, "closed"}}),
                    {k->TopAnchor().ConstraintEqualTo(d->BottomAnchor()),
@@ -131,9 +132,13 @@ void BuilderContainer::ConstrainTapeAbove(ui::View& c, ui::View& t, ui::View& d,
                 .WithPriority(990)
                 .In(W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "noScience"}}));
             CC(k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 276.0 / 365, 0))
-                .In(W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "noScience"}, {LProp::kScribblePad, "closed"}}));
+                .In(W::When({{LProp::kSize, "ipad"},
+                             {LProp::kVarCalc, "noScience"},
+                             {LProp::kScribblePad, "closed"}}));
             CC(k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 271.0 / 365, 0))
-                .In(W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "noScience"}, {LProp::kScribblePad, "open"}}));
+                .In(W::When({{LProp::kSize, "ipad"},
+                             {LProp::kVarCalc, "noScience"},
+                             {LProp::kScribblePad, "open"}}));
         });
         CC(k.HeightAnchor().ConstraintEqualTo(k.WidthAnchor(), 508.0 / 375, 0))
             .WithPriority(999)
@@ -142,8 +147,11 @@ void BuilderContainer::ConstrainTapeAbove(ui::View& c, ui::View& t, ui::View& d,
             CC(k.HeightAnchor().ConstraintEqualTo(k.WidthAnchor(), 0.5, 0))
                 .In(W::When({{LProp::kScribblePad, "closed"}}));
             auto open = W::When({{LProp::kScribblePad, "open"}});
-            CC(k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 345.0 / 739, 0)).WithPriority(990).In(open);
-            CC(k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 117.0 / 146, 0)).In(open);
+            CC(k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 345.0 / 739, 0))
+                .WithPriority(990)
+                .In(open);
+            CC(k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 117.0 / 146, 0))
+                .In(open);
         });
         CC(k.HeightAnchor().ConstraintEqualToConstant(10))
             .WithPriority(700)
@@ -168,23 +176,30 @@ void BuilderContainer::ConstrainTapeAside(ui::View& c, ui::View& t, ui::View& d,
             .In(LG::Create(false).AllExcept(LProp::kPlatform, {"mac"}));
         CC(t.WidthAnchor().ConstraintEqualTo(c.WidthAnchor(), 0.5, 0)).InScope();
         CC(t.TopAnchor().ConstraintEqualTo(c.TopAnchor())).InScope();
-        CC(t.LeadingAnchor().ConstraintEqualTo(c.LeadingAnchor())).In(W::When({{LProp::kPosTape, "left"}}));
-        CC(t.TrailingAnchor().ConstraintEqualTo(c.TrailingAnchor())).In(W::When({{LProp::kPosTape, "right"}}));
+        CC(t.LeadingAnchor().ConstraintEqualTo(c.LeadingAnchor()))
+            .In(W::When({{LProp::kPosTape, "left"}}));
+        CC(t.TrailingAnchor().ConstraintEqualTo(c.TrailingAnchor()))
+            .In(W::When({{LProp::kPosTape, "right"}}));
         CC(k.BottomAnchor().ConstraintEqualTo(c.BottomAnchor())).InScope();
         CC(k.LeadingAnchor().ConstraintEqualTo(d.LeadingAnchor())).InScope();
         CC(k.TrailingAnchor().ConstraintEqualTo(d.TrailingAnchor())).InScope();
-        CC(k.TopAnchor().ConstraintEqualTo(d.BottomAnchor())).In(W::When({{LProp::kSize, "iphone"}}));
+        CC(k.TopAnchor().ConstraintEqualTo(d.BottomAnchor()))
+            .In(W::When({{LProp::kSize, "iphone"}}));
         W::When({{LProp::kPlatform, "phone"}}).Scope([&] {
-            Layout::AddAll(W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "noScience"}}),
-                           {ConstraintChain(k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 115.0 / 166, 0))
-                                .WithPriority(990)
-                                .Get(),
-                            k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 617.0 / 730, 0)});
-            Layout::AddAll(W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "withScience"}}),
-                           {ConstraintChain(k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 345.0 / 739, 0))
-                                .WithPriority(990)
-                                .Get(),
-                            k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 617.0 / 730, 0)});
+            Layout::AddAll(
+                W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "noScience"}}),
+                {ConstraintChain(
+                     k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 115.0 / 166, 0))
+                     .WithPriority(990)
+                     .Get(),
+                 k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 617.0 / 730, 0)});
+            Layout::AddAll(
+                W::When({{LProp::kSize, "ipad"}, {LProp::kVarCalc, "withScience"}}),
+                {ConstraintChain(
+                     k.WidthAnchor().ConstraintEqualTo(k.HeightAnchor(), 345.0 / 739, 0))
+                     .WithPriority(990)
+                     .Get(),
+                 k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 617.0 / 730, 0)});
         });
         // In a short wide window the keypad gives up height before the display leaves the top.
         Layout::AddAll(W::When({{LProp::kSize, "ipad"}}),

@@ -4,9 +4,9 @@
 #include "app/controls/ControlBoxView.h"
 #include "app/controls/KeyboardView.h"
 #include "app/controls/MainScreen.h"
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/Builder.h"
 #include "app/screens/BuilderMain.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -55,7 +55,8 @@ std::shared_ptr<controls::ControlBoxView> BuilderControlBox::Build() {
     settings->SetAccessibilityIdentifier("cbox.settings");
     settings->PlaceInRow(0);
     settings->AddAction(ui::kPrimaryActionTriggered, [](ui::Control& sender) {
-        if (auto* screen = controls::MainScreen::Shared()) screen->ShowSettingsPopover(sender.SharedFromThis());
+        if (auto* screen = controls::MainScreen::Shared())
+            screen->ShowSettingsPopover(sender.SharedFromThis());
     });
     settings->Setup();
     std::weak_ptr<controls::CalcButton> weakSettings = settings;
@@ -74,7 +75,9 @@ std::shared_ptr<controls::ControlBoxView> BuilderControlBox::Build() {
     exportButton->Setup();
     Layout::SetView(ViewRef::kExportButton, exportButton);
 
-    CC(exportButton->WidthAnchor().ConstraintEqualToConstant(30)).Named("cbox_button_width").Always();
+    CC(exportButton->WidthAnchor().ConstraintEqualToConstant(30))
+        .Named("cbox_button_width")
+        .Always();
     CC(exportButton->TrailingAnchor().ConstraintEqualTo(right->LeadingAnchor())).Always();
     CC(settings->WidthAnchor().ConstraintEqualTo(exportButton->WidthAnchor())).Always();
     auto gap = std::make_shared<ui::LayoutGuide>();

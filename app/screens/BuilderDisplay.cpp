@@ -3,9 +3,9 @@
 #include "app/controls/DisplayView.h"
 #include "app/controls/DoubleLineControl.h"
 #include "app/controls/MemorizableLabel.h"
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/Builder.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "platform/ui/DynamicAnimator.h"
 #include "platform/ui/Label.h"
@@ -34,7 +34,8 @@ std::shared_ptr<controls::DisplayView> BuilderDisplay::Build() {
     display->AddSubview(grip);
 
     const LG aside = Builder::When({{LProp::kVarTape, "aside"}});
-    const LG aboveOrWindow = Builder::When({{LProp::kVarTape, "above"}, {LProp::kVarTape, "window"}});
+    const LG aboveOrWindow =
+        Builder::When({{LProp::kVarTape, "above"}, {LProp::kVarTape, "window"}});
     auto top = std::make_shared<ui::LayoutGuide>();
     display->AddLayoutGuide(top);
     CC(top->LeadingAnchor().ConstraintEqualTo(display->LeadingAnchor())).Always();
@@ -63,12 +64,16 @@ std::shared_ptr<controls::DisplayView> BuilderDisplay::Build() {
 
     CC(equals->TopAnchor().ConstraintEqualTo(top->BottomAnchor())).Always();
     CC(equals->BottomAnchor().ConstraintEqualTo(bottom->TopAnchor())).WithPriority(999).Always();
-    CC(equals->LeadingAnchor().ConstraintEqualTo(leading->TrailingAnchor(), 4)).WithPriority(999).Always();
+    CC(equals->LeadingAnchor().ConstraintEqualTo(leading->TrailingAnchor(), 4))
+        .WithPriority(999)
+        .Always();
     CC(equals->WidthAnchor().ConstraintEqualToConstant(30)).Always();
     CC(number->TopAnchor().ConstraintEqualTo(top->BottomAnchor(), -10)).Always();
     CC(number->BottomAnchor().ConstraintEqualTo(bottom->TopAnchor(), 5)).WithPriority(999).Always();
     CC(number->TrailingAnchor().ConstraintEqualTo(trailing->LeadingAnchor())).Always();
-    CC(number->LeadingAnchor().ConstraintEqualTo(equals->TrailingAnchor(), 10)).WithPriority(999).Always();
+    CC(number->LeadingAnchor().ConstraintEqualTo(equals->TrailingAnchor(), 10))
+        .WithPriority(999)
+        .Always();
     CC(grip->BottomAnchor().ConstraintEqualTo(display->BottomAnchor())).Always();
     CC(grip->WidthAnchor().ConstraintEqualToConstant(40)).Always();
     CC(grip->HeightAnchor().ConstraintEqualToConstant(8)).Always();
@@ -85,7 +90,8 @@ std::shared_ptr<controls::DisplayView> BuilderDisplay::Build() {
     return display;
 }
 
-std::shared_ptr<tape::PhysicsCtrlView> BuilderDisplay::BuildPhysicsView(controls::DisplayView& display) {
+std::shared_ptr<tape::PhysicsCtrlView> BuilderDisplay::BuildPhysicsView(
+    controls::DisplayView& display) {
     auto physics = ui::View::Make<tape::PhysicsCtrlView>();
     physics->SetTranslatesAutoresizingMaskIntoConstraints(false);
     physics->SetAccessibilityIdentifier("display.physics");

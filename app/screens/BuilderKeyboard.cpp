@@ -10,9 +10,9 @@
 #include "app/controls/MainScreen.h"
 #include "app/controls/SoundManager.h"
 #include "app/engine/Calculator.h"
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/Builder.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -84,14 +84,14 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
     auto pad = MakeKeypad(4, 5, "BASE Kbd");
     Layout::SetView(ViewRef::kBaseKeypad, pad);
     static const KeyEntry kKeys[] = {
-        {0, 4, "AC", "", "_C"},       {1, 4, "+/-", "plus.slash.minus", "_+-"},
-        {2, 4, "%", "", "percent"},   {3, 4, "\u2190", "delete.left", "_b"},
-        {0, 3, "7", "", "_7"},        {1, 3, "8", "", "_8"},
-        {2, 3, "9", "", "_9"},        {0, 2, "4", "", "_4"},
-        {1, 2, "5", "", "_5"},        {2, 2, "6", "", "_6"},
-        {0, 1, "1", "", "_1"},        {1, 1, "2", "", "_2"},
-        {2, 1, "3", "", "_3"},        {0, 0, "0", "", "_0"},
-        {1, 0, ".", "", "_."},        {2, 0, "=", "", "="},
+        {0, 4, "AC", "", "_C"},     {1, 4, "+/-", "plus.slash.minus", "_+-"},
+        {2, 4, "%", "", "percent"}, {3, 4, "\u2190", "delete.left", "_b"},
+        {0, 3, "7", "", "_7"},      {1, 3, "8", "", "_8"},
+        {2, 3, "9", "", "_9"},      {0, 2, "4", "", "_4"},
+        {1, 2, "5", "", "_5"},      {2, 2, "6", "", "_6"},
+        {0, 1, "1", "", "_1"},      {1, 1, "2", "", "_2"},
+        {2, 1, "3", "", "_3"},      {0, 0, "0", "", "_0"},
+        {1, 0, ".", "", "_."},      {2, 0, "=", "", "="},
     };
     for (const KeyEntry& k : kKeys) {
         std::string op = k.operation;
@@ -107,12 +107,14 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
         } else if (op == "_b") {
             Layout::SetView(ViewRef::kBaseBackKey, key);
             std::weak_ptr<CalcButton> weak = key;
-            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "noScience"}}), [weak](bool active) {
-                if (auto k = weak.lock()) k->SetHidden(active);
-            });
-            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "withScience"}}), [weak](bool active) {
-                if (auto k = weak.lock()) k->SetHidden(!active);
-            });
+            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "noScience"}}),
+                               [weak](bool active) {
+                                   if (auto k = weak.lock()) k->SetHidden(active);
+                               });
+            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "withScience"}}),
+                               [weak](bool active) {
+                                   if (auto k = weak.lock()) k->SetHidden(!active);
+                               });
         } else if (op == "_1") {
             Layout::SetView(ViewRef::kKeyOne, key);
             key->onLayouted = [](CalcButton& b) { OnKeyOneLayouted(b); };
@@ -138,7 +140,8 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
         auto key = CalcButton::Make(*pad, o.title, 0, "", "", true, o.operation);
         key->SetAccessibilityIdentifier(std::string("key.base.") + o.operation);
         key->PlaceInColumn(3);
-        for (auto [cond, row] : {std::pair{noScience, o.rowNoScience}, std::pair{withScience, o.rowWithScience}}) {
+        for (auto [cond, row] :
+             {std::pair{noScience, o.rowNoScience}, std::pair{withScience, o.rowWithScience}}) {
             CC(key->TopAnchor().ConstraintEqualTo(rows[row + 1]->BottomAnchor())).In(cond);
             CC(key->BottomAnchor().ConstraintEqualTo(rows[row]->TopAnchor())).In(cond);
         }
@@ -159,8 +162,10 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
 
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildEx() {
     auto pad = MakeKeypad(4, 1, "EX Kbd");
-    static const KeyEntry kKeys[] = {
-        {0, 0, "M", "", ""}, {1, 0, "(", "", "("}, {2, 0, ")", "", ")"}, {3, 0, "\u2190", "delete.left", "_b"}};
+    static const KeyEntry kKeys[] = {{0, 0, "M", "", ""},
+                                     {1, 0, "(", "", "("},
+                                     {2, 0, ")", "", ")"},
+                                     {3, 0, "\u2190", "delete.left", "_b"}};
     for (const KeyEntry& k : kKeys) {
         auto key = MakeKey(*pad, "ex", k);
         pad->Place(*key, k.column, k.row);
@@ -180,18 +185,30 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildEx() {
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildSci() {
     auto pad = MakeKeypad(5, 5, "SCI Kbd");
     static const KeyEntry kKeys[] = {
-        {0, 4, "M", "", ""},           {1, 4, "EE", "", "EE"},
-        {2, 4, "1/x", "inverse", "inv"}, {3, 4, "(", "", "("},
-        {4, 4, ")", "", ")"},          {0, 3, "x!", "", "factorial"},
-        {1, 3, "x\u00B2", "", "sqr"},  {2, 3, "x\u00B3", "", "pow3"},
-        {3, 3, "x\u02B8", "", "power"}, {4, 3, "e\u02E3", "", "epowx"},
-        {0, 2, "log", "", "log10"},    {1, 2, "\u221Ax", "x.squareroot", "sqrt"},
-        {2, 2, "\u221Bx", "cuberoot", "root3"}, {3, 2, "\u02B8\u221Ax", "yroot", "root"},
-        {4, 2, "e", "", "e"},          {0, 1, "ln", "", "ln"},
-        {1, 1, "sin", "", "sin"},      {2, 1, "cos", "", "cos"},
-        {3, 1, "tan", "", "tan"},      {4, 1, "\u03C0", "", "pi"},
-        {1, 0, "asin", "", "arcsin"},  {2, 0, "acos", "", "arccos"},
-        {3, 0, "atan", "", "arctan"},  {4, 0, "Rand", "", "rand"},
+        {0, 4, "M", "", ""},
+        {1, 4, "EE", "", "EE"},
+        {2, 4, "1/x", "inverse", "inv"},
+        {3, 4, "(", "", "("},
+        {4, 4, ")", "", ")"},
+        {0, 3, "x!", "", "factorial"},
+        {1, 3, "x\u00B2", "", "sqr"},
+        {2, 3, "x\u00B3", "", "pow3"},
+        {3, 3, "x\u02B8", "", "power"},
+        {4, 3, "e\u02E3", "", "epowx"},
+        {0, 2, "log", "", "log10"},
+        {1, 2, "\u221Ax", "x.squareroot", "sqrt"},
+        {2, 2, "\u221Bx", "cuberoot", "root3"},
+        {3, 2, "\u02B8\u221Ax", "yroot", "root"},
+        {4, 2, "e", "", "e"},
+        {0, 1, "ln", "", "ln"},
+        {1, 1, "sin", "", "sin"},
+        {2, 1, "cos", "", "cos"},
+        {3, 1, "tan", "", "tan"},
+        {4, 1, "\u03C0", "", "pi"},
+        {1, 0, "asin", "", "arcsin"},
+        {2, 0, "acos", "", "arccos"},
+        {3, 0, "atan", "", "arctan"},
+        {4, 0, "Rand", "", "rand"},
     };
     for (const KeyEntry& k : kKeys) {
         auto key = MakeKey(*pad, "sci", k);
@@ -242,7 +259,8 @@ std::shared_ptr<ui::View> BuilderKeyboard::BuildFrame() {
     return frame;
 }
 
-void BuilderKeyboard::ConstrainNoScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame) {
+void BuilderKeyboard::ConstrainNoScience(ui::View& base, ui::View& sci, ui::View& ex,
+                                         ui::View& frame) {
     Builder::When({{LProp::kVarCalc, "noScience"}}).Scope([&] {
         Layout::AddInScope(base.LeadingAnchor().ConstraintEqualTo(frame.LeadingAnchor()));
         Layout::AddInScope(base.TopAnchor().ConstraintEqualTo(ex.BottomAnchor()));
@@ -251,7 +269,9 @@ void BuilderKeyboard::ConstrainNoScience(ui::View& base, ui::View& sci, ui::View
         Builder::When({{LProp::kVarTape, "above"}, {LProp::kVarTape, "window"}}).Scope([&] {
             SetExHeight(ex, frame, 16.5 / 127);
         });
-        Builder::When({{LProp::kVarTape, "aside"}}).Scope([&] { SetExHeight(ex, frame, 20.0 / 127); });
+        Builder::When({{LProp::kVarTape, "aside"}}).Scope([&] {
+            SetExHeight(ex, frame, 20.0 / 127);
+        });
         std::weak_ptr<ui::View> weakEx = ex.SharedFromThis();
         std::weak_ptr<ui::View> weakSci = sci.SharedFromThis();
         Layout::AddHandlerInScope([weakEx, weakSci](bool active) {
@@ -268,18 +288,20 @@ void BuilderKeyboard::SetExHeight(ui::View& ex, ui::View& frame, double phoneRat
         .In(Builder::When({{LProp::kVarCalc, "noScience"}, {LProp::kSize, "iphone"}}));
 }
 
-void BuilderKeyboard::ConstrainWithScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame) {
+void BuilderKeyboard::ConstrainWithScience(ui::View& base, ui::View& sci, ui::View& ex,
+                                           ui::View& frame) {
     Builder::When({{LProp::kVarCalc, "withScience"}}).Scope([&] {
         const LG sideBySide = Builder::When({{LProp::kVarTape, "above"},
                                              {LProp::kVarTape, "window"},
                                              {LProp::kScribblePad, "closed"}});
-        Layout::AddAll(sideBySide, {
-                                       base.LeadingAnchor().ConstraintEqualTo(sci.TrailingAnchor()),
-                                       base.TopAnchor().ConstraintEqualTo(frame.TopAnchor()),
-                                       ex.WidthAnchor().ConstraintEqualTo(ex.HeightAnchor(), 2, 0),
-                                       sci.WidthAnchor().ConstraintEqualTo(frame.WidthAnchor(), 0.5, 0),
-                                       sci.BottomAnchor().ConstraintEqualTo(frame.BottomAnchor()),
-                                   });
+        Layout::AddAll(sideBySide,
+                       {
+                           base.LeadingAnchor().ConstraintEqualTo(sci.TrailingAnchor()),
+                           base.TopAnchor().ConstraintEqualTo(frame.TopAnchor()),
+                           ex.WidthAnchor().ConstraintEqualTo(ex.HeightAnchor(), 2, 0),
+                           sci.WidthAnchor().ConstraintEqualTo(frame.WidthAnchor(), 0.5, 0),
+                           sci.BottomAnchor().ConstraintEqualTo(frame.BottomAnchor()),
+                       });
         // One set of constraints under two conditions: on while either holds.
         std::vector<std::shared_ptr<ui::LayoutConstraint>> stacked = {
             base.LeadingAnchor().ConstraintEqualTo(frame.LeadingAnchor()),

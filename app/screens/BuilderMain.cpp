@@ -2,10 +2,10 @@
 
 #include "app/controls/CalcButton.h"
 #include "app/controls/MainScreen.h"
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
-#include "app/layout/Builder.h"
 #include "app/screens/BuilderContainer.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/ScribblePadView.h"
@@ -54,7 +54,9 @@ void BuilderMain::Build(ui::View& root) {
     CC(spacer->LeadingAnchor().ConstraintEqualTo(root.LeadingAnchor())).Always();
     CC(spacer->TrailingAnchor().ConstraintEqualTo(root.TrailingAnchor())).Always();
     CC(spacer->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor())).Always();
-    CC(spacer->HeightAnchor().ConstraintEqualToConstant(0)).Named("bottomSpacer_const_height").Always();
+    CC(spacer->HeightAnchor().ConstraintEqualToConstant(0))
+        .Named("bottomSpacer_const_height")
+        .Always();
 
     auto container = BuilderContainer::Build(root);
     root.AddSubview(container);
@@ -72,9 +74,13 @@ void BuilderMain::Build(ui::View& root) {
     CC(container->CenterXAnchor().ConstraintEqualTo(root.CenterXAnchor()))
         .In(W::When({{LProp::kSize, "ipad"}, {LProp::kScribblePad, "closed"}}));
     CC(container->LeadingAnchor().ConstraintEqualTo(root.CenterXAnchor()))
-        .In(W::When({{LProp::kSize, "ipad"}, {LProp::kScribblePad, "open"}, {LProp::kScribblePadPos, "left"}}));
+        .In(W::When({{LProp::kSize, "ipad"},
+                     {LProp::kScribblePad, "open"},
+                     {LProp::kScribblePadPos, "left"}}));
     CC(container->TrailingAnchor().ConstraintEqualTo(root.CenterXAnchor()))
-        .In(W::When({{LProp::kSize, "ipad"}, {LProp::kScribblePad, "open"}, {LProp::kScribblePadPos, "right"}}));
+        .In(W::When({{LProp::kSize, "ipad"},
+                     {LProp::kScribblePad, "open"},
+                     {LProp::kScribblePadPos, "right"}}));
     CC(container->WidthAnchor().ConstraintEqualToConstant(1000))
         .Named("maincont_width")
         .In(W::When({{LProp::kSize, "ipad"}}));
@@ -109,27 +115,33 @@ void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
         .In(W::When({{LProp::kScribblePadPos, "left"}}));
     CC(pad->LeadingAnchor().ConstraintEqualTo(container.TrailingAnchor()))
         .In(W::When({{LProp::kScribblePadPos, "right"}}));
-    CC(pad->WidthAnchor().ConstraintEqualToConstant(0)).In(W::When({{LProp::kScribblePad, "closed"}}));
-    CC(pad->WidthAnchor().ConstraintEqualTo(container.WidthAnchor())).In(W::When({{LProp::kScribblePad, "open"}}));
+    CC(pad->WidthAnchor().ConstraintEqualToConstant(0))
+        .In(W::When({{LProp::kScribblePad, "closed"}}));
+    CC(pad->WidthAnchor().ConstraintEqualTo(container.WidthAnchor()))
+        .In(W::When({{LProp::kScribblePad, "open"}}));
 }
 
-std::shared_ptr<controls::CalcButton> BuilderMain::MakeTopBarButton(ui::View& root, ui::LayoutGuide& guide,
+std::shared_ptr<controls::CalcButton> BuilderMain::MakeTopBarButton(ui::View& root,
+                                                                    ui::LayoutGuide& guide,
                                                                     const std::string& symbol,
                                                                     const std::string& title) {
     auto button = controls::CalcButton::Make(root, title, 0, "", "", false, "");
     button->manualCornerRadius = 1000;
     button->fixedFontSize = 20;
     button->SetSymbol(symbol, false, false);
-    CC(button->WidthAnchor().ConstraintEqualTo(root.WidthAnchor(), 0.03125, 0)).WithPriority(988).Always();
+    CC(button->WidthAnchor().ConstraintEqualTo(root.WidthAnchor(), 0.03125, 0))
+        .WithPriority(988)
+        .Always();
     CC(button->WidthAnchor().ConstraintLessThanOrEqualToConstant(32)).Always();
     CC(button->HeightAnchor().ConstraintEqualTo(button->WidthAnchor(), 2, 0)).Always();
     CC(button->LeadingAnchor().ConstraintEqualTo(guide.TrailingAnchor())).Always();
     root.SendSubviewToBack(button.get());
     button->SetHidden(true);
     std::weak_ptr<controls::CalcButton> weak = button;
-    Layout::AddHandler(W::When({{LProp::kSize, "ipad"}, {LProp::kPlatform, "phone"}}), [weak](bool active) {
-        if (auto b = weak.lock()) b->SetHidden(!active);
-    });
+    Layout::AddHandler(W::When({{LProp::kSize, "ipad"}, {LProp::kPlatform, "phone"}}),
+                       [weak](bool active) {
+                           if (auto b = weak.lock()) b->SetHidden(!active);
+                       });
     return button;
 }
 
@@ -152,13 +164,16 @@ void BuilderMain::BuildTopBar(ui::View& root, ui::LayoutGuide& guide) {
     settings->manualButtonRelease = true;
     settings->isHl = false;
     settings->AddAction(ui::kPrimaryActionTriggered, [](ui::Control& sender) {
-        if (auto* screen = controls::MainScreen::Shared()) screen->ShowSettingsPopover(sender.SharedFromThis());
+        if (auto* screen = controls::MainScreen::Shared())
+            screen->ShowSettingsPopover(sender.SharedFromThis());
     });
     settings->Setup();
     Layout::SetView(ViewRef::kSettingsButton, settings);
 
     using core::Localization;
-    auto image = [](const char* name) { return ui::ImageCatalog::Named(std::string("Symbols/") + name); };
+    auto image = [](const char* name) {
+        return ui::ImageCatalog::Named(std::string("Symbols/") + name);
+    };
     auto calculatorOnly = std::make_shared<ui::MenuAction>(
         Localization::Tr("Calculator Only", "calc layout menu"), image("tape.calculator"),
         [](ui::MenuAction&) { ShowCalculatorOnly(); }, "layoutmenu.calculatoronly");

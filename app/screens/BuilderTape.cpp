@@ -1,8 +1,8 @@
 #include "app/screens/BuilderTape.h"
 
+#include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/layout/Builder.h"
 #include "app/tape/TapeContainer.h"
 #include "app/tape/TapeView.h"
 #include "platform/ui/layout/LayoutConstraint.h"

@@ -100,7 +100,8 @@ void CalcDatabase::ShiftPositions(int after, int delta) {
 }
 
 std::shared_ptr<ScribblePadPage> CalcDatabase::InsertPage(int position) {
-    auto page = std::static_pointer_cast<ScribblePadPage>(context_.Insert(ScribblePadPage::kEntity));
+    auto page =
+        std::static_pointer_cast<ScribblePadPage>(context_.Insert(ScribblePadPage::kEntity));
     page->SetPosition(position);
     page->SetName(NewPageName());
     SaveAs("InsertPage");
@@ -113,8 +114,7 @@ std::string CalcDatabase::NewPageName() {
         return nameCache_->name;
     store::FetchRequest request{ScribblePadPage::kEntity,
                                 store::Predicate::BeginsWith(ScribblePadPage::kName, base),
-                                std::nullopt,
-                                std::vector<std::string>{ScribblePadPage::kName}};
+                                std::nullopt, std::vector<std::string>{ScribblePadPage::kName}};
     std::string error;
     auto pages = context_.Fetch(request, &error);
     if (!pages) {
@@ -128,7 +128,8 @@ std::string CalcDatabase::NewPageName() {
         auto name = std::static_pointer_cast<ScribblePadPage>(object)->Name();
         highest = std::max(highest, NumberAfter(name.value_or(base), k));
     }
-    std::string name = highest == INT64_MAX ? base + " ?" : base + " " + std::to_string(highest + 1);
+    std::string name =
+        highest == INT64_MAX ? base + " ?" : base + " " + std::to_string(highest + 1);
     nameCache_ = NameCache{context_.ChangeCount(), base, name};
     return name;
 }
@@ -183,16 +184,19 @@ void CalcDatabase::ReportSave(bool saved, const std::string& error) {
     if (saved) {
         if (!failing_) return;
         failing_.reset();
-        UserNotice::Show(core::Localization::Tr("Your note was saved", "scribble pad save alert"),
-                         core::Localization::Tr("What could not be saved before is in the store now.",
-                                                "scribble pad save alert"));
+        UserNotice::Show(
+            core::Localization::Tr("Your note was saved", "scribble pad save alert"),
+            core::Localization::Tr("What could not be saved before is in the store now.",
+                                   "scribble pad save alert"));
         return;
     }
     if (failing_ == error) return;
     failing_ = error;
-    UserNotice::Show(core::Localization::Tr("Your note could not be saved:", "scribble pad save alert") + " " + error,
-                     core::Localization::Tr("It is kept here and saved again at the next change of page.",
-                                            "scribble pad save alert"));
+    UserNotice::Show(
+        core::Localization::Tr("Your note could not be saved:", "scribble pad save alert") + " " +
+            error,
+        core::Localization::Tr("It is kept here and saved again at the next change of page.",
+                               "scribble pad save alert"));
 }
 
 std::shared_ptr<ScribblePadPage> CalcDatabase::PageAt(int position) {

@@ -13,12 +13,12 @@ store::Model CalculatorModel::Make() {
     model.version = kVersion;
     // No uniqueness on position: positions are renumbered when the store opens, and SQLite
     // would check a unique index row by row during "position = position + 1".
-    model.entities.push_back(store::Entity{
-        ScribblePadPage::kEntity,
-        {Attribute{ScribblePadPage::kName, Attribute::Type::kText, true, false},
-         Attribute{ScribblePadPage::kDrawing, Attribute::Type::kBlob, true, false},
-         Attribute{ScribblePadPage::kPosition, Attribute::Type::kInt32, false, true}},
-        [] { return std::make_shared<ScribblePadPage>(); }});
+    model.entities.push_back(
+        store::Entity{ScribblePadPage::kEntity,
+                      {Attribute{ScribblePadPage::kName, Attribute::Type::kText, true, false},
+                       Attribute{ScribblePadPage::kDrawing, Attribute::Type::kBlob, true, false},
+                       Attribute{ScribblePadPage::kPosition, Attribute::Type::kInt32, false, true}},
+                      [] { return std::make_shared<ScribblePadPage>(); }});
     return model;
 }
 

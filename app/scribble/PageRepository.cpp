@@ -54,16 +54,17 @@ std::string PageRepository::Rename(ScribblePadPage& page, const std::string& nam
 }
 
 PageRepository::DrawingSave PageRepository::SaveDrawing(ScribblePadPage& page,
-                                                         const std::string& name, int32_t position,
-                                                         ink::Drawing& drawing,
-                                                         std::optional<std::string>& stored) {
+                                                        const std::string& name, int32_t position,
+                                                        ink::Drawing& drawing,
+                                                        std::optional<std::string>& stored) {
     page.SetName(name);
     page.SetPosition(position);
     std::string bytes;
     bool saved;
     {
         auto tx = db_.BeginTransaction();
-        if (!tx->HasFailed() && !MergeStoredChanges(page, stored, drawing)) return DrawingSave::conflict;
+        if (!tx->HasFailed() && !MergeStoredChanges(page, stored, drawing))
+            return DrawingSave::conflict;
         bytes = ink::DrawingCodec::Encode(drawing);
         if (!tx->HasFailed()) {
             page.SetDrawing(bytes);
@@ -85,14 +86,16 @@ bool PageRepository::MergeStoredChanges(ScribblePadPage& page,
                                         ink::Drawing& drawing) {
     if (!page.RowId()) return true;
     std::string error;
-    auto value = db_.Context().StoredValue(page.shared_from_this(), ScribblePadPage::kDrawing, &error);
+    auto value =
+        db_.Context().StoredValue(page.shared_from_this(), ScribblePadPage::kDrawing, &error);
     if (!value) return true;  // the save will fail and say why
     auto* held = std::get_if<std::string>(&*value);
     std::optional<std::string> now = held ? std::optional(*held) : std::nullopt;
     if (now == base || !now) return true;
     auto theirs = ink::DrawingCodec::DecodeSound(*now, nullptr);
     if (!theirs) return false;
-    auto before = base ? ink::DrawingCodec::DecodeSound(*base, nullptr) : std::optional<ink::Drawing>();
+    auto before =
+        base ? ink::DrawingCodec::DecodeSound(*base, nullptr) : std::optional<ink::Drawing>();
     auto known = [](const std::vector<ink::Stroke>& in, const ink::Stroke& s) {
         return std::find(in.begin(), in.end(), s) != in.end();
     };

@@ -29,7 +29,8 @@ void PencilDrawingArea::DidMake() {
 }
 
 void PencilDrawingArea::Setup() {
-    SetDrawingPolicy(PencilOnlyDrawing ? ink::DrawingPolicy::kPencilOnly : ink::DrawingPolicy::kAnyInput);
+    SetDrawingPolicy(PencilOnlyDrawing ? ink::DrawingPolicy::kPencilOnly
+                                       : ink::DrawingPolicy::kAnyInput);
     Selector = ui::View::Make<ScribblePadSelectionView>(gfx::Rect{});
     AddSubview(Selector);
     Selector->SetHidden(true);
@@ -139,7 +140,8 @@ void PencilDrawingArea::TouchesMoved(const ui::TouchSet& touches, const ui::Even
     }
     if (touches.empty()) return;
     const ui::Touch& touch = *touches.front();
-    if (!LastTouchBeginTimestamp || touch.Timestamp() - *LastTouchBeginTimestamp <= kSelectionDelay + kSlack) {
+    if (!LastTouchBeginTimestamp ||
+        touch.Timestamp() - *LastTouchBeginTimestamp <= kSelectionDelay + kSlack) {
         return;  // a short tap never drags a frame
     }
     gfx::Point q = touch.LocationIn(this);

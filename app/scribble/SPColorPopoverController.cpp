@@ -34,7 +34,8 @@ void SPColorPopoverController::ViewDidLayoutSubviews() {
 
 void SPColorPopoverController::OnColorPressed(SPColorControl& swatch) {
     CurrentColor = swatch.Color;
-    if (auto view = std::dynamic_pointer_cast<SPColorPopoverView>(GetView())) view->SelectColor(CurrentColor);
+    if (auto view = std::dynamic_pointer_cast<SPColorPopoverView>(GetView()))
+        view->SelectColor(CurrentColor);
     if (OnColorChosen) OnColorChosen();
     if (auto presenter = PresentingViewController()) presenter->Dismiss(true);
 }

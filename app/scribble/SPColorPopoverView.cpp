@@ -40,8 +40,8 @@ void SPColorPopoverView::LayoutSubviews() {
     const double cell = side + Spacing;
     const gfx::Rect b = Bounds();
     // Narrower than one cell (a first pass at a zero frame): one column rather than none.
-    const auto columns =
-        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(0.0, std::floor(b.Width() / cell))));
+    const auto columns = std::max<std::size_t>(
+        1, static_cast<std::size_t>(std::max(0.0, std::floor(b.Width() / cell))));
     const std::size_t rows = (ColorControls.size() + columns - 1) / columns;
     const double x0 = (b.Width() - static_cast<double>(columns) * cell) / 2;
     const double y0 = std::max(0.0, (b.Height() - static_cast<double>(rows) * cell) / 2) + Spacing;

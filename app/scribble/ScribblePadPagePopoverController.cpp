@@ -67,8 +67,8 @@ void ScribblePadPagePopoverController::FitContentSize() {
     if (!Table || !MaxSize) return;
     Table->LayoutIfNeeded();
     gfx::Size content = Table->ContentSize();
-    SetPreferredContentSize({std::min(content.width, MaxSize->width),
-                             std::min(content.height, MaxSize->height)});
+    SetPreferredContentSize(
+        {std::min(content.width, MaxSize->width), std::min(content.height, MaxSize->height)});
 }
 
 int ScribblePadPagePopoverController::NumberOfRows(ui::TableView&, int) {

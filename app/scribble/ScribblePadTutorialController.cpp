@@ -12,19 +12,20 @@ namespace scribble {
 
 void ScribblePadTutorialController::PrepareForSegue(const ui::StoryboardSegue& segue) {
     if (segue.identifier != "pagesControllerSegue") return;
-    if (auto pages = std::dynamic_pointer_cast<ScribblePadTutorialPagesController>(segue.destination))
+    if (auto pages =
+            std::dynamic_pointer_cast<ScribblePadTutorialPagesController>(segue.destination))
         Pages = pages;
 }
 
 void ScribblePadTutorialController::ViewDidLoad() {
     ui::ViewController::ViewDidLoad();
     if (auto pages = Pages.lock())
-        pages->OnPageChanged = core::BindWeak(*this, [](ScribblePadTutorialController& self, int index) {
-            self.GoToPage(index);
-        });
+        pages->OnPageChanged = core::BindWeak(
+            *this, [](ScribblePadTutorialController& self, int index) { self.GoToPage(index); });
     if (auto ctrl = PageCtrl.lock())
-        ctrl->AddAction(ui::kValueChanged,
-                        core::BindWeak(*this, &ScribblePadTutorialController::OnPageCtrlWantsChangeWithSender));
+        ctrl->AddAction(
+            ui::kValueChanged,
+            core::BindWeak(*this, &ScribblePadTutorialController::OnPageCtrlWantsChangeWithSender));
     GoToPage(0);
 }
 
@@ -34,8 +35,9 @@ void ScribblePadTutorialController::GoToPage(int index) {
     if (auto ctrl = PageCtrl.lock()) ctrl->SetCurrentPage(index);
     const bool last = pages && index == static_cast<int>(pages->pages.size()) - 1;
     if (auto button = Button.lock())
-        button->SetTitle(last ? core::Localization::Tr("Let's Draw Something", "Scribble Pad Tutorial")
-                              : core::Localization::Tr("Continue", "Whats new dialog"));
+        button->SetTitle(
+            last ? core::Localization::Tr("Let's Draw Something", "Scribble Pad Tutorial")
+                 : core::Localization::Tr("Continue", "Whats new dialog"));
 }
 
 void ScribblePadTutorialController::OnPageCtrlWantsChangeWithSender(ui::Control&) {

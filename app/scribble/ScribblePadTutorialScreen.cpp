@@ -36,7 +36,8 @@ constexpr std::array<const char*, 5> kTexts = {
     "_Copy As Image_ or _Calculate_.",
     "Swipe with two fingers to _turn pages_. Pull past the last page for a _new note_, and tap the "
     "page counter to list all notes.",
-    "Behind <ellipsis> is the _note menu_: create a new note, share, clear or delete the one shown.",
+    "Behind <ellipsis> is the _note menu_: create a new note, share, clear or delete the one "
+    "shown.",
 };
 
 // A page: its picture above, its text below in ContentView.
@@ -59,7 +60,8 @@ class TutorialPage : public ScribblePadTutorialPageController {
         content->SetTranslatesAutoresizingMaskIntoConstraints(false);
         root->AddSubview(content);
         auto text = ui::View::Make<ui::Label>();
-        text->SetText(core::Localization::Tr(kTexts[static_cast<std::size_t>(number_ - 1)], kComment));
+        text->SetText(
+            core::Localization::Tr(kTexts[static_cast<std::size_t>(number_ - 1)], kComment));
         text->SetFont(gfx::Font::System(17));
         text->SetAlignment(ui::TextAlignment::kCenter);
         text->SetNumberOfLines(0);
@@ -86,7 +88,8 @@ class TutorialPage : public ScribblePadTutorialPageController {
 
     // Wrapped text is as tall as its lines at the width the layout gave it.
     void ViewDidLayoutSubviews() override {
-        if (auto text = text_.lock(); text && text->Bounds().Width() != text->PreferredMaxLayoutWidth())
+        if (auto text = text_.lock();
+            text && text->Bounds().Width() != text->PreferredMaxLayoutWidth())
             text->SetPreferredMaxLayoutWidth(text->Bounds().Width());
     }
 
@@ -113,7 +116,8 @@ class TutorialContainer : public ScribblePadTutorialController {
         auto dots = ui::View::Make<ui::PageControl>();
         dots->SetAccessibilityIdentifier("tutorial.pagecontrol");
         dots->SetNumberOfPages(static_cast<int>(kTexts.size()));
-        dots->SetCurrentPageIndicatorTintColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
+        dots->SetCurrentPageIndicatorTintColor(
+            ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
         dots->SetPageIndicatorTintColor(ui::Color::NamedOrMagenta("Themes/default/TapeLine"));
         dots->SetTranslatesAutoresizingMaskIntoConstraints(false);
         root->AddSubview(dots);
@@ -125,8 +129,9 @@ class TutorialContainer : public ScribblePadTutorialController {
         button->TitleLabel()->SetFont(gfx::Font::System(18, gfx::Font::Weight::kSemibold));
         button->GetLayer().SetCornerRadius(12);
         button->SetTranslatesAutoresizingMaskIntoConstraints(false);
-        button->AddAction(ui::kTouchUpInside,
-                          core::BindWeak(*this, &ScribblePadTutorialController::OnContinueWithSender));
+        button->AddAction(
+            ui::kTouchUpInside,
+            core::BindWeak(*this, &ScribblePadTutorialController::OnContinueWithSender));
         root->AddSubview(button);
 
         ui::LayoutConstraint::Activate({
@@ -141,12 +146,14 @@ class TutorialContainer : public ScribblePadTutorialController {
             button->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 20),
             button->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -20),
             button->HeightAnchor().ConstraintEqualToConstant(50),
-            button->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -20),
+            button->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(),
+                                                     -20),
         });
         PageCtrl = dots;
         Button = button;
         if (auto storyboard = GetStoryboard())
-            EmbedChild("pagesControllerSegue", storyboard->InstantiateViewController("ScribblePadTutorialPages"),
+            EmbedChild("pagesControllerSegue",
+                       storyboard->InstantiateViewController("ScribblePadTutorialPages"),
                        *container);
     }
 };
@@ -156,9 +163,13 @@ class TutorialContainer : public ScribblePadTutorialController {
 void RegisterScribblePadTutorialScreen() {
     ui::Storyboard::Definition def;
     def.initial = [] { return std::make_shared<TutorialContainer>(); };
-    def.scenes["ScribblePadTutorialPages"] = [] { return std::make_shared<ScribblePadTutorialPagesController>(); };
+    def.scenes["ScribblePadTutorialPages"] = [] {
+        return std::make_shared<ScribblePadTutorialPagesController>();
+    };
     for (int n = 1; n <= static_cast<int>(kTexts.size()); ++n)
-        def.scenes["IntroPage" + std::to_string(n)] = [n] { return std::make_shared<TutorialPage>(n); };
+        def.scenes["IntroPage" + std::to_string(n)] = [n] {
+            return std::make_shared<TutorialPage>(n);
+        };
     ui::Storyboard::Register("ScribblePadTutorial", std::move(def));
 }
 

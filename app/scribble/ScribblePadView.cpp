@@ -9,9 +9,9 @@
 #include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
-#include "app/scribble/CalcLAMYManager.h"
 #include "app/recognition/HandwritingRecognizer.h"
 #include "app/recognition/Mathpix.h"
+#include "app/scribble/CalcLAMYManager.h"
 #include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/SPColorPopoverController.h"
 #include "app/scribble/SPTutorialOverlayView.h"
@@ -23,10 +23,10 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/ink/Drawing.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
-#include "platform/ink/Drawing.h"
 #include "platform/stylus/Shortcut.h"
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
@@ -93,7 +93,8 @@ void ScribblePadView::BuildUI() {
     CC(bottomGuide_->BottomAnchor().ConstraintEqualTo(BottomAnchor())).Always();
 
     auto self = WeakSelf();
-    Switcher = ScribblePagesView::InitWithDelegate(std::weak_ptr<PencilDrawingAreaDelegate>(self.lock()));
+    Switcher =
+        ScribblePagesView::InitWithDelegate(std::weak_ptr<PencilDrawingAreaDelegate>(self.lock()));
     Switcher->SetTranslatesAutoresizingMaskIntoConstraints(false);
     AddSubview(Switcher);
     Switcher->delegate = std::weak_ptr<ScribblePagesViewDelegate>(self.lock());
@@ -107,11 +108,13 @@ void ScribblePadView::BuildUI() {
     // Weak, so the layout's own placement of the pad's top decides wherever it disagrees.
     auto top = strip.TopAnchor().ConstraintEqualTo(TopAnchor(), kStripTopInset);
     top->SetPriority(100);
-    ui::LayoutConstraint::Activate({top, strip.BottomAnchor().ConstraintEqualTo(bottomGuide_->TopAnchor())});
+    ui::LayoutConstraint::Activate(
+        {top, strip.BottomAnchor().ConstraintEqualTo(bottomGuide_->TopAnchor())});
 
     BuildToolButtons();
 
-    auto pencil = ui::PencilInteraction::Make(std::weak_ptr<ui::PencilInteractionDelegate>(self.lock()));
+    auto pencil =
+        ui::PencilInteraction::Make(std::weak_ptr<ui::PencilInteractionDelegate>(self.lock()));
     pencil->AttachTo(SharedFromThis());
 
     using core::Localization;
@@ -152,18 +155,20 @@ void ScribblePadView::SetupLayers() {
     });
     // A closed pad has no width, but its page header, first-use picture and lifted buttons keep
     // theirs and would draw beside it (into a side inset on a phone held sideways).
-    Layout::AddHandler(PadCondition("closed"), core::BindWeak(*this, [](ScribblePadView& pad, bool active) {
-        pad.SetClipsToBounds(active);
-    }));
+    Layout::AddHandler(PadCondition("closed"),
+                       core::BindWeak(*this, [](ScribblePadView& pad, bool active) {
+                           pad.SetClipsToBounds(active);
+                       }));
 }
 
-std::shared_ptr<controls::CalcButton> ScribblePadView::MakeToolButton(const std::string& assetImage,
-                                                                      const std::string& systemSymbol) {
+std::shared_ptr<controls::CalcButton> ScribblePadView::MakeToolButton(
+    const std::string& assetImage, const std::string& systemSymbol) {
     auto button = controls::CalcButton::Make(*this, "", 0, assetImage, systemSymbol, false, "");
     button->SetTranslatesAutoresizingMaskIntoConstraints(false);
     button->fontSizeMultiplier = 0.75f;
     CC(button->CenterYAnchor().ConstraintEqualTo(Switcher->TopAnchor())).In(PadCondition("open"));
-    CC(button->BottomAnchor().ConstraintEqualTo(TopAnchor(), -kClosedButtonLift)).In(PadCondition("closed"));
+    CC(button->BottomAnchor().ConstraintEqualTo(TopAnchor(), -kClosedButtonLift))
+        .In(PadCondition("closed"));
     ui::LayoutConstraint::Activate({
         button->WidthAnchor().ConstraintEqualTo(WidthAnchor(), kButtonWidthRatio, 0),
         button->HeightAnchor().ConstraintEqualTo(button->WidthAnchor()),
@@ -231,7 +236,8 @@ void ScribblePadView::BuildToolButtons() {
     AddButtonSpacing(*ink, *color);
     AddButtonSpacing(*color, *eraser);
     AddButtonSpacing(*eraser, *more);
-    ui::LayoutConstraint::Activate({color->CenterXAnchor().ConstraintEqualTo(Switcher->CenterXAnchor())});
+    ui::LayoutConstraint::Activate(
+        {color->CenterXAnchor().ConstraintEqualTo(Switcher->CenterXAnchor())});
 }
 
 // ---- geometry -------------------------------------------------------------------------------
@@ -278,7 +284,8 @@ void ScribblePadView::LayoutSubviews() {
 
 void ScribblePadView::ApplyThemeSelf(const std::string& theme) {
     if (!ShadowLayer) return;
-    ShadowLayer->SetShadowColor(controls::ResolvedForMainWindow(controls::ThemeColorTranslucent("ButtonShadowDark", theme)));
+    ShadowLayer->SetShadowColor(controls::ResolvedForMainWindow(
+        controls::ThemeColorTranslucent("ButtonShadowDark", theme)));
 }
 
 // ---- tools ----------------------------------------------------------------------------------
@@ -299,7 +306,8 @@ void ScribblePadView::SetTool(ToolType tool) {
 
 void ScribblePadView::ReapplyTool() {
     if (!Switcher) return;
-    if (auto canvas = CurrentCanvas()) canvas->SetTool(Switcher->CurrentTool.Tool, Switcher->CurrentTool.Color);
+    if (auto canvas = CurrentCanvas())
+        canvas->SetTool(Switcher->CurrentTool.Tool, Switcher->CurrentTool.Color);
 }
 
 void ScribblePadView::ShowTutorialOverlay() {
@@ -360,7 +368,8 @@ void ScribblePadView::ApplyChosenColor(const ui::Color& color) {
     }
     if (!Switcher) return;
     Switcher->CurrentTool.Color = ui::Color(controls::ResolvedLight(color));
-    if (auto canvas = CurrentCanvas()) canvas->SetTool(Switcher->CurrentTool.Tool, Switcher->CurrentTool.Color);
+    if (auto canvas = CurrentCanvas())
+        canvas->SetTool(Switcher->CurrentTool.Tool, Switcher->CurrentTool.Color);
 }
 
 void ScribblePadView::OnColorPopoverDismissed() {
@@ -404,7 +413,8 @@ namespace {
 
 // A pen button taps a tool button in code, on the main queue: the key's own feedback and
 // action run, without the touch highlight.
-void TapLater(std::weak_ptr<ScribblePadView> pad, std::shared_ptr<controls::CalcButton> (ScribblePadView::*which)() const) {
+void TapLater(std::weak_ptr<ScribblePadView> pad,
+              std::shared_ptr<controls::CalcButton> (ScribblePadView::*which)() const) {
     core::MainQueue::Main().Async([pad, which] {
         auto p = pad.lock();
         if (!p) return;
@@ -432,7 +442,8 @@ void ScribblePadView::DoClickToolColor() {
 
 // ---- page menu ------------------------------------------------------------------------------
 
-std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<controls::CalcButton>& moreButton) {
+std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(
+    const std::shared_ptr<controls::CalcButton>& moreButton) {
     using core::Localization;
     auto self = WeakSelf();
     auto run = [self](void (ScribblePadView::*action)()) {
@@ -441,22 +452,24 @@ std::shared_ptr<ui::Menu> ScribblePadView::MakePageMenu(const std::shared_ptr<co
         };
     };
     auto symbol = [](const char* name) { return ui::ImageCatalog::SystemSymbol(name); };
-    auto create = std::make_shared<ui::MenuAction>(Localization::Tr("Create New Note", "scribblepad menu"),
-                                                   symbol("doc"), run(&ScribblePadView::CreateNote),
-                                                   "pagemenu.create");
+    auto create = std::make_shared<ui::MenuAction>(
+        Localization::Tr("Create New Note", "scribblepad menu"), symbol("doc"),
+        run(&ScribblePadView::CreateNote), "pagemenu.create");
     std::weak_ptr<controls::CalcButton> weakMore = moreButton;
-    auto share = ui::DeferredMenuElement::Make([self, weakMore](ui::DeferredMenuElement::Completion done) {
-        if (auto pad = self.lock()) pad->MakeShareMenu(std::move(done), weakMore.lock());
-    });
+    auto share =
+        ui::DeferredMenuElement::Make([self, weakMore](ui::DeferredMenuElement::Completion done) {
+            if (auto pad = self.lock()) pad->MakeShareMenu(std::move(done), weakMore.lock());
+        });
     share->SetAccessibilityIdentifier("pagemenu.share");
-    auto clear = std::make_shared<ui::MenuAction>(Localization::Tr("Clear Note", "scribblepad menu"),
-                                                  symbol("xmark"), run(&ScribblePadView::ClearNote),
-                                                  "pagemenu.clear");
-    auto remove = std::make_shared<ui::MenuAction>(Localization::Tr("Delete Note", "scribblepad menu"),
-                                                   symbol("trash"), run(&ScribblePadView::DeleteNote),
-                                                   "pagemenu.delete");
+    auto clear = std::make_shared<ui::MenuAction>(
+        Localization::Tr("Clear Note", "scribblepad menu"), symbol("xmark"),
+        run(&ScribblePadView::ClearNote), "pagemenu.clear");
+    auto remove = std::make_shared<ui::MenuAction>(
+        Localization::Tr("Delete Note", "scribblepad menu"), symbol("trash"),
+        run(&ScribblePadView::DeleteNote), "pagemenu.delete");
     remove->SetAttributes(ui::MenuAction::kDestructive);
-    return std::make_shared<ui::Menu>("", "", std::vector<ui::Menu::Child>{create, share, clear, remove});
+    return std::make_shared<ui::Menu>("", "",
+                                      std::vector<ui::Menu::Child>{create, share, clear, remove});
 }
 
 void ScribblePadView::MakeShareMenu(ui::DeferredMenuElement::Completion completion,
@@ -469,7 +482,8 @@ void ScribblePadView::MakeShareMenu(ui::DeferredMenuElement::Completion completi
     std::vector<ui::Menu::Child> children;
     if (available) children = ScribbleServices::ShareMenuElements(*presenter, page, moreButton);
     auto menu = std::make_shared<ui::Menu>(core::Localization::Tr("Share Note", "scribblepad menu"),
-                                           "com.brimloft.calculator.menu.sharescribblepad", std::move(children),
+                                           "com.brimloft.calculator.menu.sharescribblepad",
+                                           std::move(children),
                                            ui::ImageCatalog::SystemSymbol("square.and.arrow.up"));
     menu->SetAccessibilityIdentifier("pagemenu.share");
     if (!available) menu->SetOptions(ui::Menu::kDisabled);
@@ -545,14 +559,17 @@ void ScribblePadView::ShowColorPopover(controls::CalcButton& source) {
 namespace {
 
 // The selection's picture as pixels, `scale` per drawing unit.
-std::shared_ptr<gfx::Bitmap> SelectionBitmap(PencilDrawingArea& canvas, const gfx::Rect& rect, double scale) {
+std::shared_ptr<gfx::Bitmap> SelectionBitmap(PencilDrawingArea& canvas, const gfx::Rect& rect,
+                                             double scale) {
     auto image = canvas.ImageOfRect(rect, scale);
     if (!image) return nullptr;
     gfx::Size size = image->GetSize();
-    auto bitmap = std::make_shared<gfx::Bitmap>(static_cast<int>(std::lround(size.width * scale)),
-                                                static_cast<int>(std::lround(size.height * scale)), 1.0);
+    auto bitmap =
+        std::make_shared<gfx::Bitmap>(static_cast<int>(std::lround(size.width * scale)),
+                                      static_cast<int>(std::lround(size.height * scale)), 1.0);
     gfx::Canvas c(*bitmap);
-    image->Draw(c, {0, 0, static_cast<double>(bitmap->PixelWidth()), static_cast<double>(bitmap->PixelHeight())});
+    image->Draw(c, {0, 0, static_cast<double>(bitmap->PixelWidth()),
+                    static_cast<double>(bitmap->PixelHeight())});
     return bitmap;
 }
 
@@ -575,7 +592,8 @@ void ScribblePadView::CopySelectionAsImage() {
         plain.density = false;
         auto png = bitmap ? bitmap->EncodePng(plain) : std::nullopt;
         if (png) {
-            core::Pasteboard::General().SetImagePng(std::vector<std::uint8_t>(png->begin(), png->end()));
+            core::Pasteboard::General().SetImagePng(
+                std::vector<std::uint8_t>(png->begin(), png->end()));
         } else {
             core::Log::Warning("scribble pad: the selection could not be made into an image");
         }
@@ -629,7 +647,8 @@ bool ScribblePadView::BecomeFirstResponder() {
     auto self = WeakSelf();
     menuHidden_ = core::NotificationCenter::Default().Subscribe(ui::EditMenu::kDidHideNotification,
                                                                 [self](const core::Notification&) {
-                                                                    if (auto pad = self.lock()) pad->OnMenuClosed();
+                                                                    if (auto pad = self.lock())
+                                                                        pad->OnMenuClosed();
                                                                 });
     return ui::View::BecomeFirstResponder();
 }
@@ -639,7 +658,8 @@ bool ScribblePadView::ResignFirstResponder() {
     return ui::View::ResignFirstResponder();
 }
 
-bool ScribblePadView::CanPerformAction(const std::string& action, const ui::Responder* /*sender*/) const {
+bool ScribblePadView::CanPerformAction(const std::string& action,
+                                       const ui::Responder* /*sender*/) const {
     return action == kCopyAsText || action == kCopyAsImage || action == kCalculate;
 }
 

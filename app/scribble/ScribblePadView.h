@@ -78,7 +78,8 @@ class ScribblePadView : public ui::View,
     virtual void ShowTutorialOverlay();
     virtual void BuildUI();
     virtual void BuildToolButtons();
-    virtual std::shared_ptr<ui::Menu> MakePageMenu(const std::shared_ptr<controls::CalcButton>& moreButton);
+    virtual std::shared_ptr<ui::Menu> MakePageMenu(
+        const std::shared_ptr<controls::CalcButton>& moreButton);
     // Exactly one of the two names is non-empty.
     virtual std::shared_ptr<controls::CalcButton> MakeToolButton(const std::string& assetImage,
                                                                  const std::string& systemSymbol);
@@ -153,7 +154,9 @@ class ScribblePadView : public ui::View,
     void DidMake() override;
 
   private:
-    std::shared_ptr<controls::CalcButton> Tool(size_t i) const { return i < Tools.size() ? Tools[i] : nullptr; }
+    std::shared_ptr<controls::CalcButton> Tool(size_t i) const {
+        return i < Tools.size() ? Tools[i] : nullptr;
+    }
     // The half discs under the buttons, reversed, centred on the line y = `edgeY` with the
     // button centres shifted by `dx`.
     void AppendNotches(gfx::Path& path, double dx, double edgeY) const;

@@ -66,8 +66,8 @@ void ScribblePageInfoView::BuildUI() {
         name->TrailingAnchor().ConstraintEqualTo(TrailingAnchor(), -50),
     });
     sizes_ = core::NotificationCenter::Default().Subscribe(
-        "DisplaySizeChanged", core::BindWeak(*this, [](ScribblePageInfoView& self,
-                                                       const core::Notification&) {
+        "DisplaySizeChanged",
+        core::BindWeak(*this, [](ScribblePageInfoView& self, const core::Notification&) {
             self.ApplyNewSizes();
         }));
 }
@@ -96,9 +96,9 @@ void ScribblePageInfoView::LayoutSubviews() {
     if (!strip || !CounterLineLayer) return;
     double w = strip->Bounds().Width(), h = strip->Bounds().Height();
     gfx::Rect bounds{0, 0, w, h};
-    for (ui::Layer* l : {static_cast<ui::Layer*>(CounterLineShadowLayer.get()),
-                         static_cast<ui::Layer*>(CounterLineLayer.get()),
-                         CounterLineInnerShadowLayer.get()})
+    for (ui::Layer* l :
+         {static_cast<ui::Layer*>(CounterLineShadowLayer.get()),
+          static_cast<ui::Layer*>(CounterLineLayer.get()), CounterLineInnerShadowLayer.get()})
         l->SetFrame(bounds);
 
     double rem = std::fmod(w, 8.0);
@@ -118,7 +118,8 @@ void ScribblePageInfoView::LayoutSubviews() {
     inner.Append(dots.Reversed());
     CounterLineLayer->SetPath(dots);
     CounterLineShadowLayer->SetShadowPath(dots);
-    if (auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(CounterLineInnerShadowLayer->Mask())) {
+    if (auto mask =
+            std::dynamic_pointer_cast<ui::ShapeLayer>(CounterLineInnerShadowLayer->Mask())) {
         mask->SetFrame(bounds);
         mask->SetPath(dots);
     }
@@ -183,7 +184,8 @@ void ScribblePageInfoView::ApplyThemeSelf(const std::string& theme) {
     ui::Transaction::Begin();
     ui::Transaction::SetDisableActions(true);
     if (CounterLineLayer)
-        CounterLineLayer->SetFillColor(ResolvedForMainWindow(ThemeColorTranslucent("AppBkg", theme)));
+        CounterLineLayer->SetFillColor(
+            ResolvedForMainWindow(ThemeColorTranslucent("AppBkg", theme)));
     if (CounterLineShadowLayer) {
         CounterLineShadowLayer->SetShadowColor(
             ResolvedForMainWindow(ThemeColorTranslucent("ButtonShadowLight", theme)));

@@ -69,8 +69,9 @@ void ScribblePageProxyView::BuildUI() {
 void ScribblePageProxyView::Show(bool release, bool leftDirection) {
     if (leftDirection == ShownDirectionLeft && release == ShownCanRelease) return;
     if (auto text = TextView.lock()) {
-        text->SetText(release ? core::Localization::Tr("Release To Add Note", "scribblepad page info")
-                              : core::Localization::Tr("Pull To Add Note", "scribblepad page info"));
+        text->SetText(release
+                          ? core::Localization::Tr("Release To Add Note", "scribblepad page info")
+                          : core::Localization::Tr("Pull To Add Note", "scribblepad page info"));
         text->SetAlignment(leftDirection ? ui::TextAlignment::kLeft : ui::TextAlignment::kRight);
         text->SetTextColor(controls::ThemeColorTranslucent(release ? kHighlight : "ButtonText"));
     }
@@ -100,7 +101,8 @@ void ScribblePageProxyView::ApplyThemeSelf(const std::string& theme) {
         text->SetTextColor(ThemeColorTranslucent("ButtonText", theme));
     }
     for (const auto& weak : {SymbolL, SymbolR})
-        if (auto symbol = weak.lock()) symbol->SetTintColor(ThemeColorTranslucent(kHighlight, theme));
+        if (auto symbol = weak.lock())
+            symbol->SetTintColor(ThemeColorTranslucent(kHighlight, theme));
 }
 
 void ScribblePageProxyView::ApplyNewSizes() {

@@ -158,8 +158,9 @@ void ScribblePageView::BuildDrawingArea() {
         auto drawing = ink::DrawingCodec::DecodeSound(*loaded_, &dropped, &error);
         if (drawing) canvas->SetDrawing(std::move(*drawing));
         if (!drawing) {
-            damage_ = core::Localization::Tr("Its ink could not be read", "scribble pad damaged note") + " (" +
-                      ink::DrawingCodec::Describe(error) + ").";
+            damage_ =
+                core::Localization::Tr("Its ink could not be read", "scribble pad damaged note") +
+                " (" + ink::DrawingCodec::Describe(error) + ").";
         } else if (dropped) {
             damage_ = std::to_string(dropped) + " " +
                       core::Localization::Tr("of its strokes could not be read and are not shown.",
@@ -171,25 +172,29 @@ void ScribblePageView::BuildDrawingArea() {
     IdentifyContent();
     controls::ApplyTheme(*this);
     // A strip not yet in a window tells when it gets there.
-    if (auto parent = Parent.lock(); parent && parent->CurrentPage.get() == this && GetWindow()) BecameCurrent();
+    if (auto parent = Parent.lock(); parent && parent->CurrentPage.get() == this && GetWindow())
+        BecameCurrent();
 }
 
 void ScribblePageView::BecameCurrent() {
     if (damage_.empty() || damageTold_) return;
     auto keep = std::make_shared<ui::AlertAction>(
-        core::Localization::Tr("Keep Unchanged", "scribble pad damaged note"), ui::AlertAction::Style::kCancel);
+        core::Localization::Tr("Keep Unchanged", "scribble pad damaged note"),
+        ui::AlertAction::Style::kCancel);
     auto edit = std::make_shared<ui::AlertAction>(
-        core::Localization::Tr("Edit", "scribble pad damaged note"), ui::AlertAction::Style::kDefault,
+        core::Localization::Tr("Edit", "scribble pad damaged note"),
+        ui::AlertAction::Style::kDefault,
         core::BindWeak(*this, [record = PageData](ScribblePageView& self, ui::AlertAction&) {
             if (self.PageData == record) self.AcceptDamage();
         }));
     // Not told while no screen shows (the pad is built before its window): told when it does.
-    damageTold_ = UserNotice::Show(core::Localization::Tr("Part of this note could not be read", "scribble pad damaged note"),
-                     damage_ + " " +
-                         core::Localization::Tr("The note stays as stored while it is kept unchanged; "
-                                                "editing saves it without what could not be read.",
-                                                "scribble pad damaged note"),
-                     {keep, edit});
+    damageTold_ = UserNotice::Show(
+        core::Localization::Tr("Part of this note could not be read", "scribble pad damaged note"),
+        damage_ + " " +
+            core::Localization::Tr("The note stays as stored while it is kept unchanged; "
+                                   "editing saves it without what could not be read.",
+                                   "scribble pad damaged note"),
+        {keep, edit});
 }
 
 void ScribblePageView::AcceptDamage() {
@@ -291,8 +296,10 @@ void ScribblePageView::KeepBoth(const ink::Drawing& drawing) {
     auto db = CalcDatabase::Shared();
     // Else the ink stays on the canvas, for the next save.
     if (!PageRepository(*db).SaveAsNewPage(Title, Clamp32(Position) + 1, drawing)) return;
-    UserNotice::Show(core::Localization::Tr("This note was changed by another program", "scribble pad merge alert"),
-                     core::Localization::Tr("Both versions are kept: yours is the next note.", "scribble pad merge alert"));
+    UserNotice::Show(core::Localization::Tr("This note was changed by another program",
+                                            "scribble pad merge alert"),
+                     core::Localization::Tr("Both versions are kept: yours is the next note.",
+                                            "scribble pad merge alert"));
     savedChanges_ = changes_;
     auto record = PageData;
     Empty();
@@ -338,7 +345,8 @@ void ScribblePageView::SetRole(const std::string& role) {
     SetAccessibilityIdentifier(role + ".page");
     if (PageInfoView) {
         PageInfoView->SetAccessibilityIdentifier(role + ".header");
-        if (auto name = PageInfoView->NameView.lock()) name->SetAccessibilityIdentifier(role + ".name");
+        if (auto name = PageInfoView->NameView.lock())
+            name->SetAccessibilityIdentifier(role + ".name");
         if (auto counter = PageInfoView->CounterButton.lock())
             counter->SetAccessibilityIdentifier(role + ".counter");
     }
@@ -349,9 +357,12 @@ void ScribblePageView::IdentifyContent() {
     if (auto canvas = DrawingArea.lock()) canvas->SetAccessibilityIdentifier(role_ + ".canvas");
     if (auto proxy = ProxyView.lock()) {
         proxy->SetAccessibilityIdentifier(role_ + ".proxy");
-        if (auto text = proxy->TextView.lock()) text->SetAccessibilityIdentifier(role_ + ".proxy.text");
-        if (auto l = proxy->SymbolL.lock()) l->SetAccessibilityIdentifier(role_ + ".proxy.symbol.left");
-        if (auto r = proxy->SymbolR.lock()) r->SetAccessibilityIdentifier(role_ + ".proxy.symbol.right");
+        if (auto text = proxy->TextView.lock())
+            text->SetAccessibilityIdentifier(role_ + ".proxy.text");
+        if (auto l = proxy->SymbolL.lock())
+            l->SetAccessibilityIdentifier(role_ + ".proxy.symbol.left");
+        if (auto r = proxy->SymbolR.lock())
+            r->SetAccessibilityIdentifier(role_ + ".proxy.symbol.right");
     }
 }
 

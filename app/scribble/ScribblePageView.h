@@ -24,7 +24,9 @@ class ScribblePagesView;
 // or the pull-to-add placeholder. Loads its page by position; asks the page repository to write
 // name, position and drawing back, to rename it and to turn a placeholder into a new stored
 // page. Made with View::Make<ScribblePageView>(strip), which adds it to the strip.
-class ScribblePageView : public ui::View, public controls::Themable, public ink::CanvasViewDelegate {
+class ScribblePageView : public ui::View,
+                         public controls::Themable,
+                         public ink::CanvasViewDelegate {
   public:
     enum class PageType : uint8_t { empty = 0, drawable = 1, createProxy = 2 };
 

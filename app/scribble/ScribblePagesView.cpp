@@ -109,9 +109,8 @@ void ScribblePagesView::DidMoveToWindow() {
     ui::View::DidMoveToWindow();
     // The page shown at start is told of only once the window shows it.
     if (GetWindow() && CurrentPage) {
-        core::MainQueue::Main().Async(core::BindWeak(*this, [](ScribblePagesView& strip) {
-            strip.CurrentPage->BecameCurrent();
-        }));
+        core::MainQueue::Main().Async(core::BindWeak(
+            *this, [](ScribblePagesView& strip) { strip.CurrentPage->BecameCurrent(); }));
     }
 }
 
@@ -223,11 +222,9 @@ void ScribblePagesView::SwitchPage(bool toRight) {
         incoming->UpdatePageInfo(false, false, false);
     auto self = std::static_pointer_cast<ScribblePagesView>(SharedFromThis());
     ui::Animator::Animate(
-        0.3, 0, ui::AnimationCurve::kEaseOut,
-        [self, toRight] { self->AnimateSwitch(toRight); },
-        core::BindWeak(self, [toRight](ScribblePagesView& strip, bool) {
-            strip.FinishSwitch(toRight);
-        }));
+        0.3, 0, ui::AnimationCurve::kEaseOut, [self, toRight] { self->AnimateSwitch(toRight); },
+        core::BindWeak(self,
+                       [toRight](ScribblePagesView& strip, bool) { strip.FinishSwitch(toRight); }));
 }
 
 void ScribblePagesView::AnimateSwitch(bool toRight) {
@@ -271,7 +268,8 @@ void ScribblePagesView::FinishSwitch(bool toRight) {
 }
 
 void ScribblePagesView::RealizeCurrentPage() {
-    if (!CurrentPage->CreateFromProxy() && CurrentPage->PgType == ScribblePageView::PageType::createProxy) {
+    if (!CurrentPage->CreateFromProxy() &&
+        CurrentPage->PgType == ScribblePageView::PageType::createProxy) {
         // The store could not take the new note: the placeholder stays, back in its place.
         if (auto left = CurrentPage->ProxyLeftConstraint.lock()) left->SetConstant(0);
     }
@@ -380,9 +378,8 @@ void ScribblePagesView::ShowPageList(const std::shared_ptr<ui::View>& sender) {
     auto* presenter = screen ? screen->GetViewController() : nullptr;
     if (!presenter || !sender) return;
     auto list = std::make_shared<ScribblePadPagePopoverController>();
-    list->OnPageSelected = core::BindWeak(*this, [](ScribblePagesView& s, int64_t position) {
-        s.GoToPage(position);
-    });
+    list->OnPageSelected =
+        core::BindWeak(*this, [](ScribblePagesView& s, int64_t position) { s.GoToPage(position); });
     list->CurrentPos = CurrentPage->Position;
     double w = Bounds().Width() * 2 / 3;
     if (w <= 200) w = 200;

@@ -14,12 +14,14 @@ bool UserNotice::Show(const std::string& title, const std::string& message,
     core::Log::Warning(message.empty() ? title : title + " " + message);
     auto* screen = controls::MainScreen::Shared();
     auto* presenter = screen ? screen->GetViewController() : nullptr;
-    if (!presenter || !presenter->IsViewLoaded() || !presenter->GetView()->GetWindow()) return false;
+    if (!presenter || !presenter->IsViewLoaded() || !presenter->GetView()->GetWindow())
+        return false;
     if (choices.empty()) {
         controls::ShowAlert(*presenter, title, message);
         return true;
     }
-    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertController::Style::kAlert);
+    auto alert =
+        std::make_shared<ui::AlertController>(title, message, ui::AlertController::Style::kAlert);
     for (auto& choice : choices) alert->AddAction(std::move(choice));
     presenter->Present(alert, true);
     return true;

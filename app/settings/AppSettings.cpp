@@ -4,11 +4,11 @@
 #include <charconv>
 
 #include "app/controls/AppHaptics.h"
+#include "app/controls/CalcButton.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/SoundManager.h"
 #include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
-#include "app/controls/CalcButton.h"
 #include "app/engine/Calculator.h"
 #include "app/export/DataExportVisualizer.h"
 #include "app/layout/Layout.h"
@@ -38,7 +38,9 @@ AppSettings*& SharedSlot() {
     return shared;
 }
 
-core::UserDefaults& Defaults() { return core::UserDefaults::Standard(); }
+core::UserDefaults& Defaults() {
+    return core::UserDefaults::Standard();
+}
 
 // The values the "RoundTo" row offers. A hand-edited value beyond them would make the display's
 // fixed-decimals search run for ever, or go negative.
@@ -62,7 +64,9 @@ AppSettings::~AppSettings() {
     if (SharedSlot() == this) SharedSlot() = nullptr;
 }
 
-AppSettings* AppSettings::Shared() { return SharedSlot(); }
+AppSettings* AppSettings::Shared() {
+    return SharedSlot();
+}
 
 core::Value::Dictionary AppSettings::RegisteredDefaults() {
     using core::Value;
@@ -201,8 +205,8 @@ void AppSettings::ApplyRounding() {
     engine::RoundingRule rule = engine::RoundingRule::ToNearestOrAwayFromZero;
     if (fixed) {
         // Clamped on the stored 64-bit value, before it is narrowed to the display's field.
-        decimals = static_cast<int>(std::clamp<std::int64_t>(Defaults().Integer("RoundTo"), 0,
-                                                             kMaxRoundTo));
+        decimals = static_cast<int>(
+            std::clamp<std::int64_t>(Defaults().Integer("RoundTo"), 0, kMaxRoundTo));
         rule = RoundingRule(Defaults().String("RoundingType"));
     }
     auto& display = Calc->Display;
@@ -222,12 +226,14 @@ void AppSettings::ApplyTapeMode() {
 
 void AppSettings::ApplySounds() {
     if (auto* screen = controls::MainScreen::Shared())
-        if (auto* sounds = screen->Sounds()) sounds->SelectSoundSet(Defaults().String("Sounds").value_or(""));
+        if (auto* sounds = screen->Sounds())
+            sounds->SelectSoundSet(Defaults().String("Sounds").value_or(""));
 }
 
 void AppSettings::ApplyScribbleTool() {
     // The pen of the page shown takes a changed "ScribblePadPenThickness".
-    if (auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView)) pad->ReapplyTool();
+    if (auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView))
+        pad->ReapplyTool();
 }
 
 void AppSettings::ApplyStylusButtons() {

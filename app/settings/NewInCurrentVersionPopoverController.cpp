@@ -30,8 +30,8 @@ void NewInCurrentVersionPopoverController::LoadView() {
     auto text = ui::Color::NamedOrMagenta("Themes/default/ButtonText");
 
     auto title = ui::View::Make<ui::Label>();
-    title->SetText(core::StringFormat::Apply(Localization::Tr("New in Version %@", "Whats new dialog"),
-                                              {core::Bundle::ShortVersion()}));
+    title->SetText(core::StringFormat::Apply(
+        Localization::Tr("New in Version %@", "Whats new dialog"), {core::Bundle::ShortVersion()}));
     title->SetFont(gfx::Font::System(24, gfx::Font::Weight::kBold));
     title->SetTextColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
     title->SetNumberOfLines(0);
@@ -74,7 +74,8 @@ void NewInCurrentVersionPopoverController::LoadView() {
     c.push_back(close->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 20));
     c.push_back(close->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -20));
     c.push_back(close->HeightAnchor().ConstraintEqualToConstant(50));
-    c.push_back(close->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -20));
+    c.push_back(
+        close->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -20));
     ui::LayoutConstraint::Activate(c);
     Button = close;
 }
@@ -82,10 +83,13 @@ void NewInCurrentVersionPopoverController::LoadView() {
 void NewInCurrentVersionPopoverController::ViewDidLayoutSubviews() {
     // Wrapped lines are as tall as their text at the width the layout gave them.
     for (const auto& weak : lines_)
-        if (auto line = weak.lock(); line && line->Bounds().Width() != line->PreferredMaxLayoutWidth())
+        if (auto line = weak.lock();
+            line && line->Bounds().Width() != line->PreferredMaxLayoutWidth())
             line->SetPreferredMaxLayoutWidth(line->Bounds().Width());
 }
 
-void NewInCurrentVersionPopoverController::OnClose() { Dismiss(true); }
+void NewInCurrentVersionPopoverController::OnClose() {
+    Dismiss(true);
+}
 
 }  // namespace settings

@@ -9,7 +9,7 @@
 namespace ui {
 class Button;
 class Label;
-}
+}  // namespace ui
 
 namespace settings {
 

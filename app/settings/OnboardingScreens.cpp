@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "app/onboarding/CalcAnimationView.h"
+#include "app/onboarding/TagsTextTransformPageController.h"
 #include "app/settings/MacWhatsnewPagesController.h"
 #include "app/settings/MacWhatsnewPopoverController.h"
 #include "app/settings/NewInCurrentVersionPopoverController.h"
 #include "app/settings/WhatsnewPagesController.h"
 #include "app/settings/WhatsnewPopoverController.h"
-#include "app/onboarding/CalcAnimationView.h"
-#include "app/onboarding/TagsTextTransformPageController.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageCatalog.h"
@@ -80,7 +80,8 @@ class IntroPageController : public TagsTextTransformPageController {
         fill->SetPriority(ui::kLayoutPriorityDefaultHigh - 50);
         for (auto axis : {ui::LayoutAxis::kHorizontal, ui::LayoutAxis::kVertical})
             art->SetContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, axis);
-        body->SetContentCompressionResistancePriority(ui::kLayoutPriorityRequired - 1, ui::LayoutAxis::kVertical);
+        body->SetContentCompressionResistancePriority(ui::kLayoutPriorityRequired - 1,
+                                                      ui::LayoutAxis::kVertical);
         ui::LayoutConstraint::Activate({
             art->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 24),
             art->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()),
@@ -131,7 +132,9 @@ ui::Storyboard::Definition IntroScreenDefinition(bool desktop) {
     def.scenes["WhatsnewPages"] = [] { return std::make_shared<WhatsnewPagesController>(); };
     def.scenes["MacWhatsnewPages"] = [] { return std::make_shared<MacWhatsnewPagesController>(); };
     for (const auto& page : IntroPages())
-        def.scenes[page.identifier] = [page] { return std::make_shared<IntroPageController>(page); };
+        def.scenes[page.identifier] = [page] {
+            return std::make_shared<IntroPageController>(page);
+        };
     return def;
 }
 
@@ -191,9 +194,12 @@ void RegisterOnboardingScreens() {
     ui::Storyboard::Register("Whatsnew", IntroScreenDefinition(false));
     for (const char* variant : {"IPhone", "IPad"}) {
         std::string v = variant;
-        ui::Storyboard::Register("NewInCurrentVersion" + v, {[v] {
-            return std::make_shared<NewInCurrentVersionPopoverController>(v, ChangesInThisVersion());
-        }, {}});
+        ui::Storyboard::Register("NewInCurrentVersion" + v,
+                                 {[v] {
+                                      return std::make_shared<NewInCurrentVersionPopoverController>(
+                                          v, ChangesInThisVersion());
+                                  },
+                                  {}});
     }
 }
 

@@ -17,7 +17,8 @@ std::string Item(const char* text) {
 
 template <typename T>
 std::shared_ptr<T> MakeRow(const char* title, const std::string& key,
-                           const std::weak_ptr<SettingsCellDelegate>& delegate, const std::string& id) {
+                           const std::weak_ptr<SettingsCellDelegate>& delegate,
+                           const std::string& id) {
     auto row = ui::View::Make<T>(Item(title), key, delegate);
     row->SetAccessibilityIdentifier(id);
     return row;
@@ -64,8 +65,8 @@ void SettingsAdonitTabController::BuildRows(bool clear) {
     auto button1 = buttonRow("Button One", "LAMYButton1Action");
     auto button2 = buttonRow("Button Two", "LAMYButton2Action");
 
-    auto details = MakeRow<SettingsInfoGroupCell>("Stylus Details", "", self,
-                                                  "settings.row.stylus.details");
+    auto details =
+        MakeRow<SettingsInfoGroupCell>("Stylus Details", "", self, "settings.row.stylus.details");
     auto& facts = *details->Sections[0];
     facts.Append(Item("Model"), info["model"]);
     facts.Append(Item("Name"), info["name"]);
@@ -73,9 +74,9 @@ void SettingsAdonitTabController::BuildRows(bool clear) {
     facts.Append(Item("Hardware Version"), info["hardwareV"]);
     facts.Append(Item("Serial Number"), info["serial"]);
 
-    Def.emplace_back("", std::nullopt,
-                     std::vector<std::shared_ptr<SettingsCell>>{connected, battery, button1, button2,
-                                                                details});
+    Def.emplace_back(
+        "", std::nullopt,
+        std::vector<std::shared_ptr<SettingsCell>>{connected, battery, button1, button2, details});
 }
 
 }  // namespace settings

@@ -25,7 +25,7 @@ class SettingsCell : public ui::TableViewCell {
     struct Contents {
         std::string Text;
         std::string SecText;
-        std::string ImageName;  // an image resource; empty: none
+        std::string ImageName;              // an image resource; empty: none
         std::shared_ptr<gfx::Image> Image;  // used when ImageName is empty
 
         void Apply(ui::TableViewCell& cell) const;

@@ -70,12 +70,14 @@ class SettingsChoiceCell : public SettingsCell {
                 std::optional<V> value;
                 if (o) {
                     if (auto it = o->find("desc"); it != o->end()) desc = it->second.AsString();
-                    if (auto it = o->find("value"); it != o->end()) value = ChoiceValueFrom<V>(it->second);
+                    if (auto it = o->find("value"); it != o->end())
+                        value = ChoiceValueFrom<V>(it->second);
                 }
                 if (!desc || !value) {
-                    Warn("the option list \"%@\" has an option without a title or a usable value; "
-                         "skipped",
-                         {name});
+                    Warn(
+                        "the option list \"%@\" has an option without a title or a usable value; "
+                        "skipped",
+                        {name});
                     continue;
                 }
                 section->Append(*desc, *value);

@@ -27,7 +27,8 @@ void SettingsImageChoiceCell::Setup() {
     Preview->SetClipsToBounds(true);
     Preview->SetContentMode(ui::ContentMode::kScaleAspectFit);
     AddSubview(Preview);
-    PreviewRight = Preview->TrailingAnchor().ConstraintEqualTo(ContentView()->TrailingAnchor(), -20);
+    PreviewRight =
+        Preview->TrailingAnchor().ConstraintEqualTo(ContentView()->TrailingAnchor(), -20);
     ui::LayoutConstraint::Activate({Preview->CenterYAnchor().ConstraintEqualTo(CenterYAnchor()),
                                     Preview->HeightAnchor().ConstraintEqualToConstant(30),
                                     Preview->WidthAnchor().ConstraintEqualToConstant(30),
@@ -39,7 +40,8 @@ void SettingsImageChoiceCell::Refresh() {
     FillContents(contents);
     contents.Apply(*this);
     PreviewRight->SetActive(false);
-    PreviewRight = Preview->TrailingAnchor().ConstraintEqualTo(ContentView()->TrailingAnchor(), -10);
+    PreviewRight =
+        Preview->TrailingAnchor().ConstraintEqualTo(ContentView()->TrailingAnchor(), -10);
     PreviewRight->SetActive(true);
 }
 

@@ -79,7 +79,8 @@ class SettingsListViewController : public ui::TableViewController, public ColorU
     int NumberOfRows(ui::TableView&, int section) override {
         return ValidSection(section) ? static_cast<int>(Sections[section]->Options.size()) : 0;
     }
-    std::shared_ptr<ui::TableViewCell> CellForRow(ui::TableView&, const ui::IndexPath& path) override {
+    std::shared_ptr<ui::TableViewCell> CellForRow(ui::TableView&,
+                                                  const ui::IndexPath& path) override {
         auto cell = MakeCell(path);
         cell->SetAccessibilityIdentifier("settings.list." + std::to_string(path.section) + "." +
                                          std::to_string(path.row));
@@ -124,7 +125,8 @@ class SettingsListViewController : public ui::TableViewController, public ColorU
     const typename Section::Option* CurrentOption() const {
         if (!ValidSection(Current.first)) return nullptr;
         const auto& options = Sections[Current.first]->Options;
-        if (Current.second < 0 || Current.second >= static_cast<int>(options.size())) return nullptr;
+        if (Current.second < 0 || Current.second >= static_cast<int>(options.size()))
+            return nullptr;
         return &options[Current.second];
     }
 };

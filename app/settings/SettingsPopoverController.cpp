@@ -1,9 +1,9 @@
 #include "app/settings/SettingsPopoverController.h"
 
 #include "app/controls/CalcButton.h"
+#include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
-#include "app/controls/Themable.h"
 #include "app/layout/Layout.h"
 #include "app/settings/SettingsViewController.h"
 #include "platform/core/BindWeak.h"
@@ -57,7 +57,8 @@ void SettingsPopoverController::RestoreSettingsButton() {
     // Each step looks the button up again: the layout may drop it meanwhile.
     if (auto b = Layout::View<controls::CalcButton>(ViewRef::kSettingsButton)) b->canRelease = true;
     if (auto b = Layout::View<controls::CalcButton>(ViewRef::kSettingsButton)) b->isHl = false;
-    if (auto b = Layout::View<controls::CalcButton>(ViewRef::kSettingsButton)) b->SetHighlighted(false);
+    if (auto b = Layout::View<controls::CalcButton>(ViewRef::kSettingsButton))
+        b->SetHighlighted(false);
     if (auto b = Layout::View<controls::CalcButton>(ViewRef::kSettingsButton))
         controls::ApplyTheme(*b, std::nullopt);
 }

@@ -126,8 +126,9 @@ void SettingsViewController::Build() {
                              Localization::Tr("Haptic feedback is available on iPhone 7 and newer.",
                                               "settings item haptics note"));
 
-    Def.emplace_back(Item("Appearance"), std::nullopt,
-                     std::vector<std::shared_ptr<SettingsCell>>{theme, mode, icon, sounds, haptics});
+    Def.emplace_back(
+        Item("Appearance"), std::nullopt,
+        std::vector<std::shared_ptr<SettingsCell>>{theme, mode, icon, sounds, haptics});
 
     // ---- Calculator ----
     auto fixed = MakeRow<SettingsSwitchCell>("Fixed Decimals", "FixedDecimals", delegate,
@@ -139,18 +140,20 @@ void SettingsViewController::Build() {
     decimals->Stepper->SetMinimum(0);
     decimals->Stepper->SetMaximum(5);
     decimals->ZeroDesc = Localization::Tr("Rounded", "setting zero decimals");
-    auto rounding = MakeRow<Choice>("Decimal Rounding", "RoundingType", delegate,
-                                    RowId("RoundingType"));
+    auto rounding =
+        MakeRow<Choice>("Decimal Rounding", "RoundingType", delegate, RowId("RoundingType"));
     const char* kRounding = "settings - Decimal rounding";
     rounding->Sections[0]->Append(Localization::Tr("Mathematical", kRounding), "math");
     rounding->Sections[0]->Append(Localization::Tr("Up", kRounding), "up");
     rounding->Sections[0]->Append(Localization::Tr("Down", kRounding), "down");
-    auto landscape = MakeRow<Choice>("Landscape Mode", "LandscapeMode", delegate,
-                                     RowId("LandscapeMode"));
-    landscape->Sections[0]->Append(Localization::Tr("Scientific", "settings - Landscape Mode"), "sci");
+    auto landscape =
+        MakeRow<Choice>("Landscape Mode", "LandscapeMode", delegate, RowId("LandscapeMode"));
+    landscape->Sections[0]->Append(Localization::Tr("Scientific", "settings - Landscape Mode"),
+                                   "sci");
     landscape->Sections[0]->Append(Localization::Tr("Tape", "settings - Lanscape Mode"), "tape");
-    Def.emplace_back(Item("Calculator"), std::nullopt,
-                     std::vector<std::shared_ptr<SettingsCell>>{fixed, decimals, rounding, landscape});
+    Def.emplace_back(
+        Item("Calculator"), std::nullopt,
+        std::vector<std::shared_ptr<SettingsCell>>{fixed, decimals, rounding, landscape});
 
     // ---- Tape ----
     auto capacity = MakeRow<SettingsChoiceCell<std::int64_t>>("Capacity", "TapeMaxSize", delegate,
@@ -175,8 +178,8 @@ void SettingsViewController::Build() {
                      std::vector<std::shared_ptr<SettingsCell>>{capacity, scrollable, aside});
 
     // ---- HELP ----
-    auto intro = MakeRow<SettingsButtonCell>("Calculator Tips & Tricks", "_", {},
-                                             "settings.row.help.intro");
+    auto intro =
+        MakeRow<SettingsButtonCell>("Calculator Tips & Tricks", "_", {}, "settings.row.help.intro");
     intro->Action = Weakly([](SettingsViewController& s) {
         s.CloseAndShow([](ui::ViewController& main) { WhatsNew::ShowIntro(main); });
     });
@@ -199,7 +202,8 @@ void SettingsViewController::Build() {
     ui::Idiom idiom = ui::Application::DeviceIdiom();
     if (idiom == ui::Idiom::kPhone) {
         double bottom = 0;
-        if (auto* app = ui::Application::Shared()) bottom = app->GetWindow().WindowSafeAreaInsets().bottom;
+        if (auto* app = ui::Application::Shared())
+            bottom = app->GetWindow().WindowSafeAreaInsets().bottom;
         if (bottom <= 2) Def[2].SetCellVisible(false, 1);
     }
     if (idiom == ui::Idiom::kTablet) Def[0].SetCellVisible(false, 4);
@@ -224,17 +228,19 @@ void SettingsViewController::Build() {
     const char* kPosition = "settings - Scribble Pad Position";
     position->Sections[0]->Append(Localization::Tr("Left", kPosition), "left");
     position->Sections[0]->Append(Localization::Tr("Right", kPosition), "right");
-    Def.insert(Def.begin() + 3,
-               SettingsSection(Item("Scribble Pad"), std::nullopt,
-                               std::vector<std::shared_ptr<SettingsCell>>{stroke, background, position}));
+    Def.insert(Def.begin() + 3, SettingsSection(Item("Scribble Pad"), std::nullopt,
+                                                std::vector<std::shared_ptr<SettingsCell>>{
+                                                    stroke, background, position}));
 
-    auto stylus = MakeRow<SettingsCustomSubmenuCell>("LAMY & Adonit", "", {}, "settings.row.stylus");
+    auto stylus =
+        MakeRow<SettingsCustomSubmenuCell>("LAMY & Adonit", "", {}, "settings.row.stylus");
     stylus->SetAccessoryType(ui::TableViewCell::AccessoryType::kDisclosureIndicator);
     stylus->ctrlFactory = [] {
         return SettingsCustomSubmenuCell::Page::Of(std::make_shared<SettingsAdonitController>());
     };
-    Def.insert(Def.begin() + 3, SettingsSection(Item("Stylus"), std::nullopt,
-                                                std::vector<std::shared_ptr<SettingsCell>>{stylus}));
+    Def.insert(Def.begin() + 3,
+               SettingsSection(Item("Stylus"), std::nullopt,
+                               std::vector<std::shared_ptr<SettingsCell>>{stylus}));
 }
 
 void SettingsViewController::ViewDidLoad() {
@@ -312,7 +318,8 @@ void SettingsViewController::OnCellChanged() {
 
 void SettingsViewController::ApplyColors() {
     if (auto nav = GetNavigationController())
-        nav->GetNavigationBar()->SetTintColor(controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
+        nav->GetNavigationBar()->SetTintColor(
+            controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
     for (auto& section : Def)
         for (auto& cell : section.Cells) cell->ApplyColors();
 }
@@ -321,7 +328,8 @@ void SettingsViewController::RecolorNavigationStack() {
     auto nav = GetNavigationController();
     if (!nav) return;
     for (const auto& vc : nav->ViewControllers())
-        if (auto colors = std::dynamic_pointer_cast<ColorUpdatableController>(vc)) colors->ApplyColors();
+        if (auto colors = std::dynamic_pointer_cast<ColorUpdatableController>(vc))
+            colors->ApplyColors();
 }
 
 void SettingsViewController::SetAppIcon(const std::string& value) {
@@ -339,7 +347,8 @@ void SettingsViewController::SetFixedDecimalsRows(bool on) {
     GetTableView()->ReloadData();
 }
 
-void SettingsViewController::CloseAndShow(const std::function<void(ui::ViewController&)>& presenter) {
+void SettingsViewController::CloseAndShow(
+    const std::function<void(ui::ViewController&)>& presenter) {
     auto* main = controls::MainScreen::Shared();
     ui::ViewController* mainController = main ? main->GetViewController() : nullptr;
     if (auto nav = GetNavigationController()) {

@@ -7,7 +7,9 @@ namespace settings {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The digit run starting at `i`.
 std::string_view DigitRun(std::string_view s, std::size_t i) {

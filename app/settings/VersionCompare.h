@@ -30,10 +30,20 @@ VersionNewer VersionIsNewer(std::string_view stored, std::string_view current);
 // the older one.
 std::strong_ordering CompareVersions(std::string_view version, std::string_view other);
 
-inline bool VersionEqual(std::string_view v, std::string_view o) { return CompareVersions(v, o) == 0; }
-inline bool VersionNewerThan(std::string_view v, std::string_view o) { return CompareVersions(v, o) > 0; }
-inline bool VersionOlderThan(std::string_view v, std::string_view o) { return CompareVersions(v, o) < 0; }
-inline bool VersionNotOlderThan(std::string_view v, std::string_view o) { return CompareVersions(v, o) >= 0; }
-inline bool VersionNotNewerThan(std::string_view v, std::string_view o) { return CompareVersions(v, o) <= 0; }
+inline bool VersionEqual(std::string_view v, std::string_view o) {
+    return CompareVersions(v, o) == 0;
+}
+inline bool VersionNewerThan(std::string_view v, std::string_view o) {
+    return CompareVersions(v, o) > 0;
+}
+inline bool VersionOlderThan(std::string_view v, std::string_view o) {
+    return CompareVersions(v, o) < 0;
+}
+inline bool VersionNotOlderThan(std::string_view v, std::string_view o) {
+    return CompareVersions(v, o) >= 0;
+}
+inline bool VersionNotNewerThan(std::string_view v, std::string_view o) {
+    return CompareVersions(v, o) <= 0;
+}
 
 }  // namespace settings

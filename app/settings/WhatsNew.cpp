@@ -57,7 +57,9 @@ void WhatsNew::CheckVersion(ui::ViewController& presenter) {
     if (shown) defaults.Set("WhatsNewShown", core::Value(current));
 }
 
-void WhatsNew::ShowIntro(ui::ViewController& presenter) { PresentScreen(presenter, "Whatsnew"); }
+void WhatsNew::ShowIntro(ui::ViewController& presenter) {
+    PresentScreen(presenter, "Whatsnew");
+}
 
 void WhatsNew::ShowNewInVersion(ui::ViewController& presenter) {
     PresentScreen(presenter, NewInVersionScreen());
@@ -68,7 +70,8 @@ void WhatsNew::ShowScribblePadTutorial(ui::ViewController& presenter, bool force
     if (!force && defaults.String("ScribblePadTutorialShown").value_or(kNever) != kNever) return;
     if (!PresentScreen(presenter, "ScribblePadTutorial")) return;
     defaults.Set("ScribblePadTutorialShown", core::Value(core::Bundle::ShortVersion()));
-    if (auto pad = layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView)) {
+    if (auto pad =
+            layout::Layout::View<scribble::ScribblePadView>(layout::ViewRef::kScribblePadView)) {
         if (auto overlay = pad->TutorialOverlay.lock()) overlay->FadeOut();
     }
 }

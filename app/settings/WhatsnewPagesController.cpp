@@ -9,7 +9,8 @@ std::vector<std::string> WhatsnewPagesController::PageIdentifiers() const {
     // The device's idiom, not the layout size.
     bool tablet = ui::Application::DeviceIdiom() == ui::Idiom::kTablet;
     std::vector<std::string> ids = {"IntroPage1"};
-    for (int k = 2; k <= 5; ++k) ids.push_back("IntroPage" + std::to_string(k) + (tablet ? "iPad" : ""));
+    for (int k = 2; k <= 5; ++k)
+        ids.push_back("IntroPage" + std::to_string(k) + (tablet ? "iPad" : ""));
     return ids;
 }
 

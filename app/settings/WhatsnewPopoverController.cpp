@@ -40,7 +40,8 @@ void WhatsnewPopoverController::LoadView() {
     auto pageCtrl = ui::View::Make<ui::PageControl>();
     pageCtrl->SetAccessibilityIdentifier("whatsnew.pagecontrol");
     pageCtrl->SetNumberOfPages(kPageCount);
-    pageCtrl->SetCurrentPageIndicatorTintColor(ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
+    pageCtrl->SetCurrentPageIndicatorTintColor(
+        ui::Color::NamedOrMagenta("Themes/default/AppTextHl"));
     pageCtrl->SetPageIndicatorTintColor(ui::Color::NamedOrMagenta("Themes/default/TapeLine"));
     pageCtrl->SetTranslatesAutoresizingMaskIntoConstraints(false);
     root->AddSubview(pageCtrl);
@@ -70,7 +71,8 @@ void WhatsnewPopoverController::LoadView() {
         button->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), kMargin),
         button->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -kMargin),
         button->HeightAnchor().ConstraintEqualToConstant(kButtonHeight),
-        button->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(), -kMargin),
+        button->BottomAnchor().ConstraintEqualTo(root->SafeAreaLayoutGuide().BottomAnchor(),
+                                                 -kMargin),
     });
     PageCtrl = pageCtrl;
     Button = button;

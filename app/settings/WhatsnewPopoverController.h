@@ -7,7 +7,7 @@
 namespace ui {
 class Button;
 class PageControl;
-}
+}  // namespace ui
 
 namespace settings {
 

@@ -20,26 +20,29 @@ void ExpressionLabel::Setup() {
     SetUserInteractionEnabled(Value.has_value());
     if (Value && !doubleTap_) {
         auto self = std::static_pointer_cast<ExpressionLabel>(SharedFromThis());
-        auto tap = std::make_shared<ui::TapGestureRecognizer>(
-            core::BindWeak(self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMemorize(r); }));
+        auto tap = std::make_shared<ui::TapGestureRecognizer>(core::BindWeak(
+            self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMemorize(r); }));
         tap->SetNumberOfTapsRequired(2);
         doubleTap_ = tap;
         AddGestureRecognizer(doubleTap_);
-        longPress_ = std::make_shared<ui::LongPressGestureRecognizer>(
-            core::BindWeak(self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMenu(r); }));
+        longPress_ = std::make_shared<ui::LongPressGestureRecognizer>(core::BindWeak(
+            self, [](ExpressionLabel& l, ui::GestureRecognizer& r) { l.OnDoMenu(r); }));
         AddGestureRecognizer(longPress_);
     }
     GetLayer().SetZPosition(1000);
     if (!sizes_.IsActive()) {
         sizes_ = core::NotificationCenter::Default().Subscribe(
             "DisplaySizeChanged",
-            core::BindWeak(std::static_pointer_cast<ExpressionLabel>(SharedFromThis()),
-                           [](ExpressionLabel& l, const core::Notification&) { l.ApplyNewSize(); }));
+            core::BindWeak(
+                std::static_pointer_cast<ExpressionLabel>(SharedFromThis()),
+                [](ExpressionLabel& l, const core::Notification&) { l.ApplyNewSize(); }));
     }
     ApplyThemeSelf(controls::CurrentTheme());
 }
 
-num::BigFloat ExpressionLabel::GetNumber() { return Value ? *Value : engine::ErrorNumber(); }
+num::BigFloat ExpressionLabel::GetNumber() {
+    return Value ? *Value : engine::ErrorNumber();
+}
 
 void ExpressionLabel::ApplyNewSize() {
     SetFont(layout::Sizing::FontTape());

@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "app/controls/MainScreen.h"
+#include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/Operations.h"
 #include "app/tape/ExpressionView.h"
-#include "app/controls/Theme.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/render/AttributedString.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Layer.h"
-#include "platform/render/AttributedString.h"
 
 namespace tape {
 
@@ -100,7 +100,9 @@ void ExpressionLabelHist::CopyAsText() {
     core::Pasteboard::General().SetString(text);
 }
 
-void ExpressionLabelHist::OnMenuCopyExpr() { CopyAsText(); }
+void ExpressionLabelHist::OnMenuCopyExpr() {
+    CopyAsText();
+}
 
 num::BigFloat ExpressionLabelHist::GetNumber() {
     if (auto token = HistSubitem.lock()) {

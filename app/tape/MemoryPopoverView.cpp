@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/controls/MainScreen.h"
+#include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
-#include "app/controls/Themable.h"
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
 #include "app/layout/Sizing.h"
@@ -135,12 +135,12 @@ void MemoryPopoverView::ShowNumbers() {
         row->SetTag(static_cast<int>(k));
         row->SetAccessibilityIdentifier("mempopover." + std::to_string(mem.size() - 1 - k));
         row->AddAction(ui::kTouchUpInside, [weak = Controller](ui::Control& sender) {
-            if (auto controller = weak.lock()) controller->PickNumber(static_cast<ui::Button&>(sender));
+            if (auto controller = weak.lock())
+                controller->PickNumber(static_cast<ui::Button&>(sender));
         });
         Container->AddSubview(row);
-        c.push_back(row->TopAnchor().ConstraintEqualTo(above ? above->BottomAnchor()
-                                                             : Container->TopAnchor(),
-                                                       above ? 0 : 5));
+        c.push_back(row->TopAnchor().ConstraintEqualTo(
+            above ? above->BottomAnchor() : Container->TopAnchor(), above ? 0 : 5));
         c.push_back(row->LeadingAnchor().ConstraintEqualTo(Container->LeadingAnchor(), 15));
         c.push_back(row->TrailingAnchor().ConstraintEqualTo(Container->TrailingAnchor(), -15));
         above = row;
@@ -157,7 +157,8 @@ std::optional<num::BigFloat> MemoryPopoverView::RowNumber(int tag) const {
 gfx::Size MemoryPopoverView::PreferredSize() {
     engine::Calculator* calc = ScreenCalc();
     const int limit = calc ? calc->Display.DisplayLimit : 12;
-    const double width = static_cast<double>(layout::Sizing::Get("MemoryPopupSizeChar")) * limit + 30;
+    const double width =
+        static_cast<double>(layout::Sizing::Get("MemoryPopupSizeChar")) * limit + 30;
     const double height = Container->Frame().Height() + (Button ? Button->Frame().Height() : 0) -
                           SafeAreaInsets().bottom;
     if (SepLayer) {
@@ -205,6 +206,8 @@ void MemoryPopoverView::TraitCollectionDidChange(const ui::TraitCollection& prev
     ApplyThemeSelf(controls::CurrentTheme());
 }
 
-void MemoryPopoverView::ApplyNewSizes() { LayoutIfNeeded(); }
+void MemoryPopoverView::ApplyNewSizes() {
+    LayoutIfNeeded();
+}
 
 }  // namespace tape

@@ -37,7 +37,9 @@ gfx::Rect PhysicsCtrlView::NarrowedFrame(const gfx::Rect& cover) {
     return cover.InsetBy(inset, 0);
 }
 
-double PhysicsCtrlView::GravityMagnitude(double magnitude) { return std::min(magnitude + 1, 10.0); }
+double PhysicsCtrlView::GravityMagnitude(double magnitude) {
+    return std::min(magnitude + 1, 10.0);
+}
 
 void PhysicsCtrlView::Throw(const ui::View& cover, const gfx::Rect& boundary, gfx::Point direction,
                             double magnitude) {
@@ -110,7 +112,9 @@ void PhysicsCtrlView::OnCollision() {
     if (std::abs(vy) < 1) Stop();
 }
 
-void PhysicsCtrlView::OnGravityStep() { Report(EventType::moved); }
+void PhysicsCtrlView::OnGravityStep() {
+    Report(EventType::moved);
+}
 
 void PhysicsCtrlView::Report(EventType event) {
     if (dynamicEventHandler) dynamicEventHandler(*this, event);

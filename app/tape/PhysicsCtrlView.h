@@ -60,8 +60,8 @@ class PhysicsCtrlView : public ui::View,
     static gfx::Rect NarrowedFrame(const gfx::Rect& cover);
     static double GravityMagnitude(double magnitude);
 
-    void BeganContact(ui::CollisionBehavior& behavior, ui::View& item,
-                      const std::string& boundary, gfx::Point point) override;
+    void BeganContact(ui::CollisionBehavior& behavior, ui::View& item, const std::string& boundary,
+                      gfx::Point point) override;
     void DynamicAnimatorDidPause(ui::DynamicAnimator& animator) override;
 
   private:

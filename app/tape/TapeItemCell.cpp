@@ -41,8 +41,8 @@ void TapeItemCell::Build() {
     content.AddLayoutGuide(l);
     content.AddLayoutGuide(r);
 
-    BSpacerHeightConstr = b->HeightAnchor().ConstraintEqualToConstant(
-        Sizing::Get("TapeItemViewSpacing"));
+    BSpacerHeightConstr =
+        b->HeightAnchor().ConstraintEqualToConstant(Sizing::Get("TapeItemViewSpacing"));
     c.push_back(BSpacerHeightConstr);
     c.push_back(b->LeadingAnchor().ConstraintEqualTo(content.LeadingAnchor()));
     c.push_back(b->TrailingAnchor().ConstraintEqualTo(content.TrailingAnchor()));
@@ -68,15 +68,15 @@ void TapeItemCell::Build() {
     opLabel->SetNumberOfLines(0);
     opLabel->SetBaselineAdjustment(ui::Label::BaselineAdjustment::kAlignCenters);
     opLabel->SetBackgroundColor(ui::Color::Clear());
-    gfx::Font font = gfx::Font::MonospacedDigitSystem(Sizing::Get("BasicFont"),
-                                                      gfx::Font::Weight::kMedium);
+    gfx::Font font =
+        gfx::Font::MonospacedDigitSystem(Sizing::Get("BasicFont"), gfx::Font::Weight::kMedium);
     std::vector<std::string> features = font.Features();
     for (const char* f : {"ss01", "ss02", "case"}) features.emplace_back(f);
     opLabel->SetFont(font.WithFeatures(features));
     content.AddSubview(opLabel);
     c.push_back(opLabel->TopAnchor().ConstraintEqualTo(b->BottomAnchor()));
-    opLabelLeftConstr = opLabel->LeadingAnchor().ConstraintEqualTo(l->TrailingAnchor(),
-                                                                   kOpLabelInset);
+    opLabelLeftConstr =
+        opLabel->LeadingAnchor().ConstraintEqualTo(l->TrailingAnchor(), kOpLabelInset);
     c.push_back(opLabelLeftConstr);
     c.push_back(opLabel->WidthAnchor().ConstraintEqualToConstant(30));
 
@@ -176,8 +176,8 @@ void TapeItemCell::UpdateSubitem(int64_t index) {
         BadIndex("update", index);
         return;
     }
-    if (auto label =
-            std::dynamic_pointer_cast<ExpressionLabelHist>(exprView->Labels[static_cast<size_t>(index)])) {
+    if (auto label = std::dynamic_pointer_cast<ExpressionLabelHist>(
+            exprView->Labels[static_cast<size_t>(index)])) {
         label->Render();
         label->Setup();
         label->SizeToFit();
@@ -202,7 +202,8 @@ void TapeItemCell::ApplySpacing() {
 
 std::pair<double, double> TapeItemCell::Margins() const {
     if (layout::Layout::Target()->Get(layout::LProp::kVarTape) == "window") return {10, 10};
-    std::pair<double, double> margins{LSpacerWidthConstr->Constant(), RSpacerWidthConstr->Constant()};
+    std::pair<double, double> margins{LSpacerWidthConstr->Constant(),
+                                      RSpacerWidthConstr->Constant()};
     if (auto tape = layout::Layout::View<TapeView>(layout::ViewRef::kTapeView)) {
         if (auto l = tape->LSpacer.lock()) margins.first = l->LayoutFrame().Width();
         if (auto r = tape->RSpacer.lock()) margins.second = r->LayoutFrame().Width();

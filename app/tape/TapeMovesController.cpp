@@ -134,8 +134,7 @@ void TapeMovesController::HandlePan(ui::PanGestureRecognizer& recognizer) {
     }
 }
 
-void TapeMovesController::OnPhysicsEvent(ui::View& physicsView,
-                                         PhysicsCtrlView::EventType event) {
+void TapeMovesController::OnPhysicsEvent(ui::View& physicsView, PhysicsCtrlView::EventType event) {
     ScrollTapeDown();
     if (!PhysicControlled) return;
     auto* physics = dynamic_cast<PhysicsCtrlView*>(&physicsView);
@@ -205,9 +204,13 @@ void TapeMovesController::SetDisplayAtBottom() {
     Layout::Apply();
 }
 
-void TapeMovesController::OpenControlBox() { SetControlBoxOpen(true); }
+void TapeMovesController::OpenControlBox() {
+    SetControlBoxOpen(true);
+}
 
-void TapeMovesController::CloseControlBox() { SetControlBoxOpen(false); }
+void TapeMovesController::CloseControlBox() {
+    SetControlBoxOpen(false);
+}
 
 void TapeMovesController::SetControlBoxOpen(bool open) {
     Layout::Target()->Set(LProp::kCboxState, open ? "open" : "closed");

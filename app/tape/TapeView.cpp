@@ -138,8 +138,8 @@ void TapeView::RemoveRows(int64_t start, int64_t count) {
 }
 
 void TapeView::AnimateUpdate() {
-    core::MainQueue::Main().Async(core::BindWeak(
-        std::static_pointer_cast<TapeView>(SharedFromThis()), [](TapeView& t) {
+    core::MainQueue::Main().Async(
+        core::BindWeak(std::static_pointer_cast<TapeView>(SharedFromThis()), [](TapeView& t) {
             ui::Animator::Animate(0.2, 0, ui::AnimationCurve::kEaseOut, [&t] {
                 t.shouldScrollDown = true;
                 t.SetNeedsLayout();

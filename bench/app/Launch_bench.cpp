@@ -130,8 +130,8 @@ void BM_TypedCalculation(benchmark::State& state) {
     host.Advance(1);
     host.RenderFrame();
     std::vector<gfx::Point> keys;
-    for (const char* id : {"key.base._1", "key.base._2", "key.base.times", "key.base._3",
-                           "key.base.="}) {
+    for (const char* id :
+         {"key.base._1", "key.base._2", "key.base.times", "key.base._3", "key.base.="}) {
         auto key = host.GetWindow().FindByAccessibilityIdentifier(id);
         if (!key) {
             state.SkipWithError((std::string("no key ") + id).c_str());

@@ -76,8 +76,7 @@ void SyncFolder(const fs::path& dir) {
 // Moves the finished temporary file to `path` without ever replacing what is there. Where the
 // filesystem has no RENAME_NOREPLACE, a hard link (which fails on an existing name) does it.
 int RenameNoReplace(const std::string& tmp, const fs::path& path) {
-    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     if (::link(tmp.c_str(), path.c_str()) != 0) return errno;
     ::unlink(tmp.c_str());

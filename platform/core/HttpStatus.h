@@ -1,6 +1,7 @@
 #pragma once
 
-// Usage: std::to_string(status) + ": " + core::HttpStatus::LocalizedText(status)  // "500: internal server error"
+// Usage: std::to_string(status) + ": " + core::HttpStatus::LocalizedText(status)  // "500: internal
+// server error"
 
 #include <string>
 

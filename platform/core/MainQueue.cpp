@@ -138,9 +138,7 @@ void MainQueue::Wake() {
 
 MainQueue::WorkToken MainQueue::BeginBackgroundWork() {
     ++*work_;
-    return WorkToken(static_cast<const void*>(this), [work = work_](const void*) {
-        --*work;
-    });
+    return WorkToken(static_cast<const void*>(this), [work = work_](const void*) { --*work; });
 }
 
 void MainQueue::UseClock(std::shared_ptr<Clock> clock) {

@@ -54,8 +54,9 @@ void UrlTask::PostOutcome(std::string body, std::optional<UrlResponse> response,
     }
     // The worker is the loader's: once the loader is gone, nothing is called. The work token
     // rides along, so it is dropped only once the outcome is queued.
-    MainQueue::Main().Async([self = shared_from_this(), worker = worker_, work = std::move(work), body = std::move(body),
-                             response = std::move(response), error = std::move(error)]() mutable {
+    MainQueue::Main().Async([self = shared_from_this(), worker = worker_, work = std::move(work),
+                             body = std::move(body), response = std::move(response),
+                             error = std::move(error)]() mutable {
         if (worker.expired()) return;
         self->Deliver(std::move(body), std::move(response), std::move(error));
     });

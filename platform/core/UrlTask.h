@@ -1,7 +1,8 @@
 #pragma once
 
 // Usage:
-//   auto task = loader.DataTask(request, [](std::string body, std::optional<core::UrlResponse> response,
+//   auto task = loader.DataTask(request, [](std::string body, std::optional<core::UrlResponse>
+//   response,
 //                                            std::optional<core::UrlError> error) { ... });
 //   task->Resume();   // the completion runs later, on the main queue
 //   task->Cancel();   // it then completes once with UrlError::kCancelled

@@ -57,7 +57,8 @@ std::string NoProxyList() {
 
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return std::string(s);
 }
@@ -150,7 +151,8 @@ struct UrlWorker::Transfer {
         if (r.method == "HEAD") {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (r.method != "GET" || !r.body.empty()) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(r.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
             if (r.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
         }
@@ -193,7 +195,8 @@ struct UrlWorker::Transfer {
         } else {
             long osErrno = 0;
             curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-            bool lookupFailed = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
+            bool lookupFailed =
+                result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
             code = UrlError::CodeForTransfer(result, static_cast<int>(osErrno),
                                              lookupFailed ? AnyNetworkInterfaceUp() : true);
         }
@@ -201,7 +204,9 @@ struct UrlWorker::Transfer {
     }
 };
 
-UrlWorker::UrlWorker() { GlobalInit(); }
+UrlWorker::UrlWorker() {
+    GlobalInit();
+}
 
 UrlWorker::~UrlWorker() {
     {

@@ -275,9 +275,9 @@ bool UserDefaults::Mutate(const std::map<std::string, std::optional<Value>>& cha
     ApplyPendingLocked(merged);
 
     const std::string bytes = PropertyList::EncodeXml(Value(merged));
-    bool written = fileLock.held() && (flush_ == Flush::kWait
-                                           ? AtomicFile::Write(file_, bytes)
-                                           : AtomicFile::WriteUnflushed(file_, bytes));
+    bool written =
+        fileLock.held() && (flush_ == Flush::kWait ? AtomicFile::Write(file_, bytes)
+                                                   : AtomicFile::WriteUnflushed(file_, bytes));
     values_ = std::move(merged);
     loaded_ = true;
     if (written) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Usage: std::string boundary = core::Uuid::Random().Text();  // "1B4E28BA-2FA1-41D2-883F-0016D3CCA427"
+// Usage: std::string boundary = core::Uuid::Random().Text();  //
+// "1B4E28BA-2FA1-41D2-883F-0016D3CCA427"
 
 #include <array>
 #include <cstdint>

@@ -32,7 +32,9 @@ int Alphabet::GroupOf(std::string_view symbol) const {
     return -1;
 }
 
-bool Alphabet::IsDigit(std::string_view s) { return s.size() == 1 && s[0] >= '0' && s[0] <= '9'; }
+bool Alphabet::IsDigit(std::string_view s) {
+    return s.size() == 1 && s[0] >= '0' && s[0] <= '9';
+}
 
 bool Alphabet::IsLetter(std::string_view s) {
     if (s.size() == 1) return (s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z');

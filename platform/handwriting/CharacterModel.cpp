@@ -9,7 +9,8 @@ namespace {
 
 constexpr double kDiscount = 0.75;
 
-void Add(std::unordered_map<int, std::uint64_t>& next, std::uint32_t& types, int c, std::uint64_t n) {
+void Add(std::unordered_map<int, std::uint64_t>& next, std::uint32_t& types, int c,
+         std::uint64_t n) {
     auto [it, fresh] = next.emplace(c, 0);
     it->second += n;
     types += fresh;
@@ -17,10 +18,12 @@ void Add(std::unordered_map<int, std::uint64_t>& next, std::uint32_t& types, int
 
 }  // namespace
 
-std::optional<CharacterModel> CharacterModel::Parse(std::string_view text, const Alphabet& alphabet) {
+std::optional<CharacterModel> CharacterModel::Parse(std::string_view text,
+                                                    const Alphabet& alphabet) {
     CharacterModel m;
     m.size_ = static_cast<int>(alphabet.Symbols().size());
-    for (int i = 0; i < m.size_; ++i) m.ids_[alphabet.Symbols()[static_cast<std::size_t>(i)].text] = i;
+    for (int i = 0; i < m.size_; ++i)
+        m.ids_[alphabet.Symbols()[static_cast<std::size_t>(i)].text] = i;
     m.ids_["<s>"] = m.Start();
     m.ids_["<sp>"] = m.Space();
     m.ids_["</s>"] = m.End();
@@ -58,10 +61,12 @@ std::optional<CharacterModel> CharacterModel::Parse(std::string_view text, const
     return m;
 }
 
-std::string CharacterModel::Write(const std::map<std::vector<std::string>, std::uint64_t>& trigrams) {
+std::string CharacterModel::Write(
+    const std::map<std::vector<std::string>, std::uint64_t>& trigrams) {
     std::ostringstream out;
     out << "# character trigrams: count, tab, three symbols (<s> start, </s> end, <sp> space)\n";
-    for (const auto& [gram, n] : trigrams) out << n << '\t' << gram[0] << ' ' << gram[1] << ' ' << gram[2] << '\n';
+    for (const auto& [gram, n] : trigrams)
+        out << n << '\t' << gram[0] << ' ' << gram[1] << ' ' << gram[2] << '\n';
     return out.str();
 }
 
@@ -77,7 +82,8 @@ float CharacterModel::Bigram(int b, int c) const {
     if (unigram_.total) {
         auto it = unigram_.next.find(c);
         double seen = it == unigram_.next.end() ? 0 : std::max(0.0, double(it->second) - kDiscount);
-        p = seen / double(unigram_.total) + kDiscount * unigram_.types / double(unigram_.total) * uniform;
+        p = seen / double(unigram_.total) +
+            kDiscount * unigram_.types / double(unigram_.total) * uniform;
     }
     auto ctx = bigram_.find(b);
     if (ctx == bigram_.end()) return static_cast<float>(p);
@@ -92,7 +98,8 @@ float CharacterModel::LogProbability(int a, int b, int c) const {
     auto ctx = trigram_.find(Key(a, b));
     if (ctx != trigram_.end()) {
         auto it = ctx->second.next.find(c);
-        double seen = it == ctx->second.next.end() ? 0 : std::max(0.0, double(it->second) - kDiscount);
+        double seen =
+            it == ctx->second.next.end() ? 0 : std::max(0.0, double(it->second) - kDiscount);
         double total = double(ctx->second.total);
         p = seen / total + kDiscount * ctx->second.types / total * p;
     }

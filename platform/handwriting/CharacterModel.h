@@ -3,9 +3,9 @@
 // What text a line of handwriting is likely to hold: a character trigram model with absolute
 // discounting, made by the model's training tool from calculator expressions and words
 // (resources/handwriting/<id>.ngram), one line per trigram:
-//   <count> TAB <symbol> <symbol> <symbol>      "<s>" the line's start, "</s>" its end, "<sp>" a space
-//   auto model = hw::CharacterModel::Parse(text, alphabet);
-//   float lp = model->LogProbability(model->Start(), model->Start(), model->Id("4"));
+//   <count> TAB <symbol> <symbol> <symbol>      "<s>" the line's start, "</s>" its end, "<sp>" a
+//   space auto model = hw::CharacterModel::Parse(text, alphabet); float lp =
+//   model->LogProbability(model->Start(), model->Start(), model->Id("4"));
 // Symbols are numbered as in the alphabet; Start, Space and End follow them.
 
 #include <cstdint>
@@ -39,7 +39,9 @@ class CharacterModel {
         std::uint32_t types = 0;
         std::unordered_map<int, std::uint64_t> next;
     };
-    static std::uint64_t Key(int a, int b) { return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b); }
+    static std::uint64_t Key(int a, int b) {
+        return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b);
+    }
     float Bigram(int b, int c) const;
 
     int size_ = 0;

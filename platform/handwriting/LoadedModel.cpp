@@ -28,7 +28,8 @@ std::string LoadedModel::FileSha256(const std::filesystem::path& file) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) EVP_DigestUpdate(ctx, buf, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        EVP_DigestUpdate(ctx, buf, static_cast<std::size_t>(in.gcount()));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_DigestFinal_ex(ctx, digest, &len);
@@ -42,11 +43,16 @@ std::string LoadedModel::FileSha256(const std::filesystem::path& file) {
     return out;
 }
 
-std::string LoadedModel::LabelFor(const std::string& symbol) { return symbol == ":" ? "U+003A" : symbol; }
+std::string LoadedModel::LabelFor(const std::string& symbol) {
+    return symbol == ":" ? "U+003A" : symbol;
+}
 
-std::string LoadedModel::SymbolFor(const std::string& label) { return label == "U+003A" ? ":" : label; }
+std::string LoadedModel::SymbolFor(const std::string& label) {
+    return label == "U+003A" ? ":" : label;
+}
 
-std::shared_ptr<const LoadedModel> LoadedModel::ForEntry(const ModelIndex& index, const ModelIndex::Entry& entry) {
+std::shared_ptr<const LoadedModel> LoadedModel::ForEntry(const ModelIndex& index,
+                                                         const ModelIndex::Entry& entry) {
     auto file = index.Directory() / entry.file;
     std::string key = file.string() + "#" + entry.sha256;
     {
@@ -64,8 +70,9 @@ std::shared_ptr<const LoadedModel> LoadedModel::ForEntry(const ModelIndex& index
                            " is damaged (its size or SHA-256 differs from models.json)");
         return nullptr;
     }
-    auto model = Open(file, index.Directory() / entry.alphabet, entry.id,
-                      entry.context.empty() ? std::filesystem::path() : index.Directory() / entry.context);
+    auto model =
+        Open(file, index.Directory() / entry.alphabet, entry.id,
+             entry.context.empty() ? std::filesystem::path() : index.Directory() / entry.context);
     if (!model) return nullptr;
     std::lock_guard lock(gCacheMutex);
     return gCache.emplace(key, model).first->second;
@@ -83,14 +90,16 @@ void LoadedModel::ForgetAll() {
 }
 
 std::shared_ptr<const LoadedModel> LoadedModel::Open(const std::filesystem::path& file,
-                                                     const std::filesystem::path& alphabetFile, std::string id,
+                                                     const std::filesystem::path& alphabetFile,
+                                                     std::string id,
                                                      const std::filesystem::path& contextFile) {
     std::ifstream in(alphabetFile, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
     auto alphabet = Alphabet::Parse(text.str());
     if (!alphabet) {
-        core::Log::Warning("Handwriting: the alphabet file " + alphabetFile.string() + " is missing or malformed");
+        core::Log::Warning("Handwriting: the alphabet file " + alphabetFile.string() +
+                           " is missing or malformed");
         return nullptr;
     }
     std::shared_ptr<LoadedModel> model(new LoadedModel);
@@ -103,10 +112,11 @@ std::shared_ptr<const LoadedModel> LoadedModel::Open(const std::filesystem::path
         if (c) ctext << c.rdbuf();
         model->context_ = CharacterModel::Parse(ctext.str(), model->alphabet_);
         if (!model->context_)
-            core::Log::Warning("Handwriting: the context file " + contextFile.string() + " is missing or malformed");
+            core::Log::Warning("Handwriting: the context file " + contextFile.string() +
+                               " is missing or malformed");
     }
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
         model->size_ = static_cast<std::size_t>(st.st_size);
         void* map = mmap(nullptr, model->size_, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -115,7 +125,8 @@ std::shared_ptr<const LoadedModel> LoadedModel::Open(const std::filesystem::path
     if (fd >= 0) close(fd);
     if (model->map_) {
         model->recognizer_ = zinnia_recognizer_new();
-        if (!zinnia_recognizer_open_from_ptr(model->recognizer_, static_cast<const char*>(model->map_), model->size_)) {
+        if (!zinnia_recognizer_open_from_ptr(model->recognizer_,
+                                             static_cast<const char*>(model->map_), model->size_)) {
             zinnia_recognizer_destroy(model->recognizer_);
             model->recognizer_ = nullptr;
         }
@@ -132,7 +143,8 @@ LoadedModel::~LoadedModel() {
     if (map_) munmap(map_, size_);
 }
 
-std::vector<std::pair<std::string, float>> LoadedModel::Classify(const Strokes& strokes, std::size_t nbest) const {
+std::vector<std::pair<std::string, float>> LoadedModel::Classify(const Strokes& strokes,
+                                                                 std::size_t nbest) const {
     std::vector<std::pair<std::string, float>> out;
     zinnia_character_t* c = zinnia_character_new();
     zinnia_character_set_width(c, Segmenter::kBoxSize);

@@ -26,7 +26,8 @@ class LoadedModel {
 
     // The model of an index entry, size and SHA-256 checked; nullptr (and a warning naming the
     // file) when missing, damaged or not loadable.
-    static std::shared_ptr<const LoadedModel> ForEntry(const ModelIndex& index, const ModelIndex::Entry& entry);
+    static std::shared_ptr<const LoadedModel> ForEntry(const ModelIndex& index,
+                                                       const ModelIndex::Entry& entry);
     // A model file as it is, unchecked (the training tool's own output); with the context
     // model's file when given.
     static std::shared_ptr<const LoadedModel> FromFiles(const std::filesystem::path& model,
@@ -45,7 +46,8 @@ class LoadedModel {
     LoadedModel& operator=(const LoadedModel&) = delete;
 
     // The n best symbols for one character normalised by Segmenter::Normalized, best first.
-    std::vector<std::pair<std::string, float>> Classify(const Strokes& strokes, std::size_t nbest) const;
+    std::vector<std::pair<std::string, float>> Classify(const Strokes& strokes,
+                                                        std::size_t nbest) const;
     const Alphabet& GetAlphabet() const { return alphabet_; }
     // The text the lines are likely to hold; nullptr when the model has none.
     const CharacterModel* Context() const { return context_ ? &*context_ : nullptr; }
@@ -54,7 +56,8 @@ class LoadedModel {
   private:
     LoadedModel() = default;
     static std::shared_ptr<const LoadedModel> Open(const std::filesystem::path& model,
-                                                   const std::filesystem::path& alphabet, std::string id,
+                                                   const std::filesystem::path& alphabet,
+                                                   std::string id,
                                                    const std::filesystem::path& context);
 
     std::string id_;

@@ -46,7 +46,8 @@ std::optional<ModelIndex> ModelIndex::Load(const std::filesystem::path& director
         }
         // Plain file names only: the index never points outside its folder.
         for (const std::string* name : {&e.file, &e.alphabet, &e.context})
-            if ((name->empty() && name != &e.context) || name->find('/') != std::string::npos || *name == "." || *name == "..")
+            if ((name->empty() && name != &e.context) || name->find('/') != std::string::npos ||
+                *name == "." || *name == "..")
                 return std::nullopt;
         index.entries_.push_back(std::move(e));
     }
@@ -63,8 +64,9 @@ const ModelIndex* ModelIndex::Shared() {
         if (dir)
             if (auto index = Load(*dir)) gShared = std::make_unique<ModelIndex>(std::move(*index));
         if (!gShared)
-            core::Log::Warning("Handwriting: no model index in " +
-                               (dir ? (*dir / "models.json").string() : std::string("the resources")));
+            core::Log::Warning(
+                "Handwriting: no model index in " +
+                (dir ? (*dir / "models.json").string() : std::string("the resources")));
     }
     return gShared.get();
 }

@@ -15,7 +15,7 @@ namespace hw {
 namespace {
 
 constexpr std::size_t kBest = 8;
-constexpr float kClose = 2.0f;     // look-alikes this close in score are decided by context
+constexpr float kClose = 2.0f;  // look-alikes this close in score are decided by context
 constexpr std::size_t kAlternatives = 3;
 // Reading a line with its context: how far below a character's best score a reading is still
 // weighed, the weights of the classifier's score and of the text's likelihood, the cost of a
@@ -70,13 +70,17 @@ class Worker {
     std::thread thread_;
 };
 
-bool IsOperator(const std::string& s) { return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s); }
+bool IsOperator(const std::string& s) {
+    return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s);
+}
 
 // The likeliest reading of one line, for each character the index into its `best`: the
 // classifier's alternatives weighed with the text model (a beam over the last two symbols and the
 // depth of open brackets).
-std::vector<std::size_t> ReadLine(const CharacterModel& text, const std::vector<Recognizer::Reading>& readings,
-                                  std::size_t first, std::size_t end, const std::vector<bool>& spaceBefore) {
+std::vector<std::size_t> ReadLine(const CharacterModel& text,
+                                  const std::vector<Recognizer::Reading>& readings,
+                                  std::size_t first, std::size_t end,
+                                  const std::vector<bool>& spaceBefore) {
     struct Hypothesis {
         int a, b, depth;
         float score;
@@ -104,28 +108,33 @@ std::vector<std::size_t> ReadLine(const CharacterModel& text, const std::vector<
                 if (c < 0) continue;
                 int depth = h.depth + (c == open) - (c == close);
                 float score = base + kShapeWeight * (best[k].second - best[0].second) +
-                              kTextWeight * text.LogProbability(a, b, c) - (depth < 0 ? kUnbalanced : 0);
+                              kTextWeight * text.LogProbability(a, b, c) -
+                              (depth < 0 ? kUnbalanced : 0);
                 next.push_back({b, c, std::max(depth, 0), score, p, k});
             }
         }
         // Keep the best of those that agree on what follows.
-        std::sort(next.begin(), next.end(), [](const auto& x, const auto& y) { return x.score > y.score; });
+        std::sort(next.begin(), next.end(),
+                  [](const auto& x, const auto& y) { return x.score > y.score; });
         std::vector<Hypothesis> kept;
         for (const auto& n : next) {
             if (kept.size() >= kBeam) break;
             bool same = false;
-            for (const auto& k : kept) same = same || (k.a == n.a && k.b == n.b && k.depth == n.depth);
+            for (const auto& k : kept)
+                same = same || (k.a == n.a && k.b == n.b && k.depth == n.depth);
             if (!same) kept.push_back(n);
         }
         if (kept.empty()) return {};
         steps.push_back(std::move(kept));
     }
     auto final = [&](const Hypothesis& h) {
-        return h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) - kUnbalanced * static_cast<float>(h.depth);
+        return h.score + kTextWeight * text.LogProbability(h.a, h.b, text.End()) -
+               kUnbalanced * static_cast<float>(h.depth);
     };
     const auto& last = steps.back();
     std::size_t at = static_cast<std::size_t>(
-        std::max_element(last.begin(), last.end(), [&](const auto& x, const auto& y) { return final(x) < final(y); }) -
+        std::max_element(last.begin(), last.end(),
+                         [&](const auto& x, const auto& y) { return final(x) < final(y); }) -
         last.begin());
     std::vector<std::size_t> choice(steps.size() - 1);
     for (std::size_t s = steps.size() - 1; s > 0; --s) {
@@ -150,7 +159,8 @@ std::shared_ptr<Recognizer> Recognizer::Make(const Model& model) {
 Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model) : model_(std::move(model)) {}
 
 void Recognizer::Recognize(const Ink& ink, Completion completion) {
-    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink, completion = std::move(completion),
+    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink,
+                           completion = std::move(completion),
                            work = core::MainQueue::Main().BeginBackgroundWork()]() mutable {
         Outcome outcome;
         try {
@@ -160,8 +170,9 @@ void Recognizer::Recognize(const Ink& ink, Completion completion) {
             outcome = {};
             outcome.error = RecognitionError::FromCode(RecognitionError::kTooLarge);
         }
-        core::MainQueue::Main().Async([weak, completion = std::move(completion), work = std::move(work),
-                                       result = std::move(outcome.result), error = std::move(outcome.error)] {
+        core::MainQueue::Main().Async([weak, completion = std::move(completion),
+                                       work = std::move(work), result = std::move(outcome.result),
+                                       error = std::move(outcome.error)] {
             if (weak.expired() || !completion) return;
             completion(result, error);
         });
@@ -196,7 +207,8 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
         }
         if (const CharacterModel* text = model.Context()) {
             std::vector<bool> spaces;
-            for (std::size_t r = first; r < outcome.readings.size(); ++r) spaces.push_back(slots[r].spaceBefore);
+            for (std::size_t r = first; r < outcome.readings.size(); ++r)
+                spaces.push_back(slots[r].spaceBefore);
             auto choice = ReadLine(*text, outcome.readings, first, outcome.readings.size(), spaces);
             for (std::size_t r = first; r < first + choice.size(); ++r)
                 outcome.readings[r].chosen = outcome.readings[r].best[choice[r - first]].first;
@@ -215,7 +227,8 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
             for (const auto& [symbol, score] : reading.best) {
                 if (reading.best[0].second - score > kClose) break;
                 if (alphabet.GroupOf(symbol) != group) continue;
-                bool fits = wantNumeric ? IsOperator(symbol) || Alphabet::IsDigit(symbol) : Alphabet::IsLetter(symbol);
+                bool fits = wantNumeric ? IsOperator(symbol) || Alphabet::IsDigit(symbol)
+                                        : Alphabet::IsLetter(symbol);
                 if (fits) {
                     reading.chosen = symbol;
                     break;
@@ -231,8 +244,10 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
     auto compose = [&](std::size_t swapped, const std::string& replacement) {
         std::string text;
         for (const auto& slot : slots) {
-            if (slot.lineStart) text += '\n';
-            else if (slot.spaceBefore) text += ' ';
+            if (slot.lineStart)
+                text += '\n';
+            else if (slot.spaceBefore)
+                text += ' ';
             text += slot.reading == swapped ? replacement : outcome.readings[slot.reading].chosen;
         }
         return text;
@@ -242,20 +257,23 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
         for (const auto& [s, score] : r.best)
             if (s == r.chosen) total += score;
     RecognitionResult result;
-    result.candidates.push_back({compose(SIZE_MAX, {}), total / static_cast<double>(outcome.readings.size())});
+    result.candidates.push_back(
+        {compose(SIZE_MAX, {}), total / static_cast<double>(outcome.readings.size())});
     // Alternatives: the least certain characters, each swapped for its next choice.
     std::vector<std::pair<float, std::size_t>> doubt;
     for (std::size_t r = 0; r < outcome.readings.size(); ++r)
         if (outcome.readings[r].best.size() > 1)
-            doubt.emplace_back(outcome.readings[r].best[0].second - outcome.readings[r].best[1].second, r);
+            doubt.emplace_back(
+                outcome.readings[r].best[0].second - outcome.readings[r].best[1].second, r);
     std::sort(doubt.begin(), doubt.end());
     for (std::size_t k = 0; k < doubt.size() && result.candidates.size() <= kAlternatives; ++k) {
         const auto& r = outcome.readings[doubt[k].second];
         const std::string& other = r.best[0].first == r.chosen ? r.best[1].first : r.best[0].first;
         std::string text = compose(doubt[k].second, other);
         if (text != result.candidates[0].text)
-            result.candidates.push_back({text, result.candidates[0].score - doubt[k].first /
-                                                                                 static_cast<double>(outcome.readings.size())});
+            result.candidates.push_back(
+                {text, result.candidates[0].score -
+                           doubt[k].first / static_cast<double>(outcome.readings.size())});
     }
     outcome.result = std::move(result);
     return outcome;

@@ -26,7 +26,8 @@ namespace hw {
 
 class Recognizer : public std::enable_shared_from_this<Recognizer> {
   public:
-    using Completion = std::function<void(std::optional<RecognitionResult>, std::optional<RecognitionError>)>;
+    using Completion =
+        std::function<void(std::optional<RecognitionResult>, std::optional<RecognitionError>)>;
 
     // What the synchronous core found, character by character (for tools and tests).
     struct Reading {

@@ -10,19 +10,19 @@ namespace hw {
 namespace {
 
 // Tuned on generated lines, where the truth is known (tools/hw-model).
-constexpr float kMarkSize = 0.28f;         // a mark (dot, accent) is smaller than this × reference height
-constexpr float kLineOverlap = 0.35f;      // vertical overlap with a line, of the smaller height
-constexpr float kMinor = 0.45f;            // a stroke lower than this × reference height is placed last
-constexpr float kCharOverlap = 0.3f;       // horizontal overlap, of the narrower stroke
-constexpr float kMarkReach = 0.15f;        // a mark belongs to a character within this × line height
-constexpr float kSpaceGap = 1.3f;          // a gap wider than this × the median character width is a space
-constexpr float kTouch = 0.06f;            // strokes this close (× line height) are one character
-constexpr float kFrame = 1.7f;             // the normalised square's side, × the body height
-constexpr float kBaselineAt = 0.74f;       // where the baseline sits in that square
-constexpr std::size_t kFitSample = 64;     // characters the baseline is fitted through, at most
-constexpr float kUpright = 0.6f;           // a piece of stroke within atan(this) of vertical shows the slant
-constexpr float kMaxSlant = 0.5f;          // a hand leans at most this much (x per unit of height)
-constexpr float kSlantPiece = 0.1f;        // pieces the slant is measured on, × the typical stroke height
+constexpr float kMarkSize = 0.28f;  // a mark (dot, accent) is smaller than this × reference height
+constexpr float kLineOverlap = 0.35f;  // vertical overlap with a line, of the smaller height
+constexpr float kMinor = 0.45f;       // a stroke lower than this × reference height is placed last
+constexpr float kCharOverlap = 0.3f;  // horizontal overlap, of the narrower stroke
+constexpr float kMarkReach = 0.15f;   // a mark belongs to a character within this × line height
+constexpr float kSpaceGap = 1.3f;  // a gap wider than this × the median character width is a space
+constexpr float kTouch = 0.06f;    // strokes this close (× line height) are one character
+constexpr float kFrame = 1.7f;     // the normalised square's side, × the body height
+constexpr float kBaselineAt = 0.74f;    // where the baseline sits in that square
+constexpr std::size_t kFitSample = 64;  // characters the baseline is fitted through, at most
+constexpr float kUpright = 0.6f;  // a piece of stroke within atan(this) of vertical shows the slant
+constexpr float kMaxSlant = 0.5f;    // a hand leans at most this much (x per unit of height)
+constexpr float kSlantPiece = 0.1f;  // pieces the slant is measured on, × the typical stroke height
 
 // The value at rank q (0 to 1) of v, the nearest rank: 0.5 the median (the upper of two middles),
 // 0.45 the lower of two middles.
@@ -33,10 +33,13 @@ float Quantile(std::vector<float> v, float q) {
     return v[k];
 }
 
-float Overlap(float a0, float a1, float b0, float b1) { return std::min(a1, b1) - std::max(a0, b0); }
+float Overlap(float a0, float a1, float b0, float b1) {
+    return std::min(a1, b1) - std::max(a0, b0);
+}
 
 // Whether two strokes come within `tolerance` of each other (at a sampled point).
-bool Touch(const InkStroke& a, const Segmenter::Box& ab, const InkStroke& b, const Segmenter::Box& bb, float tolerance) {
+bool Touch(const InkStroke& a, const Segmenter::Box& ab, const InkStroke& b,
+           const Segmenter::Box& bb, float tolerance) {
     if (Overlap(ab.left - tolerance, ab.right + tolerance, bb.left, bb.right) < 0 ||
         Overlap(ab.top - tolerance, ab.bottom + tolerance, bb.top, bb.bottom) < 0)
         return false;
@@ -74,7 +77,8 @@ void FitBaseline(Segmenter::Line& line, float reference) {
         if (c->box.Height() <= 1.3f * typical) sitters.push_back(c);
     if (sitters.size() > kFitSample) {  // evenly spread, so the work stays bounded
         std::vector<const Segmenter::Character*> some;
-        for (std::size_t k = 0; k < kFitSample; ++k) some.push_back(sitters[k * sitters.size() / kFitSample]);
+        for (std::size_t k = 0; k < kFitSample; ++k)
+            some.push_back(sitters[k * sitters.size() / kFitSample]);
         sitters = std::move(some);
     }
     // Theil–Sen: the median of the slopes between characters far enough apart.
@@ -82,11 +86,13 @@ void FitBaseline(Segmenter::Line& line, float reference) {
     for (std::size_t a = 0; a < sitters.size(); ++a)
         for (std::size_t b = a + 1; b < sitters.size(); ++b) {
             float dx = sitters[b]->box.CenterX() - sitters[a]->box.CenterX();
-            if (std::fabs(dx) > 0.5f * typical) slopes.push_back((sitters[b]->box.bottom - sitters[a]->box.bottom) / dx);
+            if (std::fabs(dx) > 0.5f * typical)
+                slopes.push_back((sitters[b]->box.bottom - sitters[a]->box.bottom) / dx);
         }
     line.slope = slopes.empty() ? 0 : std::clamp(Quantile(slopes, 0.45f), -0.25f, 0.25f);
     std::vector<float> intercepts;
-    for (const auto* c : sitters) intercepts.push_back(c->box.bottom - line.slope * (c->box.CenterX() - line.box.left));
+    for (const auto* c : sitters)
+        intercepts.push_back(c->box.bottom - line.slope * (c->box.CenterX() - line.box.left));
     line.baseline = Quantile(intercepts, 0.45f);
     std::vector<float> rises;
     for (const auto* c : full) rises.push_back(line.BaselineAt(c->box.CenterX()) - c->box.top);
@@ -113,8 +119,10 @@ void Thin(std::vector<std::vector<std::pair<int, int>>>& strokes, std::size_t li
             double seg = std::hypot(s[k].first - s[k - 1].first, s[k].second - s[k - 1].second);
             while (seg > 0 && next <= walked + seg) {
                 double u = (next - walked) / seg;
-                out.emplace_back(static_cast<int>(std::lround(s[k - 1].first + u * (s[k].first - s[k - 1].first))),
-                                 static_cast<int>(std::lround(s[k - 1].second + u * (s[k].second - s[k - 1].second))));
+                out.emplace_back(static_cast<int>(std::lround(s[k - 1].first +
+                                                              u * (s[k].first - s[k - 1].first))),
+                                 static_cast<int>(std::lround(
+                                     s[k - 1].second + u * (s[k].second - s[k - 1].second))));
                 next += step;
             }
             walked += seg;
@@ -205,7 +213,8 @@ std::optional<int> Segmenter::Clean(const Ink& ink, Ink& out) {
             for (const auto& p : s.points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
         float middle = (top + bottom) / 2;
         for (auto& s : out.strokes)
-            for (auto& p : s.points) p.x = std::clamp(p.x + slant * (p.y - middle), -kMaxCoordinate, kMaxCoordinate);
+            for (auto& p : s.points)
+                p.x = std::clamp(p.x + slant * (p.y - middle), -kMaxCoordinate, kMaxCoordinate);
     }
     return std::nullopt;
 }
@@ -236,7 +245,8 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
     std::vector<Band> bands;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return boxes[a].top < boxes[b].top; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return boxes[a].top < boxes[b].top; });
     // Bands grow from the full-height strokes first: a flat or small stroke (a bar, a comma)
     // that happened to start a band would split its line.
     std::vector<std::size_t> marks, minors;
@@ -246,9 +256,12 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         float bestFraction = kLineOverlap;
         for (auto& band : bands) {
             float smaller = std::max(std::min(band.box.Height(), boxes[i].Height()), 1e-3f);
-            float f = Overlap(band.box.top, band.box.bottom, boxes[i].top, boxes[i].bottom) / smaller;
+            float f =
+                Overlap(band.box.top, band.box.bottom, boxes[i].top, boxes[i].bottom) / smaller;
             // A small stroke (minus, equals, comma) inside the band counts as fully overlapping.
-            if (isMinor(i) && boxes[i].CenterY() >= band.box.top && boxes[i].CenterY() <= band.box.bottom) f = 1;
+            if (isMinor(i) && boxes[i].CenterY() >= band.box.top &&
+                boxes[i].CenterY() <= band.box.bottom)
+                f = 1;
             if (f >= bestFraction) {
                 bestFraction = f;
                 best = &band;
@@ -273,16 +286,20 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         best->strokes.push_back(i);
     };
     for (std::size_t i : order) {
-        if (isMark(i)) marks.push_back(i);
-        else if (isMinor(i)) minors.push_back(i);
-        else place(i);
+        if (isMark(i))
+            marks.push_back(i);
+        else if (isMinor(i))
+            minors.push_back(i);
+        else
+            place(i);
     }
     for (std::size_t i : minors) place(i);
     for (std::size_t i : marks) {
         Band* nearest = nullptr;
         float distance = 0;
         for (auto& band : bands) {
-            float d = std::max({0.f, band.box.top - boxes[i].CenterY(), boxes[i].CenterY() - band.box.bottom});
+            float d = std::max(
+                {0.f, band.box.top - boxes[i].CenterY(), boxes[i].CenterY() - band.box.bottom});
             if (!nearest || d < distance) {
                 nearest = &band;
                 distance = d;
@@ -294,7 +311,8 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         }
         nearest->strokes.push_back(i);
     }
-    std::stable_sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.box.top < b.box.top; });
+    std::stable_sort(bands.begin(), bands.end(),
+                     [](const Band& a, const Band& b) { return a.box.top < b.box.top; });
 
     std::vector<Line> lines;
     for (auto& band : bands) {
@@ -309,7 +327,8 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
         // Characters: strokes by left edge, merged while they overlap enough.
         std::vector<std::size_t> body, lineMarks;
         for (auto i : band.strokes) (isMark(i) ? lineMarks : body).push_back(i);
-        std::stable_sort(body.begin(), body.end(), [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
+        std::stable_sort(body.begin(), body.end(),
+                         [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
         std::vector<Character> chars;
         for (auto i : body) {
             bool merged = false;
@@ -318,10 +337,12 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
             for (std::size_t k = chars.size(); k-- > 0 && k + 3 >= chars.size();) {
                 Box& cb = chars[k].box;
                 float narrower = std::max(std::min(cb.Width(), boxes[i].Width()), 1e-3f);
-                bool joined = Overlap(cb.left, cb.right, boxes[i].left, boxes[i].right) > kCharOverlap * narrower;
+                bool joined = Overlap(cb.left, cb.right, boxes[i].left, boxes[i].right) >
+                              kCharOverlap * narrower;
                 for (std::size_t j = 0; !joined && j < chars[k].strokes.size(); ++j) {
                     std::size_t o = chars[k].strokes[j];
-                    joined = Touch(clean.strokes[o], boxes[o], clean.strokes[i], boxes[i], kTouch * line.height);
+                    joined = Touch(clean.strokes[o], boxes[o], clean.strokes[i], boxes[i],
+                                   kTouch * line.height);
                 }
                 // Two short upright strokes high in the line, close together: a double quote (and
                 // not a minus beside the bar of a 7).
@@ -330,7 +351,8 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
                            b.bottom < line.box.top + 0.55f * line.height;
                 };
                 if (!joined && tick(boxes[i]) && boxes[i].left - cb.right < 0.5f * line.height &&
-                    std::all_of(chars[k].strokes.begin(), chars[k].strokes.end(), [&](auto o) { return tick(boxes[o]); }))
+                    std::all_of(chars[k].strokes.begin(), chars[k].strokes.end(),
+                                [&](auto o) { return tick(boxes[o]); }))
                     joined = true;
                 if (joined) {
                     chars[k].strokes.push_back(i);
@@ -349,12 +371,15 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
             Character* host = nullptr;
             float bestDx = 0;
             for (auto& c : chars) {
-                if (boxes[i].CenterX() < c.box.left - reach || boxes[i].CenterX() > c.box.right + reach) continue;
+                if (boxes[i].CenterX() < c.box.left - reach ||
+                    boxes[i].CenterX() > c.box.right + reach)
+                    continue;
                 bool above = boxes[i].bottom <= c.box.top + 0.25f * c.box.Height();
                 bool below = boxes[i].top >= c.box.bottom - 0.02f * line.height;
                 // Inside a large character's box (the bar of a G).
-                bool inside = c.box.Height() > 0.5f * line.height && boxes[i].CenterX() > c.box.left &&
-                              boxes[i].CenterX() < c.box.right && boxes[i].top > c.box.top &&
+                bool inside = c.box.Height() > 0.5f * line.height &&
+                              boxes[i].CenterX() > c.box.left && boxes[i].CenterX() < c.box.right &&
+                              boxes[i].top > c.box.top &&
                               boxes[i].bottom < c.box.bottom - 0.1f * c.box.Height();
                 if (!above && !below && !inside) continue;
                 float dx = std::fabs(boxes[i].CenterX() - c.box.CenterX());
@@ -370,14 +395,16 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
                 loose.push_back(i);
             }
         }
-        std::stable_sort(loose.begin(), loose.end(), [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
+        std::stable_sort(loose.begin(), loose.end(),
+                         [&](auto a, auto b) { return boxes[a].left < boxes[b].left; });
         std::vector<Character> markChars;
         for (auto i : loose) {
             bool merged = false;
             for (auto& c : markChars) {
                 // Slanted writing moves the lower dot of a colon to the left.
                 float dy = std::fabs(c.box.CenterY() - boxes[i].CenterY());
-                if (std::fabs(c.box.CenterX() - boxes[i].CenterX()) < reach + c.box.Width() + 0.4f * dy) {
+                if (std::fabs(c.box.CenterX() - boxes[i].CenterX()) <
+                    reach + c.box.Width() + 0.4f * dy) {
                     c.strokes.push_back(i);
                     c.box.Add(boxes[i]);
                     merged = true;
@@ -403,12 +430,14 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
     return lines;
 }
 
-std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& clean, const Line& line,
+std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& clean,
+                                                                    const Line& line,
                                                                     const Character& character) {
     float centre = character.box.CenterX();
     float baseline = line.BaselineAt(centre);
     // Larger when the character would not fit: a cut-off character is worse than a small one.
-    float side = std::max({kFrame * line.body, character.box.Width(), (baseline - character.box.top) / kBaselineAt,
+    float side = std::max({kFrame * line.body, character.box.Width(),
+                           (baseline - character.box.top) / kBaselineAt,
                            (character.box.bottom - baseline) / (1 - kBaselineAt), 1e-3f});
     using Stroke = std::vector<std::pair<int, int>>;
     std::vector<Stroke> out;
@@ -448,7 +477,8 @@ std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& c
     };
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t k = 0; k < out.size(); ++k) order.emplace_back(key(out[k]), k);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Stroke> sorted;
     for (const auto& [k, index] : order) sorted.push_back(std::move(out[index]));
     return sorted;

@@ -66,8 +66,9 @@ class Segmenter {
     // stroke is turned to run the canonical way and the strokes are put in a canonical order,
     // as people vary both and the classifier's features depend on them. At most
     // kMaxCharacterPoints points.
-    static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean, const Line& line,
-                                                                   const Character& character);
+    static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean,
+                                                                    const Line& line,
+                                                                    const Character& character);
 
     static Box StrokeBox(const InkStroke& stroke);
 };

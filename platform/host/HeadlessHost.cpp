@@ -94,7 +94,8 @@ bool HeadlessHost::Settle(double realSecondsLimit) {
         const auto due = queue.NextDueTime();
         if (!working && !queue.HasQueued() && !(due && *due <= Now())) return true;
         if (std::chrono::steady_clock::now() >= limit) return false;
-        if (working && !queue.HasQueued()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (working && !queue.HasQueued())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -161,9 +162,12 @@ void HeadlessHost::Drag(gfx::Point from, gfx::Point to, double seconds, int step
     TouchUp(to, id);
 }
 
-void HeadlessHost::DragTouches(const std::vector<gfx::Point>& from, gfx::Point delta, double seconds) {
+void HeadlessHost::DragTouches(const std::vector<gfx::Point>& from, gfx::Point delta,
+                               double seconds) {
     int steps = std::max(1, static_cast<int>(std::lround(seconds * 60)));
-    auto at = [&](size_t i, double t) { return gfx::Point{from[i].x + delta.x * t, from[i].y + delta.y * t}; };
+    auto at = [&](size_t i, double t) {
+        return gfx::Point{from[i].x + delta.x * t, from[i].y + delta.y * t};
+    };
     for (size_t i = 0; i < from.size(); ++i) TouchDown(from[i], static_cast<long>(i + 1));
     for (int s = 1; s <= steps; ++s) {
         Advance(seconds / steps);

@@ -102,7 +102,8 @@ bool HostOptions::ParseArguments(std::vector<std::string>& args, std::string* er
         } else if (a == "--pencil-tap-action") {
             auto action = PencilTapActionNamed(v);
             if (!action)
-                return fail("--pencil-tap-action must be ignore, eraser, previous, palette or attributes");
+                return fail(
+                    "--pencil-tap-action must be ignore, eraser, previous, palette or attributes");
             pencilTapAction = *action;
         }
     }

@@ -54,7 +54,8 @@ struct HostOptions {
     // removing what it used. Returns false (with `error`) on a malformed value.
     bool ParseArguments(std::vector<std::string>& args, std::string* error);
     // The tap action of a name of --pencil-tap-action; nullopt for another name.
-    static std::optional<ui::PencilInteraction::TapAction> PencilTapActionNamed(std::string_view name);
+    static std::optional<ui::PencilInteraction::TapAction> PencilTapActionNamed(
+        std::string_view name);
 };
 
 }  // namespace host

@@ -26,7 +26,8 @@ std::string SymbolText(int32_t c) {
 // The layout's character without typed text: letters shifted by hand, anything else as is.
 std::string FromSymbol(const std::string& symbol, uint32_t modifiers) {
     bool letter = symbol.size() == 1 && symbol[0] >= 'a' && symbol[0] <= 'z';
-    if (letter && (modifiers & ui::kModShift)) return std::string(1, static_cast<char>(symbol[0] - 32));
+    if (letter && (modifiers & ui::kModShift))
+        return std::string(1, static_cast<char>(symbol[0] - 32));
     return symbol;
 }
 
@@ -43,13 +44,14 @@ std::vector<KeyTextPairing::Delivery> KeyTextPairing::Pair(const std::vector<Eve
             continue;
         }
         bool down = e.kind == Event::Kind::kKeyDown;
-        ui::Press p = KeyMap::PressFor(e.scancode, e.modifiers,
-                                       down ? ui::Press::Phase::kBegan : ui::Press::Phase::kEnded,
-                                       timestamp);
+        ui::Press p =
+            KeyMap::PressFor(e.scancode, e.modifiers,
+                             down ? ui::Press::Phase::kBegan : ui::Press::Phase::kEnded, timestamp);
         if (Printable(e.scancode)) {
             std::string symbol = SymbolText(e.keysym);
             if (!symbol.empty()) p.charactersIgnoringModifiers = symbol;
-            bool chord = (e.modifiers & (ui::kModCommand | ui::kModControl | ui::kModAlternate)) != 0;
+            bool chord =
+                (e.modifiers & (ui::kModCommand | ui::kModControl | ui::kModAlternate)) != 0;
             if (!symbol.empty()) p.characters = FromSymbol(symbol, e.modifiers);
             if (down && !chord) {
                 // Its text event: the next one before another key goes down.

@@ -50,7 +50,8 @@ SDL_Surface* MakeIconFromFile(const std::filesystem::path& path) {
     }
     cairo_surface_t* s = bitmap.Surface();
     cairo_surface_flush(s);
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!copy) return nullptr;
     const unsigned char* src = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -124,21 +125,20 @@ bool SdlHost::Open(std::string* error) {
     }
     // Hidden until its first frame is drawn (Present shows it): mapped at once, the window
     // stood empty for the whole start.
-    sdlWindow_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                         h,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
-                             (options_.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                             (options_.alwaysOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
+    sdlWindow_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (options_.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                                      (options_.alwaysOnTop ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
     if (!sdlWindow_) {
         if (error) *error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     if (options_.minimumSize.width > 0 && options_.minimumSize.height > 0) {
-        SDL_SetWindowMinimumSize(sdlWindow_,
-                                 static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
-                                 static_cast<int>(std::lround(options_.minimumSize.height * zoom_)));
+        SDL_SetWindowMinimumSize(
+            sdlWindow_, static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
+            static_cast<int>(std::lround(options_.minimumSize.height * zoom_)));
     }
     if (SDL_Surface* icon = MakeIcon(options_.iconName)) {
         SDL_SetWindowIcon(sdlWindow_, icon);
@@ -169,9 +169,8 @@ bool SdlHost::Open(std::string* error) {
 
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
-    traits.style =
-        options_.style == ui::InterfaceStyle::kUnspecified ? HostOptions::DesktopStyle()
-                                                         : options_.style;
+    traits.style = options_.style == ui::InterfaceStyle::kUnspecified ? HostOptions::DesktopStyle()
+                                                                      : options_.style;
     window_->SetBaseTraits(traits);
     window_->SetSafeAreaInsets(options_.safeArea);
     UpdateGeometry();

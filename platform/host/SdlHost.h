@@ -12,7 +12,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
-
 namespace host {
 
 class SdlPasteboard;

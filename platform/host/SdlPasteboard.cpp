@@ -78,7 +78,9 @@ int WaitForExit(pid_t pid, Deadline deadline) {
 
 }  // namespace
 
-SdlPasteboard::~SdlPasteboard() { WaitForWriters(); }
+SdlPasteboard::~SdlPasteboard() {
+    WaitForWriters();
+}
 
 std::optional<std::string> SdlPasteboard::String() const {
     if (!SDL_HasClipboardText()) return std::nullopt;
@@ -106,7 +108,8 @@ std::optional<std::vector<std::uint8_t>> SdlPasteboard::ImagePng() const {
 
 SdlPasteboard::ImageCopier SdlPasteboard::ImageCopierFor(std::string_view driver) {
     if (driver == "wayland") return {{"wl-copy", "--type", "image/png"}, "wl-clipboard"};
-    if (driver == "x11") return {{"xclip", "-selection", "clipboard", "-t", "image/png", "-i"}, "xclip"};
+    if (driver == "x11")
+        return {{"xclip", "-selection", "clipboard", "-t", "image/png", "-i"}, "xclip"};
     return {};
 }
 
@@ -150,7 +153,8 @@ void SdlPasteboard::CopyImageWith(const ImageCopier& copier, std::vector<std::ui
     close(fds[0]);
     if (rc != 0) {
         close(fds[1]);
-        warn(rc == ENOENT ? std::string("was not found") : "could not be started: " + std::string(std::strerror(rc)));
+        warn(rc == ENOENT ? std::string("was not found")
+                          : "could not be started: " + std::string(std::strerror(rc)));
         return;
     }
     std::uint64_t generation;

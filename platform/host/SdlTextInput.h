@@ -24,7 +24,7 @@ class SdlTextInput {
     bool Handle(const SDL_Event& event, ui::Window& window);
 
     struct Update {
-        std::optional<SDL_Rect> rect;  // a new caret rectangle (SDL window units)
+        std::optional<SDL_Rect> rect;   // a new caret rectangle (SDL window units)
         bool clearComposition = false;  // editing ended during a composition
     };
     // After a loop turn: what to tell SDL.

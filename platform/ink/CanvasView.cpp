@@ -46,7 +46,8 @@ struct CanvasView::Rules : ui::GestureRecognizerDelegate {
         gfx::Point t = canvas->PanRecognizer()->TranslationIn(nullptr);
         return std::abs(t.y) >= std::abs(t.x);
     }
-    bool ShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer& other) override {
+    bool ShouldRecognizeSimultaneously(ui::GestureRecognizer&,
+                                       ui::GestureRecognizer& other) override {
         return canvas && &other == canvas->drawingRecognizer_.get();
     }
 };
@@ -147,7 +148,8 @@ StrokePoint CanvasView::PointOf(const ui::Touch& touch) const {
 }
 
 gfx::Rect CanvasView::ContentRectOf(const gfx::Rect& units) const {
-    return gfx::Rect{units.X() * zoom_, units.Y() * zoom_, units.Width() * zoom_, units.Height() * zoom_}
+    return gfx::Rect{units.X() * zoom_, units.Y() * zoom_, units.Width() * zoom_,
+                     units.Height() * zoom_}
         .InsetBy(-kInkFringe, -kInkFringe);
 }
 
@@ -212,7 +214,8 @@ void CanvasView::EndStroke() {
             // Across the bitmap's width: a cut at the drawn columns' edge would shade the stroke
             // there differently from a drawing of it whole (the other columns are drawn afresh
             // when they show).
-            c.ClipRect({ink_.x / ink_.scale, ink_.valid.top / ink_.scale, ink_.bitmap->PixelWidth() / ink_.scale,
+            c.ClipRect({ink_.x / ink_.scale, ink_.valid.top / ink_.scale,
+                        ink_.bitmap->PixelWidth() / ink_.scale,
                         (ink_.valid.bottom - ink_.valid.top) / ink_.scale});
             UseScreenAntialias(c);
             DrawingRenderer::DrawStroke(c, done, zoom_, ink_.dark);
@@ -258,7 +261,8 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
     if (!reusable) {
         // Everything is drawn again; the pixels' memory is kept when its size still fits.
         std::unique_ptr<gfx::Bitmap> pixels = std::move(ink_.bitmap);
-        if (!pixels || pixels->Scale() != scale || pixels->PixelWidth() != x1 - x0 || pixels->PixelHeight() != height)
+        if (!pixels || pixels->Scale() != scale || pixels->PixelWidth() != x1 - x0 ||
+            pixels->PixelHeight() != height)
             pixels = std::make_unique<gfx::Bitmap>(x1 - x0, height, scale);
         ink_ = InkBitmap{std::move(pixels), x0, top - margin, {}, zoom_, scale, dark};
         if (!ink_.bitmap->IsValid()) {
@@ -269,7 +273,13 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
         // Scrolled past the margin: the rows still wanted move, the rest is drawn when shown.
         int newY = top - margin;
         if (ink_.bitmap->PixelHeight() != height) {
-            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale), x0, newY, {}, zoom_, scale, dark};
+            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale),
+                             x0,
+                             newY,
+                             {},
+                             zoom_,
+                             scale,
+                             dark};
             if (!ink_.bitmap->IsValid()) {
                 ForgetInkBitmap();
                 return;
@@ -279,7 +289,8 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
             cairo_surface_flush(surface);
             unsigned char* data = cairo_image_surface_get_data(surface);
             int stride = cairo_image_surface_get_stride(surface);
-            int keepTop = std::max(ink_.valid.top, newY), keepBottom = std::min(ink_.valid.bottom, newY + height);
+            int keepTop = std::max(ink_.valid.top, newY),
+                keepBottom = std::min(ink_.valid.bottom, newY + height);
             if (keepTop < keepBottom && !ink_.valid.IsEmpty()) {
                 std::memmove(data + static_cast<size_t>(keepTop - newY) * stride,
                              data + static_cast<size_t>(keepTop - ink_.y) * stride,
@@ -300,15 +311,16 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
                    std::clamp(static_cast<int>(std::ceil(shown.MaxY() * scale)), top, bottom)};
     if (want.IsEmpty()) return;
     PixelRect& v = ink_.valid;
-    if (v.IsEmpty() || want.right < v.left || want.left > v.right || want.bottom < v.top || want.top > v.bottom) {
+    if (v.IsEmpty() || want.right < v.left || want.left > v.right || want.bottom < v.top ||
+        want.top > v.bottom) {
         RasterizePixels(want);
         v = want;
         return;
     }
     // The drawn pixels grow to the rectangle holding both: the rows above and below across its
     // width, then the columns left and right beside the rows drawn.
-    PixelRect grown{std::min(v.left, want.left), std::min(v.top, want.top), std::max(v.right, want.right),
-                    std::max(v.bottom, want.bottom)};
+    PixelRect grown{std::min(v.left, want.left), std::min(v.top, want.top),
+                    std::max(v.right, want.right), std::max(v.bottom, want.bottom)};
     RasterizePixels({grown.left, grown.top, grown.right, v.top});
     RasterizePixels({grown.left, v.bottom, grown.right, grown.bottom});
     RasterizePixels({grown.left, v.top, v.left, v.bottom}, v.left, v.right);
@@ -324,7 +336,8 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
     // drawn before that the slack covers are put back.
     constexpr int kSlack = 8;
     int width = ink_.bitmap->PixelWidth();
-    int left = std::max(ink_.x, area.left - kSlack), right = std::min(ink_.x + width, area.right + kSlack);
+    int left = std::max(ink_.x, area.left - kSlack),
+        right = std::min(ink_.x + width, area.right + kSlack);
     cairo_surface_t* surface = ink_.bitmap->Surface();
     thread_local std::vector<uint32_t> kept;
     kept.clear();
@@ -336,7 +349,9 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
             unsigned char* data = cairo_image_surface_get_data(surface);
             int stride = cairo_image_surface_get_stride(surface);
             for (int y = area.top; y < area.bottom; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - ink_.y) * stride) - ink_.x;
+                auto* row =
+                    reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - ink_.y) * stride) -
+                    ink_.x;
                 copy(row + from, static_cast<size_t>(to - from));
             }
         }
@@ -356,15 +371,18 @@ void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRi
 
 void CanvasView::Rasterize(const PixelRect& area) {
     const double s = ink_.scale;
-    DrawingRenderer::DrawPixels(*ink_.bitmap, area.left - ink_.x, area.top - ink_.y, area.right - ink_.x,
-                                area.bottom - ink_.y, [&](gfx::Canvas& c, int row0, int row1) {
-        c.Translate(-ink_.x / s, -ink_.y / s);
-        gfx::Rect units{area.left / s, (ink_.y + row0) / s, (area.right - area.left) / s, (row1 - row0) / s};
-        units = units.InsetBy(-kInkFringe, -kInkFringe);
-        units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_, units.Height() / zoom_};
-        UseScreenAntialias(c);
-        DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
-    });
+    DrawingRenderer::DrawPixels(
+        *ink_.bitmap, area.left - ink_.x, area.top - ink_.y, area.right - ink_.x,
+        area.bottom - ink_.y, [&](gfx::Canvas& c, int row0, int row1) {
+            c.Translate(-ink_.x / s, -ink_.y / s);
+            gfx::Rect units{area.left / s, (ink_.y + row0) / s, (area.right - area.left) / s,
+                            (row1 - row0) / s};
+            units = units.InsetBy(-kInkFringe, -kInkFringe);
+            units = {units.X() / zoom_, units.Y() / zoom_, units.Width() / zoom_,
+                     units.Height() / zoom_};
+            UseScreenAntialias(c);
+            DrawingRenderer::Draw(c, drawing_, zoom_, units, ink_.dark);
+        });
 }
 
 void CanvasView::Repaint(const gfx::Rect& area) {
@@ -372,7 +390,8 @@ void CanvasView::Repaint(const gfx::Rect& area) {
     // Whole rows, within those drawn so far (the others are drawn when they show), across the
     // bitmap's width: the columns not drawn yet are drawn afresh when they show.
     double s = ink_.scale;
-    RasterizePixels({ink_.x, std::max(ink_.valid.top, static_cast<int>(std::floor(area.MinY() * s))),
+    RasterizePixels({ink_.x,
+                     std::max(ink_.valid.top, static_cast<int>(std::floor(area.MinY() * s))),
                      ink_.x + ink_.bitmap->PixelWidth(),
                      std::min(ink_.valid.bottom, static_cast<int>(std::ceil(area.MaxY() * s)))});
 }

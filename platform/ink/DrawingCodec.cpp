@@ -24,9 +24,10 @@ class Writer {
             std::memcpy(out_, &v, sizeof v);
             out_ += sizeof v;
         } else {
-            using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                         std::conditional_t<sizeof(T) == 4, uint32_t,
-                                                            std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+            using U = std::conditional_t<
+                sizeof(T) == 8, uint64_t,
+                std::conditional_t<sizeof(T) == 4, uint32_t,
+                                   std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
             U u = std::bit_cast<U>(v);
             for (size_t i = 0; i < sizeof u; ++i) *out_++ = static_cast<char>(u >> (8 * i));
         }
@@ -37,10 +38,12 @@ class Writer {
     }
     void Points(const std::vector<StrokePoint>& points) {
         if constexpr (std::endian::native == std::endian::little) {
-            Bytes(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(StrokePoint));
+            Bytes(reinterpret_cast<const char*>(points.data()),
+                  points.size() * sizeof(StrokePoint));
         } else {
             for (const StrokePoint& p : points) {
-                for (float f : {p.x, p.y, p.timeOffset, p.size, p.force, p.azimuth, p.altitude}) Put(f);
+                for (float f : {p.x, p.y, p.timeOffset, p.size, p.force, p.azimuth, p.altitude})
+                    Put(f);
             }
         }
     }
@@ -106,7 +109,8 @@ std::string DrawingCodec::Encode(const Drawing& drawing) {
     for (const Stroke& s : drawing.Strokes()) {
         if (s.Points().empty()) continue;
         const Ink& ink = s.GetInk();
-        const uint8_t head[8] = {static_cast<uint8_t>(ink.type), ink.r, ink.g, ink.b, ink.a, 0, 0, 0};
+        const uint8_t head[8] = {
+            static_cast<uint8_t>(ink.type), ink.r, ink.g, ink.b, ink.a, 0, 0, 0};
         w.Bytes(reinterpret_cast<const char*>(head), sizeof head);
         w.Put(ink.width);
         w.Put(s.Path().creationDate);
@@ -121,12 +125,14 @@ std::optional<Drawing> DrawingCodec::Decode(std::string_view bytes, Error* error
     return Read(bytes, false, &dropped, error);
 }
 
-std::optional<Drawing> DrawingCodec::DecodeSound(std::string_view bytes, size_t* dropped, Error* error) {
+std::optional<Drawing> DrawingCodec::DecodeSound(std::string_view bytes, size_t* dropped,
+                                                 Error* error) {
     size_t none = 0;
     return Read(bytes, true, dropped ? dropped : &none, error);
 }
 
-std::optional<Drawing> DrawingCodec::Read(std::string_view bytes, bool sound, size_t* dropped, Error* error) {
+std::optional<Drawing> DrawingCodec::Read(std::string_view bytes, bool sound, size_t* dropped,
+                                          Error* error) {
     auto fail = [error](Error e) -> std::optional<Drawing> {
         if (error) *error = e;
         return std::nullopt;
@@ -215,11 +221,16 @@ std::optional<Drawing> DrawingCodec::Read(std::string_view bytes, bool sound, si
 
 const char* DrawingCodec::Describe(Error error) {
     switch (error) {
-        case Error::kNone: return "no error";
-        case Error::kNotADrawing: return "not a drawing";
-        case Error::kUnsupportedVersion: return "unsupported drawing version";
-        case Error::kSizeMismatch: return "drawing size does not match its counts";
-        case Error::kBadValue: return "drawing holds a value out of range";
+        case Error::kNone:
+            return "no error";
+        case Error::kNotADrawing:
+            return "not a drawing";
+        case Error::kUnsupportedVersion:
+            return "unsupported drawing version";
+        case Error::kSizeMismatch:
+            return "drawing size does not match its counts";
+        case Error::kBadValue:
+            return "drawing holds a value out of range";
     }
     return "unknown error";
 }

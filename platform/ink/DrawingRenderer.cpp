@@ -44,9 +44,12 @@ struct HalfPlane {
 void AddCircle(cairo_t* cr, const Circle& c, double pixelsPerUnit, const HalfPlane* cuts = nullptr,
                int cutCount = 0) {
     double rp = c.r * pixelsPerUnit;
-    int n = rp <= 2 * kTolerance
-                ? 4
-                : std::clamp(static_cast<int>(std::ceil(3.141592653589793 / std::acos(1 - kTolerance / rp))), 8, 512);
+    int n =
+        rp <= 2 * kTolerance
+            ? 4
+            : std::clamp(
+                  static_cast<int>(std::ceil(3.141592653589793 / std::acos(1 - kTolerance / rp))),
+                  8, 512);
     thread_local std::vector<std::pair<double, double>> unit;
     if (unit.size() != static_cast<size_t>(n)) {
         unit.resize(n);
@@ -181,18 +184,22 @@ void DrawingRenderer::DrawStroke(gfx::Canvas& canvas, const Stroke& stroke, doub
                 // The band from prev ends at this circle's chord at r·c along u (prev → cur); its
                 // cap behind the chord reaches r back, prev's chord lies d − r_prev·c back.
                 double d = std::hypot(cur.x - prev.x, cur.y - prev.y);
-                double ux = (cur.x - prev.x) / d, uy = (cur.y - prev.y) / d, c = (prev.r - cur.r) / d;
+                double ux = (cur.x - prev.x) / d, uy = (cur.y - prev.y) / d,
+                       c = (prev.r - cur.r) / d;
                 if (d - prev.r * c >= cur.r) cuts[count++] = {-ux, -uy, -cur.r * c};
             }
             if (after) {
                 double d = std::hypot(next.x - cur.x, next.y - cur.y);
-                double ux = (next.x - cur.x) / d, uy = (next.y - cur.y) / d, c = (cur.r - next.r) / d;
+                double ux = (next.x - cur.x) / d, uy = (next.y - cur.y) / d,
+                       c = (cur.r - next.r) / d;
                 if (cur.r <= d + next.r * c) cuts[count++] = {ux, uy, cur.r * c};
             }
             AddCircle(cr, cur, pixelsPerUnit, cuts, count);
         }
-        if (before && !outside(std::min(prev.x - prev.r, cur.x - cur.r), std::min(prev.y - prev.r, cur.y - cur.r),
-                               std::max(prev.x + prev.r, cur.x + cur.r), std::max(prev.y + prev.r, cur.y + cur.r))) {
+        if (before && !outside(std::min(prev.x - prev.r, cur.x - cur.r),
+                               std::min(prev.y - prev.r, cur.y - cur.r),
+                               std::max(prev.x + prev.r, cur.x + cur.r),
+                               std::max(prev.y + prev.r, cur.y + cur.r))) {
             AddBand(cr, prev, cur, *before);
         }
         before = after;
@@ -260,7 +267,8 @@ void DrawingRenderer::DrawPixels(gfx::Bitmap& bitmap, int left, int top, int rig
     right = std::min(right, bitmap.PixelWidth());
     bottom = std::min(bottom, bitmap.PixelHeight());
     if (left >= right || top >= bottom || !bitmap.IsValid()) return;
-    const bool whole = left == 0 && top == 0 && right == bitmap.PixelWidth() && bottom == bitmap.PixelHeight();
+    const bool whole =
+        left == 0 && top == 0 && right == bitmap.PixelWidth() && bottom == bitmap.PixelHeight();
     // Clips `cr` (device pixels, no transform yet) to the pixels asked for, whose rows in its
     // surface begin at `origin`, and sets the bitmap's scale.
     auto setUp = [&](cairo_t* cr, int origin) {
@@ -301,8 +309,9 @@ void DrawingRenderer::DrawPixels(gfx::Bitmap& bitmap, int left, int top, int rig
     const int stride = cairo_image_surface_get_stride(surface);
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     auto drawBand = [&](int row0, int row1) {
-        cairo_surface_t* band = cairo_image_surface_create_for_data(data + static_cast<size_t>(row0) * stride, format,
-                                                                    bitmap.PixelWidth(), row1 - row0, stride);
+        cairo_surface_t* band =
+            cairo_image_surface_create_for_data(data + static_cast<size_t>(row0) * stride, format,
+                                                bitmap.PixelWidth(), row1 - row0, stride);
         drawOn(band, row0, row0, row1);
         cairo_surface_destroy(band);
     };
@@ -321,9 +330,10 @@ void DrawingRenderer::DrawPixels(gfx::Bitmap& bitmap, int left, int top, int rig
         const unsigned char* src = cairo_image_surface_get_data(strip.Surface());
         const int srcStride = cairo_image_surface_get_stride(strip.Surface());
         for (int r = std::max(top, seam - kSeam); r < std::min(bottom, seam + kSeam); ++r) {
-            std::memcpy(data + static_cast<size_t>(r) * stride + static_cast<size_t>(left) * 4,
-                        src + static_cast<size_t>(r - from) * srcStride + static_cast<size_t>(left) * 4,
-                        static_cast<size_t>(right - left) * 4);
+            std::memcpy(
+                data + static_cast<size_t>(r) * stride + static_cast<size_t>(left) * 4,
+                src + static_cast<size_t>(r - from) * srcStride + static_cast<size_t>(left) * 4,
+                static_cast<size_t>(right - left) * 4);
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -362,8 +372,8 @@ gfx::Color DrawingRenderer::DarkAppearance(const gfx::Color& c) {
     double nl = 1 - l;
     double q = nl < 0.5 ? nl * (1 + s) : nl + s - nl * s;
     double p = 2 * nl - q;
-    return gfx::Color{HslChannel(p, q, h + 1.0 / 3), HslChannel(p, q, h), HslChannel(p, q, h - 1.0 / 3),
-                      c.a};
+    return gfx::Color{HslChannel(p, q, h + 1.0 / 3), HslChannel(p, q, h),
+                      HslChannel(p, q, h - 1.0 / 3), c.a};
 }
 
 }  // namespace ink

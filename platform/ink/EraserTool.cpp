@@ -24,8 +24,12 @@ float Mix(float a, float b, double t) {
 }
 
 StrokePoint Between(const StrokePoint& a, const StrokePoint& b, double t) {
-    return StrokePoint{Mix(a.x, b.x, t),        Mix(a.y, b.y, t),         Mix(a.timeOffset, b.timeOffset, t),
-                       Mix(a.size, b.size, t),  Mix(a.force, b.force, t), Mix(a.azimuth, b.azimuth, t),
+    return StrokePoint{Mix(a.x, b.x, t),
+                       Mix(a.y, b.y, t),
+                       Mix(a.timeOffset, b.timeOffset, t),
+                       Mix(a.size, b.size, t),
+                       Mix(a.force, b.force, t),
+                       Mix(a.azimuth, b.azimuth, t),
                        Mix(a.altitude, b.altitude, t)};
 }
 
@@ -56,7 +60,8 @@ std::vector<std::vector<StrokePoint>> Remains(const std::vector<StrokePoint>& pt
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const StrokePoint& a = pts[i];
         const StrokePoint& b = pts[i + 1];
-        int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / kStep)));
+        int steps =
+            std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / kStep)));
         double tPrev = 0;
         for (int k = 1; k <= steps; ++k) {
             double t = static_cast<double>(k) / steps;
@@ -102,7 +107,8 @@ bool EraserTool::EraseAlong(Drawing& drawing, gfx::Point from, gfx::Point to) co
     for (size_t i = 0; i < strokes.size(); ++i) {
         const Stroke& s = strokes[i];
         const gfx::Rect& b = s.Bounds();
-        if (s.Points().empty() || b.MinX() > x1 || b.MaxX() < x0 || b.MinY() > y1 || b.MaxY() < y0) {
+        if (s.Points().empty() || b.MinX() > x1 || b.MaxX() < x0 || b.MinY() > y1 ||
+            b.MaxY() < y0) {
             continue;
         }
         bool touched = false;

@@ -10,8 +10,8 @@ namespace ink {
 // stroke's half width there. A stroke cut in the middle becomes two.
 class EraserTool {
   public:
-    static constexpr double kDiameter = 6.0;   // drawing units: three default pen widths
-    static constexpr double kMinPiece = 0.1;   // shorter remains of a stroke are dropped
+    static constexpr double kDiameter = 6.0;  // drawing units: three default pen widths
+    static constexpr double kMinPiece = 0.1;  // shorter remains of a stroke are dropped
 
     // Erases along the segment from `from` to `to` (consecutive samples of a drag, so a fast
     // move skips nothing). Returns whether anything changed.

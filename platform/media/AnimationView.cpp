@@ -17,7 +17,9 @@ namespace media {
 
 namespace {
 
-double Now() { return core::MainQueue::Main().GetClock()->Now(); }
+double Now() {
+    return core::MainQueue::Main().GetClock()->Now();
+}
 
 // One warning per missing name per process: a developer's hint, nothing the user sees.
 void WarnMissing(const std::string& name) {
@@ -53,7 +55,8 @@ long AnimationView::CurrentFrame() const {
     // A hair over: clock steps that add up to a frame's time land on that frame.
     double frames = std::floor((Now() - start_) * speed_ * animation_->FrameRate() + 1e-6);
     if (!(frames >= 0)) return 0;
-    if (loop_ == LoopMode::kPlayOnce) return frames >= count - 1 ? count - 1 : static_cast<long>(frames);
+    if (loop_ == LoopMode::kPlayOnce)
+        return frames >= count - 1 ? count - 1 : static_cast<long>(frames);
     return static_cast<long>(std::fmod(frames, static_cast<double>(count)));
 }
 
@@ -89,7 +92,8 @@ void AnimationView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
     if (w <= 0 || h <= 0) return;
     long frame = CurrentFrame();
     shownFrame_ = frame;
-    if (!cache_ || cache_->PixelWidth() != w || cache_->PixelHeight() != h || cachedFrame_ != frame) {
+    if (!cache_ || cache_->PixelWidth() != w || cache_->PixelHeight() != h ||
+        cachedFrame_ != frame) {
         if (!cache_ || cache_->PixelWidth() != w || cache_->PixelHeight() != h)
             cache_ = std::make_unique<gfx::Bitmap>(w, h, scale);
         if (!cache_->IsValid()) return;

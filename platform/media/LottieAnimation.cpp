@@ -22,9 +22,13 @@ LottieAnimation::LottieAnimation(std::unique_ptr<rlottie::Animation> animation)
 
 LottieAnimation::~LottieAnimation() = default;
 
-std::size_t LottieAnimation::FrameCount() const { return animation_->totalFrame(); }
+std::size_t LottieAnimation::FrameCount() const {
+    return animation_->totalFrame();
+}
 
-double LottieAnimation::FrameRate() const { return animation_->frameRate(); }
+double LottieAnimation::FrameRate() const {
+    return animation_->frameRate();
+}
 
 gfx::Size LottieAnimation::Size() const {
     std::size_t w = 0, h = 0;

@@ -49,8 +49,8 @@ void AppendNumber(std::string& out, Integer n) {
 // so it needs no normalising shift.
 constexpr uint64_t kChunk = 10'000'000'000'000'000'000ULL;
 constexpr int kChunkDigits = 19;
-constexpr uint64_t kChunkInverse =
-    static_cast<uint64_t>(~static_cast<unsigned __int128>(0) / kChunk - (static_cast<unsigned __int128>(1) << 64));
+constexpr uint64_t kChunkInverse = static_cast<uint64_t>(
+    ~static_cast<unsigned __int128>(0) / kChunk - (static_cast<unsigned __int128>(1) << 64));
 
 // (high, low) / 10^19 for high < 10^19: the quotient, and the remainder in `high`.
 inline uint64_t DivideByChunk(uint64_t& high, uint64_t low) {
@@ -74,8 +74,10 @@ inline uint64_t DivideByChunk(uint64_t& high, uint64_t low) {
 // padded with zeros to 19 digits. Returns where they begin.
 char* WriteChunkBackwards(char* end, uint64_t value, bool all) {
     static constexpr char kPairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+        "000102030405060708091011121314151617181920212223242526272829303132333435363738394041424344"
+        "4546474849"
+        "505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394"
+        "9596979899";
     char* p = end;
     while (value >= 100) {
         const auto pair = static_cast<size_t>(value % 100) * 2;
@@ -537,7 +539,8 @@ char* BigFloat::ToCodedChars(char* first, char* last) const {
     char digits[kMaxDigits];
     const char* start = WriteDecimalBackwards(digits + kMaxDigits, odd, n);
     if (mpfr_signbit(v_) && !put("-")) return nullptr;
-    if (!put(std::string_view(start, static_cast<size_t>(digits + kMaxDigits - start))) || !put("p"))
+    if (!put(std::string_view(start, static_cast<size_t>(digits + kMaxDigits - start))) ||
+        !put("p"))
         return nullptr;
     return number(Exponent(v_, count, low, shift)) ? first : nullptr;
 }
@@ -611,8 +614,8 @@ bool BigFloat::AssignCodedText(std::string_view t) {
     limbs.resize(digitText.size() / 19 + 3);
     const mp_size_t n = mpn_set_str(limbs.data(), digits.data(), digits.size(), 10);
     if ((limbs[0] & 1) == 0) return false;
-    const long bits = static_cast<long>(n) * GMP_NUMB_BITS -
-                      std::countl_zero(limbs[static_cast<size_t>(n) - 1]);
+    const long bits =
+        static_cast<long>(n) * GMP_NUMB_BITS - std::countl_zero(limbs[static_cast<size_t>(n) - 1]);
     // Wider than any number can be held: it would round.
     if (!inRange(bits) || bits > kMaxBinaryExponent + 64) return false;
     mpz_t m;

@@ -76,18 +76,23 @@ cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
     // little of every 4 KB page, and on a virtual machine those faults cost more than the
     // drawing. Where the kernel gives no huge pages the mapping is ordinary memory.
     size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    void* raw =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     auto start = reinterpret_cast<uintptr_t>(raw);
     uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) munmap(raw, aligned - start);
-    if (start + kHugePage > aligned) munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
     auto mapping = std::make_unique<Mapping>(Mapping{reinterpret_cast<void*>(aligned), size});
     madvise(mapping->at, size, MADV_HUGEPAGE);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(mapping->at), CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(mapping->at),
+                                            CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), Unmap) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), Unmap) ==
+            CAIRO_STATUS_SUCCESS) {
         mapping.release();  // the surface unmaps it when it goes
         return surface;
     }
@@ -176,8 +181,8 @@ std::optional<std::string> Bitmap::EncodePng(const PngOptions& options) const {
     }
     png_set_write_fn(png, &encoded, AppendToString, nullptr);
     png_set_IHDR(png, info, width_, height_, 8,
-                 options.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 options.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // One fixed filter: trying all five on every row costs more than it saves on drawn pictures.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     if (options.density)

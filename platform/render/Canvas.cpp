@@ -152,4 +152,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // Without this LeakSanitizer lists the suppressions it used on stderr at every exit, which turns
 // a program's one-line error message into eight lines.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -88,8 +88,8 @@ void PageRenderer::Paginate() {
                     y = 0;
                 }
                 // Extra height from the multiple goes above the text.
-                lines_.push_back({paragraphs_.size(), index++, page, y, pitch,
-                                  lineHeight - natural + ascent});
+                lines_.push_back(
+                    {paragraphs_.size(), index++, page, y, pitch, lineHeight - natural + ascent});
                 y += pitch;
             } while (pango_layout_iter_next_line(it));
             pango_layout_iter_free(it);

@@ -52,9 +52,9 @@ class PageRenderer {
     };
     struct Line {
         size_t paragraph;
-        int index;      // line of the paragraph's layout
+        int index;  // line of the paragraph's layout
         int page;
-        double top;     // from the top of the text area
+        double top;  // from the top of the text area
         double pitch;
         double baseline;  // from the line's top
     };

@@ -32,8 +32,8 @@ void PdfDocument::Close() {
 
 Canvas& PdfDocument::BeginPage(Size size) {
     if (!surface_) {
-        surface_ = cairo_pdf_surface_create_for_stream(AppendBytes, &bytes_, size.width,
-                                                       size.height);
+        surface_ =
+            cairo_pdf_surface_create_for_stream(AppendBytes, &bytes_, size.width, size.height);
         cr_ = cairo_create(surface_);
     } else {
         canvas_.reset();

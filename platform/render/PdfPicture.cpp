@@ -39,7 +39,10 @@ struct Piece {
 // Deflates what it is given, a little at a time, into a piece.
 class Deflater {
   public:
-    Deflater() { ok_ = deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater() {
+        ok_ = deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) ==
+              Z_OK;
+    }
     ~Deflater() {
         if (ok_) deflateEnd(&zs_);
     }
@@ -122,17 +125,20 @@ Planes Encode(const Bitmap& picture) {
     std::vector<Piece> rgb(bands), alpha(bands);
     std::vector<char> opaque(bands, 1);
     auto encodeBand = [&](int b) {
-        const int row0 = static_cast<int>(int64_t{h} * b / bands), row1 = static_cast<int>(int64_t{h} * (b + 1) / bands);
+        const int row0 = static_cast<int>(int64_t{h} * b / bands),
+                  row1 = static_cast<int>(int64_t{h} * (b + 1) / bands);
         Deflater colour, coverage;
         // A few rows at a time: what is converted is still in the cache when it is deflated.
         constexpr int kRows = 16;
-        std::vector<unsigned char> c(static_cast<size_t>(w) * 3 * kRows), a(static_cast<size_t>(w) * kRows);
+        std::vector<unsigned char> c(static_cast<size_t>(w) * 3 * kRows),
+            a(static_cast<size_t>(w) * kRows);
         bool allOpaque = true;
         for (int from = row0; from < row1; from += kRows) {
             const int to = std::min(row1, from + kRows);
             size_t i = 0;
             for (int y = from; y < to; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
                 for (int x = 0; x < w; ++x, ++i) {
                     const uint32_t p = row[x];
                     const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, bl = p & 0xff;
@@ -177,8 +183,8 @@ Planes Encode(const Bitmap& picture) {
 }  // namespace
 
 std::optional<std::string> PdfPicture::Write(Size page, const Bitmap* picture, const Rect& rect) {
-    const bool shown = picture && picture->IsValid() && picture->PixelWidth() > 0 && picture->PixelHeight() > 0 &&
-                       rect.Width() > 0 && rect.Height() > 0;
+    const bool shown = picture && picture->IsValid() && picture->PixelWidth() > 0 &&
+                       picture->PixelHeight() > 0 && rect.Width() > 0 && rect.Height() > 0;
     Planes planes;
     if (shown) {
         planes = Encode(*picture);
@@ -193,38 +199,43 @@ std::optional<std::string> PdfPicture::Write(Size page, const Bitmap* picture, c
     };
     auto stream = [&](const std::string& dictionary, const std::string& bytes) {
         offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n<< " + dictionary + " /Length " + std::to_string(bytes.size()) +
-               " >>\nstream\n";
+        out += std::to_string(offsets.size()) + " 0 obj\n<< " + dictionary + " /Length " +
+               std::to_string(bytes.size()) + " >>\nstream\n";
         out += bytes;
         out += "\nendstream\nendobj\n";
     };
     // 1 catalog, 2 page tree, 3 page, 4 contents, 5 image, 6 its soft mask.
     object("<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    std::string resources = shown ? " /Resources << /XObject << /Im1 5 0 R >> >>" : " /Resources << >>";
-    std::string group = shown && !planes.opaque ? " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>" : "";
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + Num(page.width) + " " + Num(page.height) + " ]" +
-           resources + group + " /Contents 4 0 R >>");
+    std::string resources =
+        shown ? " /Resources << /XObject << /Im1 5 0 R >> >>" : " /Resources << >>";
+    std::string group =
+        shown && !planes.opaque ? " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>" : "";
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + Num(page.width) + " " +
+           Num(page.height) + " ]" + resources + group + " /Contents 4 0 R >>");
     std::string contents;
     if (shown) {
         // PDF's y runs up from the page's bottom: the page is turned over first, and the image
         // (whose first row is its top) placed and clipped in the turned space, as Cairo's PDF
         // surface does, so that viewers round its edges to the same pixels.
-        const std::string x = Num(rect.MinX()), y = Num(rect.MinY()), w = Num(rect.Width()), h = Num(rect.Height());
-        contents = "1 0 0 -1 0 " + Num(page.height) + " cm\nq\n" + x + " " + y + " " + w + " " + h + " re W n\n" + w +
-                   " 0 0 -" + h + " " + x + " " + Num(rect.MaxY()) + " cm\n/Im1 Do\nQ\n";
+        const std::string x = Num(rect.MinX()), y = Num(rect.MinY()), w = Num(rect.Width()),
+                          h = Num(rect.Height());
+        contents = "1 0 0 -1 0 " + Num(page.height) + " cm\nq\n" + x + " " + y + " " + w + " " + h +
+                   " re W n\n" + w + " 0 0 -" + h + " " + x + " " + Num(rect.MaxY()) +
+                   " cm\n/Im1 Do\nQ\n";
     }
     stream("", contents);
     if (shown) {
-        const std::string size =
-            "/Width " + std::to_string(picture->PixelWidth()) + " /Height " + std::to_string(picture->PixelHeight());
+        const std::string size = "/Width " + std::to_string(picture->PixelWidth()) + " /Height " +
+                                 std::to_string(picture->PixelHeight());
         stream("/Type /XObject /Subtype /Image " + size +
                    " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true" +
                    (planes.opaque ? "" : " /SMask 6 0 R") + " /Filter /FlateDecode",
                planes.rgb);
         if (!planes.opaque) {
             stream("/Type /XObject /Subtype /Image " + size +
-                       " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate true /Filter /FlateDecode",
+                       " /ColorSpace /DeviceGray /BitsPerComponent 8 /Interpolate true /Filter "
+                       "/FlateDecode",
                    planes.alpha);
         }
     }
@@ -234,8 +245,8 @@ std::optional<std::string> PdfPicture::Write(Size page, const Bitmap* picture, c
         std::string n = std::to_string(at);
         out += std::string(10 - std::min<size_t>(10, n.size()), '0') + n + " 00000 n \n";
     }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 

@@ -31,9 +31,10 @@ bool IsDigit(char c) {
 // Groups whose content is not document text.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "colortbl", "stylesheet", "info",    "pict",    "header",  "headerl", "headerr",
-        "headerf",  "footer",     "footerl", "footerr", "footerf", "object",  "listtable",
-        "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl"};
+        "colortbl", "stylesheet", "info",      "pict",      "header",
+        "headerl",  "headerr",    "headerf",   "footer",    "footerl",
+        "footerr",  "footerf",    "object",    "listtable", "listoverridetable",
+        "revtbl",   "rsidtbl",    "generator", "xmlnstbl"};
     for (auto s : kSkipped)
         if (word == s) return true;
     return false;
@@ -262,8 +263,8 @@ class Parser {
     void Flush() {
         if (run_.empty()) return;
         auto it = fonts_.find(runFont_);
-        std::string family = it != fonts_.end() && !it->second.empty() ? it->second
-                                                                         : Font().Family();
+        std::string family =
+            it != fonts_.end() && !it->second.empty() ? it->second : Font().Family();
         AttributedString::Attributes a;
         a.font = Font(family, runHalfPoints_ / 2.0,
                       runBold_ ? Font::Weight::kBold : Font::Weight::kRegular);

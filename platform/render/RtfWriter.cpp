@@ -14,8 +14,10 @@ namespace {
 uint32_t NextCodePoint(const std::string& s, size_t& at) {
     const auto lead = static_cast<unsigned char>(s[at++]);
     int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    uint32_t cp = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F
-                                                                                 : lead;
+    uint32_t cp = extra == 3   ? lead & 0x07
+                  : extra == 2 ? lead & 0x0F
+                  : extra == 1 ? lead & 0x1F
+                               : lead;
     for (; extra > 0 && at < s.size(); --extra)
         cp = cp << 6 | (static_cast<unsigned char>(s[at++]) & 0x3F);
     return cp;

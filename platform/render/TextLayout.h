@@ -49,7 +49,9 @@ class TextLayout {
     // Draws with the top-left of the layout box at `origin`.
     void Draw(Canvas& canvas, Point origin);
     // Draws shifted left by `offset` points (a text field scrolled to its caret).
-    void Draw(Canvas& canvas, Point origin, double offset) { Draw(canvas, {origin.x - offset, origin.y}); }
+    void Draw(Canvas& canvas, Point origin, double offset) {
+        Draw(canvas, {origin.x - offset, origin.y});
+    }
 
     // ---- Editing (byte offsets into the text; positions are Pango's cursor positions) ----
     // The caret before the byte at `index`: a zero-width rectangle as high as its line, in

@@ -17,7 +17,9 @@ const T& Held(const ObjectPtr& self) {
     return static_cast<const Bridged<T>&>(*self).Get();
 }
 
-ObjectPtr Text(std::string text) { return Bridged<std::string>::Make(std::move(text)); }
+ObjectPtr Text(std::string text) {
+    return Bridged<std::string>::Make(std::move(text));
+}
 
 std::string Hex(std::string_view bytes) {
     std::string hex;
@@ -93,7 +95,7 @@ std::string UrlText(const core::Url& url) {
 
 template <>
 Class& Bridged<std::string>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("String", &Class::Root());
         c.AddMethod("length", {"q", {}}, [](const ObjectPtr& o, const Args&) {
             return Slot::Of(Utf16Length(Held<std::string>(o)));
@@ -103,11 +105,13 @@ Class& Bridged<std::string>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<std::string>::Description() const { return value_; }
+std::string Bridged<std::string>::Description() const {
+    return value_;
+}
 
 template <>
 Class& Bridged<core::Value::Array>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("Array", &Class::Root());
         c.AddMethod("count", {"q", {}}, [](const ObjectPtr& o, const Args&) {
             return Slot::Of(static_cast<int64_t>(Held<core::Value::Array>(o).size()));
@@ -117,11 +121,13 @@ Class& Bridged<core::Value::Array>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<core::Value::Array>::Description() const { return Describe(value_); }
+std::string Bridged<core::Value::Array>::Description() const {
+    return Describe(value_);
+}
 
 template <>
 Class& Bridged<core::Value::Dictionary>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("Dictionary", &Class::Root());
         c.AddMethod("count", {"q", {}}, [](const ObjectPtr& o, const Args&) {
             return Slot::Of(static_cast<int64_t>(Held<core::Value::Dictionary>(o).size()));
@@ -131,11 +137,13 @@ Class& Bridged<core::Value::Dictionary>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<core::Value::Dictionary>::Description() const { return Describe(value_); }
+std::string Bridged<core::Value::Dictionary>::Description() const {
+    return Describe(value_);
+}
 
 template <>
 Class& Bridged<core::Value::Data>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("Data", &Class::Root());
         c.AddMethod("length", {"q", {}}, [](const ObjectPtr& o, const Args&) {
             return Slot::Of(static_cast<int64_t>(Held<core::Value::Data>(o).bytes.size()));
@@ -145,11 +153,13 @@ Class& Bridged<core::Value::Data>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<core::Value::Data>::Description() const { return "<" + Hex(value_.bytes) + ">"; }
+std::string Bridged<core::Value::Data>::Description() const {
+    return "<" + Hex(value_.bytes) + ">";
+}
 
 template <>
 Class& Bridged<Date>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("Date", &Class::Root());
         c.AddMethod("timeIntervalSince1970", {"d", {}}, [](const ObjectPtr& o, const Args&) {
             const auto since = Held<Date>(o).time_since_epoch();
@@ -175,11 +185,13 @@ Class& Bridged<num::BigFloat>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<num::BigFloat>::Description() const { return value_.Description(); }
+std::string Bridged<num::BigFloat>::Description() const {
+    return value_.Description();
+}
 
 template <>
 Class& Bridged<core::Url>::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("URL", &Class::Root());
         c.AddMethod("absoluteString", {"@", {}}, [](const ObjectPtr& o, const Args&) {
             return Slot::Of(Text(UrlText(Held<core::Url>(o))));
@@ -196,7 +208,9 @@ Class& Bridged<core::Url>::RuntimeClass() {
     return cls;
 }
 template <>
-std::string Bridged<core::Url>::Description() const { return UrlText(value_); }
+std::string Bridged<core::Url>::Description() const {
+    return UrlText(value_);
+}
 
 template class Bridged<std::string>;
 template class Bridged<core::Value::Array>;

@@ -40,11 +40,11 @@ class Bridged : public Object {
 using Date = std::chrono::system_clock::time_point;
 
 // Each bridged type's class and text are defined once, in Bridged.cpp.
-#define TALLIVO_RT_BRIDGED(T)                          \
-    template <>                                        \
-    Class& Bridged<T>::RuntimeClass();                 \
-    template <>                                        \
-    std::string Bridged<T>::Description() const;       \
+#define TALLIVO_RT_BRIDGED(T)                    \
+    template <>                                  \
+    Class& Bridged<T>::RuntimeClass();           \
+    template <>                                  \
+    std::string Bridged<T>::Description() const; \
     extern template class Bridged<T>
 
 TALLIVO_RT_BRIDGED(std::string);

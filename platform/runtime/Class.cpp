@@ -25,10 +25,10 @@ Registry& Classes() {
 Class::Class(std::string name, const Class* superclass, Allocator alloc)
     : Object(*this), name_(std::move(name)), superclass_(superclass) {
     if (alloc) {
-        classMethods_[Selector("alloc")] = Method{
-            Signature{"@", {}}, [alloc](const ObjectPtr& self, const std::vector<Slot>&) {
-                return Slot::Of(alloc(static_cast<const Class&>(*self)));
-            }};
+        classMethods_[Selector("alloc")] =
+            Method{Signature{"@", {}}, [alloc](const ObjectPtr& self, const std::vector<Slot>&) {
+                       return Slot::Of(alloc(static_cast<const Class&>(*self)));
+                   }};
     }
 }
 
@@ -41,7 +41,7 @@ Class& Class::Define(const std::string& name, const Class* superclass, Allocator
 }
 
 Class& Class::Root() {
-    static Class& root = [] () -> Class& {
+    static Class& root = []() -> Class& {
         Class& cls = Define("Object", nullptr);
         cls.AddMethod("description", Signature{"@", {}},
                       [](const ObjectPtr& self, const std::vector<Slot>&) {

@@ -6,9 +6,11 @@
 namespace rt {
 
 Class& Error::RuntimeClass() {
-    static Class& cls = [] () -> Class& {
+    static Class& cls = []() -> Class& {
         Class& c = Class::Define("Error", &Class::Root());
-        auto self = [](const ObjectPtr& o) -> const Error& { return static_cast<const Error&>(*o); };
+        auto self = [](const ObjectPtr& o) -> const Error& {
+            return static_cast<const Error&>(*o);
+        };
         c.AddMethod("domain", {"@", {}}, [self](const ObjectPtr& o, const std::vector<Slot>&) {
             return Slot::Of(Bridged<std::string>::Make(self(o).Domain()));
         });

@@ -4,9 +4,13 @@
 
 namespace rt {
 
-std::string Object::ClassName() const { return class_->Name(); }
+std::string Object::ClassName() const {
+    return class_->Name();
+}
 
-bool Object::IsKindOf(const Class& cls) const { return class_->IsSubclassOf(cls); }
+bool Object::IsKindOf(const Class& cls) const {
+    return class_->IsSubclassOf(cls);
+}
 
 const Method* Object::FindMethod(const Selector& selector) const {
     return class_->InstanceMethod(selector);
@@ -18,6 +22,8 @@ std::optional<Signature> Object::MethodSignature(const Selector& selector) const
     return method->signature;
 }
 
-std::string Object::Description() const { return "<" + ClassName() + ">"; }
+std::string Object::Description() const {
+    return "<" + ClassName() + ">";
+}
 
 }  // namespace rt

@@ -20,7 +20,11 @@ class Selector {
     std::string name_;
 };
 
-inline Selector SelectorFromString(std::string_view name) { return Selector(std::string(name)); }
-inline std::string StringFromSelector(const Selector& selector) { return selector.Name(); }
+inline Selector SelectorFromString(std::string_view name) {
+    return Selector(std::string(name));
+}
+inline std::string StringFromSelector(const Selector& selector) {
+    return selector.Name();
+}
 
 }  // namespace rt

@@ -17,12 +17,30 @@ std::optional<SizeAndAlignment> ParseOne(std::string_view text, std::size_t& pos
     if (pos >= text.size() || depth > kMaxNesting) return std::nullopt;
     const char c = text[pos++];
     switch (c) {
-        case 'c': case 'C': case 'B': return SizeAndAlignment{1, 1};
-        case 's': case 'S': return SizeAndAlignment{2, 2};
-        case 'i': case 'I': case 'l': case 'L': case 'f': return SizeAndAlignment{4, 4};
-        case 'q': case 'Q': case 'd': return SizeAndAlignment{8, 8};
-        case '@': case '#': case ':': case '*': return SizeAndAlignment{sizeof(void*), alignof(void*)};
-        case 'v': return SizeAndAlignment{0, 1};
+        case 'c':
+        case 'C':
+        case 'B':
+            return SizeAndAlignment{1, 1};
+        case 's':
+        case 'S':
+            return SizeAndAlignment{2, 2};
+        case 'i':
+        case 'I':
+        case 'l':
+        case 'L':
+        case 'f':
+            return SizeAndAlignment{4, 4};
+        case 'q':
+        case 'Q':
+        case 'd':
+            return SizeAndAlignment{8, 8};
+        case '@':
+        case '#':
+        case ':':
+        case '*':
+            return SizeAndAlignment{sizeof(void*), alignof(void*)};
+        case 'v':
+            return SizeAndAlignment{0, 1};
         case '^': {
             // A pointer; the pointee must still be a well-formed type ("^v" included).
             if (!ParseOne(text, pos, depth + 1)) return std::nullopt;
@@ -59,7 +77,8 @@ std::optional<SizeAndAlignment> ParseOne(std::string_view text, std::size_t& pos
             total.size = AlignUp(total.size, total.alignment);
             return total;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -37,10 +37,10 @@ std::optional<SizeAndAlignment> GetSizeAndAlignment(std::string_view encoding);
 template <class T>
 struct TypeEncoding;
 
-#define TALLIVO_RT_ENCODING(Type, text)                  \
-    template <>                                          \
-    struct TypeEncoding<Type> {                          \
-        static constexpr std::string_view kText = text;  \
+#define TALLIVO_RT_ENCODING(Type, text)                 \
+    template <>                                         \
+    struct TypeEncoding<Type> {                         \
+        static constexpr std::string_view kText = text; \
     }
 
 TALLIVO_RT_ENCODING(int8_t, "c");
@@ -68,6 +68,9 @@ TALLIVO_RT_ENCODING(Transform3D, "{Transform3D=dddddddddddddddd}");
 
 // Types that travel as raw bytes (a selector travels as an object-sized slot of its own).
 template <class T>
-concept RawEncodable = requires { TypeEncoding<T>::kText; } && !std::is_same_v<T, Selector>;
+concept RawEncodable = requires {
+    TypeEncoding<T>::kText;
+}
+&&!std::is_same_v<T, Selector>;
 
 }  // namespace rt

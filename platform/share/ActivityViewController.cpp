@@ -63,8 +63,8 @@ class Row : public ui::Control {
         const auto b = Bounds();
         double trailing = b.Width() - kSide;
         if (image_) {
-            image_->SetFrame({trailing - kImageSide, (b.Height() - kImageSide) / 2, kImageSide,
-                              kImageSide});
+            image_->SetFrame(
+                {trailing - kImageSide, (b.Height() - kImageSide) / 2, kImageSide, kImageSide});
             trailing -= kImageSide + 8;
         }
         title_->SetFrame({kSide, 0, std::max(0.0, trailing - kSide), b.Height()});
@@ -106,19 +106,19 @@ class DesktopActivity : public Activity, public std::enable_shared_from_this<Des
     }
     void Perform() override {
         const fs::path target = folder_ ? file_.parent_path() : file_;
-        DesktopOpener().Open(target, [self = shared_from_this(), report = report_,
-                                      name = target.filename().string()](
-                                         const DesktopOpener::Result& r) {
-            if (r.outcome == DesktopOpener::Outcome::kOpened) {
-                self->Finish(true);
-                return;
-            }
-            report(Tr("Cannot Open"),
-                   r.outcome == DesktopOpener::Outcome::kNotInstalled
-                       ? Tr("Opening files needs xdg-open, which is not installed.")
-                       : core::StringFormat::Apply(Tr("No program opens %@."), {name}));
-            self->Finish(false);
-        });
+        DesktopOpener().Open(
+            target, [self = shared_from_this(), report = report_,
+                     name = target.filename().string()](const DesktopOpener::Result& r) {
+                if (r.outcome == DesktopOpener::Outcome::kOpened) {
+                    self->Finish(true);
+                    return;
+                }
+                report(Tr("Cannot Open"),
+                       r.outcome == DesktopOpener::Outcome::kNotInstalled
+                           ? Tr("Opening files needs xdg-open, which is not installed.")
+                           : core::StringFormat::Apply(Tr("No program opens %@."), {name}));
+                self->Finish(false);
+            });
     }
 
   private:
@@ -245,10 +245,9 @@ void ActivityViewController::ViewDidLayoutSubviews() {
 void ActivityViewController::Pick(const std::shared_ptr<Activity>& activity) {
     if (picked_) return;
     picked_ = true;
-    activity->SetFinishHandler(
-        [completion = completion_](Activity& a, bool completed) {
-            if (completion) completion(a.ActivityType(), completed);
-        });
+    activity->SetFinishHandler([completion = completion_](Activity& a, bool completed) {
+        if (completion) completion(a.ActivityType(), completed);
+    });
     activity->Prepare(items_);
     // The activity runs once the sheet is gone, so whatever it presents comes after.
     Dismiss(true, [activity] { activity->Perform(); });

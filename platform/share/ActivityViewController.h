@@ -28,7 +28,8 @@ class ActivityViewController : public ui::ViewController {
     static constexpr double kHeaderHeight = 58;
 
     using Completion = std::function<void(const std::string& activityType, bool completed)>;
-    using FailurePresenter = std::function<void(const std::string& title, const std::string& message)>;
+    using FailurePresenter =
+        std::function<void(const std::string& title, const std::string& message)>;
 
     ActivityViewController(std::vector<ActivityItem> items,
                            std::vector<std::shared_ptr<Activity>> applicationActivities);

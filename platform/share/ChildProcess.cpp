@@ -38,8 +38,9 @@ std::vector<std::string> Environment(
     const std::vector<std::pair<std::string, std::string>>& overrides) {
     std::lock_guard lock(gWithheldMutex);
     auto withheld = [](std::string_view entry) {
-        return std::any_of(gWithheld.begin(), gWithheld.end(),
-                           [entry](const std::string& prefix) { return entry.starts_with(prefix); });
+        return std::any_of(gWithheld.begin(), gWithheld.end(), [entry](const std::string& prefix) {
+            return entry.starts_with(prefix);
+        });
     };
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
@@ -61,7 +62,8 @@ bool Drain(int fd, std::string& into) {
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            std::size_t room = ChildProcess::kMaxCapture - std::min(ChildProcess::kMaxCapture, into.size());
+            std::size_t room =
+                ChildProcess::kMaxCapture - std::min(ChildProcess::kMaxCapture, into.size());
             into.append(buffer, std::min(room, static_cast<std::size_t>(n)));
             continue;
         }
@@ -74,8 +76,8 @@ bool Drain(int fd, std::string& into) {
 void Post(ChildProcess::Completion completion, ChildProcess::Result result,
           core::MainQueue::WorkToken token) {
     if (completion) {
-        core::MainQueue::Main().Async(
-            [completion = std::move(completion), result = std::move(result)] { completion(result); });
+        core::MainQueue::Main().Async([completion = std::move(completion),
+                                       result = std::move(result)] { completion(result); });
     }
     token.reset();
 }
@@ -149,9 +151,11 @@ std::optional<std::filesystem::path> ChildProcess::Find(const std::string& progr
     while (true) {
         std::size_t colon = dirs.find(':');
         std::string_view dir = dirs.substr(0, colon);
-        std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : std::string(dir)) / program;
+        std::filesystem::path candidate =
+            std::filesystem::path(dir.empty() ? "." : std::string(dir)) / program;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        if (std::filesystem::is_regular_file(candidate, ec) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (colon == std::string_view::npos) break;
         dirs.remove_prefix(colon + 1);

@@ -35,22 +35,22 @@ void DesktopOpener::Open(const std::filesystem::path& path,
     ChildProcess::Options options;
     options.detached = true;
     options.graceSeconds = graceSeconds;
-    ChildProcess::Run(kProgram, {absolute.string()}, options,
-                      [completion = std::move(completion)](const ChildProcess::Result& r) {
-                          Result out;
-                          using O = ChildProcess::Outcome;
-                          if ((r.outcome == O::kExited && r.status == 0) ||
-                              r.outcome == O::kStillRunning) {
-                              out.outcome = Outcome::kOpened;
-                          } else if (r.outcome == O::kNotFound) {
-                              out.outcome = Outcome::kNotInstalled;
-                          } else {
-                              out.status = r.status;
-                              out.detail = r.outcome == O::kExited ? Meaning(r.status)
-                                                                   : "xdg-open could not start";
-                          }
-                          if (completion) completion(out);
-                      });
+    ChildProcess::Run(
+        kProgram, {absolute.string()}, options,
+        [completion = std::move(completion)](const ChildProcess::Result& r) {
+            Result out;
+            using O = ChildProcess::Outcome;
+            if ((r.outcome == O::kExited && r.status == 0) || r.outcome == O::kStillRunning) {
+                out.outcome = Outcome::kOpened;
+            } else if (r.outcome == O::kNotFound) {
+                out.outcome = Outcome::kNotInstalled;
+            } else {
+                out.status = r.status;
+                out.detail =
+                    r.outcome == O::kExited ? Meaning(r.status) : "xdg-open could not start";
+            }
+            if (completion) completion(out);
+        });
 }
 
 }  // namespace share

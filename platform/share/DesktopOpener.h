@@ -25,7 +25,8 @@ class DesktopOpener {
     static bool CanOpen();
     // `path` is made absolute, so xdg-open never takes it for an option or a URL. The
     // completion runs on the main queue.
-    void Open(const std::filesystem::path& path, std::function<void(const Result&)> completion) const;
+    void Open(const std::filesystem::path& path,
+              std::function<void(const Result&)> completion) const;
 };
 
 }  // namespace share

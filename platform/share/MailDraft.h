@@ -37,7 +37,8 @@ class MailDraft {
     std::string Message(std::chrono::system_clock::time_point date) const;
     // Writes <cache>/mail/<baseName>.eml (the next free name, owner-only), removes drafts older
     // than kMaxAge there and opens the new one. The completion runs on the main queue.
-    void WriteAndOpen(const std::string& baseName, std::function<void(const Result&)> completion) const;
+    void WriteAndOpen(const std::string& baseName,
+                      std::function<void(const Result&)> completion) const;
 
     // Quoted-printable with hard CR LF for the text's line feeds (a CR LF pair counts as one; a
     // lone CR is =0D) and soft breaks that keep lines within kMaxLine.

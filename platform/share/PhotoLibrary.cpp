@@ -56,8 +56,8 @@ void PhotoLibrary::RequestAuthorization(AccessLevel,
     });
 }
 
-void PhotoLibrary::PerformChanges(
-    CreationRequest request, std::function<void(bool, std::optional<Error>)> completion) {
+void PhotoLibrary::PerformChanges(CreationRequest request,
+                                  std::function<void(bool, std::optional<Error>)> completion) {
     auto token = core::MainQueue::Main().BeginBackgroundWork();
     std::thread([file = std::move(request.file), completion = std::move(completion),
                  token]() mutable {

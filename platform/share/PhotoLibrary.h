@@ -20,7 +20,9 @@ class PhotoLibrary {
 
     struct CreationRequest {
         std::filesystem::path file;
-        static CreationRequest FromImageFile(std::filesystem::path path) { return {std::move(path)}; }
+        static CreationRequest FromImageFile(std::filesystem::path path) {
+            return {std::move(path)};
+        }
     };
 
     struct Error {

@@ -87,7 +87,8 @@ std::vector<std::string> PrintInteractionController::ParseDestinations(const std
     return destinations;
 }
 
-std::optional<std::string> PrintInteractionController::RenderText(const gfx::AttributedString& text) {
+std::optional<std::string> PrintInteractionController::RenderText(
+    const gfx::AttributedString& text) {
     const gfx::Size paper = gfx::Paper::Default();
     gfx::PageRenderer renderer;
     renderer.SetPaperRect({0, 0, paper.width, paper.height});
@@ -109,8 +110,8 @@ void PrintInteractionController::Present(bool animated,
     options.timeoutSeconds = destinationsTimeout;
     options.environment = {{"LC_ALL", "C"}};
     ChildProcess::Run("lpstat", {"-d", "-e"}, options,
-                      [this, animated, completion = std::move(completion)](
-                          const ChildProcess::Result& r) mutable {
+                      [this, animated,
+                       completion = std::move(completion)](const ChildProcess::Result& r) mutable {
                           using O = ChildProcess::Outcome;
                           if (r.outcome == O::kNotFound)
                               return completion(Failed(Failure::kNotInstalled));
@@ -209,15 +210,18 @@ void PrintInteractionController::Print(const std::string& destination,
                               fs::remove(*ours, ec);
                           }
                           using O = ChildProcess::Outcome;
-                          if (r.outcome == O::kNotFound) return completion(Failed(Failure::kNotInstalled));
-                          if (r.outcome == O::kTimedOut) return completion(Failed(Failure::kTimedOut));
+                          if (r.outcome == O::kNotFound)
+                              return completion(Failed(Failure::kNotInstalled));
+                          if (r.outcome == O::kTimedOut)
+                              return completion(Failed(Failure::kTimedOut));
                           if (r.outcome == O::kExited && r.status == 0) {
                               std::string answer = FirstLine(r.output);
                               core::Log::Trace("Print job accepted: " + answer);
                               return completion({Outcome::kPrinted, Failure::kNone, answer});
                           }
                           std::string line = FirstLine(r.errorOutput);
-                          if (line.empty()) line = "lp exited with status " + std::to_string(r.status);
+                          if (line.empty())
+                              line = "lp exited with status " + std::to_string(r.status);
                           completion(Failed(Failure::kRefused, line));
                       });
 }

@@ -71,14 +71,16 @@ void Checkpointer::Run() {
             }
         }
         if (db) {
-            int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            int rc =
+                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             // Busy: another connection is copying.
             if (rc != SQLITE_OK && rc != SQLITE_BUSY) why = sqlite3_errmsg(db);
         }
         // The saves then copy the log themselves once it grows past its limit.
         if (!why.empty() && !warned) {
             warned = true;
-            core::Log::Warning("store " + path_.string() + ": background checkpoint failed (" + why + ")");
+            core::Log::Warning("store " + path_.string() + ": background checkpoint failed (" +
+                               why + ")");
         }
         lock.lock();
         running_ = false;

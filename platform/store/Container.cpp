@@ -105,9 +105,12 @@ std::optional<std::set<std::string>> Columns(sqlite3* db, const std::string& tab
 
 std::string TypeName(Attribute::Type t) {
     switch (t) {
-        case Attribute::Type::kText: return "TEXT";
-        case Attribute::Type::kBlob: return "BLOB";
-        case Attribute::Type::kInt32: return "INTEGER";
+        case Attribute::Type::kText:
+            return "TEXT";
+        case Attribute::Type::kBlob:
+            return "BLOB";
+        case Attribute::Type::kInt32:
+            return "INTEGER";
     }
     return "";
 }
@@ -131,8 +134,8 @@ std::string IndexName(const Entity& e, const Attribute& a) {
 }
 
 std::string CreateIndex(const Entity& e, const Attribute& a) {
-    return "CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(e, a)) + " ON " + Quoted(e.name) + " (" +
-           Quoted(a.name) + ");\n";
+    return "CREATE INDEX IF NOT EXISTS " + Quoted(IndexName(e, a)) + " ON " + Quoted(e.name) +
+           " (" + Quoted(a.name) + ");\n";
 }
 
 // The names of the file's own tables and indexes; nullopt when its schema cannot be read.
@@ -181,7 +184,8 @@ Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
     for (const Entity& e : m.entities) {
         ours = ours || names->count(e.name);
         for (size_t i = 0; i < e.attributes.size(); ++i) {
-            if (e.attributes[i].type == Attribute::Type::kBlob) ours = ours || names->count(BlobTable(e, i));
+            if (e.attributes[i].type == Attribute::Type::kBlob)
+                ours = ours || names->count(BlobTable(e, i));
         }
     }
     if (!names->empty() && !ours) {
@@ -189,7 +193,8 @@ Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
         return fit;
     }
     auto lacks = [&](const std::string& table, const std::string& column) {
-        fit.why = column.empty() ? "table " + table + " is missing" : "table " + table + " lacks column " + column;
+        fit.why = column.empty() ? "table " + table + " is missing"
+                                 : "table " + table + " lacks column " + column;
         return fit;
     };
     for (const Entity& e : m.entities) {
@@ -217,7 +222,8 @@ Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
             if (!cols->count("value")) return lacks(table, "value");
         }
         for (const Attribute& a : e.attributes) {
-            if (a.indexed && !newer && !names->count(IndexName(e, a))) fit.missing += CreateIndex(e, a);
+            if (a.indexed && !newer && !names->count(IndexName(e, a)))
+                fit.missing += CreateIndex(e, a);
         }
     }
     fit.matches = true;
@@ -254,7 +260,8 @@ std::vector<int64_t> ReachableIds(sqlite3* db, const std::string& table) {
         if (rc == SQLITE_DONE) break;
         int64_t bad = after, good = 0;
         bool found = false;
-        for (int64_t jump = 1; !found && bad <= INT64_MAX - jump; jump = jump > INT64_MAX / 2 ? jump : jump * 2) {
+        for (int64_t jump = 1; !found && bad <= INT64_MAX - jump;
+             jump = jump > INT64_MAX / 2 ? jump : jump * 2) {
             good = bad + jump;
             found = reaches(good);
             if (!found) bad = good;
@@ -288,11 +295,14 @@ struct Column {
 // Copies every row of `table` that can be read from `from` into the same table of `to`, with its
 // id; a row that fails to read is skipped. Columns the old table lacks are absent, or filled
 // when required.
-void CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::vector<Column>& columns) {
+void CopyRows(sqlite3* from, sqlite3* to, const std::string& table,
+              const std::vector<Column>& columns) {
     auto present = Columns(from, table);
     if (!present || !present->count("id")) return;
-    std::string select = "SELECT id", insert = "INSERT OR IGNORE INTO " + Quoted(table) + " (id", values = "?1";
-    std::vector<int> source;  // per column: its place in the select, or 0 when the old table lacks it
+    std::string select = "SELECT id", insert = "INSERT OR IGNORE INTO " + Quoted(table) + " (id",
+                values = "?1";
+    std::vector<int>
+        source;  // per column: its place in the select, or 0 when the old table lacks it
     int n = 1;
     for (size_t i = 0; i < columns.size(); ++i) {
         bool has = present->count(columns[i].name) > 0;
@@ -317,7 +327,8 @@ void CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::v
             for (size_t i = 0; i < columns.size(); ++i) {
                 bool value = source[i] && sqlite3_column_type(read, source[i]) != SQLITE_NULL;
                 if (value) {
-                    sqlite3_bind_value(write, static_cast<int>(i + 2), sqlite3_column_value(read, source[i]));
+                    sqlite3_bind_value(write, static_cast<int>(i + 2),
+                                       sqlite3_column_value(read, source[i]));
                 } else if (!columns[i].optional) {
                     BindFiller(write, static_cast<int>(i + 2), columns[i].type);
                 }
@@ -346,10 +357,13 @@ void CopyModel(sqlite3* from, sqlite3* to, const Model& m) {
             for (const Column& c : columns) {
                 if (c.optional) continue;
                 names += ", " + Quoted(c.name);
-                fillers += c.type == Attribute::Type::kInt32 ? ", " + std::to_string(INT32_MAX) : ", ''";
+                fillers +=
+                    c.type == Attribute::Type::kInt32 ? ", " + std::to_string(INT32_MAX) : ", ''";
             }
-            Exec(to, "INSERT OR IGNORE INTO " + Quoted(e.name) + " (" + names + ") SELECT " + fillers +
-                         " FROM " + Quoted(table) + " WHERE id NOT IN (SELECT id FROM " + Quoted(e.name) + ")",
+            Exec(to,
+                 "INSERT OR IGNORE INTO " + Quoted(e.name) + " (" + names + ") SELECT " + fillers +
+                     " FROM " + Quoted(table) + " WHERE id NOT IN (SELECT id FROM " +
+                     Quoted(e.name) + ")",
                  nullptr);
         }
     }
@@ -367,9 +381,9 @@ std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const 
     sqlite3* from = nullptr;
     // A schema entry that points past the end of a cut file would make the whole schema fail
     // to load: with writable_schema such an entry is only skipped.
-    const bool open = sqlite3_open_v2(kept.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                      Exec(from, "PRAGMA writable_schema = ON", nullptr) &&
-                      Exec(to, "BEGIN IMMEDIATE", nullptr);
+    const bool open =
+        sqlite3_open_v2(kept.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        Exec(from, "PRAGMA writable_schema = ON", nullptr) && Exec(to, "BEGIN IMMEDIATE", nullptr);
     if (open) CopyModel(from, to, m);
     Close(from);
     // The read-only connection makes an index and an empty log beside a file in log mode.
@@ -408,7 +422,8 @@ bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* c
     *corrupt = false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         Close(db);
@@ -433,7 +448,8 @@ bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* c
 std::optional<fs::path> KeepAsideWithCompanions(const fs::path& path) {
     auto kept = core::AtomicFile::KeepAside(path);
     std::error_code ec;
-    if (fs::is_regular_file(Companion(path, "-wal"), ec) && fs::file_size(Companion(path, "-wal"), ec) == 0)
+    if (fs::is_regular_file(Companion(path, "-wal"), ec) &&
+        fs::file_size(Companion(path, "-wal"), ec) == 0)
         fs::remove(Companion(path, "-wal"), ec);
     for (const char* suffix : {"-wal", "-journal"}) {
         fs::path companion = Companion(path, suffix);
@@ -488,8 +504,9 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     auto keepAside = [&]() {
         Close(db);
         kept = KeepAsideWithCompanions(path);
-        core::Log::Warning("store " + path.string() + " could not be read (" + aside + "); kept aside as " +
-                           (kept ? kept->string() : std::string("?")) + ", starting a fresh one");
+        core::Log::Warning("store " + path.string() + " could not be read (" + aside +
+                           "); kept aside as " + (kept ? kept->string() : std::string("?")) +
+                           ", starting a fresh one");
         if (NotARegularFile(path) || !OpenChecked(path, db, &why, &corrupt)) return false;
         fileVersion = 0;
         fit = CheckSchema(db, m, 0);
@@ -522,7 +539,8 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
             }
         }
         sql = fit.missing;
-        if (fileVersion < m.version) sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\n";
+        if (fileVersion < m.version)
+            sql += "PRAGMA user_version = " + std::to_string(m.version) + ";\n";
         if (!Exec(db, sql + "COMMIT;", &why)) {
             Exec(db, "ROLLBACK", nullptr);
             return false;
@@ -539,7 +557,8 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         // pages. An existing file keeps its size (changing it would rewrite the whole file).
         if (!Exec(db, "PRAGMA page_size=16384", &why)) return fail(why);
         auto journal = QueryText(db, "PRAGMA journal_mode=WAL", &why);
-        if (!journal || *journal != "wal") journal = QueryText(db, "PRAGMA journal_mode=DELETE", &why);
+        if (!journal || *journal != "wal")
+            journal = QueryText(db, "PRAGMA journal_mode=DELETE", &why);
         if (!journal) return fail("cannot set the journal of " + path.string() + ": " + why);
         c->journal_ = *journal;
         if (!Exec(db, "PRAGMA synchronous=FULL", &why)) return fail(why);
@@ -553,8 +572,9 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         if (!Exec(db, "PRAGMA secure_delete=FAST", &why)) return fail(why);
         if (upgrade()) break;
         if (!why.empty() || kept) {
-            return fail("cannot upgrade " + path.string() + " from version " + std::to_string(fileVersion) +
-                        " to " + std::to_string(m.version) + ": " + why);
+            return fail("cannot upgrade " + path.string() + " from version " +
+                        std::to_string(fileVersion) + " to " + std::to_string(m.version) + ": " +
+                        why);
         }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (!keepAside()) return fail("cannot open " + path.string() + ": " + why);

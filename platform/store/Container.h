@@ -1,7 +1,7 @@
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,7 +53,8 @@ class Container {
     const std::optional<KeptFile>& Kept() const { return kept_; }
 
   private:
-    Container(Model model, std::filesystem::path path) : model_(std::move(model)), path_(std::move(path)) {}
+    Container(Model model, std::filesystem::path path)
+        : model_(std::move(model)), path_(std::move(path)) {}
 
     Model model_;
     std::filesystem::path path_;

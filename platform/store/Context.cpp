@@ -39,7 +39,8 @@ std::string Quoted(const std::string& name) {
 }
 
 bool Bind(sqlite3_stmt* s, int index, const Value& v) {
-    if (std::holds_alternative<int32_t>(v)) return sqlite3_bind_int(s, index, std::get<int32_t>(v)) == SQLITE_OK;
+    if (std::holds_alternative<int32_t>(v))
+        return sqlite3_bind_int(s, index, std::get<int32_t>(v)) == SQLITE_OK;
     if (std::holds_alternative<std::monostate>(v)) return sqlite3_bind_null(s, index) == SQLITE_OK;
     return false;
 }
@@ -128,7 +129,8 @@ bool Object::IsChanged(const std::string& attribute) const {
 }
 
 bool Object::HasChanges() const {
-    return inserted_ || deleted_ || std::find(changed_.begin(), changed_.end(), true) != changed_.end();
+    return inserted_ || deleted_ ||
+           std::find(changed_.begin(), changed_.end(), true) != changed_.end();
 }
 
 // ---- Context ----
@@ -147,11 +149,13 @@ Context::~Context() {
 sqlite3_stmt* Context::Prepare(const std::string& sql) {
     auto it = statements_.find(sql);
     if (it != statements_.end()) {
-        assert(!sqlite3_stmt_busy(it->second) && "a statement is reused only after its last use ended");
+        assert(!sqlite3_stmt_busy(it->second) &&
+               "a statement is reused only after its last use ended");
         return it->second;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -299,7 +303,8 @@ bool Context::Save(std::string* error) {
     return true;
 }
 
-bool Context::Run(const std::string& sql, const std::vector<std::pair<const Value*, Attribute::Type>>& values,
+bool Context::Run(const std::string& sql,
+                  const std::vector<std::pair<const Value*, Attribute::Type>>& values,
                   std::optional<int64_t> row) {
     Statement st(Prepare(sql));
     if (!st) return false;
@@ -317,7 +322,8 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
     if (o.deleted_) {
         if (!Run("DELETE FROM " + Quoted(e.name) + " WHERE id = ?1", {}, o.rowId_)) return false;
         for (size_t i = 0; i < e.attributes.size(); ++i) {
-            if (isBlob(i) && !Run("DELETE FROM " + Quoted(BlobTable(e, i)) + " WHERE id = ?1", {}, o.rowId_)) {
+            if (isBlob(i) &&
+                !Run("DELETE FROM " + Quoted(BlobTable(e, i)) + " WHERE id = ?1", {}, o.rowId_)) {
                 return false;
             }
         }
@@ -334,7 +340,8 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
             marks += (values.size() > 1 ? ", ?" : "?") + std::to_string(values.size());
         }
         std::string sql = values.empty() ? "INSERT INTO " + Quoted(e.name) + " DEFAULT VALUES"
-                                         : "INSERT INTO " + Quoted(e.name) + " (" + names + ") VALUES (" + marks + ")";
+                                         : "INSERT INTO " + Quoted(e.name) + " (" + names +
+                                               ") VALUES (" + marks + ")";
         if (!Run(sql, values, std::nullopt)) return false;
         row = sqlite3_last_insert_rowid(db_);
         newRows.emplace_back(&o, *row);
@@ -346,10 +353,9 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
             sets += (values.size() > 1 ? ", " : "") + Quoted(e.attributes[i].name) + " = ?" +
                     std::to_string(values.size());
         }
-        if (!values.empty() &&
-            !Run("UPDATE " + Quoted(e.name) + " SET " + sets + " WHERE id = ?" +
-                     std::to_string(values.size() + 1),
-                 values, row)) {
+        if (!values.empty() && !Run("UPDATE " + Quoted(e.name) + " SET " + sets + " WHERE id = ?" +
+                                        std::to_string(values.size() + 1),
+                                    values, row)) {
             return false;
         }
     }
@@ -359,8 +365,10 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
         if (!isBlob(i) || !(o.inserted_ || o.changed_[i])) continue;
         if (IsAbsent(o.values_[i])) {
             if (o.inserted_) continue;
-            if (!Run("DELETE FROM " + Quoted(BlobTable(e, i)) + " WHERE id = ?1", {}, row)) return false;
-        } else if (!Run("INSERT OR REPLACE INTO " + Quoted(BlobTable(e, i)) + " (value, id) VALUES (?1, ?2)",
+            if (!Run("DELETE FROM " + Quoted(BlobTable(e, i)) + " WHERE id = ?1", {}, row))
+                return false;
+        } else if (!Run("INSERT OR REPLACE INTO " + Quoted(BlobTable(e, i)) +
+                            " (value, id) VALUES (?1, ?2)",
                         {{&o.values_[i], Attribute::Type::kBlob}}, row)) {
             return false;
         }
@@ -368,7 +376,8 @@ bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& n
     return true;
 }
 
-std::optional<std::string> Context::ReadBlob(const std::string& table, int64_t row, std::string* error) {
+std::optional<std::string> Context::ReadBlob(const std::string& table, int64_t row,
+                                             std::string* error) {
     sqlite3_blob* handle = nullptr;
     int rc = sqlite3_blob_open(db_, "main", table.c_str(), "value", row, 0, &handle);
     std::string bytes;
@@ -390,7 +399,8 @@ bool Context::LoadAttribute(Object& object, size_t index) {
     return true;
 }
 
-bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out, std::string* error) {
+bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
+                         std::string* error) {
     std::string why;
     if (auto fault = ScopedFault::Check(ScopedFault::Kind::kFetch)) {
         Failed(*fault, error);
@@ -399,9 +409,10 @@ bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
     bool blob = e.attributes[index].type == Attribute::Type::kBlob;
     // A blob's type is read first (its record header only); its bytes then go straight from
     // the store's pages into the value, without the whole-value buffer a column read makes.
-    Statement st(Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
-                              : "SELECT " + Quoted(e.attributes[index].name) + " FROM " +
-                                    Quoted(e.name) + " WHERE id = ?1"));
+    Statement st(
+        Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
+                     : "SELECT " + Quoted(e.attributes[index].name) + " FROM " + Quoted(e.name) +
+                           " WHERE id = ?1"));
     if (!st || sqlite3_bind_int64(st.get(), 1, row) != SQLITE_OK) {
         Failed(DbError(db_), error);
         return false;
@@ -535,8 +546,9 @@ std::optional<std::vector<std::shared_ptr<Object>>> Context::Fetch(const FetchRe
         if (o->deleted_) continue;
         if (predIndex) {
             bool inMemory = o->changed_[*predIndex];
-            const Value& v = inMemory ? o->values_[*predIndex]
-                                      : values[std::find(read.begin(), read.end(), *predIndex) - read.begin()];
+            const Value& v =
+                inMemory ? o->values_[*predIndex]
+                         : values[std::find(read.begin(), read.end(), *predIndex) - read.begin()];
             if (!pred.Matches(v)) continue;
         }
         seen.insert(o.get());
@@ -610,8 +622,10 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
     if (ok) {
         std::string sql = "UPDATE " + Quoted(entity) + " SET " + Quoted(attribute) + " = " +
                           Quoted(attribute) + " + ?1";
-        if (predicate.kind == Predicate::Kind::kEqual) sql += " WHERE " + Quoted(predicate.attribute) + " = ?2";
-        if (predicate.kind == Predicate::Kind::kGreater) sql += " WHERE " + Quoted(predicate.attribute) + " > ?2";
+        if (predicate.kind == Predicate::Kind::kEqual)
+            sql += " WHERE " + Quoted(predicate.attribute) + " = ?2";
+        if (predicate.kind == Predicate::Kind::kGreater)
+            sql += " WHERE " + Quoted(predicate.attribute) + " > ?2";
         Statement st(Prepare(sql));
         ok = st && sqlite3_bind_int64(st.get(), 1, delta) == SQLITE_OK;
         if (ok && predicate.kind != Predicate::Kind::kAll) {
@@ -624,7 +638,8 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
     return ok;
 }
 
-bool Context::Renumber(const std::string& entity, const std::string& attribute, std::string* error) {
+bool Context::Renumber(const std::string& entity, const std::string& attribute,
+                       std::string* error) {
     AssertMainThread();
     const Entity* e = model_.Find(entity);
     if (!e || !e->IndexOf(attribute) ||
@@ -634,8 +649,9 @@ bool Context::Renumber(const std::string& entity, const std::string& attribute, 
     }
     // Stored values of any type take SQLite's order: integers, then text, then blobs.
     const std::string t = Quoted(entity), a = Quoted(attribute);
-    Statement st(Prepare("UPDATE " + t + " SET " + a + " = r.n FROM (SELECT id, row_number() OVER (ORDER BY " +
-                         a + ", id) - 1 AS n FROM " + t + ") AS r WHERE " + t + ".id = r.id AND " + t +
+    Statement st(Prepare("UPDATE " + t + " SET " + a +
+                         " = r.n FROM (SELECT id, row_number() OVER (ORDER BY " + a +
+                         ", id) - 1 AS n FROM " + t + ") AS r WHERE " + t + ".id = r.id AND " + t +
                          "." + a + " IS NOT r.n"));
     bool ok = st && sqlite3_step(st.get()) == SQLITE_DONE;
     if (!ok) Failed(DbError(db_), error);

@@ -34,7 +34,8 @@ std::optional<std::string> Predicate::Fold(const std::string& text) {
 
 bool Predicate::Matches(const Value& value) const {
     switch (kind) {
-        case Kind::kAll: return true;
+        case Kind::kAll:
+            return true;
         case Kind::kEqual:
             return std::holds_alternative<int32_t>(value) && std::get<int32_t>(value) == number;
         case Kind::kGreater:

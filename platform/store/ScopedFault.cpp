@@ -7,7 +7,11 @@ ScopedFault* gActive = nullptr;
 }
 
 ScopedFault::ScopedFault(Kind kind, int passes, int failures, std::string error)
-    : previous_(gActive), kind_(kind), passes_(passes), failures_(failures), error_(std::move(error)) {
+    : previous_(gActive),
+      kind_(kind),
+      passes_(passes),
+      failures_(failures),
+      error_(std::move(error)) {
     gActive = this;
 }
 

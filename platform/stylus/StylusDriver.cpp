@@ -102,6 +102,8 @@ void StylusDriver::PressButton(int button) {
     PenThread().Run(action);
 }
 
-void StylusDriver::StopButtonThread() { PenThread().Stop(); }
+void StylusDriver::StopButtonThread() {
+    PenThread().Stop();
+}
 
 }  // namespace stylus

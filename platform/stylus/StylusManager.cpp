@@ -71,7 +71,8 @@ void StylusManager::SetPen(std::optional<PenFacts> pen) {
     pen_ = std::move(pen);
 }
 
-std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectViewController() const {
+std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectViewController()
+    const {
     return std::make_shared<PressToConnectViewController>();
 }
 

@@ -131,12 +131,11 @@ void AlertController::LoadView() {
         auto b = View::Make<Button>();
         b->SetTitle(a->Title());
         b->SetTitleColor(a->TitleColor());
-        b->TitleLabel()->SetFont(gfx::Font::System(
-            sheet ? 20 : 17, a == preferred_ ? gfx::Font::Weight::kSemibold
-                                             : gfx::Font::Weight::kRegular));
-        b->AddAction(kTouchUpInside, core::BindWeak(*this, [a](AlertController& self, Control&) {
-                         self.Pick(a);
-                     }));
+        b->TitleLabel()->SetFont(
+            gfx::Font::System(sheet ? 20 : 17, a == preferred_ ? gfx::Font::Weight::kSemibold
+                                                               : gfx::Font::Weight::kRegular));
+        b->AddAction(kTouchUpInside,
+                     core::BindWeak(*this, [a](AlertController& self, Control&) { self.Pick(a); }));
         b->SetAccessibilityIdentifier("alert." + a->Title());
         if (sheet && a == cancel) {
             cancelGroup_ = MakeGroup();
@@ -223,8 +222,8 @@ void AlertController::Pick(const std::shared_ptr<AlertAction>& action) {
 void AlertController::PressesBegan(const std::vector<Press>& presses) {
     for (const auto& p : presses) {
         if (p.keyCode == kReturnUsage || p.keyCode == kKeypadEnterUsage) {
-            if (preferred_ && std::find(actions_.begin(), actions_.end(), preferred_) !=
-                                  actions_.end()) {
+            if (preferred_ &&
+                std::find(actions_.begin(), actions_.end(), preferred_) != actions_.end()) {
                 Pick(preferred_);
             } else if (actions_.size() == 1) {
                 Pick(actions_.front());

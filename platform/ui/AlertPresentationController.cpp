@@ -15,8 +15,8 @@ void AlertPresentationController::LayoutContainer(const gfx::Rect& bounds) {
     auto vc = PresentedViewController();
     if (!vc) return;
     gfx::Size s = vc->PreferredContentSize();
-    vc->GetView()->SetFrame({(bounds.Width() - s.width) / 2, (bounds.Height() - s.height) / 2,
-                             s.width, s.height});
+    vc->GetView()->SetFrame(
+        {(bounds.Width() - s.width) / 2, (bounds.Height() - s.height) / 2, s.width, s.height});
 }
 
 void AlertPresentationController::AnimateIn(std::function<void()> done) {

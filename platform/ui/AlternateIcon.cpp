@@ -90,8 +90,7 @@ std::optional<std::string> AlternateIcon::Set(const std::optional<std::string>& 
     if (fs::exists(*path, ec)) {
         auto text = ReadFile(*path);
         if (!text || !MarkerOf(*text)) {
-            core::Log::Warning("alternate icon: " + path->string() +
-                               " is not ours; left as it is");
+            core::Log::Warning("alternate icon: " + path->string() + " is not ours; left as it is");
             return "the desktop entry " + path->string() + " is the user's own";
         }
     }

@@ -50,8 +50,8 @@ std::optional<std::string> Application::AlternateIconName() const {
     return AlternateIcon::Recorded();
 }
 
-void Application::SetAlternateIconName(
-    std::optional<std::string> name, std::function<void(std::optional<std::string>)> completion) {
+void Application::SetAlternateIconName(std::optional<std::string> name,
+                                       std::function<void(std::optional<std::string>)> completion) {
     auto error = AlternateIcon::Set(name);
     if (!error) ApplyWindowIcon();
     if (completion) core::MainQueue::Main().Async([completion, error] { completion(error); });

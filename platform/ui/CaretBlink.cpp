@@ -7,7 +7,9 @@
 namespace ui {
 
 namespace {
-double Now() { return core::MainQueue::Main().GetClock()->Now(); }
+double Now() {
+    return core::MainQueue::Main().GetClock()->Now();
+}
 }  // namespace
 
 void CaretBlink::Restart() {

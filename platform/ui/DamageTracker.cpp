@@ -110,9 +110,8 @@ bool DamageTracker::HasDamage() {
     Fold();
     DamageRegion clipped = region_;
     clipped.ClipTo(RootBounds());
-    return !clipped.IsEmpty() || std::any_of(scrolls_.begin(), scrolls_.end(), [](const Scroll& s) {
-               return !s.layer.expired();
-           });
+    return !clipped.IsEmpty() || std::any_of(scrolls_.begin(), scrolls_.end(),
+                                             [](const Scroll& s) { return !s.layer.expired(); });
 }
 
 void DamageTracker::LayerScrolled(Layer& layer, gfx::Point from) {
@@ -147,8 +146,8 @@ std::vector<gfx::Rect> DamageTracker::CornersIn(const Layer& layer, const gfx::R
     double r = std::min({layer.cornerRadius_, f.Width() / 2, f.Height() / 2});
     if (r <= 0) return out;
     double w = f.Width(), h = f.Height();
-    for (const gfx::Rect& c : {gfx::Rect{0, 0, r, r}, gfx::Rect{w - r, 0, r, r}, gfx::Rect{0, h - r, r, r},
-                               gfx::Rect{w - r, h - r, r, r}}) {
+    for (const gfx::Rect& c : {gfx::Rect{0, 0, r, r}, gfx::Rect{w - r, 0, r, r},
+                               gfx::Rect{0, h - r, r, r}, gfx::Rect{w - r, h - r, r, r}}) {
         gfx::Rect in = layer.RectInRoot(c).Intersection(area);
         if (in.Width() > 1e-9 && in.Height() > 1e-9) out.push_back(in);
     }
@@ -163,7 +162,8 @@ bool DamageTracker::HasPlainBackdrop(const Layer& layer, const gfx::Rect& area) 
             if (!s->hidden_ && s->ExtentInRoot().Intersects(area)) return false;
         }
         // Backgrounds only: no content of its own, no shadow, nothing changing.
-        if (!parent->drewNoContent_ || parent->shadowOpacity_.Presented() > 0 || parent->IsAnimating())
+        if (!parent->drewNoContent_ || parent->shadowOpacity_.Presented() > 0 ||
+            parent->IsAnimating())
             return false;
         gfx::Color bg = parent->background_.Presented();
         if (bg.a > 0 && !CornersIn(*parent, area).empty()) return false;
@@ -172,13 +172,14 @@ bool DamageTracker::HasPlainBackdrop(const Layer& layer, const gfx::Rect& area) 
     return true;  // the window's own opaque background, laid first
 }
 
-bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
-                                 DamageRegion& moved) const {
+bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from,
+                                 DamageRegion& render, DamageRegion& moved) const {
     // Only a clipping, square layer shows nothing but its own moving content, over its own
     // opaque background or a plain backdrop (one colour that stays put: checked below).
     bool opaque = layer.background_.Presented().a >= 1;
-    if (!layer.masksToBounds_ || layer.mask_ || layer.cornerRadius_ != 0 || layer.borderWidth_ > 0 ||
-        layer.IsAnimating() || (!opaque && layer.shadowOpacity_.Presented() > 0))
+    if (!layer.masksToBounds_ || layer.mask_ || layer.cornerRadius_ != 0 ||
+        layer.borderWidth_ > 0 || layer.IsAnimating() ||
+        (!opaque && layer.shadowOpacity_.Presented() > 0))
         return false;
     gfx::Rect area = layer.ExtentInRoot().Intersection(RootBounds());
     // Up to the window only flips, whole opacity and no masks, borders or rounded clips over the
@@ -196,7 +197,8 @@ bool DamageTracker::MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Po
             for (const gfx::Rect& c : CornersIn(*l, area)) corners.push_back(c);
         gfx::Transform t = l->transform_.Presented();
         double sy = t.EffectiveScaleY();
-        if (std::abs(std::abs(t.scaleX) - 1) > 1e-9 || std::abs(std::abs(sy) - 1) > 1e-9) return false;
+        if (std::abs(std::abs(t.scaleX) - 1) > 1e-9 || std::abs(std::abs(sy) - 1) > 1e-9)
+            return false;
         signX *= t.scaleX < 0 ? -1 : 1;
         signY *= sy < 0 ? -1 : 1;
     }

@@ -145,7 +145,8 @@ void DynamicAnimator::ReadFrame(ItemState& s, const View& view) const {
     auto ref = reference_.lock();
     gfx::Rect f = view.Frame();
     auto super = view.Superview();
-    s.position = super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get()) : f.origin;
+    s.position =
+        super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get()) : f.origin;
     s.size = f.size;
 }
 
@@ -278,11 +279,12 @@ void DynamicAnimator::SubStep(std::vector<Contact>& contacts) {
                 }
                 if (hits > 0) {
                     touching = true;
-                    contacts.push_back(Contact{true, s.view, behavior, boundary.identifier, point,
-                                               {hit, hit + hits}});
+                    contacts.push_back(Contact{
+                        true, s.view, behavior, boundary.identifier, point, {hit, hit + hits}});
                 } else if (touching && !atEdge) {
                     touching = false;
-                    contacts.push_back(Contact{false, s.view, behavior, boundary.identifier, {}, {}});
+                    contacts.push_back(
+                        Contact{false, s.view, behavior, boundary.identifier, {}, {}});
                 }
             }
         }
@@ -308,8 +310,10 @@ void DynamicAnimator::ApplyContact(const Contact& c) {
     gfx::Point gravity;
     for (const auto& b : behaviors_) {
         if (!b->HasItem(*view)) continue;
-        if (auto* item = dynamic_cast<DynamicItemBehavior*>(b.get())) elasticity = item->Elasticity();
-        if (auto* g = dynamic_cast<GravityBehavior*>(b.get())) gravity = gravity + g->Acceleration();
+        if (auto* item = dynamic_cast<DynamicItemBehavior*>(b.get()))
+            elasticity = item->Elasticity();
+        if (auto* g = dynamic_cast<GravityBehavior*>(b.get()))
+            gravity = gravity + g->Acceleration();
     }
     for (auto [axis, normal] : c.axes) {
         double& v = Axis(s->velocity, axis);

@@ -61,7 +61,7 @@ class DynamicAnimator {
         // Boundary identifier → in contact; a few, searched on every sub-step.
         std::vector<std::pair<std::string, bool>> touching;
         bool& Touching(const std::string& boundary);
-        gfx::Point acceleration;                // sum of its gravities this sub-step
+        gfx::Point acceleration;  // sum of its gravities this sub-step
     };
     // A gravity or collision behaviour and the indices of its items in items_.
     struct Group {
@@ -86,7 +86,7 @@ class DynamicAnimator {
     std::weak_ptr<DynamicAnimatorDelegate> delegate_;
     std::vector<std::shared_ptr<DynamicBehavior>> behaviors_;
     std::vector<ItemState> items_;
-    std::vector<Group> gravities_, colliders_;  // in the behaviours' order
+    std::vector<Group> gravities_, colliders_;                      // in the behaviours' order
     std::vector<std::shared_ptr<DynamicBehavior>> frameBehaviors_;  // whose actions a frame runs
     std::unique_ptr<DisplayLink> link_;
     bool running_ = false;

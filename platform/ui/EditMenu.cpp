@@ -34,7 +34,8 @@ class CalloutView : public View {
     }
     gfx::Size PreferredSize() const {
         double w = 0;
-        for (auto& l : labels_) w += std::ceil(l->IntrinsicContentSize().width) + 2 * Edit::kItemPadding;
+        for (auto& l : labels_)
+            w += std::ceil(l->IntrinsicContentSize().width) + 2 * Edit::kItemPadding;
         return {w, Edit::kHeight + Edit::kArrowDepth};
     }
     void SetArrow(bool onTop, double x) {
@@ -75,7 +76,8 @@ class CalloutView : public View {
         }
         arrow.Close();
         canvas.FillPath(arrow, fill);
-        gfx::Color line = Color::NamedOrMagenta("System/EditMenuText").Resolved(style).WithAlpha(0.3);
+        gfx::Color line =
+            Color::NamedOrMagenta("System/EditMenuText").Resolved(style).WithAlpha(0.3);
         for (size_t i = 1; i < labels_.size(); ++i)
             canvas.FillRect({labels_[i]->Frame().X() - 0.25, body.Y() + 6, 0.5, body.Height() - 12},
                             line);
@@ -148,8 +150,9 @@ void EditMenu::ShowFrom(View& view, const gfx::Rect& rect) {
                           std::max(area.MinX() + 4, area.MaxX() - 4 - s.width));
     double y = onTop ? target.MaxY() + kGap : target.MinY() - kGap - s.height;
     tip_ = {target.MidX(), onTop ? target.MaxY() + kGap : target.MinY() - kGap};
-    double arrowX = std::clamp(tip_.x - x, kCornerRadius + kArrowDepth,
-                               std::max(kCornerRadius + kArrowDepth, s.width - kCornerRadius - kArrowDepth));
+    double arrowX =
+        std::clamp(tip_.x - x, kCornerRadius + kArrowDepth,
+                   std::max(kCornerRadius + kArrowDepth, s.width - kCornerRadius - kArrowDepth));
     callout->SetArrow(onTop, arrowX);
     callout->SetAccessibilityIdentifier("EditMenu");
     callout->SetFrame({x, y, s.width, s.height});

@@ -16,8 +16,8 @@ void GravityBehavior::SetMagnitude(double magnitude) {
 
 void GravityBehavior::UpdateAcceleration() {
     double length = std::hypot(direction_.x, direction_.y);
-    acceleration_ = length > 0 ? direction_ * (magnitude_ * kPointsPerSecondSquared / length)
-                               : gfx::Point{};
+    acceleration_ =
+        length > 0 ? direction_ * (magnitude_ * kPointsPerSecondSquared / length) : gfx::Point{};
 }
 
 }  // namespace ui

@@ -73,7 +73,8 @@ bool Layer::LookIsAnimating() const {
         return true;
     if (frame_.IsAnimating() && !(frame_.Presented().size == frame_.Model().size)) return true;
     // A scale is composited from the unscaled bitmap (Render); a turn about an axis is drawn.
-    return transform_.IsAnimating() && transform_.Presented().rotationX != transform_.Model().rotationX;
+    return transform_.IsAnimating() &&
+           transform_.Presented().rotationX != transform_.Model().rotationX;
 }
 
 // ---- Properties ----
@@ -485,8 +486,8 @@ std::vector<const Layer*> Layer::SublayersInDrawingOrder() const {
 }
 
 bool Layer::OnlyPassesOpacity() const {
-    if (!drewNoContent_ || shadowOpacity_.Presented() > 0 || (borderWidth_ > 0 && borderColor_.a > 0) ||
-        background_.Presented().a > 0)
+    if (!drewNoContent_ || shadowOpacity_.Presented() > 0 ||
+        (borderWidth_ > 0 && borderColor_.a > 0) || background_.Presented().a > 0)
         return false;
     int shown = 0;
     for (const auto& l : sublayers_)
@@ -509,7 +510,8 @@ bool Layer::IsCostly() const {
 
 bool Layer::IsMovedByAnimation() const {
     for (const Layer* l = this; l; l = l->Parent())
-        if (l->frame_.IsAnimating() || l->transform_.IsAnimating() || l->boundsOrigin_.IsAnimating())
+        if (l->frame_.IsAnimating() || l->transform_.IsAnimating() ||
+            l->boundsOrigin_.IsAnimating())
             return true;
     return false;
 }
@@ -542,15 +544,18 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     double shiftX = 0, shiftY = 0;
     cairo_surface_get_device_offset(target, &shiftX, &shiftY);
-    int targetX = static_cast<int>(-(wholeX + shiftX)), targetY = static_cast<int>(-(wholeY + shiftY));
-    int targetW = cairo_image_surface_get_width(target), targetH = cairo_image_surface_get_height(target);
+    int targetX = static_cast<int>(-(wholeX + shiftX)),
+        targetY = static_cast<int>(-(wholeY + shiftY));
+    int targetW = cairo_image_surface_get_width(target),
+        targetH = cairo_image_surface_get_height(target);
     bool cut = x0 < targetX || y0 < targetY || x1 > targetX + targetW || y1 > targetY + targetH;
     int cx0 = std::max(x0, targetX), cy0 = std::max(y0, targetY);
     int cx1 = std::min(x1, targetX + targetW), cy1 = std::min(y1, targetY + targetH);
     if (cx1 <= cx0 || cy1 <= cy0) return false;
     LayerCache::Entry* entry = cache.Find(this, scale);
     bool fresh = entry && entry->version == lookVersion_;
-    bool exact = fresh && std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6 &&
+    bool exact = fresh && std::abs(entry->phaseX - phaseX) < 1e-6 &&
+                 std::abs(entry->phaseY - phaseY) < 1e-6 &&
                  (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
                                   entry->width == cx1 - cx0 && entry->height == cy1 - cy0));
     // While an animation moves, fades or scales it, a subtree whose look stays is composited
@@ -567,7 +572,9 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         drawnPhaseX_ = phaseX;
         drawnPhaseY_ = phaseY;
         if (!stable || !IsCostly()) return false;
-        auto bytesOf = [](int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; };
+        auto bytesOf = [](int w, int h) {
+            return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        };
         size_t limit = std::min(LayerCache::kMaxEntryBytes, cache.Budget());
         // A moving bitmap is kept whole, so it stays good wherever the subtree goes.
         bool whole = moving && cut && bytesOf(x1 - x0, y1 - y0) <= limit;
@@ -586,12 +593,14 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         if (region && bytes >= kLargeBitmapBytes && !rest) {
             // The clip covers every pixel of it the target shows.
             auto covers = [&](const gfx::Rect& r) {
-                return std::floor(r.MinX()) <= wholeX + cx0 && std::floor(r.MinY()) <= wholeY + cy0 &&
+                return std::floor(r.MinX()) <= wholeX + cx0 &&
+                       std::floor(r.MinY()) <= wholeY + cy0 &&
                        std::ceil(r.MaxX()) >= wholeX + cx1 && std::ceil(r.MaxY()) >= wholeY + cy1;
             };
             if (!std::any_of(region->begin(), region->end(), covers)) return false;
         }
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             return false;

@@ -27,7 +27,8 @@ void MenuBarView::DidMake() {
         l->SetTextColor(Color::NamedOrMagenta("System/MenuText"));
         l->SetAlignment(TextAlignment::kCenter);
         l->SetUserInteractionEnabled(false);
-        if (!m->AccessibilityIdentifier().empty()) l->SetAccessibilityIdentifier(m->AccessibilityIdentifier());
+        if (!m->AccessibilityIdentifier().empty())
+            l->SetAccessibilityIdentifier(m->AccessibilityIdentifier());
         AddSubview(l);
         titles_.push_back(l);
     }

@@ -30,10 +30,10 @@ void MenuOverlayView::Close(bool animated) {
         RemoveFromSuperview();
         return;
     }
-    Animator::Animate(kFadeDuration, 0, AnimationCurve::kEaseOut,
-                      core::BindWeak(SharedFromThis(), [](View& v) { v.SetAlpha(0); }),
-                      core::BindWeak(SharedFromThis(),
-                                     [](View& v, bool) { v.RemoveFromSuperview(); }));
+    Animator::Animate(
+        kFadeDuration, 0, AnimationCurve::kEaseOut,
+        core::BindWeak(SharedFromThis(), [](View& v) { v.SetAlpha(0); }),
+        core::BindWeak(SharedFromThis(), [](View& v, bool) { v.RemoveFromSuperview(); }));
 }
 
 std::shared_ptr<MenuPanelView> MenuOverlayView::Panel() const {
@@ -48,8 +48,7 @@ std::vector<std::shared_ptr<MenuPanelView>> MenuOverlayView::Panels() const {
 
 std::shared_ptr<MenuPanelView> MenuOverlayView::MakePanel(const Menu& menu) {
     auto window = GetWindow();
-    auto window_ptr =
-        window ? std::static_pointer_cast<Window>(window->SharedFromThis()) : nullptr;
+    auto window_ptr = window ? std::static_pointer_cast<Window>(window->SharedFromThis()) : nullptr;
     std::vector<std::shared_ptr<DeferredMenuElement>> waiting;
     auto panel = View::Make<MenuPanelView>(MenuRow::From(menu, window_ptr, &waiting));
     panel->SetUserInteractionEnabled(false);  // this view tracks the touches

@@ -95,8 +95,8 @@ void MenuPanelView::LayoutSubviews() {
         double trailing = w - kPadding;
         if (rows_[i].submenu) trailing -= kChevronWidth + kGap;
         if (v.image) {
-            v.image->SetFrame({trailing - kImageSize, y + (kRowHeight - kImageSize) / 2, kImageSize,
-                               kImageSize});
+            v.image->SetFrame(
+                {trailing - kImageSize, y + (kRowHeight - kImageSize) / 2, kImageSize, kImageSize});
             trailing -= kImageSize + kGap;
         }
         if (v.key) {

@@ -17,12 +17,12 @@ class Window;
 // One drawn row of a popup menu or a menu-bar menu.
 struct MenuRow {
     std::string title;
-    std::string identifier;  // accessibility identifier of the row's title; empty for none
+    std::string identifier;     // accessibility identifier of the row's title; empty for none
     std::string keyEquivalent;  // "Ctrl+Backspace"; empty for none
     std::shared_ptr<gfx::Image> image;
     bool disabled = false;
     bool destructive = false;
-    bool separatorBefore = false;  // first row of an inline group
+    bool separatorBefore = false;   // first row of an inline group
     std::shared_ptr<Menu> submenu;  // the row opens this menu beside it
     std::function<void()> run;
 
@@ -31,9 +31,9 @@ struct MenuRow {
     // handler is sent through `window`'s responder chain. Deferred elements are loaded here
     // (the menu is about to show): one that has its elements shows them, one still waiting
     // shows a disabled "Loading…" row and is added to `waiting`.
-    static std::vector<MenuRow> From(const Menu& menu, const std::shared_ptr<Window>& window,
-                                     std::vector<std::shared_ptr<DeferredMenuElement>>* waiting =
-                                         nullptr);
+    static std::vector<MenuRow> From(
+        const Menu& menu, const std::shared_ptr<Window>& window,
+        std::vector<std::shared_ptr<DeferredMenuElement>>* waiting = nullptr);
     // How a key command is written beside its title ("Ctrl+Shift+C", "Backspace", "F11").
     static std::string KeyEquivalent(const KeyCommand& command);
 };

@@ -31,11 +31,11 @@ std::shared_ptr<Menu> MenuSystem::PlatformMenu() const {
     };
     auto app = std::make_shared<Menu>(
         "Tallivo", MenuIdentifier::kApplication,
-        std::vector<Menu::Child>{command("Quit Tallivo", "q", kModCommand, "quit:",
-                                         [](const KeyCommand&) {
-                                             // As a window close: the save hooks run.
-                                             if (auto* a = Application::Shared()) a->Terminate();
-                                         })});
+        std::vector<Menu::Child>{
+            command("Quit Tallivo", "q", kModCommand, "quit:", [](const KeyCommand&) {
+                // As a window close: the save hooks run.
+                if (auto* a = Application::Shared()) a->Terminate();
+            })});
     auto edit = std::make_shared<Menu>(
         "Edit", MenuIdentifier::kStandardEdit,
         std::vector<Menu::Child>{command("Cut", "x", kModCommand, "cut:"),

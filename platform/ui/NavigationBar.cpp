@@ -44,7 +44,8 @@ class BarButtonControl : public Control {
             image_->SetContentMode(ContentMode::kCenter);
             AddSubview(image_);
         }
-        image_->SetImage(ImageCatalog::SystemSymbol(name, SymbolConfiguration{17, gfx::Font::Weight::kSemibold}));
+        image_->SetImage(ImageCatalog::SystemSymbol(
+            name, SymbolConfiguration{17, gfx::Font::Weight::kSemibold}));
         SetNeedsLayout();
     }
     double PreferredWidth() const {
@@ -143,12 +144,13 @@ void NavigationBar::Show(std::optional<std::string> backTitle, const std::string
         Animator::PerformWithoutAnimation([&] { fresh->SetAlpha(0); });
         InsertSubviewAbove(fresh, old.get());
         title_ = fresh;
-        Animator::Animate(duration, 0, AnimationCurve::kEaseInOut,
-                          [&] {
-                              old->SetAlpha(0);
-                              fresh->SetAlpha(1);
-                          },
-                          [old](bool) { old->RemoveFromSuperview(); });
+        Animator::Animate(
+            duration, 0, AnimationCurve::kEaseInOut,
+            [&] {
+                old->SetAlpha(0);
+                fresh->SetAlpha(1);
+            },
+            [old](bool) { old->RemoveFromSuperview(); });
     } else {
         title_->SetText(title);
     }
@@ -199,7 +201,8 @@ void NavigationBar::PlaceButtons() {
         if (text.empty() || kSideMargin + bw + kTitleGap > titleLeft) {
             text = core::Localization::Tr("Back", "navigation back button");
             back.SetText(text, gfx::Font::System(17));
-            bw = std::min(back.PreferredWidth(), std::max(kButtonMinimum, titleLeft - kTitleGap - kSideMargin));
+            bw = std::min(back.PreferredWidth(),
+                          std::max(kButtonMinimum, titleLeft - kTitleGap - kSideMargin));
         }
         shownBack_ = text;
         backButton_->SetFrame({kSideMargin, top, bw, kHeight});
@@ -253,7 +256,8 @@ void NavigationBar::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
     auto focused = focused_.lock();
     if (ring_ && focused && focused->Superview().get() == this && !focused->IsHidden()) {
         gfx::Rect f = focused->Frame();
-        gfx::Path ring = gfx::Path::FromRoundedRect({f.MinX() + 1, f.MinY() + 4, f.Width() - 2, f.Height() - 8}, 8);
+        gfx::Path ring = gfx::Path::FromRoundedRect(
+            {f.MinX() + 1, f.MinY() + 4, f.Width() - 2, f.Height() - 8}, 8);
         canvas.StrokePath(ring, focused->EffectiveTintColor().Resolved(Traits().style), 2);
     }
 }

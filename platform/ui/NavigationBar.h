@@ -34,7 +34,9 @@ class NavigationBar : public View {
               std::shared_ptr<BarButtonItem> right, bool animated, double duration = 0.3);
     void SetBackHandler(std::function<void()> handler) { back_ = std::move(handler); }
     // Hears the bar's own tint colour whenever it is set (the controller passes it down).
-    void SetTintHandler(std::function<void(const Color&)> handler) { tintChanged_ = std::move(handler); }
+    void SetTintHandler(std::function<void(const Color&)> handler) {
+        tintChanged_ = std::move(handler);
+    }
     void TintColorDidChange() override;
 
     const std::shared_ptr<Label>& TitleLabel() const { return title_; }

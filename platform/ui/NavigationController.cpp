@@ -85,7 +85,8 @@ void NavigationController::LoadView() {
     view->AddGestureRecognizer(std::make_shared<TouchWatcher>(
         core::BindWeak(*this, [](NavigationController& n) { n.HideRing(); })));
     bar_ = View::Make<NavigationBar>();
-    bar_->SetBackHandler(core::BindWeak(*this, [](NavigationController& n) { n.PopViewController(true); }));
+    bar_->SetBackHandler(
+        core::BindWeak(*this, [](NavigationController& n) { n.PopViewController(true); }));
     // Pages take the bar's tint unless they have their own.
     std::weak_ptr<View> weakView = view;
     bar_->SetTintHandler([weakView](const Color& tint) {
@@ -382,7 +383,8 @@ void NavigationController::FocusNewPage() {
         table->LayoutIfNeeded();
         for (const auto& cell : table->VisibleCells()) {
             if (cell->GetAccessoryType() != TableViewCell::AccessoryType::kCheckmark) continue;
-            if (auto path = table->IndexPathForCell(*cell); path && FocusOn({Focus::Kind::kRow, table, *path}))
+            if (auto path = table->IndexPathForCell(*cell);
+                path && FocusOn({Focus::Kind::kRow, table, *path}))
                 return;
         }
     }

@@ -88,8 +88,8 @@ class NavigationController : public ViewController {
     bool FocusOn(const Focus& focus);
     void ApplyFocus();
     void ClearFocus();
-    void MoveFocus(int step);            // Tab order, wrapping
-    void MoveInTable(int step);          // Down/Up
+    void MoveFocus(int step);    // Tab order, wrapping
+    void MoveInTable(int step);  // Down/Up
     void FocusNewPage();
     void Activate();
     void Adjust(bool up);

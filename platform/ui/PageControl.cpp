@@ -8,7 +8,9 @@
 
 namespace ui {
 
-PageControl::PageControl() { SetBackgroundColor(Color::Clear()); }
+PageControl::PageControl() {
+    SetBackgroundColor(Color::Clear());
+}
 
 void PageControl::SetNumberOfPages(int pages) {
     pages_ = std::max(0, pages);

@@ -29,7 +29,9 @@ void PageViewController::ViewDidLayoutSubviews() {
     for (auto& page : shown_) Place(*page, 0);
 }
 
-bool PageViewController::InWindow() { return IsViewLoaded() && GetView()->GetWindow() != nullptr; }
+bool PageViewController::InWindow() {
+    return IsViewLoaded() && GetView()->GetWindow() != nullptr;
+}
 
 void PageViewController::Place(ViewController& page, double x) {
     gfx::Rect b = GetView()->Bounds();
@@ -161,10 +163,11 @@ void PageViewController::EndDrag(double dx, double velocity, bool cancelled) {
     // Towards the neighbour is -direction along x.
     bool complete = !cancelled && (-direction * dx > w / 2 || -direction * velocity > kFlickSpeed);
     std::vector<std::shared_ptr<ViewController>> previous = {current};
-    auto report = core::BindWeak(*this, [previous, complete](PageViewController& self, bool finished) {
-        if (auto delegate = self.delegate_.lock())
-            delegate->DidFinishAnimating(self, finished, previous, complete);
-    });
+    auto report =
+        core::BindWeak(*this, [previous, complete](PageViewController& self, bool finished) {
+            if (auto delegate = self.delegate_.lock())
+                delegate->DidFinishAnimating(self, finished, previous, complete);
+        });
     Transition t;
     if (complete) {
         shown_ = {neighbour};

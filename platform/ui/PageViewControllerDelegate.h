@@ -14,9 +14,9 @@ class PageViewControllerDelegate {
     virtual ~PageViewControllerDelegate() = default;
     // `previous` holds the pages shown before the swipe; `completed` is false when the swipe
     // went back to them.
-    virtual void DidFinishAnimating(PageViewController& /*pages*/, bool /*finished*/,
-                                    const std::vector<std::shared_ptr<ViewController>>& /*previous*/,
-                                    bool /*completed*/) {}
+    virtual void DidFinishAnimating(
+        PageViewController& /*pages*/, bool /*finished*/,
+        const std::vector<std::shared_ptr<ViewController>>& /*previous*/, bool /*completed*/) {}
 };
 
 }  // namespace ui

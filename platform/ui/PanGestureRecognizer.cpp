@@ -66,7 +66,8 @@ void PanGestureRecognizer::TouchesMoved(const TouchSet& t, const Event& e) {
 void PanGestureRecognizer::TouchesEnded(const TouchSet& t, const Event& e) {
     GestureRecognizer::TouchesEnded(t, e);
     // Other fingers remain, and enough of them to go on.
-    if (NumberOfTouches() > 1 && (NumberOfTouches() - 1 >= minTouches_ || GetState() == State::kPossible)) {
+    if (NumberOfTouches() > 1 &&
+        (NumberOfTouches() - 1 >= minTouches_ || GetState() == State::kPossible)) {
         return;
     }
     current_ = t.back()->location;

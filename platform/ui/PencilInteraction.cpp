@@ -22,9 +22,9 @@ std::vector<std::shared_ptr<PencilInteraction>>& Attached() {
 
 void Prune() {
     auto& list = Attached();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const auto& i) { return !i->GetView(); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const auto& i) { return !i->GetView(); }),
+        list.end());
 }
 
 }  // namespace
@@ -50,11 +50,17 @@ PencilInteraction::TapAction PencilInteraction::PreferredTapAction() {
     return static_cast<TapAction>(preferredAction.load());
 }
 
-bool PencilInteraction::PrefersPencilOnlyDrawing() { return pencilOnly.load(); }
+bool PencilInteraction::PrefersPencilOnlyDrawing() {
+    return pencilOnly.load();
+}
 
-void PencilInteraction::SetPreferredTapAction(int action) { preferredAction.store(action); }
+void PencilInteraction::SetPreferredTapAction(int action) {
+    preferredAction.store(action);
+}
 
-void PencilInteraction::SetPrefersPencilOnlyDrawing(bool only) { pencilOnly.store(only); }
+void PencilInteraction::SetPrefersPencilOnlyDrawing(bool only) {
+    pencilOnly.store(only);
+}
 
 void PencilInteraction::DeliverDoubleTap(const Window& window) {
     Prune();

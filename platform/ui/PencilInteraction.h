@@ -31,7 +31,8 @@ class PencilInteraction : public std::enable_shared_from_this<PencilInteraction>
     };
 
     // The delegate is held weakly.
-    static std::shared_ptr<PencilInteraction> Make(std::weak_ptr<PencilInteractionDelegate> delegate);
+    static std::shared_ptr<PencilInteraction> Make(
+        std::weak_ptr<PencilInteractionDelegate> delegate);
     explicit PencilInteraction(std::weak_ptr<PencilInteractionDelegate> delegate)
         : delegate_(std::move(delegate)) {}
 

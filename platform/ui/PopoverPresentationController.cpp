@@ -34,15 +34,21 @@ class PanelView : public View {
         b.origin = {0, 0};
         double d = Popover::kArrowDepth;
         switch (arrow_) {
-            case kArrowUp: return {b.X(), b.Y() + d, b.Width(), b.Height() - d};
-            case kArrowDown: return {b.X(), b.Y(), b.Width(), b.Height() - d};
-            case kArrowLeft: return {b.X() + d, b.Y(), b.Width() - d, b.Height()};
-            case kArrowRight: return {b.X(), b.Y(), b.Width() - d, b.Height()};
-            default: return b;
+            case kArrowUp:
+                return {b.X(), b.Y() + d, b.Width(), b.Height() - d};
+            case kArrowDown:
+                return {b.X(), b.Y(), b.Width(), b.Height() - d};
+            case kArrowLeft:
+                return {b.X() + d, b.Y(), b.Width() - d, b.Height()};
+            case kArrowRight:
+                return {b.X(), b.Y(), b.Width() - d, b.Height()};
+            default:
+                return b;
         }
     }
     void Draw(gfx::Canvas& canvas, const gfx::Rect&) override {
-        gfx::Color fill = Color::NamedOrMagenta("System/PopoverBackground").Resolved(Traits().style);
+        gfx::Color fill =
+            Color::NamedOrMagenta("System/PopoverBackground").Resolved(Traits().style);
         gfx::Rect body = Body();
         canvas.FillPath(gfx::Path::FromRoundedRect(body, Popover::kCornerRadius), fill);
         if (arrow_ == kArrowUnknown) return;
@@ -109,10 +115,14 @@ Popover::Placement Popover::Place(const gfx::Rect& area, const gfx::Rect& src,
     };
     auto room = [&](PopoverArrowDirection d) {
         switch (d) {
-            case kArrowUp: return area.MaxY() - src.MaxY();
-            case kArrowDown: return src.MinY() - area.MinY();
-            case kArrowLeft: return area.MaxX() - src.MaxX();
-            default: return src.MinX() - area.MinX();
+            case kArrowUp:
+                return area.MaxY() - src.MaxY();
+            case kArrowDown:
+                return src.MinY() - area.MinY();
+            case kArrowLeft:
+                return area.MaxX() - src.MaxX();
+            default:
+                return src.MinX() - area.MinX();
         }
     };
     auto fits = [&](PopoverArrowDirection d) {
@@ -128,11 +138,13 @@ Popover::Placement Popover::Place(const gfx::Rect& area, const gfx::Rect& src,
         // On whole points, away from the source: content off the pixel grid draws blurred and
         // its scroll views cannot scroll by copy.
         if (Vertical(d)) {
-            p.origin.x = std::round(clamp(src.MidX() - s.width / 2, area.MinX(), area.MaxX() - s.width));
+            p.origin.x =
+                std::round(clamp(src.MidX() - s.width / 2, area.MinX(), area.MaxX() - s.width));
             p.origin.y = d == kArrowUp ? std::ceil(src.MaxY()) : std::floor(src.MinY() - s.height);
             if (slide) p.origin.y = clamp(p.origin.y, area.MinY(), area.MaxY() - s.height);
         } else {
-            p.origin.y = std::round(clamp(src.MidY() - s.height / 2, area.MinY(), area.MaxY() - s.height));
+            p.origin.y =
+                std::round(clamp(src.MidY() - s.height / 2, area.MinY(), area.MaxY() - s.height));
             p.origin.x = d == kArrowLeft ? std::ceil(src.MaxX()) : std::floor(src.MinX() - s.width);
             if (slide) p.origin.x = clamp(p.origin.x, area.MinX(), area.MaxX() - s.width);
         }
@@ -159,7 +171,8 @@ Popover::Placement Popover::Place(const gfx::Rect& area, const gfx::Rect& src,
         for (auto d : order) {
             if (!(permitted & d)) continue;
             gfx::Size s = panelSize(d, content);
-            if (s.width <= area.Width() && s.height <= area.Height()) return place(d, content, true);
+            if (s.width <= area.Width() && s.height <= area.Height())
+                return place(d, content, true);
         }
     }
     // Nothing fits: the roomiest permitted side, the content shrunk along it.

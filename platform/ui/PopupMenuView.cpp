@@ -7,8 +7,7 @@
 
 namespace ui {
 
-std::shared_ptr<PopupMenuView> PopupMenuView::Show(Window& window,
-                                                   std::shared_ptr<const Menu> menu,
+std::shared_ptr<PopupMenuView> PopupMenuView::Show(Window& window, std::shared_ptr<const Menu> menu,
                                                    gfx::Point anchor, bool below) {
     auto view = View::Make<PopupMenuView>(anchor, below);
     view->SetAccessibilityIdentifier("PopupMenu");

@@ -39,8 +39,8 @@ PresentationController::PresentationController(const std::shared_ptr<ViewControl
 PresentationController::~PresentationController() = default;
 
 void PresentationController::Start(Window& window,
-                                   const std::shared_ptr<ViewController>& presenting,
-                                   bool animated, std::function<void()> completion) {
+                                   const std::shared_ptr<ViewController>& presenting, bool animated,
+                                   std::function<void()> completion) {
     auto vc = presented_.lock();
     if (!vc || state_ != State::kIdle) return;
     auto self = shared_from_this();
@@ -153,17 +153,15 @@ void PresentationController::Ended(bool animated) {
 
 void PresentationController::AnimateIn(std::function<void()> done) {
     container_->SetAlpha(0);
-    Animator::Animate(
-        kFadeDuration, 0, AnimationCurve::kEaseOut,
-        core::BindWeak(container_, [](View& c) { c.SetAlpha(1); }),
-        [done = std::move(done)](bool) { done(); });
+    Animator::Animate(kFadeDuration, 0, AnimationCurve::kEaseOut,
+                      core::BindWeak(container_, [](View& c) { c.SetAlpha(1); }),
+                      [done = std::move(done)](bool) { done(); });
 }
 
 void PresentationController::AnimateOut(std::function<void()> done) {
-    Animator::Animate(
-        kFadeDuration, 0, AnimationCurve::kEaseOut,
-        core::BindWeak(container_, [](View& c) { c.SetAlpha(0); }),
-        [done = std::move(done)](bool) { done(); });
+    Animator::Animate(kFadeDuration, 0, AnimationCurve::kEaseOut,
+                      core::BindWeak(container_, [](View& c) { c.SetAlpha(0); }),
+                      [done = std::move(done)](bool) { done(); });
 }
 
 bool PresentationController::TakesKeyboardFocus() const {

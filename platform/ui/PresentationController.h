@@ -26,7 +26,9 @@ class PresentationController : public Presentation,
     PresentationController(const PresentationController&) = delete;
     PresentationController& operator=(const PresentationController&) = delete;
 
-    std::shared_ptr<ViewController> PresentedViewController() const override { return presented_.lock(); }
+    std::shared_ptr<ViewController> PresentedViewController() const override {
+        return presented_.lock();
+    }
     std::shared_ptr<ViewController> PresentingViewController() const { return presenting_.lock(); }
     // Null before the presentation starts.
     const std::shared_ptr<View>& ContainerView() const override { return container_; }

@@ -72,7 +72,8 @@ void RowMetrics::SetGaps(double lead, const std::vector<std::pair<int, double>>&
     trail_ = trail;
     // Sections are few: each gap that differs moves the rows after it.
     for (const auto& [row, gap] : inner_)
-        if (std::none_of(inner.begin(), inner.end(), [r = row](const auto& g) { return g.first == r; }))
+        if (std::none_of(inner.begin(), inner.end(),
+                         [r = row](const auto& g) { return g.first == r; }))
             Grow(row, -gap);
     for (const auto& [row, gap] : inner) Grow(row, gap - InnerGap(row));
     inner_ = inner;

@@ -221,8 +221,8 @@ void ScrollView::HandlePan() {
         case State::kEnded:
         case State::kCancelled: {
             dragging_ = false;
-            velocity_ = pan_->GetState() == State::kEnded ? pan_->VelocityIn(this) * -1.0
-                                                          : gfx::Point{};
+            velocity_ =
+                pan_->GetState() == State::kEnded ? pan_->VelocityIn(this) * -1.0 : gfx::Point{};
             if (!horizontal) velocity_.x = 0;
             gfx::Point o = ContentOffset();
             bool outside = o.x < 0 || o.y < 0 || o.x > max.x || o.y > max.y;
@@ -269,7 +269,8 @@ void ScrollView::Step(double now) {
     lastStep_ = now;
     if (motion_ == Motion::kAnimate) {
         double t = std::min(1.0, (now - animStart_) / kAnimatedScrollDuration);
-        SetOffsetImmediately(animFrom_ + (animTo_ - animFrom_) * ApplyCurve(AnimationCurve::kEaseOut, t));
+        SetOffsetImmediately(animFrom_ +
+                             (animTo_ - animFrom_) * ApplyCurve(AnimationCurve::kEaseOut, t));
         if (t >= 1) StopMotion(true);
         return;
     }
@@ -356,7 +357,8 @@ void ScrollView::UpdateIndicators(bool show) {
         thumb = std::max(kIndicatorWidth * 2, std::min(thumb, track));
         double pos = hi > 0 ? std::clamp(offset / hi, 0.0, 1.0) * (track - thumb) : 0;
         double along = offset + kIndicatorInset + pos;
-        double across = AxisOf(gfx::Point{b.MaxY(), b.MaxX()}, a) - kIndicatorInset - kIndicatorWidth;
+        double across =
+            AxisOf(gfx::Point{b.MaxY(), b.MaxX()}, a) - kIndicatorInset - kIndicatorWidth;
         l.SetBackgroundColor(color);
         l.SetFrame(a == 0 ? gfx::Rect{along, across, thumb, kIndicatorWidth}
                           : gfx::Rect{across, along, kIndicatorWidth, thumb});

@@ -36,18 +36,19 @@ void SheetPresentationController::BuildContainer(View& container, View& content)
     }
     sheet->AddSubview(content.SharedFromThis());
     auto pan = std::make_shared<PanGestureRecognizer>();
-    pan->AddTarget(core::BindWeak(*this, [](SheetPresentationController& self,
-                                            GestureRecognizer& g) {
-        auto& p = static_cast<PanGestureRecognizer&>(g);
-        auto state = p.GetState();
-        if (state == GestureRecognizer::State::kBegan || state == GestureRecognizer::State::kChanged) {
-            self.Dragged(p.TranslationIn(nullptr).y, 0, false);
-        } else if (state == GestureRecognizer::State::kEnded) {
-            self.Dragged(p.TranslationIn(nullptr).y, p.VelocityIn(nullptr).y, true);
-        } else if (state == GestureRecognizer::State::kCancelled) {
-            self.Dragged(0, 0, true);
-        }
-    }));
+    pan->AddTarget(
+        core::BindWeak(*this, [](SheetPresentationController& self, GestureRecognizer& g) {
+            auto& p = static_cast<PanGestureRecognizer&>(g);
+            auto state = p.GetState();
+            if (state == GestureRecognizer::State::kBegan ||
+                state == GestureRecognizer::State::kChanged) {
+                self.Dragged(p.TranslationIn(nullptr).y, 0, false);
+            } else if (state == GestureRecognizer::State::kEnded) {
+                self.Dragged(p.TranslationIn(nullptr).y, p.VelocityIn(nullptr).y, true);
+            } else if (state == GestureRecognizer::State::kCancelled) {
+                self.Dragged(0, 0, true);
+            }
+        }));
     sheet->AddGestureRecognizer(pan);
     container.AddSubview(sheet);
     dim_ = dim;
@@ -67,8 +68,8 @@ void SheetPresentationController::LayoutContainer(const gfx::Rect& bounds) {
         double h = vc->PreferredContentSize().height;
         if (h <= 0) h = kDefaultFittedHeight;
         h = std::min(h, bounds.Height() - safe.top - safe.bottom - 2 * kFittedMargin);
-        sheet->SetFrame({(bounds.Width() - w) / 2, bounds.Height() - safe.bottom - kFittedMargin - h,
-                         w, h});
+        sheet->SetFrame(
+            {(bounds.Width() - w) / 2, bounds.Height() - safe.bottom - kFittedMargin - h, w, h});
         vc->GetView()->SetFrame({0, 0, w, h});
         return;
     }

@@ -32,7 +32,10 @@ class Stepper : public Control {
     double StepValue() const { return step_; }
     void SetStepValue(double step);
     bool Wraps() const { return wraps_; }
-    void SetWraps(bool wraps) { wraps_ = wraps; UpdateHalves(); }
+    void SetWraps(bool wraps) {
+        wraps_ = wraps;
+        UpdateHalves();
+    }
     bool AutoRepeat() const { return autoRepeat_; }
     void SetAutoRepeat(bool repeat) { autoRepeat_ = repeat; }
 

@@ -21,6 +21,8 @@ void StoreReview::RequestReview(Window& window) {
     core::Log::Trace("review requested");
 }
 
-void StoreReview::SetHandler(Handler handler) { CurrentHandler() = std::move(handler); }
+void StoreReview::SetHandler(Handler handler) {
+    CurrentHandler() = std::move(handler);
+}
 
 }  // namespace ui

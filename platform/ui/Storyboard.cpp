@@ -22,7 +22,9 @@ std::shared_ptr<Storyboard> Storyboard::Named(const std::string& name) {
     return it == Registry().end() ? nullptr : it->second;
 }
 
-void Storyboard::ResetForTests() { Registry().clear(); }
+void Storyboard::ResetForTests() {
+    Registry().clear();
+}
 
 Storyboard::Storyboard(std::string name, Definition definition)
     : name_(std::move(name)), definition_(std::move(definition)) {}
@@ -31,7 +33,8 @@ std::shared_ptr<ViewController> Storyboard::InstantiateInitialViewController() {
     return Made(definition_.initial);
 }
 
-std::shared_ptr<ViewController> Storyboard::InstantiateViewController(const std::string& identifier) {
+std::shared_ptr<ViewController> Storyboard::InstantiateViewController(
+    const std::string& identifier) {
     auto it = definition_.scenes.find(identifier);
     return it == definition_.scenes.end() ? nullptr : Made(it->second);
 }

@@ -7,10 +7,10 @@
 #include "platform/core/StringFormat.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Touch.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/Touch.h"
 
 namespace ui {
 
@@ -28,7 +28,8 @@ TableView::TableView(Style style) : style_(style) {
 
 void TableView::DidMake() {
     ScrollView::DidMake();
-    if (style_ == Style::kGrouped) SetBackgroundColor(Color::NamedOrMagenta("System/GroupedBackground"));
+    if (style_ == Style::kGrouped)
+        SetBackgroundColor(Color::NamedOrMagenta("System/GroupedBackground"));
 }
 
 TableView::~TableView() = default;
@@ -211,7 +212,7 @@ int TableView::NumberOfSections() {
 int TableView::NumberOfRows(int section) {
     LoadIfNeeded();
     return section >= 0 && section < static_cast<int>(sectionRows_.size()) ? sectionRows_[section]
-                                                                          : 0;
+                                                                           : 0;
 }
 
 std::shared_ptr<Label> TableView::HeaderView(int section) const {
@@ -229,8 +230,8 @@ std::shared_ptr<Label> TableView::FooterView(int section) const {
 namespace {
 
 constexpr double kTextMargin = 16;
-constexpr double kHeaderAbove = 18, kHeaderBelow = 7;  // around a header text
-constexpr double kFooterAbove = 7, kFooterBelow = 12;  // around a footer text
+constexpr double kHeaderAbove = 18, kHeaderBelow = 7;             // around a header text
+constexpr double kFooterAbove = 7, kFooterBelow = 12;             // around a footer text
 constexpr double kGroupedHeaderGap = 20, kGroupedFooterGap = 12;  // without a text
 
 bool HasText(const std::optional<std::string>& text) {
@@ -267,12 +268,18 @@ void TableView::UpdateSectionGaps() {
         return label->SizeThatFits({std::max(1.0, width - 2 * kTextMargin), 0}).height;
     };
     for (auto it = headers_.begin(); it != headers_.end();) {
-        if (it->first < sections) { ++it; continue; }
+        if (it->first < sections) {
+            ++it;
+            continue;
+        }
         it->second->RemoveFromSuperview();
         it = headers_.erase(it);
     }
     for (auto it = footers_.begin(); it != footers_.end();) {
-        if (it->first < sections) { ++it; continue; }
+        if (it->first < sections) {
+            ++it;
+            continue;
+        }
         it->second->RemoveFromSuperview();
         it = footers_.erase(it);
     }
@@ -284,9 +291,13 @@ void TableView::UpdateSectionGaps() {
     std::vector<std::pair<int, double>> inner;
     for (int s = 0; s < sections; ++s) {
         double h = measure(headers_, s, headerTexts_[s]);
-        headerHeights_[s] = h >= 0 ? kHeaderAbove + h + kHeaderBelow : grouped ? kGroupedHeaderGap : 0;
+        headerHeights_[s] = h >= 0    ? kHeaderAbove + h + kHeaderBelow
+                            : grouped ? kGroupedHeaderGap
+                                      : 0;
         double f = measure(footers_, s, footerTexts_[s]);
-        footerHeights_[s] = f >= 0 ? kFooterAbove + f + kFooterBelow : grouped ? kGroupedFooterGap : 0;
+        footerHeights_[s] = f >= 0    ? kFooterAbove + f + kFooterBelow
+                            : grouped ? kGroupedFooterGap
+                                      : 0;
         pending += headerHeights_[s];
         if (sectionRows_[s] > 0) {
             if (sectionStart_[s] == 0) {
@@ -317,12 +328,14 @@ void TableView::PlaceSupplements() {
             double h = headerHeights_[s] - kHeaderAbove - kHeaderBelow;
             it->second->SetFrame(
                 {kTextMargin, rowsTop - kHeaderBelow - h, width - 2 * kTextMargin, h});
-            if (!id.empty()) it->second->SetAccessibilityIdentifier(id + ".header." + std::to_string(s));
+            if (!id.empty())
+                it->second->SetAccessibilityIdentifier(id + ".header." + std::to_string(s));
         }
         if (auto it = footers_.find(s); it != footers_.end()) {
             double h = footerHeights_[s] - kFooterAbove - kFooterBelow;
             it->second->SetFrame({kTextMargin, rowsEnd + kFooterAbove, width - 2 * kTextMargin, h});
-            if (!id.empty()) it->second->SetAccessibilityIdentifier(id + ".footer." + std::to_string(s));
+            if (!id.empty())
+                it->second->SetAccessibilityIdentifier(id + ".footer." + std::to_string(s));
         }
         y = rowsEnd + footerHeights_[s];
     }
@@ -331,8 +344,8 @@ void TableView::PlaceSupplements() {
 void TableView::DressCell(int row, TableViewCell& cell) {
     IndexPath path = PathOf(row);
     bool last = path.row == sectionRows_[path.section] - 1;
-    bool shown = separatorStyle_ == SeparatorStyle::kSingleLine &&
-                 !(style_ == Style::kGrouped && last);
+    bool shown =
+        separatorStyle_ == SeparatorStyle::kSingleLine && !(style_ == Style::kGrouped && last);
     gfx::Insets inset = cell.SeparatorInset().value_or(separatorInset_);
     cell.SetSeparator(shown, inset.left, inset.right, separatorColor_);
     cell.SetFocused(focused_ && *focused_ == path, focusRing_);
@@ -382,7 +395,8 @@ void TableView::Tile() {
                     it = visible_.emplace(row, std::move(cell)).first;
                     fresh.push_back(row);
                 }
-                if (rows_.StateOf(row) == RowState::kEstimated) changed |= Measure(row, *it->second);
+                if (rows_.StateOf(row) == RowState::kEstimated)
+                    changed |= Measure(row, *it->second);
             }
             if (!changed) break;
         }
@@ -641,7 +655,8 @@ void TableView::ApplyBatch(bool remeasure) {
 
 void TableView::MoveRows(const std::vector<Change>& deletes, const std::vector<Change>& inserts) {
     const int oldCount = rowCount_;
-    const int newCount = oldCount - static_cast<int>(deletes.size()) + static_cast<int>(inserts.size());
+    const int newCount =
+        oldCount - static_cast<int>(deletes.size()) + static_cast<int>(inserts.size());
     int64_t cost = 0;
     for (const auto& d : deletes) cost += std::min(d.row, oldCount - d.row);
     for (const auto& i : inserts) cost += std::min(i.row, newCount - i.row);

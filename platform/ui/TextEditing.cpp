@@ -62,10 +62,9 @@ bool TextEditing::TypesText(const Press& p) {
     if (p.characters.empty()) return false;
     unsigned char c = static_cast<unsigned char>(p.characters[0]);
     if (c < 0x20 || c == 0x7f) return false;
-    for (const char* named :
-         {KeyCommand::kUpArrow, KeyCommand::kDownArrow, KeyCommand::kLeftArrow,
-          KeyCommand::kRightArrow, KeyCommand::kDelete, KeyCommand::kHome, KeyCommand::kEnd,
-          KeyCommand::kF10, KeyCommand::kF11})
+    for (const char* named : {KeyCommand::kUpArrow, KeyCommand::kDownArrow, KeyCommand::kLeftArrow,
+                              KeyCommand::kRightArrow, KeyCommand::kDelete, KeyCommand::kHome,
+                              KeyCommand::kEnd, KeyCommand::kF10, KeyCommand::kF11})
         if (p.characters == named) return false;
     return true;
 }

@@ -20,8 +20,21 @@ class TextBuffer;
 class TextEditing {
   public:
     enum class Edit {
-        kLeft, kRight, kWordLeft, kWordRight, kHome, kEnd, kUp, kDown, kSelectAll, kCopy, kCut,
-        kPaste, kDeleteBackward, kDeleteForward, kReturn
+        kLeft,
+        kRight,
+        kWordLeft,
+        kWordRight,
+        kHome,
+        kEnd,
+        kUp,
+        kDown,
+        kSelectAll,
+        kCopy,
+        kCut,
+        kPaste,
+        kDeleteBackward,
+        kDeleteForward,
+        kReturn
     };
     using Perform = std::function<void(Edit edit, bool extend)>;
 

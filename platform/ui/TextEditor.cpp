@@ -10,9 +10,11 @@
 namespace ui {
 
 template <class Base>
-TextEditor<Base>::TextEditor(TextBuffer::Filter filter, bool multiLine) : buffer_(std::move(filter)) {
+TextEditor<Base>::TextEditor(TextBuffer::Filter filter, bool multiLine)
+    : buffer_(std::move(filter)) {
     // The commands live in this view; the window runs them while it holds the view.
-    commands_ = TextEditing::Commands(multiLine, [this](Edit edit, bool extend) { Perform(edit, extend); });
+    commands_ =
+        TextEditing::Commands(multiLine, [this](Edit edit, bool extend) { Perform(edit, extend); });
 }
 
 // ---- Properties ----
@@ -238,7 +240,8 @@ gfx::Rect TextEditor<Base>::CaretRect() {
     if (!editing_) return {};
     gfx::Point origin = TextOrigin();
     gfx::Rect r = Layout().CaretRect(buffer_.DisplayCaret());
-    return FitCaret({origin.x + r.X() - kCaretWidth / 2, origin.y + r.Y(), kCaretWidth, r.Height()});
+    return FitCaret(
+        {origin.x + r.X() - kCaretWidth / 2, origin.y + r.Y(), kCaretWidth, r.Height()});
 }
 
 template <class Base>
@@ -258,7 +261,8 @@ void TextEditor<Base>::DrawText(gfx::Canvas& canvas) {
         gfx::Rect a = layout.CaretRect(sel.location), z = layout.CaretRect(sel.End());
         double left = 0, right = std::max(layout.GetSize().width, a.X());
         auto fill = [&](double x0, double y0, double x1, double y1) {
-            if (x1 > x0 && y1 > y0) canvas.FillRect({origin.x + x0, origin.y + y0, x1 - x0, y1 - y0}, tint);
+            if (x1 > x0 && y1 > y0)
+                canvas.FillRect({origin.x + x0, origin.y + y0, x1 - x0, y1 - y0}, tint);
         };
         if (std::abs(a.Y() - z.Y()) < 0.5) {
             fill(std::min(a.X(), z.X()), a.Y(), std::max(a.X(), z.X()), a.MaxY());
@@ -269,7 +273,8 @@ void TextEditor<Base>::DrawText(gfx::Canvas& canvas) {
         }
     }
     layout.Draw(canvas, origin);
-    if (IsCaretShown()) canvas.FillRect(CaretRect(), this->EffectiveTintColor().Resolved(this->Traits().style));
+    if (IsCaretShown())
+        canvas.FillRect(CaretRect(), this->EffectiveTintColor().Resolved(this->Traits().style));
 }
 
 // ---- Touches ----

@@ -50,7 +50,9 @@ class TextEditor : public Base {
     bool IsCaretShown() const;
 
     // Responder.
-    bool CanBecomeFirstResponder() const override { return IsEditable() && this->GetWindow() != nullptr; }
+    bool CanBecomeFirstResponder() const override {
+        return IsEditable() && this->GetWindow() != nullptr;
+    }
     bool BecomeFirstResponder() override;
     bool ResignFirstResponder() override;
     bool AcceptsTextInput() const override { return editing_; }

@@ -63,7 +63,8 @@ void TextField::Return() {
 
 // ---- Layout of the line ----
 
-std::unique_ptr<gfx::TextLayout> TextField::MakeLayout(const std::string& text, const Color& color) const {
+std::unique_ptr<gfx::TextLayout> TextField::MakeLayout(const std::string& text,
+                                                       const Color& color) const {
     auto layout = std::make_unique<gfx::TextLayout>(gfx::AttributedString(text), Font(),
                                                     color.Resolved(Traits().style));
     layout->SetWidth(std::max(1.0, Bounds().Width()));

@@ -53,8 +53,12 @@ std::string Clean(std::string_view text, char lineBreak, char tab) {
 
 }  // namespace
 
-std::string TextSanitizer::SingleLine(std::string_view text) { return Clean(text, ' ', ' '); }
+std::string TextSanitizer::SingleLine(std::string_view text) {
+    return Clean(text, ' ', ' ');
+}
 
-std::string TextSanitizer::MultiLine(std::string_view text) { return Clean(text, '\n', '\t'); }
+std::string TextSanitizer::MultiLine(std::string_view text) {
+    return Clean(text, '\n', '\t');
+}
 
 }  // namespace ui

@@ -31,7 +31,9 @@ void TextView::MoveByLine(Edit edit, bool extend) {
             shown = layout.IndexAtPoint({1e6, y});
             break;
         case Edit::kUp:
-            shown = caret.Y() <= 0 ? 0 : layout.IndexAtPoint({caret.X(), caret.Y() - caret.Height() / 2});
+            shown = caret.Y() <= 0
+                        ? 0
+                        : layout.IndexAtPoint({caret.X(), caret.Y() - caret.Height() / 2});
             break;
         default:
             shown = caret.MaxY() >= layout.GetSize().height - 0.5
@@ -48,7 +50,8 @@ void TextView::Return() {
 // ---- Layout ----
 
 void TextView::ShapeLayout(gfx::TextLayout& layout) {
-    layout.SetWidth(std::max(1.0, Bounds().Width() - kTextInsets.left - kTextInsets.right - kCaretWidth));
+    layout.SetWidth(
+        std::max(1.0, Bounds().Width() - kTextInsets.left - kTextInsets.right - kCaretWidth));
     layout.SetAlignment(TextEditing::LayoutAlignment(Alignment()));
 }
 

@@ -273,7 +273,8 @@ void TouchDispatcher::Disabled(GestureRecognizer& g) {
     }
     // One that holds no touch now is ready again at once: ResetFinished only visits those
     // taking part in a touch, and a failed one left behind would never get another.
-    if (g.touches_.empty() && std::find(active_.begin(), active_.end(), g.shared_from_this()) == active_.end()) {
+    if (g.touches_.empty() &&
+        std::find(active_.begin(), active_.end(), g.shared_from_this()) == active_.end()) {
         g.Reset();
     }
     ResetFinished();

@@ -454,6 +454,4 @@ gfx::Size View::SystemLayoutSizeFitting(gfx::Size target) {
     return SizeThatFits(target);
 }
 
-
-
 }  // namespace ui

@@ -86,8 +86,8 @@ void ViewController::AddChild(std::shared_ptr<ViewController> child) {
     children_.push_back(std::move(child));
 }
 
-void ViewController::EmbedChild(const std::string& identifier, std::shared_ptr<ViewController> child,
-                                View& container) {
+void ViewController::EmbedChild(const std::string& identifier,
+                                std::shared_ptr<ViewController> child, View& container) {
     if (!child) return;
     PrepareForSegue(StoryboardSegue{identifier, this, child});
     AddChild(child);
@@ -178,7 +178,8 @@ void ViewController::SetPreferredContentSize(gfx::Size size) {
     if (size == preferredSize_) return;
     preferredSize_ = size;
     PreferredContentSizeDidChange();
-    if (presentation_ && presentation_->ContainerView()) presentation_->ContainerView()->SetNeedsLayout();
+    if (presentation_ && presentation_->ContainerView())
+        presentation_->ContainerView()->SetNeedsLayout();
 }
 
 std::shared_ptr<PresentationController> ViewController::MakePresentationController(

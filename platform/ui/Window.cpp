@@ -7,13 +7,13 @@
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/EditMenu.h"
-#include "platform/ui/LayerCache.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/MenuBarView.h"
 #include "platform/ui/MenuSystem.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PencilInteraction.h"
 #include "platform/ui/Presentation.h"
-#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -295,7 +295,9 @@ void Window::HandleSecondaryClick(Touch::Phase phase, gfx::Point location, doubl
                              1.0, 1.5707963267948966, 0, true);
 }
 
-void Window::HandlePencilDoubleTap() { PencilInteraction::DeliverDoubleTap(*this); }
+void Window::HandlePencilDoubleTap() {
+    PencilInteraction::DeliverDoubleTap(*this);
+}
 
 void Window::HandleHover(gfx::Point location) {
     if (auto m = openMenu_.lock()) m->HoverAt(location);
@@ -498,7 +500,8 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
         double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
         cairo_user_to_device(cr, &x0, &y0);
         cairo_user_to_device(cr, &x1, &y1);
-        device.push_back({std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
+        device.push_back(
+            {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
     }
     cairo_clip(cr);
     Draw(canvas, &device);
@@ -519,7 +522,8 @@ void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegio
         canvas.FillRect({0, 0, Bounds().Width(), Bounds().Height()}, bg.WithAlpha(1));
         cairo_set_operator(canvas.Cairo(), CAIRO_OPERATOR_OVER);
         // The window's own layer showing that same opaque colour would only fill it again.
-        if (bg.a >= 1 && GetLayer().PresentedBackgroundColor() == bg) options.skipBackgroundOf = &GetLayer();
+        if (bg.a >= 1 && GetLayer().PresentedBackgroundColor() == bg)
+            options.skipBackgroundOf = &GetLayer();
     }
     // The window's own layer is drawn at the origin whatever its frame says.
     canvas.Translate(-Frame().X(), -Frame().Y());

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program/DriveScript.h"
 #include "app/controls/DisplayView.h"
 #include "app/engine/ErrorText.h"
 #include "app/layout/Layout.h"
 #include "app/program/AppDelegate.h"
+#include "app/program/DriveScript.h"
 #include "app/program/MainViewController.h"
 #include "app/program/ProcessState.h"
 #include "platform/core/Localization.h"
@@ -49,7 +49,8 @@ class AppFixture : public ::testing::Test {
   protected:
     core::testing::TempDir home_;
     core::testing::ScopedEnv homeEnv_{"TALLIVO_HOME", home_.path().string()};
-    std::shared_ptr<core::MemoryPasteboard> pasteboard_ = std::make_shared<core::MemoryPasteboard>();
+    std::shared_ptr<core::MemoryPasteboard> pasteboard_ =
+        std::make_shared<core::MemoryPasteboard>();
     std::unique_ptr<host::HeadlessHost> host_;
     std::shared_ptr<program::AppDelegate> delegate_;
     std::ostringstream out_;

@@ -35,10 +35,11 @@ TEST(Program, HelpAndVersion) {
     core::testing::TempDir home;
     auto help = RunProgram({"--help"}, "", home.path());
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"--headless", "--drive", "--idiom", "--size", "--scale", "--safe-area",
-                             "--style", "--version", "tap ID", "longpress", "key COMBO", "type TEXT",
-                             "paste TEXT", "drag ID", "swipe ID", "wait", "resize", "url URL",
-                             "background", "shot", "dump", "clipboard", "quit"})
+    for (const char* word :
+         {"--headless", "--drive",   "--idiom",  "--size",    "--scale",   "--safe-area",
+          "--style",    "--version", "tap ID",   "longpress", "key COMBO", "type TEXT",
+          "paste TEXT", "drag ID",   "swipe ID", "wait",      "resize",    "url URL",
+          "background", "shot",      "dump",     "clipboard", "quit"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     auto version = RunProgram({"--version"}, "", home.path());
     EXPECT_EQ(version.status, 0);
@@ -119,8 +120,9 @@ TEST(Program, ScriptErrorsReportTheLineAndLeaveTheStateFileAlone) {
 TEST(Program, TypeCopyAndShootOnAPhone) {
     core::testing::TempDir home;
     fs::path png = home.path() / "calc.png";
-    auto r = RunProgram({"--headless", "--idiom", "phone", "--size", "390x844", "--scale", "3", "--drive", "-"},
-                        "type 12+3=\nkey ctrl+c\nclipboard\nshot " + png.string() + "\n", home.path());
+    auto r = RunProgram(
+        {"--headless", "--idiom", "phone", "--size", "390x844", "--scale", "3", "--drive", "-"},
+        "type 12+3=\nkey ctrl+c\nclipboard\nshot " + png.string() + "\n", home.path());
     EXPECT_EQ(r.status, 0) << r.err;
     // Standard output holds what the script asked for and nothing else: the trace lines of
     // launching and quitting go to the log.
@@ -140,9 +142,10 @@ TEST(Program, RestartKeepsDisplayMemoryModeAndLayout) {
                             "tap layoutmenu.sidetape\nwait 1\nquit\n",
                             home.path());
     ASSERT_EQ(first.status, 0) << first.err;
-    auto second = RunProgram(kHeadless,
-                             "dump " + dump.string() + "\nkey ctrl+c\nclipboard\nkey Return\nkey ctrl+c\nclipboard\n",
-                             home.path());
+    auto second = RunProgram(
+        kHeadless,
+        "dump " + dump.string() + "\nkey ctrl+c\nclipboard\nkey Return\nkey ctrl+c\nclipboard\n",
+        home.path());
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("clipboard: \"3\""), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("clipboard: \"15\""), std::string::npos) << second.out;
@@ -190,13 +193,16 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
             setenv("TALLIVO_HOME", home.path().c_str(), 1);
             dup2(pipeFds[0], 0);
             close(pipeFds[1]);
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(127);
             execl(TALLIVO_PROGRAM, TALLIVO_PROGRAM, "--headless", "--drive", "-", nullptr);
             _exit(127);
         }
         close(pipeFds[0]);
-        std::string chunk = "tap key.base._7\ntap key.base.plus\ntap key.base._2\nbackground\nforeground\n";
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50 + std::rand() % 400);
+        std::string chunk =
+            "tap key.base._7\ntap key.base.plus\ntap key.base._2\nbackground\nforeground\n";
+        auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(50 + std::rand() % 400);
         while (std::chrono::steady_clock::now() < end) {
             if (write(pipeFds[1], chunk.data(), chunk.size()) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -205,7 +211,8 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
         close(pipeFds[1]);
         waitpid(pid, nullptr, 0);
         if (!fs::exists(StateFile(home.path()))) continue;
-        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path())))) << "round " << round;
+        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path()))))
+            << "round " << round;
         // And the program loads it whole: no file kept aside.
         auto r = RunProgram(kHeadless, "quit\n", home.path());
         EXPECT_EQ(r.status, 0);
@@ -232,7 +239,8 @@ std::string Slurp(const fs::path& p) {
 // The newest file of each extension in `folder`.
 std::map<std::string, fs::path> FilesByExtension(const fs::path& folder) {
     std::map<std::string, fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder)) files[e.path().extension().string()] = e.path();
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().extension().string()] = e.path();
     return files;
 }
 
@@ -241,16 +249,17 @@ TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
     core::testing::TempDir home;
     ASSERT_TRUE(std::getenv("TALLIVO_RESOURCES"));
     const fs::path calls = home.path() / "calls";
-    auto r = RunProgram(kHeadless,
-                        "tap topbar.layout\nwait 0.5\ntap layoutmenu.calculatoronly\nwait 1\n"
-                        "type 12+3=\ndrag display.grip 0 900 0.5\nwait 1\n"
-                        "tap cbox.export\ntap export.csv\nwait 0.5\ntap share.open\nwait 0.5\n"
-                        "tap cbox.export\ntap export.pdf\nwait 0.5\ntap share.print\nwait 0.5\n"
-                        "tap alert.Lab\nwait 0.5\n"
-                        "tap cbox.export\ntap export.image\nwait 0.5\ntap share.savetophotos\nwait 0.5\n"
-                        "tap cbox.export\ntap export.plainText\nwait 0.5\ntap share.mailtext\nwait 0.5\n"
-                        "quit\n",
-                        home.path(), ShareFakes(calls));
+    auto r =
+        RunProgram(kHeadless,
+                   "tap topbar.layout\nwait 0.5\ntap layoutmenu.calculatoronly\nwait 1\n"
+                   "type 12+3=\ndrag display.grip 0 900 0.5\nwait 1\n"
+                   "tap cbox.export\ntap export.csv\nwait 0.5\ntap share.open\nwait 0.5\n"
+                   "tap cbox.export\ntap export.pdf\nwait 0.5\ntap share.print\nwait 0.5\n"
+                   "tap alert.Lab\nwait 0.5\n"
+                   "tap cbox.export\ntap export.image\nwait 0.5\ntap share.savetophotos\nwait 0.5\n"
+                   "tap cbox.export\ntap export.plainText\nwait 0.5\ntap share.mailtext\nwait 0.5\n"
+                   "quit\n",
+                   home.path(), ShareFakes(calls));
     ASSERT_EQ(r.status, 0) << r.err;
     auto files = FilesByExtension(home.path() / "Documents");
     for (const char* ext : {".csv", ".pdf", ".png", ".txt"}) {
@@ -260,13 +269,14 @@ TEST(Program, ExportsPrintsSavesAndMailsTheTape) {
     EXPECT_EQ(Slurp(home.path() / "Pictures" / files[".png"].filename()), Slurp(files[".png"]));
 
     const std::string pdfName = files[".pdf"].filename().string();
-    const fs::path eml = home.path() / "cache/tallivo/mail" /
-                         (files[".txt"].stem().string() + ".eml");
-    EXPECT_EQ(share::testing::ReadCalls(calls), (std::vector<std::vector<std::string>>{
-                       {"xdg-open", files[".csv"].string()},
-                       {"lpstat", "-d", "-e"},
-                       {"lp", "-d", "Lab", "-t", pdfName, "--", files[".pdf"].string()},
-                       {"xdg-open", eml.string()}}));
+    const fs::path eml =
+        home.path() / "cache/tallivo/mail" / (files[".txt"].stem().string() + ".eml");
+    EXPECT_EQ(share::testing::ReadCalls(calls),
+              (std::vector<std::vector<std::string>>{
+                  {"xdg-open", files[".csv"].string()},
+                  {"lpstat", "-d", "-e"},
+                  {"lp", "-d", "Lab", "-t", pdfName, "--", files[".pdf"].string()},
+                  {"xdg-open", eml.string()}}));
     const std::string draft = Slurp(eml);
     EXPECT_NE(draft.find("Content-Type: text/html; charset=UTF-8\r\n"), std::string::npos);
     EXPECT_NE(draft.find("X-Unsent: 1\r\n"), std::string::npos);
@@ -281,19 +291,26 @@ TEST(Program, ExportsAScribblePageAsPdfPictureAndText) {
     const fs::path calls = home.path() / "calls";
     const auto env = ShareFakes(calls);
     // The pad opens without its first-use tutorial.
-    ASSERT_EQ(RunProgram(kHeadless, "setdefault ScribblePadTutorialShown \"99.0\"\nquit\n", home.path(), env).status, 0);
-    const fs::path fixture = fs::path(TALLIVO_SOURCE_DIR) / "tests/fixtures/handwriting/expression.json";
+    ASSERT_EQ(RunProgram(kHeadless, "setdefault ScribblePadTutorialShown \"99.0\"\nquit\n",
+                         home.path(), env)
+                  .status,
+              0);
+    const fs::path fixture =
+        fs::path(TALLIVO_SOURCE_DIR) / "tests/fixtures/handwriting/expression.json";
     const fs::path dump = home.path() / "d.json";
-    auto r = RunProgram(kHeadless,
-                        "ink scribblepad.canvas 40 120 400 120 " + fixture.string() + "\n"
-                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.pdf\nwait 0.5\n"
-                        "tap share.print\nwait 0.5\ntap alert.Lab\nwait 0.5\n"
-                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.image\nwait 0.5\n"
-                        // A tap outside the sheet would only close it: Escape closes it first.
-                        "key Escape\nwait 0.5\n"
-                        "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.plainText\nwait 0.5\n"
-                        "dump " + dump.string() + "\nquit\n",
-                        home.path(), env);
+    auto r = RunProgram(
+        kHeadless,
+        "ink scribblepad.canvas 40 120 400 120 " + fixture.string() +
+            "\n"
+            "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.pdf\nwait 0.5\n"
+            "tap share.print\nwait 0.5\ntap alert.Lab\nwait 0.5\n"
+            "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.image\nwait 0.5\n"
+            // A tap outside the sheet would only close it: Escape closes it first.
+            "key Escape\nwait 0.5\n"
+            "tap scribblepad.tool.more\ntap pagemenu.share\ntap export.plainText\nwait 0.5\n"
+            "dump " +
+            dump.string() + "\nquit\n",
+        home.path(), env);
     ASSERT_EQ(r.status, 0) << r.err;
     auto files = FilesByExtension(home.path() / "Documents");
     for (const char* ext : {".pdf", ".png", ".txt"}) ASSERT_TRUE(files.count(ext)) << ext;
@@ -302,10 +319,11 @@ TEST(Program, ExportsAScribblePageAsPdfPictureAndText) {
     const std::string pdf = Slurp(files[".pdf"]);
     EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.2 841.8 ]"), std::string::npos);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
-    EXPECT_EQ(share::testing::ReadCalls(calls), (std::vector<std::vector<std::string>>{
-                                {"lpstat", "-d", "-e"},
-                                {"lp", "-d", "Lab", "-t", files[".pdf"].filename().string(), "--",
-                                 files[".pdf"].string()}}));
+    EXPECT_EQ(share::testing::ReadCalls(calls),
+              (std::vector<std::vector<std::string>>{
+                  {"lpstat", "-d", "-e"},
+                  {"lp", "-d", "Lab", "-t", files[".pdf"].filename().string(), "--",
+                   files[".pdf"].string()}}));
 
     // The picture: the ink at two pixels per drawing unit, no density chunk.
     const std::string png = Slurp(files[".png"]);

@@ -23,7 +23,8 @@ pid_t Start(const fs::path& home, const std::vector<std::string>& args, const fs
     pid_t pid = fork();
     if (pid == 0) {
         setenv("TALLIVO_HOME", home.c_str(), 1);
-        if (!freopen(out.c_str(), "w", stdout) || !freopen((out.string() + ".err").c_str(), "w", stderr))
+        if (!freopen(out.c_str(), "w", stdout) ||
+            !freopen((out.string() + ".err").c_str(), "w", stderr))
             _exit(127);
         std::vector<char*> argv{const_cast<char*>(TALLIVO_PROGRAM)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,7 +40,8 @@ int WaitFor(pid_t pid, double seconds) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         if (Clock::now() > end) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -67,7 +69,8 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
                 std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     std::fflush(stdout);
 
-    pid_t second = Start(home.path(), {"sumvio://command.typed?type=12"}, home.path() / "second.out");
+    pid_t second =
+        Start(home.path(), {"sumvio://command.typed?type=12"}, home.path() / "second.out");
     EXPECT_EQ(WaitFor(second, 60), 0);
     pid_t third = Start(home.path(), {}, home.path() / "third.out");
     EXPECT_EQ(WaitFor(third, 60), 0);
@@ -78,7 +81,8 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     // A headless run on the same home shows what the link typed.
     fs::path script = home.path() / "script";
     std::ofstream(script) << "key ctrl+c\nclipboard\n";
-    pid_t check = Start(home.path(), {"--headless", "--drive", script.string()}, home.path() / "check.out");
+    pid_t check =
+        Start(home.path(), {"--headless", "--drive", script.string()}, home.path() / "check.out");
     EXPECT_EQ(WaitFor(check, 180), 0);
     EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos)
         << Slurp(home.path() / "check.out") << Slurp(out) << Slurp(out.string() + ".err");

@@ -30,10 +30,10 @@ inline Drawing HandwritingPage(int strokes, int pointsPerStroke, unsigned seed =
             py += std::sin(angle) * step * 0.8;
             pressure = std::clamp(pressure + (unit(rng) - 0.5) * 0.12, 0.4, 1.6);
             float force = static_cast<float>(pressure);
-            path.points.push_back(StrokePoint{static_cast<float>(px), static_cast<float>(py),
-                                              static_cast<float>(i * 0.008),
-                                              static_cast<float>(2 * std::clamp(0.5 + 0.5 * force, 0.5, 1.5)),
-                                              force, 0.8f, 1.2f});
+            path.points.push_back(StrokePoint{
+                static_cast<float>(px), static_cast<float>(py), static_cast<float>(i * 0.008),
+                static_cast<float>(2 * std::clamp(0.5 + 0.5 * force, 0.5, 1.5)), force, 0.8f,
+                1.2f});
         }
         page.Append(Stroke(ink, std::move(path)));
         date += 0.4;

@@ -28,12 +28,18 @@ std::string Trim(std::string s) {
 
 const char* ReasonFor(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 401: return "Unauthorized";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 401:
+            return "Unauthorized";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 

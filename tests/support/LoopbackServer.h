@@ -3,8 +3,8 @@
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: it records every request byte for byte and
 // answers from a script, with the faults real networks have (stalls, trickles, cut bodies, early
 // closes). Optionally TLS with a self-signed certificate made on the spot.
-//   test::LoopbackServer server([](const auto&) { return test::LoopbackServer::Reply(200, "{}"); });
-//   request.url = server.Url("/v3/text");
+//   test::LoopbackServer server([](const auto&) { return test::LoopbackServer::Reply(200, "{}");
+//   }); request.url = server.Url("/v3/text");
 // Every wait is bounded and the server stops by itself after its lifetime.
 
 #include <atomic>
@@ -37,16 +37,16 @@ class LoopbackServer {
     struct Answer {
         // Raw bytes in chunks (a status line and headers included), each after its pause.
         std::vector<Chunk> chunks;
-        bool neverAnswer = false;              // keep the connection open and silent
+        bool neverAnswer = false;               // keep the connection open and silent
         std::optional<std::size_t> closeAfter;  // send only this many bytes, then close
     };
     using Script = std::function<Answer(const Request&)>;
 
     struct Options {
         bool tls = false;
-        int port = 0;                  // 0: any free port
-        double lifetimeSeconds = 60;   // stops by itself after this
-        std::size_t maxRequests = 0;   // stops after this many requests (0: no limit)
+        int port = 0;                 // 0: any free port
+        double lifetimeSeconds = 60;  // stops by itself after this
+        std::size_t maxRequests = 0;  // stops after this many requests (0: no limit)
     };
 
     explicit LoopbackServer(Script script);

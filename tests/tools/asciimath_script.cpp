@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) Fail("missing value for " + a);
             const std::string value = argv[++i];
             if (a == "--locale") {
-                if (std::setlocale(LC_ALL, value.c_str()) == nullptr) Fail("unknown locale " + value);
+                if (std::setlocale(LC_ALL, value.c_str()) == nullptr)
+                    Fail("unknown locale " + value);
             } else if (auto m = Calculator::ModeFromText(value)) {
                 mode = *m;
             } else {
@@ -92,9 +93,9 @@ int main(int argc, char** argv) {
 
     std::string line;
     while (std::getline(input, line)) {
-        std::cout << Report(line, mode).dump(-1, ' ', false,
-                                             nlohmann::json::error_handler_t::replace)
-                  << "\n";
+        std::cout
+            << Report(line, mode).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << "\n";
     }
     return 0;
 }

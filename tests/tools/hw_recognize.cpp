@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
     std::string model, lang, file;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--model" && i + 1 < argc) model = argv[++i];
-        else if (a == "--lang" && i + 1 < argc) lang = argv[++i];
-        else file = a;
+        if (a == "--model" && i + 1 < argc)
+            model = argv[++i];
+        else if (a == "--lang" && i + 1 < argc)
+            lang = argv[++i];
+        else
+            file = a;
     }
     if (file.empty()) {
         std::cerr << "usage: hw_recognize [--model FILE | --lang LOCALE] STROKES.json\n";
@@ -40,7 +43,8 @@ int main(int argc, char** argv) {
         for (const auto& s : (*doc)["strokes"]) {
             hw::InkStroke stroke;
             for (const auto& p : s)
-                stroke.points.push_back({p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<std::int64_t>()});
+                stroke.points.push_back(
+                    {p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<std::int64_t>()});
             ink.strokes.push_back(std::move(stroke));
         }
     } catch (const std::exception&) {
@@ -51,11 +55,13 @@ int main(int argc, char** argv) {
     std::shared_ptr<const hw::LoadedModel> loaded;
     if (!model.empty()) {
         auto alphabet = std::filesystem::path(model).replace_extension(".alphabet");
-        if (!std::filesystem::exists(alphabet)) alphabet = std::filesystem::path(model).parent_path() / "latin.alphabet";
+        if (!std::filesystem::exists(alphabet))
+            alphabet = std::filesystem::path(model).parent_path() / "latin.alphabet";
         loaded = hw::LoadedModel::FromFiles(model, alphabet);
     } else {
         recognition::HandwritingRecognizer wrapper;
-        if (!lang.empty()) wrapper.Locale = [&] { return recognition::HandwritingRecognizer::SplitLocale(lang); };
+        if (!lang.empty())
+            wrapper.Locale = [&] { return recognition::HandwritingRecognizer::SplitLocale(lang); };
         wrapper.ChooseModel();
         std::cout << "tag: " << wrapper.langTag << "\n";
         const auto* index = hw::ModelIndex::Shared();
@@ -73,11 +79,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::cout << "candidates:\n";
-    for (const auto& c : outcome.result->candidates) std::printf("  %8.3f  %s\n", c.score, c.text.c_str());
+    for (const auto& c : outcome.result->candidates)
+        std::printf("  %8.3f  %s\n", c.score, c.text.c_str());
     std::cout << "characters:\n";
     for (const auto& r : outcome.readings) {
-        std::printf("  [%.1f %.1f %.1f %.1f] %-4s", r.box.left, r.box.top, r.box.right, r.box.bottom, r.chosen.c_str());
-        for (std::size_t i = 0; i < r.best.size() && i < 3; ++i) std::printf("  %s %.3f", r.best[i].first.c_str(), r.best[i].second);
+        std::printf("  [%.1f %.1f %.1f %.1f] %-4s", r.box.left, r.box.top, r.box.right,
+                    r.box.bottom, r.chosen.c_str());
+        for (std::size_t i = 0; i < r.best.size() && i < 3; ++i)
+            std::printf("  %s %.3f", r.best[i].first.c_str(), r.best[i].second);
         std::printf("\n");
     }
     return 0;

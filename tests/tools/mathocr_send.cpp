@@ -11,8 +11,8 @@
 #include "app/recognition/Mathpix.h"
 #include "platform/core/Json.h"
 #include "platform/core/MainQueue.h"
-#include "platform/core/UrlLoader.h"
 #include "platform/core/Url.h"
+#include "platform/core/UrlLoader.h"
 #include "platform/render/Bitmap.h"
 #include "platform/ui/AlertController.h"
 
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         },
         [] {}, config);
     client->SetPresenter([&](std::shared_ptr<ui::AlertController> alert) {
-        out["outcome"] = {{"result", "error"}, {"title", alert->Title()}, {"message", alert->Message()}};
+        out["outcome"] = {
+            {"result", "error"}, {"title", alert->Title()}, {"message", alert->Message()}};
         done = true;
     });
     client->ProcessImage(*image, recognition::Mathpix::RequestOptions());

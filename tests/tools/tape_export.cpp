@@ -141,9 +141,8 @@ int main(int argc, char** argv) {
 
     std::optional<std::filesystem::path> path = exports::TapeExport::Export(*format, calc, options);
     if (!path) Fail("the export made no file", 1);
-    nlohmann::json out = {{"path", path->string()},
-                          {"format", formatName},
-                          {"lines", calc.History.History.size()}};
+    nlohmann::json out = {
+        {"path", path->string()}, {"format", formatName}, {"lines", calc.History.History.size()}};
     std::cout << out.dump() << "\n";
     return 0;
 }

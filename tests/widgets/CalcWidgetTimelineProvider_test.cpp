@@ -79,8 +79,8 @@ TEST_F(ProviderTest, PublishedDataBecomesEntries) {
          {"5"}},
         {"memory with invalid UTF-8 (another program wrote the suite)",
          [](ProviderTest&) {
-             std::string xml =
-                 core::PropertyList::EncodeXml(core::Value::Dictionary{{shared::kMemLines, "1#\n2"}});
+             std::string xml = core::PropertyList::EncodeXml(
+                 core::Value::Dictionary{{shared::kMemLines, "1#\n2"}});
              xml.replace(xml.find("1#"), 2, "1\xff");
              std::ofstream(*core::Paths::Group(shared::kAppGroup) / "defaults.plist",
                            std::ios::binary)

@@ -239,8 +239,8 @@ TEST_F(WidgetViewsTest, TheCopiedRowFitsWhole) {
         for (Family family : {Family::kSystemSmall, Family::kSystemMedium, Family::kSystemLarge,
                               Family::kAccessoryRectangular})
             for (RenderingMode mode : {RenderingMode::kFullColor, RenderingMode::kVibrant}) {
-                SCOPED_TRACE(std::string(language) + " " + std::string(wk::FamilyName(family)) + " " +
-                             std::string(wk::RenderingModeName(mode)));
+                SCOPED_TRACE(std::string(language) + " " + std::string(wk::FamilyName(family)) +
+                             " " + std::string(wk::RenderingModeName(mode)));
                 const auto d = testing::DumpOf(kLast, e, testing::Env(family, mode));
                 const auto* row = d.Texts().back();
                 EXPECT_NE(row->text.find(copied), std::string::npos) << row->text;
@@ -253,7 +253,8 @@ TEST_F(WidgetViewsTest, TheCopiedRowFitsWhole) {
 // The vibrant memory widget's header keeps clear of the widget's rounded corner.
 TEST_F(WidgetViewsTest, TheVibrantMemoryHeaderIsInset) {
     SimpleEntry e = WithLines({}, "1\n2");
-    const auto d = testing::DumpOf(kMemory, e, testing::Env(Family::kSystemSmall, RenderingMode::kVibrant));
+    const auto d =
+        testing::DumpOf(kMemory, e, testing::Env(Family::kSystemSmall, RenderingMode::kVibrant));
     const auto* header = d.Texts().front();
     ASSERT_EQ(header->text, "Memory");
     const gfx::Size widget = wk::FamilySize(Family::kSystemSmall);

@@ -23,9 +23,12 @@ std::vector<std::string> CodePoints(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = 1;
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         out.push_back(text.substr(i, n));
         i += n;
     }
@@ -38,7 +41,8 @@ std::size_t EditDistance(const std::vector<std::string>& a, const std::vector<st
     for (std::size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            cur[j] = std::min(
+                {prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
         std::swap(prev, cur);
     }
     return prev[b.size()];
@@ -46,8 +50,8 @@ std::size_t EditDistance(const std::vector<std::string>& a, const std::vector<st
 
 }  // namespace
 
-Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& generator, std::uint64_t seed,
-                           std::size_t perSymbol, std::size_t lines) {
+Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& generator,
+                           std::uint64_t seed, std::size_t perSymbol, std::size_t lines) {
     Evaluation e;
     const auto& alphabet = model.GetAlphabet();
     auto score = [&](const SampleSet& set, bool main) {
@@ -72,15 +76,19 @@ Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& gen
             if (!grouped) ++e.confusions[{s.symbol, got}];
         }
     };
-    score(SampleSet::Collect(generator, seed, perSymbol, InkGenerator::TrainingStyles(), kJitter), true);
-    score(SampleSet::Collect(generator, seed + 1, std::max<std::size_t>(perSymbol / 3, 5), {InkGenerator::LeftOutStyle()}, kJitter), false);
+    score(SampleSet::Collect(generator, seed, perSymbol, InkGenerator::TrainingStyles(), kJitter),
+          true);
+    score(SampleSet::Collect(generator, seed + 1, std::max<std::size_t>(perSymbol / 3, 5),
+                             {InkGenerator::LeftOutStyle()}, kJitter),
+          false);
 
     // Whole expression lines, strict, with the context rule at work.
     Rng rng(seed + 2);
     std::size_t errors = 0, chars = 0;
     auto styles = InkGenerator::TrainingStyles();
     for (std::size_t i = 0; i < lines; ++i) {
-        auto line = generator.LineFromText(generator.RandomExpression(rng), styles[i % styles.size()], kJitter, rng);
+        auto line = generator.LineFromText(generator.RandomExpression(rng),
+                                           styles[i % styles.size()], kJitter, rng);
         auto outcome = hw::Recognizer::RecognizeNow(model, line.ink);
         std::string got = outcome.result ? outcome.result->candidates[0].text : std::string();
         auto truth = CodePoints(line.Text());
@@ -95,7 +103,8 @@ Evaluation Evaluation::Run(const hw::LoadedModel& model, const InkGenerator& gen
     Rng writers(seed + 3);
     for (std::size_t i = 0; i < lines; ++i) {
         auto style = generator.RandomWriter(writers);
-        auto line = generator.LineFromText(generator.RandomExpression(writers), style, 1.0, writers);
+        auto line =
+            generator.LineFromText(generator.RandomExpression(writers), style, 1.0, writers);
         auto outcome = hw::Recognizer::RecognizeNow(model, line.ink);
         std::string got = outcome.result ? outcome.result->candidates[0].text : std::string();
         auto truth = CodePoints(line.Text());
@@ -121,7 +130,8 @@ std::string Evaluation::Report() const {
     char buf[1024];
     out << "symbol   samples  top-1 (groups as one)  strict\n";
     for (const auto& [s, t] : perSymbol) {
-        std::snprintf(buf, sizeof buf, "%-8s %7zu  %20.1f%%  %5.1f%%\n", s.c_str(), t.total, 100 * t.Grouped(), 100 * t.Strict());
+        std::snprintf(buf, sizeof buf, "%-8s %7zu  %20.1f%%  %5.1f%%\n", s.c_str(), t.total,
+                      100 * t.Grouped(), 100 * t.Strict());
         out << buf;
     }
     std::vector<std::pair<std::size_t, std::pair<std::string, std::string>>> conf;
@@ -129,21 +139,23 @@ std::string Evaluation::Report() const {
     std::sort(conf.rbegin(), conf.rend());
     out << "most frequent confusions (truth → read):\n";
     for (std::size_t i = 0; i < conf.size() && i < 15; ++i)
-        out << "  " << conf[i].second.first << " → " << conf[i].second.second << ": " << conf[i].first << "\n";
+        out << "  " << conf[i].second.first << " → " << conf[i].second.second << ": "
+            << conf[i].first << "\n";
     out << "misread expression lines (truth → read):\n";
     for (const auto& [truth, got] : misreadLines) out << "  " << truth << " → " << got << "\n";
     auto worst = Worst();
-    std::snprintf(buf, sizeof buf,
-                  "digits and + - × ÷ * / = ( ) . , %%: %.1f%% (bar 97%%)\n"
-                  "whole alphabet: %.1f%% groups as one (bar 95%%), %.1f%% strict\n"
-                  "worst symbol: %s %.1f%% (bar 85%%)\n"
-                  "expression lines: %zu, character error rate %.2f%% (bar 3%%)\n"
-                  "left-out style (%s): %.1f%% groups as one, %.1f%% strict (no bar)\n"
-                  "random writers' expression lines: %.1f%% exactly, character error rate %.2f%% (no bar)\n",
-                  100 * digitsAndOperators.Grouped(), 100 * overall.Grouped(), 100 * overall.Strict(),
-                  worst.first.c_str(), 100 * worst.second, expressionLines, 100 * expressionCer,
-                  InkGenerator::LeftOutStyle().name.c_str(), 100 * leftOutStyle.Grouped(), 100 * leftOutStyle.Strict(),
-                  100 * writerLines.Strict(), 100 * writerCer);
+    std::snprintf(
+        buf, sizeof buf,
+        "digits and + - × ÷ * / = ( ) . , %%: %.1f%% (bar 97%%)\n"
+        "whole alphabet: %.1f%% groups as one (bar 95%%), %.1f%% strict\n"
+        "worst symbol: %s %.1f%% (bar 85%%)\n"
+        "expression lines: %zu, character error rate %.2f%% (bar 3%%)\n"
+        "left-out style (%s): %.1f%% groups as one, %.1f%% strict (no bar)\n"
+        "random writers' expression lines: %.1f%% exactly, character error rate %.2f%% (no bar)\n",
+        100 * digitsAndOperators.Grouped(), 100 * overall.Grouped(), 100 * overall.Strict(),
+        worst.first.c_str(), 100 * worst.second, expressionLines, 100 * expressionCer,
+        InkGenerator::LeftOutStyle().name.c_str(), 100 * leftOutStyle.Grouped(),
+        100 * leftOutStyle.Strict(), 100 * writerLines.Strict(), 100 * writerCer);
     out << buf;
     return out.str();
 }

@@ -31,8 +31,8 @@ struct Evaluation {
     Tally writerLines;
     double writerCer = 0;
 
-    static Evaluation Run(const hw::LoadedModel& model, const InkGenerator& generator, std::uint64_t seed,
-                          std::size_t perSymbol, std::size_t lines);
+    static Evaluation Run(const hw::LoadedModel& model, const InkGenerator& generator,
+                          std::uint64_t seed, std::size_t perSymbol, std::size_t lines);
     // The worst symbol (grouped).
     std::pair<std::string, double> Worst() const;
     std::string Report() const;

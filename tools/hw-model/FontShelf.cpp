@@ -31,14 +31,20 @@ std::string Unescape(const std::string& v) {
         }
         std::string ref = v.substr(i + 1, semi - i - 1);
         i = semi;
-        if (ref == "amp") out += '&';
-        else if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "amp")
+            out += '&';
+        else if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (!ref.empty() && ref[0] == '#') {
-            char32_t cp = static_cast<char32_t>(ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X') ? std::stoul(ref.substr(2), nullptr, 16)
-                                                                                                   : std::stoul(ref.substr(1)));
+            char32_t cp = static_cast<char32_t>(ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X')
+                                                    ? std::stoul(ref.substr(2), nullptr, 16)
+                                                    : std::stoul(ref.substr(1)));
             core::Utf8::Append(out, cp);
         }
     }
@@ -69,12 +75,15 @@ FontShelf::Strokes ParsePath(const std::string& d) {
         double x = 0, y = 0;
         if (command == 'C') {
             double x1, y1, x2, y2;
-            if (!number(x1) || !number(y1) || !number(x2) || !number(y2) || !number(x) || !number(y) || out.empty()) break;
+            if (!number(x1) || !number(y1) || !number(x2) || !number(y2) || !number(x) ||
+                !number(y) || out.empty())
+                break;
             auto [x0, y0] = out.back().back();
             for (int k = 1; k <= 8; ++k) {
                 double t = k / 8.0, u = 1 - t;
-                out.back().emplace_back(u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x,
-                                        u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y);
+                out.back().emplace_back(
+                    u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x,
+                    u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y);
             }
             continue;
         }
@@ -95,29 +104,38 @@ FontShelf::Strokes Thin(FontShelf::Strokes strokes, double reach) {
             for (std::size_t k = 0; k < s.size(); ++k) {
                 auto a = s[k], b = k + 1 < s.size() ? s[k + 1] : s[k];
                 double dx = b.first - a.first, dy = b.second - a.second, len2 = dx * dx + dy * dy;
-                double u = len2 > 0 ? std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / len2, 0.0, 1.0) : 0;
-                if (std::hypot(a.first + u * dx - p.first, a.second + u * dy - p.second) <= reach) return true;
+                double u =
+                    len2 > 0
+                        ? std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / len2,
+                                     0.0, 1.0)
+                        : 0;
+                if (std::hypot(a.first + u * dx - p.first, a.second + u * dy - p.second) <= reach)
+                    return true;
             }
         return false;
     };
     // The longest first: the stroke kept is the full one.
     auto length = [](const std::vector<std::pair<double, double>>& s) {
         double l = 0;
-        for (std::size_t k = 1; k < s.size(); ++k) l += std::hypot(s[k].first - s[k - 1].first, s[k].second - s[k - 1].second);
+        for (std::size_t k = 1; k < s.size(); ++k)
+            l += std::hypot(s[k].first - s[k - 1].first, s[k].second - s[k - 1].second);
         return l;
     };
     std::vector<std::size_t> order(strokes.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return length(strokes[a]) > length(strokes[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return length(strokes[a]) > length(strokes[b]); });
     std::vector<bool> keep(strokes.size(), false);
     for (auto i : order) {
         const auto& s = strokes[i];
         std::size_t inside = 0, all = 0;
         for (std::size_t k = 0; k < s.size(); ++k) {  // every half unit along the stroke
             auto a = s[k], b = k + 1 < s.size() ? s[k + 1] : s[k];
-            int steps = std::max(1, static_cast<int>(std::hypot(b.first - a.first, b.second - a.second) / 0.5));
+            int steps = std::max(
+                1, static_cast<int>(std::hypot(b.first - a.first, b.second - a.second) / 0.5));
             for (int j = 0; j < steps; ++j, ++all)
-                inside += near({a.first + (b.first - a.first) * j / steps, a.second + (b.second - a.second) * j / steps});
+                inside += near({a.first + (b.first - a.first) * j / steps,
+                                a.second + (b.second - a.second) * j / steps});
         }
         if (kept.empty() || inside * 10 < all * 7) {
             keep[i] = true;
@@ -133,14 +151,16 @@ FontShelf::Strokes Thin(FontShelf::Strokes strokes, double reach) {
 }  // namespace
 
 const std::vector<std::string>& FontShelf::LatinHershey() {
-    static const std::vector<std::string> fonts = {"rowmans", "rowmand", "rowmant", "futural", "futuram", "scripts",
-                                                   "scriptc", "cursive", "timesr",  "timesi",  "timesrb", "timesib"};
+    static const std::vector<std::string> fonts = {"rowmans", "rowmand", "rowmant", "futural",
+                                                   "futuram", "scripts", "scriptc", "cursive",
+                                                   "timesr",  "timesi",  "timesrb", "timesib"};
     return fonts;
 }
 
 const std::vector<std::string>& FontShelf::OtherHershey() {
-    static const std::vector<std::string> fonts = {"greek",     "greekc",    "greeks",    "timesg",  "cyrillic", "cyrilc_1",
-                                                   "gothgbt",   "gothgrt",   "gothiceng", "gothicger", "gothicita", "gothitt"};
+    static const std::vector<std::string> fonts = {
+        "greek",   "greekc",  "greeks",    "timesg",    "cyrillic",  "cyrilc_1",
+        "gothgbt", "gothgrt", "gothiceng", "gothicger", "gothicita", "gothitt"};
     return fonts;
 }
 
@@ -157,7 +177,8 @@ std::size_t FontShelf::AddSvgFolder(const std::filesystem::path& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
         if (e.path().extension() == ".svg") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    static const std::regex glyph(R"re(<glyph\s+unicode="([^"]*)"[^>]*?horiz-adv-x="([0-9.]+)"[^>]*?\sd="([^"]*)")re");
+    static const std::regex glyph(
+        R"re(<glyph\s+unicode="([^"]*)"[^>]*?horiz-adv-x="([0-9.]+)"[^>]*?\sd="([^"]*)")re");
     std::size_t read = 0;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -184,7 +205,8 @@ hershey_font* FontShelf::Hershey(const std::string& name) const {
     return hershey_[name] = hershey_font_load(name.c_str());
 }
 
-FontShelf::Strokes FontShelf::RawGlyph(const std::string& font, const std::string& character, double* width) const {
+FontShelf::Strokes FontShelf::RawGlyph(const std::string& font, const std::string& character,
+                                       double* width) const {
     Strokes out;
     *width = 0;
     if (auto f = svg_.find(font); f != svg_.end()) {
@@ -216,7 +238,8 @@ double FontShelf::Scale(const std::string& font) const {
     return scale_[font] = top > 0 ? 21 / top : 1;
 }
 
-FontShelf::Strokes FontShelf::Glyph(const std::string& font, const std::string& character, double* width) const {
+FontShelf::Strokes FontShelf::Glyph(const std::string& font, const std::string& character,
+                                    double* width) const {
     double advance = 0;
     Strokes s = RawGlyph(font, character, &advance);
     *width = 0;

@@ -48,7 +48,8 @@ class FontShelf {
     double Scale(const std::string& font) const;
     hershey_font* Hershey(const std::string& name) const;
 
-    std::map<std::string, std::map<std::string, std::pair<double, Strokes>>> svg_;  // font → character → (advance, strokes)
+    std::map<std::string, std::map<std::string, std::pair<double, Strokes>>>
+        svg_;  // font → character → (advance, strokes)
     std::vector<std::string> svgNames_;
     mutable std::map<std::string, hershey_font*> hershey_;
     mutable std::map<std::string, double> scale_;

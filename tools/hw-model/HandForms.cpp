@@ -22,13 +22,18 @@ void Arc(Stroke& s, double cx, double cy, double rx, double ry, double deg0, dou
     for (int k = 0; k <= n; ++k) {
         double a = (deg0 + (deg1 - deg0) * k / n) * kPi / 180;
         std::pair<double, double> p{cx + rx * std::cos(a), cy + ry * std::sin(a)};
-        if (s.empty() || std::hypot(s.back().first - p.first, s.back().second - p.second) > 1e-6) s.push_back(p);
+        if (s.empty() || std::hypot(s.back().first - p.first, s.back().second - p.second) > 1e-6)
+            s.push_back(p);
     }
 }
 
-void To(Stroke& s, double x, double y) { s.emplace_back(x, y); }
+void To(Stroke& s, double x, double y) {
+    s.emplace_back(x, y);
+}
 
-Stroke Line(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y1}}; }
+Stroke Line(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y1}};
+}
 
 Stroke Reversed(Stroke s) {
     std::reverse(s.begin(), s.end());
@@ -36,13 +41,18 @@ Stroke Reversed(Stroke s) {
 }
 
 // Either way round, as people draw bars both ways (rarely).
-Stroke Either(Stroke s, Rng& rng, double p = 0.15) { return rng.Chance(p) ? Reversed(std::move(s)) : s; }
+Stroke Either(Stroke s, Rng& rng, double p = 0.15) {
+    return rng.Chance(p) ? Reversed(std::move(s)) : s;
+}
 
 Strokes Zero(Rng& rng) {
-    double rx = rng.Uniform(4.0, 7.5), ry = 10.5, start = rng.Uniform(70, 110), over = rng.Uniform(-15, 30);
+    double rx = rng.Uniform(4.0, 7.5), ry = 10.5, start = rng.Uniform(70, 110),
+           over = rng.Uniform(-15, 30);
     Stroke s;
-    if (rng.Chance(0.8)) Arc(s, rx + 0.5, ry, rx, ry, start, start + 360 + over);  // counter-clockwise
-    else Arc(s, rx + 0.5, ry, rx, ry, start, start - 360 - over);
+    if (rng.Chance(0.8))
+        Arc(s, rx + 0.5, ry, rx, ry, start, start + 360 + over);  // counter-clockwise
+    else
+        Arc(s, rx + 0.5, ry, rx, ry, start, start - 360 - over);
     return {s};
 }
 
@@ -109,11 +119,14 @@ Strokes Four(Rng& rng) {
             return {s};
         }
         case 1:  // closed, two strokes: diagonal and bar, then the stem
-            return {Stroke{{stem, 21}, {0, bar}, {13, bar}}, Line(stem, 21 - rng.Uniform(0, 6), stem, 0)};
+            return {Stroke{{stem, 21}, {0, bar}, {13, bar}},
+                    Line(stem, 21 - rng.Uniform(0, 6), stem, 0)};
         case 2:  // open, two strokes
-            return {Stroke{{1, 21}, {0.5, bar}, {13, bar}}, Line(stem, rng.Uniform(13, 18), stem, 0)};
+            return {Stroke{{1, 21}, {0.5, bar}, {13, bar}},
+                    Line(stem, rng.Uniform(13, 18), stem, 0)};
         default:  // open, the stem first
-            return {Line(stem, rng.Uniform(13, 18), stem, 0), Stroke{{1, 21}, {0.5, bar}, {13, bar}}};
+            return {Line(stem, rng.Uniform(13, 18), stem, 0),
+                    Stroke{{1, 21}, {0.5, bar}, {13, bar}}};
     }
 }
 
@@ -125,8 +138,10 @@ Strokes Five(Rng& rng) {
     double barY = 21 + rng.Uniform(-0.5, 0.8), barX = rng.Uniform(10, 12.5);
     Stroke bar = Line(1.5, 21, barX, barY);
     switch (rng.Below(3)) {
-        case 0: return {body, bar};
-        case 1: return {bar, body};
+        case 0:
+            return {body, bar};
+        case 1:
+            return {bar, body};
         default: {
             Stroke one = Reversed(bar);
             one.insert(one.end(), body.begin() + 1, body.end());
@@ -182,7 +197,8 @@ Strokes Eight(Rng& rng) {
     double w = rng.Uniform(4.5, 6.5);
     for (int k = 0; k <= 48; ++k) {
         double t = -0.5 + (2 * kPi + 0.3) * k / 48;
-        s.emplace_back(6 - w * std::sin(2 * t) * 0.85 * (std::cos(t) > 0 ? 0.85 : 1.05), waist + (std::cos(t) > 0 ? 21 - waist : waist) * std::cos(t));
+        s.emplace_back(6 - w * std::sin(2 * t) * 0.85 * (std::cos(t) > 0 ? 0.85 : 1.05),
+                       waist + (std::cos(t) > 0 ? 21 - waist : waist) * std::cos(t));
     }
     return {s};
 }
@@ -211,8 +227,10 @@ Strokes Bracket(Rng& rng, bool open) {
     double aspect = rng.Uniform(0.6, 1.0);
     Stroke s;
     double cy = 10.5;
-    if (open) Arc(s, 5 + radius * aspect, cy, radius * aspect, radius, 180 - span / 2, 180 + span / 2);
-    else Arc(s, 1 - radius * aspect, cy, radius * aspect, radius, span / 2, -span / 2);
+    if (open)
+        Arc(s, 5 + radius * aspect, cy, radius * aspect, radius, 180 - span / 2, 180 + span / 2);
+    else
+        Arc(s, 1 - radius * aspect, cy, radius * aspect, radius, span / 2, -span / 2);
     return {s};
 }
 
@@ -256,7 +274,8 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
         {"=",
          [](Rng& r) {
              double w = r.Uniform(9, 14), gap = r.Uniform(3, 6);
-             Strokes s{Either(Line(0, 10 + gap / 2, w, 10 + gap / 2), r), Either(Line(0, 10 - gap / 2, w, 10 - gap / 2), r)};
+             Strokes s{Either(Line(0, 10 + gap / 2, w, 10 + gap / 2), r),
+                       Either(Line(0, 10 - gap / 2, w, 10 - gap / 2), r)};
              if (r.Chance(0.2)) std::swap(s[0], s[1]);
              return s;
          }},
@@ -264,7 +283,8 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
          [](Rng& r) {
              double w = r.Uniform(9, 14);
              Strokes s{Either(Line(0, 10, w, 10), r)};
-             auto up = Dot(r, w / 2, 10 + r.Uniform(3.5, 5.5)), down = Dot(r, w / 2, 10 - r.Uniform(3.5, 5.5));
+             auto up = Dot(r, w / 2, 10 + r.Uniform(3.5, 5.5)),
+                  down = Dot(r, w / 2, 10 - r.Uniform(3.5, 5.5));
              s.push_back(up[0]);
              s.push_back(down[0]);
              if (r.Chance(0.3)) std::swap(s[0], s[1]);
@@ -289,7 +309,9 @@ const std::map<std::string, std::function<Strokes(Rng&)>>& Table() {
 
 }  // namespace
 
-bool HandForms::Has(const std::string& symbol) { return Table().count(symbol) > 0; }
+bool HandForms::Has(const std::string& symbol) {
+    return Table().count(symbol) > 0;
+}
 
 HandForms::Strokes HandForms::Draw(const std::string& symbol, Rng& rng, double* width) {
     auto it = Table().find(symbol);

@@ -12,6 +12,7 @@
 #include <cairo.h>
 #include <zinnia.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/core/Json.h"
 #include "platform/handwriting/LoadedModel.h"
@@ -41,7 +41,8 @@ constexpr const char* kToolVersion = "4";
 constexpr std::size_t kContextLines = 60000;
 constexpr std::uint64_t kHeldOutSeed = 424242;
 
-std::string Arg(const std::map<std::string, std::string>& args, const std::string& name, std::string fallback = {}) {
+std::string Arg(const std::map<std::string, std::string>& args, const std::string& name,
+                std::string fallback = {}) {
     auto it = args.find(name);
     return it == args.end() ? fallback : it->second;
 }
@@ -92,14 +93,18 @@ void DrawInk(cairo_t* cr, const hw::Ink& ink) {
     }
 }
 
-fs::path ContextFile(const std::string& model) { return fs::path(model).replace_extension(".ngram"); }
+fs::path ContextFile(const std::string& model) {
+    return fs::path(model).replace_extension(".ngram");
+}
 
 // The single-line SVG fonts of Debian's inkscape package, unpacked into `work` (the package is
 // downloaded, not installed). Empty when they cannot be had.
 fs::path FetchSvgFonts(const fs::path& work) {
     fs::create_directories(work);
     std::string dir = work.string();
-    std::string cmd = "cd '" + dir + "' && apt-get download inkscape >/dev/null 2>&1 && dpkg -x inkscape_*.deb unpacked";
+    std::string cmd =
+        "cd '" + dir +
+        "' && apt-get download inkscape >/dev/null 2>&1 && dpkg -x inkscape_*.deb unpacked";
     if (std::system(cmd.c_str()) != 0) return {};
     fs::path fonts = work / "unpacked/usr/share/inkscape/extensions/svg_fonts";
     return fs::exists(fonts) ? fonts : fs::path();
@@ -120,19 +125,22 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
         svg = FetchSvgFonts(fetched);
         if (svg.empty()) {
             fs::remove_all(fetched);
-            std::cerr << "hw-model: the inkscape package's SVG fonts could not be fetched (apt-get download inkscape)\n";
+            std::cerr << "hw-model: the inkscape package's SVG fonts could not be fetched (apt-get "
+                         "download inkscape)\n";
             return 1;
         }
     }
     fs::path ems = fs::temp_directory_path() / ("hw-model-ems-" + std::to_string(getpid()));
     fs::create_directories(ems);
     for (const auto& e : fs::directory_iterator(svg))
-        if (e.path().filename().string().rfind("EMS", 0) == 0) fs::copy_file(e.path(), ems / e.path().filename());
+        if (e.path().filename().string().rfind("EMS", 0) == 0)
+            fs::copy_file(e.path(), ems / e.path().filename());
     std::size_t svgFonts = gen.Fonts().AddSvgFolder(ems);
     fs::remove_all(ems);
     if (!fetched.empty()) fs::remove_all(fetched);
     std::cout << svgFonts << " SVG fonts\n";
-    auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0, writers, perCalculator);
+    auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0, writers,
+                                  perCalculator);
     zinnia_trainer_t* trainer = zinnia_trainer_new();
     zinnia_character_t* c = zinnia_character_new();
     for (const auto& s : set.samples) {
@@ -151,25 +159,30 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
     zinnia_trainer_destroy(trainer);
     if (!ok) return 1;
     fs::remove(out + ".txt");
-    std::ofstream(ContextFile(out), std::ios::binary) << hw::CharacterModel::Write(TextCorpus::Trigrams(gen, seed, kContextLines));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ofstream(ContextFile(out), std::ios::binary)
+        << hw::CharacterModel::Write(TextCorpus::Trigrams(gen, seed, kContextLines));
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string sha = hw::LoadedModel::FileSha256(out);
-    std::cout << "samples " << set.samples.size() << " from " << set.lines << " lines (" << set.miscutLines
-              << " cut wrongly, left out)\nmodel " << out << " " << fs::file_size(out) << " bytes sha256 " << sha
-              << "\ntraining took " << seconds << " s\n";
+    std::cout << "samples " << set.samples.size() << " from " << set.lines << " lines ("
+              << set.miscutLines << " cut wrongly, left out)\nmodel " << out << " "
+              << fs::file_size(out) << " bytes sha256 " << sha << "\ntraining took " << seconds
+              << " s\n";
     if (auto manifest = Arg(args, "--manifest"); !manifest.empty()) {
         auto model = hw::LoadedModel::FromFiles(out, SourceAlphabet(), ContextFile(out));
         if (!model) return 1;
         auto eval = Evaluation::Run(*model, gen, kHeldOutSeed, 100, 200);
         std::cout << eval.Report();
-        auto independent = IndependentSet::Load(SourcePath("tests/tools/hw-model/independent-set.json"));
+        auto independent =
+            IndependentSet::Load(SourcePath("tests/tools/hw-model/independent-set.json"));
         if (!independent) return 1;
         auto score = independent->Run(*model);
         std::cout << score.Report();
         nlohmann::json perCharacter = nlohmann::json::object();
         for (const auto& [symbol, t] : score.perSymbol) perCharacter[symbol] = t.Rate();
         std::vector<std::string> fonts = FontShelf::LatinHershey();
-        fonts.insert(fonts.end(), FontShelf::OtherHershey().begin(), FontShelf::OtherHershey().end());
+        fonts.insert(fonts.end(), FontShelf::OtherHershey().begin(),
+                     FontShelf::OtherHershey().end());
         fonts.insert(fonts.end(), {"mathlow"});
         fonts.insert(fonts.end(), gen.Fonts().SvgFonts().begin(), gen.Fonts().SvgFonts().end());
         nlohmann::json counts = nlohmann::json::object();
@@ -182,14 +195,17 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
             {"writers_share", writers},
             {"fonts", fonts},
             {"styles", {"roman upright", "roman slanted", "script upright", "random writers"}},
-            {"hand_forms", {"1 with and without flag and foot", "4 open and closed, one and two strokes",
-                            "5 bar first, last or joined", "7 with and without crossbar",
-                            "8 one stroke or two loops, begun at the top or the waist",
-                            "9 small or large loop, straight or curved stem, one or two strokes", "0 round and narrow",
-                            "brackets of several curvatures", "+ × = ÷ in either order and direction", "- / . ,",
-                            "2 and 3 plain, looped and flat-topped", "6"}},
+            {"hand_forms",
+             {"1 with and without flag and foot", "4 open and closed, one and two strokes",
+              "5 bar first, last or joined", "7 with and without crossbar",
+              "8 one stroke or two loops, begun at the top or the waist",
+              "9 small or large loop, straight or curved stem, one or two strokes",
+              "0 round and narrow", "brackets of several curvatures",
+              "+ × = ÷ in either order and direction", "- / . ,",
+              "2 and 3 plain, looped and flat-topped", "6"}},
             {"hershey_fonts_data", PackageVersion("hershey-fonts-data")},
-            {"inkscape_svg_fonts", Arg(args, "--svg-fonts").empty() ? "apt-get download inkscape" : "given folder"},
+            {"inkscape_svg_fonts",
+             Arg(args, "--svg-fonts").empty() ? "apt-get download inkscape" : "given folder"},
             {"context", ContextFile(out).filename().string()},
             {"context_sha256", hw::LoadedModel::FileSha256(ContextFile(out))},
             {"libzinnia", PackageVersion("libzinnia0")},
@@ -239,7 +255,8 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
 
 // The independent set's figures, from the committed file (or --independent FILE).
 int Independent(const std::map<std::string, std::string>& args, const hw::LoadedModel& model) {
-    auto file = Arg(args, "--independent", SourcePath("tests/tools/hw-model/independent-set.json").string());
+    auto file = Arg(args, "--independent",
+                    SourcePath("tests/tools/hw-model/independent-set.json").string());
     auto set = IndependentSet::Load(file);
     if (!set) {
         std::cerr << "hw-model: cannot read the independent set " << file << '\n';
@@ -267,12 +284,15 @@ int MakeIndependent(const std::map<std::string, std::string>& args) {
     auto set = IndependentSet::Make(std::stoull(Arg(args, "--seed", "20240601")));
     if (!set.Save(Arg(args, "--out", "independent-set.json"))) return 1;
     if (auto png = Arg(args, "--png"); !png.empty()) {
-        std::size_t rows = std::min<std::size_t>(set.rows.size(), std::stoul(Arg(args, "--rows", "30")));
+        std::size_t rows =
+            std::min<std::size_t>(set.rows.size(), std::stoul(Arg(args, "--rows", "30")));
         double height = 0, width = 0;
         for (std::size_t r = 0; r < rows; ++r)
             for (const auto& s : set.rows[r].ink.strokes)
-                for (const auto& p : s.points) height = std::max<double>(height, p.y), width = std::max<double>(width, p.x);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width + 40), int((height + 10) * double(rows)));
+                for (const auto& p : s.points)
+                    height = std::max<double>(height, p.y), width = std::max<double>(width, p.x);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width + 40),
+                                                              int((height + 10) * double(rows)));
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -299,17 +319,20 @@ int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator&
         std::cerr << "hw-model: the model could not be loaded\n";
         return 1;
     }
-    auto e = Evaluation::Run(*model, gen, std::stoull(Arg(args, "--seed", std::to_string(kHeldOutSeed))),
-                             std::stoul(Arg(args, "--per-symbol", "100")), std::stoul(Arg(args, "--lines", "200")));
+    auto e = Evaluation::Run(
+        *model, gen, std::stoull(Arg(args, "--seed", std::to_string(kHeldOutSeed))),
+        std::stoul(Arg(args, "--per-symbol", "100")), std::stoul(Arg(args, "--lines", "200")));
     std::cout << e.Report();
     return Independent(args, *model);
 }
 
 int Render(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
     Rng rng(std::stoull(Arg(args, "--seed", "1")));
-    auto style = args.count("--writer") || args.count("--forms") ? gen.RandomWriter(rng)
-                                                                  : InkGenerator::TrainingStyles()[rng.Below(3)];
-    if (args.count("--forms")) style.handForms = std::stod(Arg(args, "--forms"));  // 1: every symbol that has one
+    auto style = args.count("--writer") || args.count("--forms")
+                     ? gen.RandomWriter(rng)
+                     : InkGenerator::TrainingStyles()[rng.Below(3)];
+    if (args.count("--forms"))
+        style.handForms = std::stod(Arg(args, "--forms"));  // 1: every symbol that has one
     // Lines of the text, one under the other.
     hw::Ink ink;
     std::istringstream in(Arg(args, "--text"));
@@ -327,17 +350,20 @@ int Render(const std::map<std::string, std::string>& args, const InkGenerator& g
         nlohmann::json strokes = nlohmann::json::array();
         for (const auto& s : ink.strokes) {
             nlohmann::json pts = nlohmann::json::array();
-            for (const auto& p : s.points) pts.push_back({std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, p.timeMs});
+            for (const auto& p : s.points)
+                pts.push_back({std::round(p.x * 100) / 100, std::round(p.y * 100) / 100, p.timeMs});
             strokes.push_back(pts);
         }
-        std::ofstream(json) << nlohmann::json{{"text", Arg(args, "--text")}, {"strokes", strokes}}.dump() << '\n';
+        std::ofstream(json)
+            << nlohmann::json{{"text", Arg(args, "--text")}, {"strokes", strokes}}.dump() << '\n';
     }
     if (auto png = Arg(args, "--png"); !png.empty()) {
         float w = 0, h = 0;
         for (const auto& s : ink.strokes)
             for (const auto& p : s.points) w = std::max(w, p.x), h = std::max(h, p.y);
         double scale = 3;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int((w + 20) * scale), int((h + 20) * scale));
+        cairo_surface_t* surface = cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, int((w + 20) * scale), int((h + 20) * scale));
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -371,12 +397,15 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
         return 0;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        auto text = args.count("--text") ? Arg(args, "--text") : (i / 3) % 3 == 0 ? gen.RandomExpression(rng) : gen.RandomWords(rng, {});
+        auto text = args.count("--text") ? Arg(args, "--text")
+                    : (i / 3) % 3 == 0   ? gen.RandomExpression(rng)
+                                         : gen.RandomWords(rng, {});
         auto line = gen.LineFromText(text, styles[i % styles.size()], 1.0, rng);
         hw::Ink clean;
         hw::Segmenter::Clean(line.ink, clean);
         std::string truth, cut;
-        for (std::size_t k = 0; k < line.symbols.size(); ++k) truth += (line.spaceBefore[k] ? " " : "") + std::string("#");
+        for (std::size_t k = 0; k < line.symbols.size(); ++k)
+            truth += (line.spaceBefore[k] ? " " : "") + std::string("#");
         auto lines = hw::Segmenter::Segment(clean);
         std::string shown;  // each cut character as the truth symbols of its strokes
         for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -386,7 +415,8 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
                 shown += c.spaceBefore ? " [" : "[";
                 std::size_t last = SIZE_MAX;
                 for (auto s : c.strokes)
-                    if (line.strokeSymbol[s] != last) shown += line.symbols[last = line.strokeSymbol[s]];
+                    if (line.strokeSymbol[s] != last)
+                        shown += line.symbols[last = line.strokeSymbol[s]];
                 shown += "]";
             }
         }
@@ -394,9 +424,13 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
         if (args.count("--boxes"))
             for (const auto& l : lines)
                 for (const auto& c : l.characters)
-                    std::cout << "  [" << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom << "] strokes " << c.strokes.size() << " lineh " << l.height << "\n";
+                    std::cout << "  [" << c.box.left << "," << c.box.top << " " << c.box.right
+                              << "," << c.box.bottom << "] strokes " << c.strokes.size()
+                              << " lineh " << l.height << "\n";
         wrong += !ok;
-        if (!ok || args.count("--all")) std::cout << (ok ? "  " : "✗ ") << styles[i % styles.size()].name << ": " << line.Text() << "\n    " << truth << "\n    " << cut << "\n    " << shown << "\n";
+        if (!ok || args.count("--all"))
+            std::cout << (ok ? "  " : "✗ ") << styles[i % styles.size()].name << ": " << line.Text()
+                      << "\n    " << truth << "\n    " << cut << "\n    " << shown << "\n";
     }
     std::cout << wrong << " of " << n << " cut wrongly\n";
     return 0;
@@ -448,7 +482,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     InkGenerator gen(std::move(*alphabet));
-    if (auto svg = Arg(args, "--svg-fonts"); !svg.empty() && command != "train") gen.Fonts().AddSvgFolder(svg);
+    if (auto svg = Arg(args, "--svg-fonts"); !svg.empty() && command != "train")
+        gen.Fonts().AddSvgFolder(svg);
     try {
         if (command == "train") return Train(args, gen);
         if (command == "evaluate") return Evaluate(args, gen);

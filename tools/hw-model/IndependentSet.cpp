@@ -27,14 +27,16 @@ std::vector<std::string> Split(const std::string& text) {
 
 // For each truth character, whether the reading has it in the same place (an alignment of
 // least edits).
-std::vector<bool> Aligned(const std::vector<std::string>& truth, const std::vector<std::string>& read) {
+std::vector<bool> Aligned(const std::vector<std::string>& truth,
+                          const std::vector<std::string>& read) {
     std::size_t n = truth.size(), m = read.size();
     std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
     for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
     for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= n; ++i)
         for (std::size_t j = 1; j <= m; ++j)
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (truth[i - 1] == read[j - 1] ? 0 : 1)});
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (truth[i - 1] == read[j - 1] ? 0 : 1)});
     std::vector<bool> right(n, false);
     for (std::size_t i = n, j = m; i > 0;) {
         if (j > 0 && d[i][j] == d[i - 1][j - 1] + (truth[i - 1] == read[j - 1] ? 0 : 1)) {
@@ -89,8 +91,9 @@ std::string Decimal(Rng& rng) {
 }
 
 std::string Words(Rng& rng) {
-    static const char* kWords[] = {"sum", "tax", "total", "net", "rate", "and", "the", "for", "rest",
-                                   "Summe", "und", "für", "Rest", "Netto", "Rate", "die", "mit", "alle"};
+    static const char* kWords[] = {"sum",  "tax",   "total", "net",   "rate", "and",
+                                   "the",  "for",   "rest",  "Summe", "und",  "für",
+                                   "Rest", "Netto", "Rate",  "die",   "mit",  "alle"};
     std::string w = kWords[rng.Below(18)];
     if (rng.Chance(0.5)) w += std::string(" ") + kWords[rng.Below(18)];
     return w;
@@ -164,7 +167,8 @@ std::optional<IndependentSet> IndependentSet::Load(const std::filesystem::path& 
             for (const auto& s : r.at("strokes")) {
                 hw::InkStroke stroke;
                 for (std::size_t k = 0; k + 1 < s.size(); k += 2) {
-                    stroke.points.push_back({s[k].get<float>() / 10, s[k + 1].get<float>() / 10, t});
+                    stroke.points.push_back(
+                        {s[k].get<float>() / 10, s[k + 1].get<float>() / 10, t});
                     t += 8;
                 }
                 t += 150;
@@ -191,7 +195,8 @@ IndependentSet::Score IndependentSet::Run(const hw::LoadedModel& model) const {
         add(score.perKind[row.kind], exact);
         add(score.allRows, exact);
         if (row.kind != "words") add(score.expressionRows, exact);
-        if (!exact && score.perKind[row.kind].total - score.perKind[row.kind].right <= 12)  // a few of each kind
+        if (!exact && score.perKind[row.kind].total - score.perKind[row.kind].right <=
+                          12)  // a few of each kind
             score.misread.emplace_back(row.text, read);
         auto truth = Split(row.text);
         auto right = Aligned(truth, Split(read));
@@ -209,12 +214,14 @@ std::string IndependentSet::Score::Report() const {
     char buf[256];
     out << "independent set, per character (read in its row):\n";
     for (const auto& [s, t] : perSymbol) {
-        std::snprintf(buf, sizeof buf, "  %-4s %5zu  %5.1f%%\n", s.c_str(), t.total, 100 * t.Rate());
+        std::snprintf(buf, sizeof buf, "  %-4s %5zu  %5.1f%%\n", s.c_str(), t.total,
+                      100 * t.Rate());
         out << buf;
     }
     out << "independent set, rows read exactly:\n";
     for (const auto& [kind, t] : perKind) {
-        std::snprintf(buf, sizeof buf, "  %-10s %4zu  %5.1f%%\n", kind.c_str(), t.total, 100 * t.Rate());
+        std::snprintf(buf, sizeof buf, "  %-10s %4zu  %5.1f%%\n", kind.c_str(), t.total,
+                      100 * t.Rate());
         out << buf;
     }
     out << "misread rows (truth → read):\n";

@@ -44,15 +44,18 @@ Strokes Vary(Strokes strokes, double spacing, Rng& rng) {
         for (const auto& [x, y] : s) {
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
-        if (s.size() > 1 && std::max(x1 - x0, y1 - y0) < 2.6 && rng.Chance(0.7)) s = {{(x0 + x1) / 2, (y0 + y1) / 2}};
+        if (s.size() > 1 && std::max(x1 - x0, y1 - y0) < 2.6 && rng.Chance(0.7))
+            s = {{(x0 + x1) / 2, (y0 + y1) / 2}};
         if (s.size() > 1 && rng.Chance(0.2)) std::reverse(s.begin(), s.end());
     }
     if (strokes.size() > 1 && rng.Chance(0.25))
-        for (std::size_t i = strokes.size() - 1; i > 0; --i) std::swap(strokes[i], strokes[rng.Below(i + 1)]);
+        for (std::size_t i = strokes.size() - 1; i > 0; --i)
+            std::swap(strokes[i], strokes[rng.Below(i + 1)]);
     Strokes merged;
     for (auto& s : strokes) {
         if (!merged.empty() && merged.back().size() > 1 && s.size() > 1 &&
-            std::hypot(merged.back().back().first - s.front().first, merged.back().back().second - s.front().second) < 1.5 &&
+            std::hypot(merged.back().back().first - s.front().first,
+                       merged.back().back().second - s.front().second) < 1.5 &&
             rng.Chance(0.6)) {
             merged.back().insert(merged.back().end(), s.begin() + 1, s.end());
         } else {
@@ -78,10 +81,14 @@ InkGenerator::InkGenerator(hw::Alphabet alphabet) : alphabet_(std::move(alphabet
 InkGenerator::~InkGenerator() = default;
 
 std::vector<InkGenerator::Style> InkGenerator::TrainingStyles() {
-    return {{"rowmans", 0.0, "roman upright"}, {"rowmans", 0.25, "roman slanted"}, {"scripts", 0.0, "script upright"}};
+    return {{"rowmans", 0.0, "roman upright"},
+            {"rowmans", 0.25, "roman slanted"},
+            {"scripts", 0.0, "script upright"}};
 }
 
-InkGenerator::Style InkGenerator::LeftOutStyle() { return {"scripts", 0.3, "script slanted"}; }
+InkGenerator::Style InkGenerator::LeftOutStyle() {
+    return {"scripts", 0.3, "script slanted"};
+}
 
 Strokes InkGenerator::Glyph(const std::string& font, unsigned char c, double* width) const {
     double w = 0;
@@ -97,7 +104,8 @@ InkGenerator::Style InkGenerator::RandomWriter(Rng& rng) const {
     fonts.insert(fonts.end(), svg.begin(), svg.end());
     Style w;
     bool fromSvg = !svg.empty() && rng.Chance(0.5);
-    w.font = fromSvg ? svg[rng.Below(svg.size())] : fonts[rng.Below(FontShelf::LatinHershey().size())];
+    w.font =
+        fromSvg ? svg[rng.Below(svg.size())] : fonts[rng.Below(FontShelf::LatinHershey().size())];
     // Most hands lean a little to the right; few lean left.
     w.slant = std::tan(std::clamp(rng.Normal(5, 9), -20.0, 20.0) * 3.14159265 / 180);
     w.name = "writer " + w.font;
@@ -110,8 +118,8 @@ InkGenerator::Style InkGenerator::RandomWriter(Rng& rng) const {
     return w;
 }
 
-
-Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const {
+Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& style, double* width,
+                                    Rng& rng) const {
     const hw::Alphabet::Symbol* sym = nullptr;
     for (const auto& s : alphabet_.Symbols())
         if (s.text == symbol) sym = &s;
@@ -126,7 +134,8 @@ Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& styl
     if (font == "compose") {
         // A base letter and two dots above it.
         char base = what[0];
-        strokes = Glyph(style.font == "scripts" ? "scripts" : "rowmans", static_cast<unsigned char>(base), width);
+        strokes = Glyph(style.font == "scripts" ? "scripts" : "rowmans",
+                        static_cast<unsigned char>(base), width);
         if (strokes.empty()) strokes = Glyph("rowmans", static_cast<unsigned char>(base), width);
         double top = -1e9, left = 1e9, right = -1e9;
         for (const auto& s : strokes)
@@ -144,9 +153,11 @@ Strokes InkGenerator::SymbolStrokes(const std::string& symbol, const Style& styl
     return Vary(std::move(strokes), 1.2, rng);
 }
 
-Strokes InkGenerator::WriterStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const {
+Strokes InkGenerator::WriterStrokes(const std::string& symbol, const Style& style, double* width,
+                                    Rng& rng) const {
     Strokes strokes;
-    if (HandForms::Has(symbol) && rng.Chance(style.handForms)) strokes = HandForms::Draw(symbol, rng, width);
+    if (HandForms::Has(symbol) && rng.Chance(style.handForms))
+        strokes = HandForms::Draw(symbol, rng, width);
     bool sign = !hw::Alphabet::IsLetter(symbol) && !hw::Alphabet::IsDigit(symbol);
     if (strokes.empty() && sign && rng.Chance(0.2)) {
         const auto& other = FontShelf::OtherHershey();
@@ -162,11 +173,9 @@ Strokes InkGenerator::WriterStrokes(const std::string& symbol, const Style& styl
     return Vary(std::move(strokes), style.spacing, rng);
 }
 
-
-
 InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& symbols,
-                                               const std::vector<bool>& spaceBefore, const Style& style,
-                                               double jitter, Rng& rng) const {
+                                               const std::vector<bool>& spaceBefore,
+                                               const Style& style, double jitter, Rng& rng) const {
     GeneratedLine line;
     line.symbols = symbols;
     line.spaceBefore = spaceBefore;
@@ -192,9 +201,13 @@ InkGenerator::GeneratedLine InkGenerator::Line(const std::vector<std::string>& s
             double fx = rng.Uniform(0.5, 1.5), fy = rng.Uniform(0.5, 1.5);
             double px = rng.Uniform(0, 6.283), py = rng.Uniform(0, 6.283);
             for (std::size_t k = 0; k < stroke.size(); ++k) {
-                double u = stroke.size() > 1 ? static_cast<double>(k) / static_cast<double>(stroke.size() - 1) : 0;
-                double gx = stroke[k].first + amp * std::sin(6.283 * fx * u + px) + rng.Normal(0, 0.1 * jitter);
-                double gy = stroke[k].second + amp * std::sin(6.283 * fy * u + py) + rng.Normal(0, 0.1 * jitter);
+                double u = stroke.size() > 1
+                               ? static_cast<double>(k) / static_cast<double>(stroke.size() - 1)
+                               : 0;
+                double gx = stroke[k].first + amp * std::sin(6.283 * fx * u + px) +
+                            rng.Normal(0, 0.1 * jitter);
+                double gy = stroke[k].second + amp * std::sin(6.283 * fy * u + py) +
+                            rng.Normal(0, 0.1 * jitter);
                 double lx = (gx - cx) * aspect + slant * (gy - cy), ly = gy - cy;
                 double rx = lx * c - ly * s, ry = lx * s + ly * c;
                 hw::InkPoint p;
@@ -230,13 +243,16 @@ void InkGenerator::WriterLine(GeneratedLine& line, const Style& style, Rng& rng)
         double scale = size * rng.Uniform(0.92, 1.08);
         double c = std::cos(angle), s = std::sin(angle);
         double cx = width / 2, cy = 10;
-        double ax = rng.Uniform(0.5, 1.6), ay = rng.Uniform(0.5, 1.6), px = rng.Uniform(0, 6.283), py = rng.Uniform(0, 6.283);
+        double ax = rng.Uniform(0.5, 1.6), ay = rng.Uniform(0.5, 1.6), px = rng.Uniform(0, 6.283),
+               py = rng.Uniform(0, 6.283);
         double e = style.elastic * rng.Uniform(0.5, 1.0);
         for (const auto& stroke : strokes) {
             hw::InkStroke ink;
             for (const auto& [fx, fy] : stroke) {
-                double gx = fx + e * std::sin(6.283 * ay * fy / 21 + px) + rng.Normal(0, style.tremor);
-                double gy = fy + e * std::sin(6.283 * ax * fx / 21 + py) + rng.Normal(0, style.tremor);
+                double gx =
+                    fx + e * std::sin(6.283 * ay * fy / 21 + px) + rng.Normal(0, style.tremor);
+                double gy =
+                    fy + e * std::sin(6.283 * ax * fx / 21 + py) + rng.Normal(0, style.tremor);
                 double lx = (gx - cx) * aspect + slant * (gy - cy), ly = gy - cy;
                 double rx = lx * c - ly * s, ry = lx * s + ly * c;
                 ink.points.push_back({static_cast<float>(x + (cx * aspect + rx) * scale),
@@ -252,7 +268,8 @@ void InkGenerator::WriterLine(GeneratedLine& line, const Style& style, Rng& rng)
     }
 }
 
-std::vector<std::string> InkGenerator::Symbols(const std::string& text, std::vector<bool>* spaceBefore) const {
+std::vector<std::string> InkGenerator::Symbols(const std::string& text,
+                                               std::vector<bool>* spaceBefore) const {
     std::vector<std::string> out;
     bool space = false;
     for (std::size_t at = 0; at < text.size();) {
@@ -279,8 +296,8 @@ std::vector<std::string> InkGenerator::Symbols(const std::string& text, std::vec
     return out;
 }
 
-InkGenerator::GeneratedLine InkGenerator::LineFromText(const std::string& text, const Style& style, double jitter,
-                                                       Rng& rng) const {
+InkGenerator::GeneratedLine InkGenerator::LineFromText(const std::string& text, const Style& style,
+                                                       double jitter, Rng& rng) const {
     std::vector<bool> spaces;
     auto symbols = Symbols(text, &spaces);
     return Line(symbols, spaces, style, jitter, rng);

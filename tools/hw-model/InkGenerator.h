@@ -26,10 +26,10 @@ class InkGenerator {
         std::string name;
         // A writer (RandomWriter): hand forms, and variation beyond the fixed styles'.
         bool writer = false;
-        double handForms = 0;   // how often a symbol that has hand forms is written in one
-        double spacing = 1.2;   // between sampled points, font units (pen speed and sampling rate)
+        double handForms = 0;  // how often a symbol that has hand forms is written in one
+        double spacing = 1.2;  // between sampled points, font units (pen speed and sampling rate)
         double aspect = 1;
-        double elastic = 0;     // smooth distortion, font units
+        double elastic = 0;  // smooth distortion, font units
         double tremor = 0.1;
     };
     struct GeneratedLine {
@@ -55,9 +55,11 @@ class InkGenerator {
 
     // One line of text (UTF-8 symbols of the alphabet, spaces between words). `jitter` scales
     // every random deformation (1: training, 1.25: held-out).
-    GeneratedLine Line(const std::vector<std::string>& symbols, const std::vector<bool>& spaceBefore,
-                       const Style& style, double jitter, Rng& rng) const;
-    GeneratedLine LineFromText(const std::string& text, const Style& style, double jitter, Rng& rng) const;
+    GeneratedLine Line(const std::vector<std::string>& symbols,
+                       const std::vector<bool>& spaceBefore, const Style& style, double jitter,
+                       Rng& rng) const;
+    GeneratedLine LineFromText(const std::string& text, const Style& style, double jitter,
+                               Rng& rng) const;
 
     // Calculator expressions and runs of random symbols.
     std::string RandomExpression(Rng& rng) const;
@@ -68,13 +70,15 @@ class InkGenerator {
     std::vector<std::string> Symbols(const std::string& text, std::vector<bool>* spaceBefore) const;
 
     // Font-unit strokes of one glyph (y up, baseline 0), for the contact sheet.
-    std::vector<std::vector<std::pair<double, double>>> Glyph(const std::string& font, unsigned char c,
-                                                              double* width) const;
+    std::vector<std::vector<std::pair<double, double>>> Glyph(const std::string& font,
+                                                              unsigned char c, double* width) const;
 
   private:
     using Strokes = std::vector<std::vector<std::pair<double, double>>>;
-    Strokes SymbolStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const;
-    Strokes WriterStrokes(const std::string& symbol, const Style& style, double* width, Rng& rng) const;
+    Strokes SymbolStrokes(const std::string& symbol, const Style& style, double* width,
+                          Rng& rng) const;
+    Strokes WriterStrokes(const std::string& symbol, const Style& style, double* width,
+                          Rng& rng) const;
     void WriterLine(GeneratedLine& line, const Style& style, Rng& rng) const;
 
     hw::Alphabet alphabet_;

@@ -4,9 +4,9 @@
 
 namespace hwmodel {
 
-SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, std::size_t perSymbol,
-                             const std::vector<InkGenerator::Style>& styles, double jitter, double writers,
-                             std::size_t perCalculatorSymbol) {
+SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed,
+                             std::size_t perSymbol, const std::vector<InkGenerator::Style>& styles,
+                             double jitter, double writers, std::size_t perCalculatorSymbol) {
     SampleSet set;
     Rng rng(seed);
     std::map<std::string, std::size_t> counts, wanted;
@@ -17,11 +17,13 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
         // outweighs the other.
         bool more = calculator(s.text);
         if (int g = alphabet.GroupOf(s.text); g >= 0)
-            for (const auto& other : alphabet.Groups()[static_cast<std::size_t>(g)]) more = more || calculator(other);
+            for (const auto& other : alphabet.Groups()[static_cast<std::size_t>(g)])
+                more = more || calculator(other);
         counts[s.text] = 0;
         wanted[s.text] = more ? std::max(perSymbol, perCalculatorSymbol) : perSymbol;
     }
-    std::size_t maxLines = std::max(perSymbol, perCalculatorSymbol) * counts.size();  // a bound, far above what is needed
+    std::size_t maxLines = std::max(perSymbol, perCalculatorSymbol) *
+                           counts.size();  // a bound, far above what is needed
     while (set.lines < maxLines) {
         std::vector<std::string> favoured;
         for (const auto& [symbol, n] : counts)
@@ -29,9 +31,11 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
         if (favoured.empty()) break;
         // Every style writes expressions too: a third of the lines, in turn.
         bool byWriter = writers > 0 && rng.Chance(writers);
-        const auto style = byWriter ? generator.RandomWriter(rng) : styles[set.lines % styles.size()];
+        const auto style =
+            byWriter ? generator.RandomWriter(rng) : styles[set.lines % styles.size()];
         bool expression = (set.lines / styles.size()) % 3 == 0;
-        std::string text = expression ? generator.RandomExpression(rng) : generator.RandomWords(rng, favoured);
+        std::string text =
+            expression ? generator.RandomExpression(rng) : generator.RandomWords(rng, favoured);
         auto line = generator.LineFromText(text, style, jitter, rng);
         ++set.lines;
         hw::Ink clean;
@@ -51,7 +55,8 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed, 
             auto& n = counts[line.symbols[i]];
             if (n >= wanted[line.symbols[i]]) continue;
             ++n;
-            set.samples.push_back({line.symbols[i], hw::Segmenter::Normalized(clean, lines[0], lines[0].characters[i])});
+            set.samples.push_back({line.symbols[i], hw::Segmenter::Normalized(
+                                                        clean, lines[0], lines[0].characters[i])});
         }
     }
     return set;

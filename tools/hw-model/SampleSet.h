@@ -27,8 +27,9 @@ struct SampleSet {
     // Until every symbol has `perSymbol` samples (digits and the calculator's signs
     // `perCalculatorSymbol`, when more), or a generous line limit is reached. A `writers` share of
     // the lines is written by random writers (InkGenerator::RandomWriter), the rest in `styles`.
-    static SampleSet Collect(const InkGenerator& generator, std::uint64_t seed, std::size_t perSymbol,
-                             const std::vector<InkGenerator::Style>& styles, double jitter, double writers = 0,
+    static SampleSet Collect(const InkGenerator& generator, std::uint64_t seed,
+                             std::size_t perSymbol, const std::vector<InkGenerator::Style>& styles,
+                             double jitter, double writers = 0,
                              std::size_t perCalculatorSymbol = 0);
     std::map<std::string, std::size_t> Counts() const;
 };

@@ -6,23 +6,35 @@ namespace {
 // Common words of both languages, capitalised as written.
 const std::vector<std::string>& Words() {
     static const std::vector<std::string> words = {
-        "the", "and", "for", "with", "total", "sum", "tax", "net", "gross", "price", "cost", "rate", "rent", "food",
-        "fuel", "bill", "pay", "paid", "due", "each", "per", "day", "days", "week", "month", "year", "hours", "hour",
-        "time", "note", "notes", "list", "shop", "shopping", "milk", "bread", "eggs", "rest", "left", "plus", "minus",
-        "times", "half", "share", "split", "tip", "cash", "card", "bank", "loan", "fee", "fees", "savings", "budget",
-        "income", "salary", "March", "April", "May", "June", "July", "Monday", "Friday", "Tom", "Anna", "Max", "John",
-        "call", "buy", "get", "new", "old", "car", "house", "room", "area", "width", "length", "height", "volume",
-        "speed", "distance", "km", "kg", "cm", "mm", "min", "max", "avg", "mean", "value", "result", "answer", "check",
-        "is", "it", "in", "on", "of", "to", "a", "an", "at", "by", "or", "not", "this", "that", "from", "all", "one",
-        "two", "three", "four", "five", "ten", "hundred", "thousand", "x", "y", "z", "n", "f", "g", "a", "b", "c",
-        "die", "der", "das", "und", "mit", "für", "von", "zu", "im", "am", "pro", "Summe", "Gesamt", "Preis", "Kosten",
-        "Miete", "Steuer", "Netto", "Brutto", "Rest", "Rate", "Zins", "Zinsen", "Monat", "Jahr", "Tag", "Tage", "Woche",
-        "Stunde", "Stunden", "Zeit", "Liste", "Einkauf", "Milch", "Brot", "Eier", "Butter", "Käse", "Äpfel", "Öl",
-        "Strom", "Gas", "Wasser", "Auto", "Haus", "Zimmer", "Fläche", "Breite", "Länge", "Höhe", "Größe", "Gewicht",
-        "Ergebnis", "Wert", "Anteil", "Hälfte", "Trinkgeld", "Gehalt", "Konto", "Bank", "Kredit", "Gebühr", "Übertrag",
-        "Montag", "Freitag", "März", "Mai", "Juni", "Juli", "Anna", "Jörg", "Müller", "Schön", "groß", "klein", "über",
-        "für", "Straße", "Fuß", "heiß", "weiß", "ist", "nicht", "alle", "ein", "eine", "zwei", "drei", "vier", "fünf",
-        "zehn", "hundert", "tausend", "mal", "durch", "gleich", "Uhr", "Euro", "Cent", "Stück", "je", "bis", "ab",
+        "the",    "and",      "for",     "with",     "total",   "sum",      "tax",    "net",
+        "gross",  "price",    "cost",    "rate",     "rent",    "food",     "fuel",   "bill",
+        "pay",    "paid",     "due",     "each",     "per",     "day",      "days",   "week",
+        "month",  "year",     "hours",   "hour",     "time",    "note",     "notes",  "list",
+        "shop",   "shopping", "milk",    "bread",    "eggs",    "rest",     "left",   "plus",
+        "minus",  "times",    "half",    "share",    "split",   "tip",      "cash",   "card",
+        "bank",   "loan",     "fee",     "fees",     "savings", "budget",   "income", "salary",
+        "March",  "April",    "May",     "June",     "July",    "Monday",   "Friday", "Tom",
+        "Anna",   "Max",      "John",    "call",     "buy",     "get",      "new",    "old",
+        "car",    "house",    "room",    "area",     "width",   "length",   "height", "volume",
+        "speed",  "distance", "km",      "kg",       "cm",      "mm",       "min",    "max",
+        "avg",    "mean",     "value",   "result",   "answer",  "check",    "is",     "it",
+        "in",     "on",       "of",      "to",       "a",       "an",       "at",     "by",
+        "or",     "not",      "this",    "that",     "from",    "all",      "one",    "two",
+        "three",  "four",     "five",    "ten",      "hundred", "thousand", "x",      "y",
+        "z",      "n",        "f",       "g",        "a",       "b",        "c",      "die",
+        "der",    "das",      "und",     "mit",      "für",     "von",      "zu",     "im",
+        "am",     "pro",      "Summe",   "Gesamt",   "Preis",   "Kosten",   "Miete",  "Steuer",
+        "Netto",  "Brutto",   "Rest",    "Rate",     "Zins",    "Zinsen",   "Monat",  "Jahr",
+        "Tag",    "Tage",     "Woche",   "Stunde",   "Stunden", "Zeit",     "Liste",  "Einkauf",
+        "Milch",  "Brot",     "Eier",    "Butter",   "Käse",    "Äpfel",    "Öl",     "Strom",
+        "Gas",    "Wasser",   "Auto",    "Haus",     "Zimmer",  "Fläche",   "Breite", "Länge",
+        "Höhe",   "Größe",    "Gewicht", "Ergebnis", "Wert",    "Anteil",   "Hälfte", "Trinkgeld",
+        "Gehalt", "Konto",    "Bank",    "Kredit",   "Gebühr",  "Übertrag", "Montag", "Freitag",
+        "März",   "Mai",      "Juni",    "Juli",     "Anna",    "Jörg",     "Müller", "Schön",
+        "groß",   "klein",    "über",    "für",      "Straße",  "Fuß",      "heiß",   "weiß",
+        "ist",    "nicht",    "alle",    "ein",      "eine",    "zwei",     "drei",   "vier",
+        "fünf",   "zehn",     "hundert", "tausend",  "mal",     "durch",    "gleich", "Uhr",
+        "Euro",   "Cent",     "Stück",   "je",       "bis",     "ab",
     };
     return words;
 }
@@ -95,8 +107,8 @@ std::string TextCorpus::Line(const InkGenerator& generator, Rng& rng) {
     return generator.RandomWords(rng, {});  // anything the model knows, so nothing is out of reach
 }
 
-std::map<std::vector<std::string>, std::uint64_t> TextCorpus::Trigrams(const InkGenerator& generator, std::uint64_t seed,
-                                                                       std::size_t lines) {
+std::map<std::vector<std::string>, std::uint64_t> TextCorpus::Trigrams(
+    const InkGenerator& generator, std::uint64_t seed, std::size_t lines) {
     std::map<std::vector<std::string>, std::uint64_t> counts;
     Rng rng(seed);
     for (std::size_t i = 0; i < lines; ++i) {
@@ -108,7 +120,8 @@ std::map<std::vector<std::string>, std::uint64_t> TextCorpus::Trigrams(const Ink
             tokens.push_back(symbols[k]);
         }
         tokens.push_back("</s>");
-        for (std::size_t k = 2; k < tokens.size(); ++k) ++counts[{tokens[k - 2], tokens[k - 1], tokens[k]}];
+        for (std::size_t k = 2; k < tokens.size(); ++k)
+            ++counts[{tokens[k - 2], tokens[k - 1], tokens[k]}];
     }
     return counts;
 }

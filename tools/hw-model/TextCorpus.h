@@ -17,8 +17,9 @@ namespace hwmodel {
 class TextCorpus {
   public:
     static std::string Line(const InkGenerator& generator, Rng& rng);
-    static std::map<std::vector<std::string>, std::uint64_t> Trigrams(const InkGenerator& generator, std::uint64_t seed,
-                                                                       std::size_t lines);
+    static std::map<std::vector<std::string>, std::uint64_t> Trigrams(const InkGenerator& generator,
+                                                                      std::uint64_t seed,
+                                                                      std::size_t lines);
 };
 
 }  // namespace hwmodel

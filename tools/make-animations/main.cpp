@@ -45,7 +45,9 @@ class Obj {
         text_ += (text_.empty() ? "" : ",") + ("\"" + key + "\":") + rawValue;
         return *this;
     }
-    Obj& Str(const std::string& key, const std::string& value) { return Add(key, "\"" + value + "\""); }
+    Obj& Str(const std::string& key, const std::string& value) {
+        return Add(key, "\"" + value + "\"");
+    }
     Obj& N(const std::string& key, double value) { return Add(key, Num(value)); }
     std::string Text() const { return "{" + text_ + "}"; }
 
@@ -68,7 +70,11 @@ struct Key {
 
 // A property: fixed, or keyframes eased in and out (the last keyframe only ends the one before).
 std::string Prop(const std::vector<Key>& keys) {
-    if (keys.size() == 1) return Obj().N("a", 0).Add("k", keys[0].value.size() == 1 ? Num(keys[0].value[0]) : List(keys[0].value)).Text();
+    if (keys.size() == 1)
+        return Obj()
+            .N("a", 0)
+            .Add("k", keys[0].value.size() == 1 ? Num(keys[0].value[0]) : List(keys[0].value))
+            .Text();
     std::vector<std::string> out;
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         size_t n = keys[i].value.size();
@@ -84,7 +90,9 @@ std::string Prop(const std::vector<Key>& keys) {
     out.push_back(Obj().N("t", keys.back().frame).Text());
     return Obj().N("a", 1).Add("k", Array(out)).Text();
 }
-std::string Fixed(std::vector<double> v) { return Prop({{0, std::move(v)}}); }
+std::string Fixed(std::vector<double> v) {
+    return Prop({{0, std::move(v)}});
+}
 
 // ---- colours ----------------------------------------------------------------------------
 
@@ -106,18 +114,22 @@ Palette LoadPalette(const std::string& file, const std::string& style) {
     const std::string prefix = "Themes/default/";
     for (auto& [name, value] : table.items()) {
         if (name.rfind(prefix, 0) != 0) continue;
-        std::string hex = value.is_string() ? value.get<std::string>() : value.at(style).get<std::string>();
+        std::string hex =
+            value.is_string() ? value.get<std::string>() : value.at(style).get<std::string>();
         p[name.substr(prefix.size())] = ParseHex(hex);
     }
     return p;
 }
 
-std::string Color(const Rgb& c) { return Fixed({c.r, c.g, c.b, 1}); }
+std::string Color(const Rgb& c) {
+    return Fixed({c.r, c.g, c.b, 1});
+}
 
 // ---- shapes -----------------------------------------------------------------------------
 
 std::string Transform(const std::string& position = Fixed({0, 0}),
-                      const std::string& opacity = Fixed({100}), const std::string& scale = Fixed({100, 100})) {
+                      const std::string& opacity = Fixed({100}),
+                      const std::string& scale = Fixed({100, 100})) {
     return Obj()
         .Str("ty", "tr")
         .Add("p", position)
@@ -174,10 +186,17 @@ std::string Path(const std::vector<std::pair<double, double>>& pts) {
 }
 
 std::string TrimEnd(const std::vector<Key>& end) {
-    return Obj().Str("ty", "tm").Add("s", Fixed({0})).Add("e", Prop(end)).Add("o", Fixed({0})).N("m", 1).Text();
+    return Obj()
+        .Str("ty", "tm")
+        .Add("s", Fixed({0}))
+        .Add("e", Prop(end))
+        .Add("o", Fixed({0}))
+        .N("m", 1)
+        .Text();
 }
 
-std::string Group(const std::string& name, std::vector<std::string> items, const std::string& transform = Transform()) {
+std::string Group(const std::string& name, std::vector<std::string> items,
+                  const std::string& transform = Transform()) {
     items.push_back(transform);
     return Obj().Str("ty", "gr").Str("nm", name).Add("it", Array(items)).Text();
 }
@@ -191,7 +210,8 @@ struct Doc {
 
     int Frames() const { return static_cast<int>(std::lround(seconds * kFps)); }
     void Layer(const std::string& layerName, std::vector<std::string> shapes,
-               const std::string& position = Fixed({0, 0, 0}), const std::string& opacity = Fixed({100})) {
+               const std::string& position = Fixed({0, 0, 0}),
+               const std::string& opacity = Fixed({100})) {
         int index = static_cast<int>(layers.size()) + 1;
         layers.push_back(Obj()
                              .N("ddd", 0)
@@ -232,12 +252,16 @@ struct Doc {
 };
 
 // Calculator parts drawn in every recipe.
-std::string Background(const Palette& p) { return Group("background", {Rect(0, 0, kWidth, kHeight, 0), Fill(p.at("AppBkg"))}); }
+std::string Background(const Palette& p) {
+    return Group("background", {Rect(0, 0, kWidth, kHeight, 0), Fill(p.at("AppBkg"))});
+}
 
-std::string Keypad(const Palette& p, double x, double y, int cols, int rows, double key, double gap) {
+std::string Keypad(const Palette& p, double x, double y, int cols, int rows, double key,
+                   double gap) {
     std::vector<std::string> items;
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) items.push_back(Rect(x + c * (key + gap), y + r * (key + gap), key, key, key * 0.22));
+        for (int c = 0; c < cols; ++c)
+            items.push_back(Rect(x + c * (key + gap), y + r * (key + gap), key, key, key * 0.22));
     // Listed first, the outline draws over the fill.
     items.push_back(Stroke(p.at("ButtonShadowDark"), 2));
     items.push_back(Fill(p.at("ButtonBkg")));
@@ -245,12 +269,14 @@ std::string Keypad(const Palette& p, double x, double y, int cols, int rows, dou
 }
 
 std::string Display(const Palette& p, double x, double y, double w, double h) {
-    return Group("display", {Rect(x, y, w, h, 10), Stroke(p.at("ButtonShadowDark"), 2), Fill(p.at("ButtonBkg"))});
+    return Group("display", {Rect(x, y, w, h, 10), Stroke(p.at("ButtonShadowDark"), 2),
+                             Fill(p.at("ButtonBkg"))});
 }
 
 std::string TapeLines(const Palette& p, double x, double y, int count, double w, double gap) {
     std::vector<std::string> items;
-    for (int i = 0; i < count; ++i) items.push_back(Rect(x + (i % 2) * 40, y + i * gap, w - (i % 2) * 40, 8, 4));
+    for (int i = 0; i < count; ++i)
+        items.push_back(Rect(x + (i % 2) * 40, y + i * gap, w - (i % 2) * 40, 8, 4));
     items.push_back(Fill(p.at("TapeLine")));
     return Group("tape", items);
 }
@@ -265,13 +291,16 @@ Doc MakeKeypad(const Palette& p) {
     for (int k : order) {
         double kx = x + (k % 4) * (key + gap), ky = y + (k / 4) * (key + gap);
         double t = 6 + step * 16;
-        d.Layer("press" + std::to_string(step),
-                {Group("hl", {Rect(kx, ky, key, key, key * 0.22), Fill(p.at("ButtonBkgHl"))})}, Fixed({0, 0, 0}),
-                Prop({{0, {0}}, {t, {0}}, {t + 3, {100}}, {t + 10, {100}}, {t + 16, {0}}, {90, {0}}}));
+        d.Layer(
+            "press" + std::to_string(step),
+            {Group("hl", {Rect(kx, ky, key, key, key * 0.22), Fill(p.at("ButtonBkgHl"))})},
+            Fixed({0, 0, 0}),
+            Prop({{0, {0}}, {t, {0}}, {t + 3, {100}}, {t + 10, {100}}, {t + 16, {0}}, {90, {0}}}));
         ++step;
     }
     d.Layer("display", {Display(p, x, 20, 4 * key + 3 * gap, 48),
-                        Group("digits", {Rect(x + 4 * key + 3 * gap - 74, 36, 60, 16, 4), Fill(p.at("DisplayText"))})});
+                        Group("digits", {Rect(x + 4 * key + 3 * gap - 74, 36, 60, 16, 4),
+                                         Fill(p.at("DisplayText"))})});
     d.Layer("keypad", {Keypad(p, x, y, 4, 4, key, gap)});
     d.Layer("background", {Background(p)});
     return d;
@@ -292,7 +321,8 @@ Doc MakeTape(const Palette& p) {
         moves.push_back({90, moves.back().value});
         double t = 8 + i * 18;
         d.Layer("line" + std::to_string(i),
-                {Group("line", {Rect(200 - w / 2, 0, w, 10, 5), Fill(i == 3 ? p.at("AppTextHl") : p.at("TapeLine"))})},
+                {Group("line", {Rect(200 - w / 2, 0, w, 10, 5),
+                                Fill(i == 3 ? p.at("AppTextHl") : p.at("TapeLine"))})},
                 Prop(moves), Prop({{0, {0}}, {t, {0}}, {t + 6, {100}}, {90, {100}}}));
     }
     d.Layer("display", {Display(p, 90, 214, 220, 50)});
@@ -303,13 +333,29 @@ Doc MakeTape(const Palette& p) {
 // The display slides down over the keypad, showing the tape, then goes back.
 Doc MakeDrag(const Palette& p) {
     Doc d{"intro_drag", 3, {}};
-    d.Layer("finger", {Group("finger", {Ellipse(200, 64, 26), Fill(p.at("AppTextHl"), Fixed({70}))})},
-            Prop({{0, {0, 0, 0}}, {20, {0, 0, 0}}, {45, {0, 150, 0}}, {65, {0, 150, 0}}, {85, {0, 0, 0}}, {90, {0, 0, 0}}}),
+    d.Layer("finger",
+            {Group("finger", {Ellipse(200, 64, 26), Fill(p.at("AppTextHl"), Fixed({70}))})},
+            Prop({{0, {0, 0, 0}},
+                  {20, {0, 0, 0}},
+                  {45, {0, 150, 0}},
+                  {65, {0, 150, 0}},
+                  {85, {0, 0, 0}},
+                  {90, {0, 0, 0}}}),
             Prop({{0, {0}}, {14, {0}}, {20, {100}}, {48, {100}}, {55, {0}}, {90, {0}}}));
     d.Layer("display", {Display(p, 90, 40, 220, 48)},
-            Prop({{0, {0, 0, 0}}, {20, {0, 0, 0}}, {45, {0, 150, 0}}, {65, {0, 150, 0}}, {85, {0, 0, 0}}, {90, {0, 0, 0}}}));
+            Prop({{0, {0, 0, 0}},
+                  {20, {0, 0, 0}},
+                  {45, {0, 150, 0}},
+                  {65, {0, 150, 0}},
+                  {85, {0, 0, 0}},
+                  {90, {0, 0, 0}}}));
     d.Layer("keypad", {Keypad(p, 110, 100, 4, 3, 40, 8)},
-            Prop({{0, {0, 0, 0}}, {20, {0, 0, 0}}, {45, {0, 150, 0}}, {65, {0, 150, 0}}, {85, {0, 0, 0}}, {90, {0, 0, 0}}}));
+            Prop({{0, {0, 0, 0}},
+                  {20, {0, 0, 0}},
+                  {45, {0, 150, 0}},
+                  {65, {0, 150, 0}},
+                  {85, {0, 0, 0}},
+                  {90, {0, 0, 0}}}));
     d.Layer("tape", {TapeLines(p, 100, 16, 6, 200, 24)});
     d.Layer("background", {Background(p)});
     return d;
@@ -321,7 +367,8 @@ Doc MakeMemory(const Palette& p) {
     d.Layer("number", {Group("chip", {Rect(-30, -10, 60, 20, 10), Fill(p.at("AppTextHl"))})},
             Prop({{0, {250, 58, 0}}, {18, {250, 58, 0}}, {48, {92, 190, 0}}, {90, {92, 190, 0}}}),
             Prop({{0, {0}}, {12, {0}}, {18, {100}}, {46, {100}}, {52, {0}}, {90, {0}}}));
-    d.Layer("mkey-lit", {Group("m", {Rect(70, 168, 46, 46, 10), Fill(p.at("ButtonBkgHl"))})}, Fixed({0, 0, 0}),
+    d.Layer("mkey-lit", {Group("m", {Rect(70, 168, 46, 46, 10), Fill(p.at("ButtonBkgHl"))})},
+            Fixed({0, 0, 0}),
             Prop({{0, {0}}, {48, {0}}, {54, {100}}, {80, {100}}, {88, {0}}, {90, {0}}}));
     d.Layer("display", {Display(p, 70, 30, 260, 56),
                         Group("digits", {Rect(222, 50, 90, 16, 4), Fill(p.at("DisplayText"))})});
@@ -336,13 +383,17 @@ Doc MakeScribble(const Palette& p) {
     std::vector<std::pair<double, double>> one = {{120, 170}, {140, 120}, {142, 190}};
     std::vector<std::pair<double, double>> plus = {{170, 160}, {210, 158}};
     std::vector<std::pair<double, double>> plus2 = {{190, 140}, {191, 180}};
-    std::vector<std::pair<double, double>> two = {{230, 135}, {255, 122}, {272, 140}, {236, 188}, {282, 186}};
-    auto stroke = [&](const std::string& name, const std::vector<std::pair<double, double>>& pts, double from, double to) {
-        d.Layer(name, {Group(name, {Path(pts), TrimEnd({{0, {0}}, {from, {0}}, {to, {100}}, {120, {100}}}),
+    std::vector<std::pair<double, double>> two = {
+        {230, 135}, {255, 122}, {272, 140}, {236, 188}, {282, 186}};
+    auto stroke = [&](const std::string& name, const std::vector<std::pair<double, double>>& pts,
+                      double from, double to) {
+        d.Layer(name, {Group(name, {Path(pts),
+                                    TrimEnd({{0, {0}}, {from, {0}}, {to, {100}}, {120, {100}}}),
                                     Stroke(p.at("DisplayText"), 5)})});
     };
-    d.Layer("frame", {Group("frame", {Rect(100, 100, 200, 110, 8), Stroke(p.at("AppTextHl"), 3),
-                                      Fill(p.at("AppTextHl"), Fixed({12}))})},
+    d.Layer("frame",
+            {Group("frame", {Rect(100, 100, 200, 110, 8), Stroke(p.at("AppTextHl"), 3),
+                             Fill(p.at("AppTextHl"), Fixed({12}))})},
             Fixed({0, 0, 0}), Prop({{0, {0}}, {72, {0}}, {80, {100}}, {112, {100}}, {120, {0}}}));
     stroke("one", one, 4, 18);
     stroke("plus-a", plus, 22, 30);
@@ -367,8 +418,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* env = std::getenv("TALLIVO_RESOURCES");
-    std::string colors = std::string(env && *env ? env : TALLIVO_SOURCE_RESOURCES) + "/colors/theme-default.json";
-    const std::vector<std::function<Doc(const Palette&)>> recipes = {MakeKeypad, MakeTape, MakeDrag, MakeMemory, MakeScribble};
+    std::string colors =
+        std::string(env && *env ? env : TALLIVO_SOURCE_RESOURCES) + "/colors/theme-default.json";
+    const std::vector<std::function<Doc(const Palette&)>> recipes = {MakeKeypad, MakeTape, MakeDrag,
+                                                                     MakeMemory, MakeScribble};
     for (const char* style : {"light", "dark"}) {
         Palette palette;
         try {

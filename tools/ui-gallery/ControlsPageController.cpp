@@ -30,7 +30,9 @@ struct KeyEntry {
 
 }  // namespace
 
-ControlsPageController::ControlsPageController() { SetShared(this); }
+ControlsPageController::ControlsPageController() {
+    SetShared(this);
+}
 
 std::shared_ptr<controls::KeyboardView> ControlsPageController::AddKeypad(ui::View& root,
                                                                           const gfx::Rect& frame,
@@ -77,34 +79,51 @@ void ControlsPageController::LoadView() {
     auto base = AddKeypad(*root, {530, 532, 470, 560}, 4, 5, "BASE");
     // The scientific keypad's bottom-left cell holds the angle-mode switch on the main screen.
     const std::vector<KeyEntry> sciKeys = {
-        {"(", "", "(", 0, 4, false},     {")", "", ")", 1, 4, false},   {"x²", "", "x^2", 2, 4, false},
-        {"xʸ", "", "x^y", 3, 4, false},  {"", "inverse", "1/x", 4, 4, false},
-        {"sin", "", "sin", 0, 3, false}, {"cos", "", "cos", 1, 3, false}, {"tan", "", "tan", 2, 3, false},
-        {"", "x.squareroot", "sqrt", 3, 3, false}, {"", "cuberoot", "cbrt", 4, 3, false},
-        {"ln", "", "ln", 0, 2, false},   {"log", "", "log", 1, 2, false}, {"eˣ", "", "e^x", 2, 2, false},
-        {"", "yroot", "yroot", 3, 2, false}, {"x!", "", "x!", 4, 2, false},
-        {"π", "", "pi", 0, 1, false},    {"e", "", "e", 1, 1, false},    {"EE", "", "EE", 2, 1, false},
-        {"%", "", "%", 3, 1, false},     {"Rand", "", "rand", 4, 1, false},
-        {"mc", "", "mc", 1, 0, false},   {"m+", "", "m+", 2, 0, false},  {"m−", "", "m-", 3, 0, false},
+        {"(", "", "(", 0, 4, false},
+        {")", "", ")", 1, 4, false},
+        {"x²", "", "x^2", 2, 4, false},
+        {"xʸ", "", "x^y", 3, 4, false},
+        {"", "inverse", "1/x", 4, 4, false},
+        {"sin", "", "sin", 0, 3, false},
+        {"cos", "", "cos", 1, 3, false},
+        {"tan", "", "tan", 2, 3, false},
+        {"", "x.squareroot", "sqrt", 3, 3, false},
+        {"", "cuberoot", "cbrt", 4, 3, false},
+        {"ln", "", "ln", 0, 2, false},
+        {"log", "", "log", 1, 2, false},
+        {"eˣ", "", "e^x", 2, 2, false},
+        {"", "yroot", "yroot", 3, 2, false},
+        {"x!", "", "x!", 4, 2, false},
+        {"π", "", "pi", 0, 1, false},
+        {"e", "", "e", 1, 1, false},
+        {"EE", "", "EE", 2, 1, false},
+        {"%", "", "%", 3, 1, false},
+        {"Rand", "", "rand", 4, 1, false},
+        {"mc", "", "mc", 1, 0, false},
+        {"m+", "", "m+", 2, 0, false},
+        {"m−", "", "m-", 3, 0, false},
         {"mr", "", "mr", 4, 0, true},
     };
     const std::vector<KeyEntry> exKeys = {
-        {"C", "", "C", 0, 0, false}, {"", "plus.slash.minus", "+/-", 1, 0, false},
-        {"M", "", "mem", 2, 0, false}, {"", "delete.left", "back", 3, 0, false},
+        {"C", "", "C", 0, 0, false},
+        {"", "plus.slash.minus", "+/-", 1, 0, false},
+        {"M", "", "mem", 2, 0, false},
+        {"", "delete.left", "back", 3, 0, false},
     };
     const std::vector<KeyEntry> baseKeys = {
-        {"AC", "", "AC", 0, 4, false}, {"(", "", "(", 1, 4, false}, {")", "", ")", 2, 4, false},
-        {"÷", "", "/", 3, 4, false},   {"7", "", "_7", 0, 3, false}, {"8", "", "_8", 1, 3, false},
-        {"9", "", "_9", 2, 3, false},  {"×", "", "*", 3, 3, false},  {"4", "", "_4", 0, 2, false},
-        {"5", "", "_5", 1, 2, false},  {"6", "", "_6", 2, 2, false}, {"−", "", "-", 3, 2, false},
-        {"1", "", "_1", 0, 1, false},  {"2", "", "_2", 1, 1, false}, {"3", "", "_3", 2, 1, false},
-        {"+", "", "+", 3, 1, false},   {"0", "", "_0", 0, 0, false}, {".", "", "_.", 1, 0, false},
+        {"AC", "", "AC", 0, 4, false},  {"(", "", "(", 1, 4, false},  {")", "", ")", 2, 4, false},
+        {"÷", "", "/", 3, 4, false},    {"7", "", "_7", 0, 3, false}, {"8", "", "_8", 1, 3, false},
+        {"9", "", "_9", 2, 3, false},   {"×", "", "*", 3, 3, false},  {"4", "", "_4", 0, 2, false},
+        {"5", "", "_5", 1, 2, false},   {"6", "", "_6", 2, 2, false}, {"−", "", "-", 3, 2, false},
+        {"1", "", "_1", 0, 1, false},   {"2", "", "_2", 1, 1, false}, {"3", "", "_3", 2, 1, false},
+        {"+", "", "+", 3, 1, false},    {"0", "", "_0", 0, 0, false}, {".", "", "_.", 1, 0, false},
         {"00", "", "|00", 2, 0, false}, {"=", "", "=", 3, 0, true},
     };
-    auto addKeys = [](controls::KeyboardView& pad, const std::vector<KeyEntry>& entries, bool science) {
+    auto addKeys = [](controls::KeyboardView& pad, const std::vector<KeyEntry>& entries,
+                      bool science) {
         for (const KeyEntry& s : entries) {
-            auto key = CalcButton::Make(pad, s.title, std::string(s.op) == "_." ? 1 : 0, s.symbol, "",
-                                        s.hl, s.op);
+            auto key = CalcButton::Make(pad, s.title, std::string(s.op) == "_." ? 1 : 0, s.symbol,
+                                        "", s.hl, s.op);
             key->isScience = science;
             key->SetAccessibilityIdentifier(pad.AccessibilityIdentifier() + " " + s.op);
             pad.Place(*key, s.column, s.row);
@@ -139,8 +158,9 @@ void ControlsPageController::LoadView() {
     number->SetFrame({70, 10, 890, 140});
     equals->SetFrame({12, 10, 48, 140});
     grip->SetFrame({468, 166, 40, 8});
-    for (const auto& v : {std::static_pointer_cast<ui::View>(number), std::static_pointer_cast<ui::View>(equals),
-                          std::static_pointer_cast<ui::View>(grip)})
+    for (const auto& v :
+         {std::static_pointer_cast<ui::View>(number), std::static_pointer_cast<ui::View>(equals),
+          std::static_pointer_cast<ui::View>(grip)})
         display->AddSubview(v);
     display->DisplayLabel = number;
     display->EqualsLabel = equals;
@@ -163,7 +183,8 @@ void ControlsPageController::LoadView() {
 void ControlsPageController::ViewDidAppear(bool) {
     controls::ApplyTheme(*GetView());
     // One pressed key shows the sunk look.
-    if (auto five = std::dynamic_pointer_cast<CalcButton>(GetView()->FindByAccessibilityIdentifier("BASE _5")))
+    if (auto five = std::dynamic_pointer_cast<CalcButton>(
+            GetView()->FindByAccessibilityIdentifier("BASE _5")))
         five->SetHighlighted(true);
 }
 

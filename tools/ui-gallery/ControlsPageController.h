@@ -12,8 +12,8 @@
 
 // The calculator's own controls in the shipped theme: the scientific, extra and basic keypads
 // with raised keys and one pressed key, the display with a number and the "+" symbol, the grip in
-// both headings and the angle switch on Deg and on Rad. The page stands in for the main screen, so layer colours
-// follow the window's light or dark appearance.
+// both headings and the angle switch on Deg and on Rad. The page stands in for the main screen, so
+// layer colours follow the window's light or dark appearance.
 class ControlsPageController : public ui::ViewController, public controls::MainScreen {
   public:
     ControlsPageController();
@@ -33,9 +33,11 @@ class ControlsPageController : public ui::ViewController, public controls::MainS
 
   private:
     std::shared_ptr<controls::KeyboardView> AddKeypad(ui::View& root, const gfx::Rect& frame,
-                                                      int columns, int rows, const std::string& name);
+                                                      int columns, int rows,
+                                                      const std::string& name);
 
     engine::Calculator calc_;
     controls::AppHaptics haptics_;
-    std::shared_ptr<controls::ControlGestures> gestures_ = std::make_shared<controls::ControlGestures>();
+    std::shared_ptr<controls::ControlGestures> gestures_ =
+        std::make_shared<controls::ControlGestures>();
 };

@@ -97,8 +97,8 @@ void GroupedPageController::ViewDidLoad() {
     auto table = std::make_shared<SampleTable>();
     table->SetTitle("Grouped");
     std::weak_ptr<ui::ViewController> weak = table;
-    table->GetNavigationItem()->SetRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::BarButtonItem::SystemItem::kStop, [weak] {
+    table->GetNavigationItem()->SetRightBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::kStop, [weak] {
             if (auto t = weak.lock())
                 if (auto nav = t->GetNavigationController()) nav->PopViewController(true);
         }));

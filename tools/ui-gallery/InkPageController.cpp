@@ -39,5 +39,6 @@ void InkPageController::ViewDidLayoutSubviews() {
     canvas_->SetMaximumZoomScale(z);
     canvas_->SetZoomScale(z);
     auto ink = canvas_->Drawing().Bounds();
-    canvas_->SetContentSize({b.Width(), std::max(b.Height() + 1, ink ? (ink->MaxY() + 100) * z : 0)});
+    canvas_->SetContentSize(
+        {b.Width(), std::max(b.Height() + 1, ink ? (ink->MaxY() + 100) * z : 0)});
 }

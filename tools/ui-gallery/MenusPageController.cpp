@@ -16,14 +16,15 @@ void MenusPageController::LoadView() {
     SetView(page);
     layout_ = PageButton(*page, "Layout", {80, 200, 180, 50});
     std::vector<ui::Menu::Child> items;
-    for (auto [title, symbol] : {std::pair{"Calculator", "tape.calculator"},
-                                 std::pair{"Side Tape", "tape.sidetape"},
-                                 std::pair{"Scribble Pad", "tape.scribblepad"}})
+    for (auto [title, symbol] :
+         {std::pair{"Calculator", "tape.calculator"}, std::pair{"Side Tape", "tape.sidetape"},
+          std::pair{"Scribble Pad", "tape.scribblepad"}})
         items.emplace_back(std::make_shared<ui::MenuAction>(
             title, ui::ImageCatalog::SystemSymbol(symbol), [](ui::MenuAction&) {}));
     std::vector<ui::Menu::Child> formats;
     for (auto title : {"Image", "PDF", "Plain Text"})
-        formats.emplace_back(std::make_shared<ui::MenuAction>(title, nullptr, [](ui::MenuAction&) {}));
+        formats.emplace_back(
+            std::make_shared<ui::MenuAction>(title, nullptr, [](ui::MenuAction&) {}));
     auto share = std::make_shared<ui::Menu>("Share", "gallery.share", std::move(formats),
                                             ui::ImageCatalog::SystemSymbol("square.and.arrow.up"));
     share->SetAccessibilityIdentifier("gallery.share");

@@ -47,7 +47,8 @@ std::shared_ptr<ui::ViewController> PopoverOf(std::vector<std::string> rows,
 }
 
 void ShowEditMenu(ui::View& over) {
-    ui::EditMenu::Shared().SetItems({{"Copy", "copy:"}, {"Paste", "paste:"}, {"Memorize", "memorize:"}});
+    ui::EditMenu::Shared().SetItems(
+        {{"Copy", "copy:"}, {"Paste", "paste:"}, {"Memorize", "memorize:"}});
     ui::EditMenu::Shared().ShowFrom(over, over.Bounds());
 }
 
@@ -65,10 +66,9 @@ void PopoverPageController::LoadView() {
         if (g.GetState() == ui::GestureRecognizer::State::kBegan) ShowEditMenu(l);
     }));
     number_->AddGestureRecognizer(press);
-    memory_->AddAction(ui::kTouchUpInside,
-                       core::BindWeak(*this, [](PopoverPageController& c, ui::Control&) {
-                           c.ShowPopovers();
-                       }));
+    memory_->AddAction(
+        ui::kTouchUpInside,
+        core::BindWeak(*this, [](PopoverPageController& c, ui::Control&) { c.ShowPopovers(); }));
 }
 
 void PopoverPageController::ShowPopovers() {

@@ -129,7 +129,8 @@ void TablePageController::ViewDidLayoutSubviews() {
     gfx::Rect b = GetView()->Bounds();
     double gap = 20, w = (b.Width() - 3 * gap) * 0.6;
     long_->SetFrame({gap, gap, w, b.Height() - 2 * gap});
-    flipped_->SetFrame({2 * gap + w, b.Height() / 2, b.Width() - 3 * gap - w, b.Height() / 2 - gap});
+    flipped_->SetFrame(
+        {2 * gap + w, b.Height() / 2, b.Width() - 3 * gap - w, b.Height() / 2 - gap});
 }
 
 void TablePageController::ViewDidAppear(bool animated) {

@@ -1,5 +1,6 @@
 // ui-gallery: renders a page of UI samples to PNG, or shows it in a window.
-//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield|ink] --out gallery.png [--size 780x900] [--scale 2]
+//   ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield|ink] --out
+//   gallery.png [--size 780x900] [--scale 2]
 //              [--style light|dark]
 //   ui-gallery [--page NAME] --window [--idiom phone|tablet]
 #include <cstdio>
@@ -9,9 +10,9 @@
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
-#include "tools/ui-gallery/GalleryController.h"
 #include "tools/ui-gallery/AlertPageController.h"
 #include "tools/ui-gallery/ControlsPageController.h"
+#include "tools/ui-gallery/GalleryController.h"
 #include "tools/ui-gallery/GroupedPageController.h"
 #include "tools/ui-gallery/InkPageController.h"
 #include "tools/ui-gallery/MenusPageController.h"
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
             window = true;
         } else {
             std::fprintf(stderr,
-                         "usage: ui-gallery [--page controls|samples|table|grouped|popover|alert|menus|textfield|ink] (--out FILE | --window) "
+                         "usage: ui-gallery [--page "
+                         "controls|samples|table|grouped|popover|alert|menus|textfield|ink] (--out "
+                         "FILE | --window) "
                          "[--size WxH] [--scale S] [--style light|dark]\n");
             return 2;
         }
@@ -71,7 +74,10 @@ int main(int argc, char** argv) {
     }
     auto controller = MakePage(page, window);
     if (!controller) {
-        std::fprintf(stderr, "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, alert, menus, textfield, ink)\n", page.c_str());
+        std::fprintf(stderr,
+                     "ui-gallery: no page \"%s\" (controls, samples, table, grouped, popover, "
+                     "alert, menus, textfield, ink)\n",
+                     page.c_str());
         return 2;
     }
     if (window) {

@@ -59,8 +59,12 @@ void Press(benchmark::State& state, const char* id) {
     }
 }
 
-void BM_KeyPressDigit(benchmark::State& state) { Press(state, "BASE _7"); }
-void BM_KeyPressEquals(benchmark::State& state) { Press(state, "BASE ="); }
+void BM_KeyPressDigit(benchmark::State& state) {
+    Press(state, "BASE _7");
+}
+void BM_KeyPressEquals(benchmark::State& state) {
+    Press(state, "BASE =");
+}
 
 // A pending window size alternating between two heights, then the constraint and layout passes
 // (apply, size recomputation with its notification, solving, every key's layout); no rendering.

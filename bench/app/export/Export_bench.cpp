@@ -53,8 +53,6 @@ void BM_ExportLongTape(benchmark::State& state) {
     state.SetLabel(std::string(exports::Extension(format)));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ExportLongTape)
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLongTape)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 // The generator's lines run on downwards; its page is squeezed to the height asked for.
 ink::Drawing PageOf(int strokes, double height) {
@@ -110,11 +112,17 @@ void BM_ScribblePageAsPdf(benchmark::State& state) {
 }
 // The picture and its compression run on several threads: wall time is the figure, CPU time is
 // the whole process's.
-BENCHMARK(BM_ScribblePageAsPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ScribblePageAsPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_ScribblePageAsPng(benchmark::State& state) {
     Run(state, [](exports::ScribblePadExportVisualizer& v) { return v.ExportPNG(); });
 }
-BENCHMARK(BM_ScribblePageAsPng)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ScribblePageAsPng)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

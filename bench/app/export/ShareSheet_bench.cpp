@@ -30,11 +30,12 @@ class FixedFile : public exports::ExportVisualizer {
 };
 
 struct Scene {
-    Scene() : host([] {
-                  auto o = host::HostOptions::Sized({1024, 1366}, 2);
-                  o.idiom = ui::Idiom::kTablet;
-                  return o;
-              }()) {
+    Scene()
+        : host([] {
+              auto o = host::HostOptions::Sized({1024, 1366}, 2);
+              o.idiom = ui::Idiom::kTablet;
+              return o;
+          }()) {
         file = fs::temp_directory_path() / "Tape 2024-03-05 14-07-09.txt";
         core::AtomicFile::Write(file, "12 + 3 = 15\n");
         root = std::make_shared<ui::ViewController>();

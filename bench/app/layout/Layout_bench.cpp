@@ -21,9 +21,9 @@ namespace {
 
 using layout::ConstraintChain;
 using layout::EtalonedGuide;
-using layout::LG;
 using layout::Layout;
 using layout::LayoutSwitcher;
+using layout::LG;
 using P = layout::LProp;
 using Constraint = std::shared_ptr<ui::LayoutConstraint>;
 using ViewPtr = std::shared_ptr<ui::View>;
@@ -100,9 +100,10 @@ void Key(const ViewPtr& key) {
         Layout::AddAll(When({{P::kSize, "iphone"}}),
                        {content->WidthAnchor().ConstraintEqualTo(key->WidthAnchor(), share, 0),
                         content->HeightAnchor().ConstraintEqualTo(key->HeightAnchor(), share, 0)});
-        Layout::AddAll(When({{P::kSize, "ipad"}}),
-                       {content->WidthAnchor().ConstraintEqualTo(key->WidthAnchor(), share + 0.1, 0),
-                        content->HeightAnchor().ConstraintEqualTo(key->HeightAnchor(), share + 0.1, 0)});
+        Layout::AddAll(
+            When({{P::kSize, "ipad"}}),
+            {content->WidthAnchor().ConstraintEqualTo(key->WidthAnchor(), share + 0.1, 0),
+             content->HeightAnchor().ConstraintEqualTo(key->HeightAnchor(), share + 0.1, 0)});
     }
 }
 
@@ -182,9 +183,10 @@ struct Screen {
         ConstraintChain(spacer->HeightAnchor().ConstraintEqualToConstant(0))
             .Named("bottomSpacer_const_height")
             .Always();
-        Layout::AddAll(always, {spacer->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor()),
-                                spacer->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor()),
-                                spacer->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor())});
+        Layout::AddAll(always,
+                       {spacer->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor()),
+                        spacer->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor()),
+                        spacer->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor())});
         auto C = Add(root);
         Layout::SetView(layout::ViewRef::kMainContainer, C);
         Layout::AddAll(always, {C->TopAnchor().ConstraintEqualTo(safe.TopAnchor()),
@@ -194,10 +196,12 @@ struct Screen {
                         C->TrailingAnchor().ConstraintEqualTo(safe.TrailingAnchor())});
         Layout::Add(When({{P::kSize, "ipad"}, {P::kScribblePad, "closed"}}),
                     C->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()));
-        Layout::Add(When({{P::kSize, "ipad"}, {P::kScribblePad, "open"}, {P::kScribblePadPos, "left"}}),
-                    C->LeadingAnchor().ConstraintEqualTo(root->CenterXAnchor()));
-        Layout::Add(When({{P::kSize, "ipad"}, {P::kScribblePad, "open"}, {P::kScribblePadPos, "right"}}),
-                    C->TrailingAnchor().ConstraintEqualTo(root->CenterXAnchor()));
+        Layout::Add(
+            When({{P::kSize, "ipad"}, {P::kScribblePad, "open"}, {P::kScribblePadPos, "left"}}),
+            C->LeadingAnchor().ConstraintEqualTo(root->CenterXAnchor()));
+        Layout::Add(
+            When({{P::kSize, "ipad"}, {P::kScribblePad, "open"}, {P::kScribblePadPos, "right"}}),
+            C->TrailingAnchor().ConstraintEqualTo(root->CenterXAnchor()));
         ConstraintChain(C->WidthAnchor().ConstraintEqualToConstant(1000))
             .Named("maincont_width")
             .In(When({{P::kSize, "ipad"}}));
@@ -210,8 +214,10 @@ struct Screen {
                     pad->TrailingAnchor().ConstraintEqualTo(C->LeadingAnchor()));
         Layout::Add(When({{P::kScribblePadPos, "right"}}),
                     pad->LeadingAnchor().ConstraintEqualTo(C->TrailingAnchor()));
-        Layout::Add(When({{P::kScribblePad, "closed"}}), pad->WidthAnchor().ConstraintEqualToConstant(0));
-        Layout::Add(When({{P::kScribblePad, "open"}}), pad->WidthAnchor().ConstraintEqualTo(C->WidthAnchor()));
+        Layout::Add(When({{P::kScribblePad, "closed"}}),
+                    pad->WidthAnchor().ConstraintEqualToConstant(0));
+        Layout::Add(When({{P::kScribblePad, "open"}}),
+                    pad->WidthAnchor().ConstraintEqualTo(C->WidthAnchor()));
 
         // Top-bar column.
         auto bar = Guide(root);
@@ -250,7 +256,8 @@ struct Screen {
         Layout::AddAll(When({{P::kCboxState, "closed"}}),
                        {K->TopAnchor().ConstraintEqualTo(D->BottomAnchor()),
                         B->TopAnchor().ConstraintEqualTo(root->BottomAnchor())});
-        Layout::Add(When({{P::kCboxState, "open"}}), K->TopAnchor().ConstraintEqualTo(root->BottomAnchor()));
+        Layout::Add(When({{P::kCboxState, "open"}}),
+                    K->TopAnchor().ConstraintEqualTo(root->BottomAnchor()));
 
         LG stacked = LG::Create(false).AllExcept(P::kVarTape, {"aside"});
         stacked.Scope([&] {
@@ -268,25 +275,35 @@ struct Screen {
             ConstraintChain(Prio(K->HeightAnchor().ConstraintEqualToConstant(10), 700))
                 .Named("kbdframe_fixedheight")
                 .InScope();
-            Layout::Add(When({{P::kSize, "iphone"}, {P::kVarCalc, "noScience"}}),
-                        Prio(D->WidthAnchor().ConstraintEqualTo(D->HeightAnchor(), 125.0 / 28, 0), 999));
-            Layout::Add(When({{P::kSize, "ipad"}, {P::kVarCalc, "noScience"}}),
-                        Prio(D->WidthAnchor().ConstraintEqualTo(D->HeightAnchor(), 219.0 / 49, 0), 999));
-            Layout::Add(When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "closed"}}),
+            Layout::Add(
+                When({{P::kSize, "iphone"}, {P::kVarCalc, "noScience"}}),
+                Prio(D->WidthAnchor().ConstraintEqualTo(D->HeightAnchor(), 125.0 / 28, 0), 999));
+            Layout::Add(
+                When({{P::kSize, "ipad"}, {P::kVarCalc, "noScience"}}),
+                Prio(D->WidthAnchor().ConstraintEqualTo(D->HeightAnchor(), 219.0 / 49, 0), 999));
+            Layout::Add(When({{P::kSize, "ipad"},
+                              {P::kVarCalc, "withScience"},
+                              {P::kScribblePad, "closed"}}),
                         D->WidthAnchor().ConstraintEqualTo(D->HeightAnchor(), 230.0 / 29, 0));
-            Layout::Add(When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "open"}}),
-                        D->HeightAnchor().ConstraintEqualTo(C->WidthAnchor(), 77.0 / 345, 0));
+            Layout::Add(
+                When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "open"}}),
+                D->HeightAnchor().ConstraintEqualTo(C->WidthAnchor(), 77.0 / 345, 0));
             Layout::Add(When({{P::kSize, "iphone"}, {P::kVarCalc, "withScience"}}),
                         D->HeightAnchor().ConstraintEqualTo(C->HeightAnchor(), 52.0 / 375, 0));
-            Layout::Add(When({{P::kSize, "iphone"}, {P::kVarCalc, "noScience"}}),
-                        Prio(K->HeightAnchor().ConstraintEqualTo(K->WidthAnchor(), 508.0 / 375, 0), 999));
-            Layout::Add(When({{P::kPlatform, "phone"}, {P::kSize, "ipad"}, {P::kVarCalc, "noScience"}}),
-                        Prio(K->HeightAnchor().ConstraintEqualTo(K->WidthAnchor(), 166.0 / 115, 0), 990));
-            Layout::Add(When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "closed"}}),
+            Layout::Add(
+                When({{P::kSize, "iphone"}, {P::kVarCalc, "noScience"}}),
+                Prio(K->HeightAnchor().ConstraintEqualTo(K->WidthAnchor(), 508.0 / 375, 0), 999));
+            Layout::Add(
+                When({{P::kPlatform, "phone"}, {P::kSize, "ipad"}, {P::kVarCalc, "noScience"}}),
+                Prio(K->HeightAnchor().ConstraintEqualTo(K->WidthAnchor(), 166.0 / 115, 0), 990));
+            Layout::Add(When({{P::kSize, "ipad"},
+                              {P::kVarCalc, "withScience"},
+                              {P::kScribblePad, "closed"}}),
                         K->HeightAnchor().ConstraintEqualTo(K->WidthAnchor(), 0.5, 0));
-            Layout::AddAll(When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "open"}}),
-                           {Prio(K->WidthAnchor().ConstraintEqualTo(K->HeightAnchor(), 345.0 / 739, 0), 990),
-                            K->HeightAnchor().ConstraintLessThanOrEqualTo(C->HeightAnchor(), 117.0 / 146, 0)});
+            Layout::AddAll(
+                When({{P::kSize, "ipad"}, {P::kVarCalc, "withScience"}, {P::kScribblePad, "open"}}),
+                {Prio(K->WidthAnchor().ConstraintEqualTo(K->HeightAnchor(), 345.0 / 739, 0), 990),
+                 K->HeightAnchor().ConstraintLessThanOrEqualTo(C->HeightAnchor(), 117.0 / 146, 0)});
         });
         LG aside = LG::Create(false).With(P::kVarTape, "aside");
         aside.Scope([&] {
@@ -308,14 +325,16 @@ struct Screen {
             auto r = Add(T);
             Layout::AddAll(always, {r->LeadingAnchor().ConstraintEqualTo(T->LeadingAnchor()),
                                     r->TrailingAnchor().ConstraintEqualTo(T->TrailingAnchor()),
-                                    r->TopAnchor().ConstraintEqualTo(row ? row->BottomAnchor() : T->TopAnchor()),
+                                    r->TopAnchor().ConstraintEqualTo(row ? row->BottomAnchor()
+                                                                         : T->TopAnchor()),
                                     r->HeightAnchor().ConstraintEqualToConstant(30)});
             for (int l = 0; l < 2; ++l) {
                 auto label = Add(r);
-                Layout::AddAll(always, {label->TrailingAnchor().ConstraintEqualTo(r->TrailingAnchor(), -8),
-                                        label->TopAnchor().ConstraintEqualTo(r->TopAnchor(), 2 + 14 * l),
-                                        label->WidthAnchor().ConstraintEqualTo(r->WidthAnchor(), 0.8, 0),
-                                        label->HeightAnchor().ConstraintEqualToConstant(12)});
+                Layout::AddAll(always,
+                               {label->TrailingAnchor().ConstraintEqualTo(r->TrailingAnchor(), -8),
+                                label->TopAnchor().ConstraintEqualTo(r->TopAnchor(), 2 + 14 * l),
+                                label->WidthAnchor().ConstraintEqualTo(r->WidthAnchor(), 0.8, 0),
+                                label->HeightAnchor().ConstraintEqualToConstant(12)});
             }
             row = r;
         }
@@ -389,10 +408,12 @@ int Switched(const char* fromSize, const char* fromCalc, const char* fromPad, co
     auto was = Layout::MatchingGroups(*from), now = Layout::MatchingGroups(*to);
     int n = 0;
     for (const LG& c : was) {
-        if (std::find(now.begin(), now.end(), c) == now.end()) n += Layout::FindGroup(c)->Constraints().size();
+        if (std::find(now.begin(), now.end(), c) == now.end())
+            n += Layout::FindGroup(c)->Constraints().size();
     }
     for (const LG& c : now) {
-        if (std::find(was.begin(), was.end(), c) == was.end()) n += Layout::FindGroup(c)->Constraints().size();
+        if (std::find(was.begin(), was.end(), c) == was.end())
+            n += Layout::FindGroup(c)->Constraints().size();
     }
     return n;
 }
@@ -414,13 +435,13 @@ void WholeStateSwitch(benchmark::State& state, bool toTablet) {
             screen.Switch("iphone", "noScience", "closed");
         }
     }
-    state.counters["active"] = static_cast<double>(
-        screen.host.GetWindow().GetLayoutEngine().ActiveConstraintCount());
+    state.counters["active"] =
+        static_cast<double>(screen.host.GetWindow().GetLayoutEngine().ActiveConstraintCount());
     state.counters["registered"] = static_cast<double>(Registered());
     // Terms in the tableau after the last switch: growing with the iterations means each
     // switch leaves the rows denser and the next one slower.
-    state.counters["cells"] = static_cast<double>(
-        screen.host.GetWindow().GetLayoutEngine().GetSolver().CellCount());
+    state.counters["cells"] =
+        static_cast<double>(screen.host.GetWindow().GetLayoutEngine().GetSolver().CellCount());
     state.counters["switched"] =
         Switched("iphone", "noScience", "closed", "ipad", "withScience", "open");
 }

@@ -9,7 +9,8 @@ void BM_MultipartRequest1MB(benchmark::State& state) {
     std::string png(1 << 20, '\x5a');
     recognition::MathOcrConfig config{"https://ocr.invalid", "bench_id", "bench_key", 60};
     for (auto _ : state)
-        benchmark::DoNotOptimize(recognition::Mathpix::BuildRequest(config, png, recognition::Mathpix::RequestOptions()));
+        benchmark::DoNotOptimize(recognition::Mathpix::BuildRequest(
+            config, png, recognition::Mathpix::RequestOptions()));
 }
 BENCHMARK(BM_MultipartRequest1MB)->Unit(benchmark::kMillisecond);
 

@@ -27,7 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_SOURCE_DIR "/resources", 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_SOURCE_DIR "/resources", 0) == 0;
+}();
 
 void BM_CopySelectionAsText(benchmark::State& state) {
     core::testing::TempDir dir;
@@ -59,7 +61,8 @@ void BM_CopySelectionAsText(benchmark::State& state) {
     // 1,980 strokes of handwriting, then the fixture twice on a line of its own below them.
     ink::Drawing page = ink::testing::HandwritingPage(1980, 32);
     double top = page.Bounds()->MaxY() + 40;
-    auto fixture = ink::testing::HandwritingFixture(TALLIVO_SOURCE_DIR "/tests/fixtures/handwriting/expression.json");
+    auto fixture = ink::testing::HandwritingFixture(TALLIVO_SOURCE_DIR
+                                                    "/tests/fixtures/handwriting/expression.json");
     for (double dx : {0.0, 180.0}) {
         for (const auto& s : fixture) {
             ink::StrokePath path = s.Path();

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "app/controls/Theme.h"
-#include "bench/FrameTimes.h"
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
 #include "app/scribble/SPColorPopoverController.h"
+#include "bench/FrameTimes.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/ViewController.h"
@@ -23,7 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 double Ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();

@@ -15,11 +15,11 @@
 
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
+#include "app/program/AppDelegate.h"
+#include "app/program/ProcessState.h"
 #include "app/screens/BuilderMain.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
-#include "app/program/AppDelegate.h"
-#include "app/program/ProcessState.h"
 #include "bench/FrameTimes.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -34,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 using layout::Layout;
 using layout::LProp;
 
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 double Ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -44,11 +46,14 @@ double Ms(Clock::time_point since) {
 struct PadApp {
     explicit PadApp(int strokes) : home("TALLIVO_HOME", dir.path().string()) {
         core::UserDefaults::ReloadStandard();
-        core::UserDefaults::Standard().Set("ScribblePadTutorialShown", core::Value(std::string("1.0")));
+        core::UserDefaults::Standard().Set("ScribblePadTutorialShown",
+                                           core::Value(std::string("1.0")));
         {
-            auto container = scribble::CalculatorModel::Open(scribble::CalculatorModel::DefaultPath());
+            auto container =
+                scribble::CalculatorModel::Open(scribble::CalculatorModel::DefaultPath());
             scribble::CalcDatabase db(*container);
-            std::string heavy = ink::DrawingCodec::Encode(ink::testing::HandwritingPage(strokes, 32));
+            std::string heavy =
+                ink::DrawingCodec::Encode(ink::testing::HandwritingPage(strokes, 32));
             std::string light = ink::DrawingCodec::Encode(ink::testing::HandwritingPage(20, 32));
             auto tx = db.BeginTransaction();
             for (int i = 0; i < 100; ++i) {
@@ -106,13 +111,19 @@ void BM_OpenScribblePad(benchmark::State& state) {
     for (auto _ : state) {
         state.SetIterationTime(OpenPad(app) / 1000);
         state.PauseTiming();
-        if (Layout::Applied()->Get(LProp::kScribblePad) != "open") state.SkipWithError("the pad did not open");
+        if (Layout::Applied()->Get(LProp::kScribblePad) != "open")
+            state.SkipWithError("the pad did not open");
         app.Set("closed", false);
         state.ResumeTiming();
     }
     state.counters["cold_ms"] = cold;
 }
-BENCHMARK(BM_OpenScribblePad)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_OpenScribblePad)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 // The layout menu's opening, animated: each frame from the clock's step to the end of its
 // rendering, the first frame (the relayout's own) included; frame_1_ms is the slowest.
@@ -152,11 +163,16 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::sort(worst.rbegin(), worst.rend());
-    for (size_t i = 0; i < worst.size() && i < 5; ++i) state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
+    for (size_t i = 0; i < worst.size() && i < 5; ++i)
+        state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
     state.counters["frame_median_ms"] = all.Median();
-    state.counters["frames_over_16ms"] =
-        static_cast<double>(std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
+    state.counters["frames_over_16ms"] = static_cast<double>(
+        std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
 }
-BENCHMARK(BM_OpenScribblePadAnimatedFrames)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenScribblePadAnimatedFrames)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/layout/Layout.h"
-#include "app/settings/SettingsPopoverController.h"
 #include "app/program/AppDelegate.h"
 #include "app/program/MainViewController.h"
 #include "app/program/ProcessState.h"
+#include "app/settings/SettingsPopoverController.h"
 #include "bench/FrameTimes.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
@@ -22,7 +22,9 @@
 
 namespace {
 
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 struct Screen {
     bench::TempHome home;
@@ -78,10 +80,14 @@ void Open(benchmark::State& state, bool warm) {
     }
 }
 
-void BM_OpenSettingsFirstIteration(benchmark::State& state) { Open(state, false); }
+void BM_OpenSettingsFirstIteration(benchmark::State& state) {
+    Open(state, false);
+}
 BENCHMARK(BM_OpenSettingsFirstIteration)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OpenSettings(benchmark::State& state) { Open(state, true); }
+void BM_OpenSettings(benchmark::State& state) {
+    Open(state, true);
+}
 BENCHMARK(BM_OpenSettings)->Unit(benchmark::kMillisecond);
 
 // One frame's worth of a flick: the offset moves by 16 points, newly shown rows are tiled
@@ -121,7 +127,8 @@ void BM_SwitchFlip(benchmark::State& state) {
     Screen screen;
     screen.Open();
     screen.host->Advance(0.5);
-    auto sw = std::dynamic_pointer_cast<ui::Switch>(screen.Find("settings.row.TapeAlwaysScrollable.switch"));
+    auto sw = std::dynamic_pointer_cast<ui::Switch>(
+        screen.Find("settings.row.TapeAlwaysScrollable.switch"));
     if (!sw) {
         state.SkipWithError("no switch");
         return;

@@ -10,10 +10,10 @@
 
 #include "app/controls/SoundManager.h"
 #include "app/controls/Theme.h"
-#include "app/settings/AppSettings.h"
 #include "app/program/AppDelegate.h"
 #include "app/program/MainViewController.h"
 #include "app/program/ProcessState.h"
+#include "app/settings/AppSettings.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
@@ -21,7 +21,9 @@
 namespace {
 
 // The source tree's resources unless the environment names others.
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 struct Screen {
     bench::TempHome home;
@@ -60,10 +62,14 @@ void Construct(benchmark::State& state) {
     }
 }
 
-void BM_StoreConstructionFirstIteration(benchmark::State& state) { Construct(state); }
+void BM_StoreConstructionFirstIteration(benchmark::State& state) {
+    Construct(state);
+}
 BENCHMARK(BM_StoreConstructionFirstIteration)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StoreConstruction(benchmark::State& state) { Construct(state); }
+void BM_StoreConstruction(benchmark::State& state) {
+    Construct(state);
+}
 BENCHMARK(BM_StoreConstruction)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyUnchanged(benchmark::State& state) {

@@ -32,7 +32,8 @@ class Screen : public controls::MainScreen {
   public:
     Screen() { SetShared(this); }
     engine::Calculator calc;
-    std::shared_ptr<controls::ControlGestures> gestures = std::make_shared<controls::ControlGestures>();
+    std::shared_ptr<controls::ControlGestures> gestures =
+        std::make_shared<controls::ControlGestures>();
     std::shared_ptr<ui::ViewController> controller = std::make_shared<ui::ViewController>();
     engine::Calculator* Calc() override { return &calc; }
     void RefreshDisplay() override {}

@@ -9,9 +9,10 @@
 namespace {
 
 std::shared_ptr<const hw::LoadedModel> Model() {
-    static auto model = hw::LoadedModel::FromFiles(TALLIVO_SOURCE_DIR "/resources/handwriting/latin.model",
-                                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.alphabet",
-                                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.ngram");
+    static auto model =
+        hw::LoadedModel::FromFiles(TALLIVO_SOURCE_DIR "/resources/handwriting/latin.model",
+                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.alphabet",
+                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.ngram");
     return model;
 }
 

@@ -17,7 +17,8 @@ constexpr double kZoom = 1024.0 / 350;
 
 struct Window {
     host::HeadlessHost host{host::HostOptions::Sized({1024, 1366}, 2)};
-    std::shared_ptr<ink::CanvasView> canvas = ui::View::Make<ink::CanvasView>(gfx::Rect{0, 0, 1024, 1366});
+    std::shared_ptr<ink::CanvasView> canvas =
+        ui::View::Make<ink::CanvasView>(gfx::Rect{0, 0, 1024, 1366});
     ink::Drawing page = ink::testing::HandwritingPage(2000, 32);
 
     Window() {
@@ -70,11 +71,15 @@ void BM_CanvasRasterizeShownPage(benchmark::State& state) {
     }
     // Seconds per 1,000 strokes drawn (those meeting the shown area).
     state.counters["per_1000_strokes"] = benchmark::Counter(
-        ink::testing::StrokesMeeting(w.page, {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        ink::testing::StrokesMeeting(w.page, {0, 0, 350, 1366 / kZoom}) / 1000.0,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // The page is drawn on several threads: wall time is the figure (and its per-1,000 rate), CPU
 // time is the whole process's.
-BENCHMARK(BM_CanvasRasterizeShownPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CanvasRasterizeShownPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_CanvasNewStrokeSegment(benchmark::State& state) {
     Window w;

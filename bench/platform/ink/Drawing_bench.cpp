@@ -30,7 +30,8 @@ void BM_DrawShownPageOnOneThread(benchmark::State& state) {
     }
     // Seconds per 1,000 strokes drawn (those meeting the shown area).
     state.counters["per_1000_strokes"] = benchmark::Counter(
-        ink::testing::StrokesMeeting(Page(), {0, 0, 350, 1366 / kZoom}) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        ink::testing::StrokesMeeting(Page(), {0, 0, 350, 1366 / kZoom}) / 1000.0,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DrawShownPageOnOneThread)->Unit(benchmark::kMillisecond);
 
@@ -38,8 +39,9 @@ void BM_NewStrokeSegment(benchmark::State& state) {
     // One segment of a stroke in progress: only its rectangle is drawn.
     gfx::Bitmap bitmap(2048, 2732, 2);
     ink::Drawing one;
-    one.Append(ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
-                           ink::StrokePath{0, {{100, 100, 0, 2, 1, 0, 1}, {101, 100.5f, 0.01f, 2, 1, 0, 1}}}));
+    one.Append(ink::Stroke(
+        ink::Ink::Pen(gfx::Color::Black(), 2),
+        ink::StrokePath{0, {{100, 100, 0, 2, 1, 0, 1}, {101, 100.5f, 0.01f, 2, 1, 0, 1}}}));
     for (auto _ : state) {
         gfx::Canvas canvas(bitmap);
         gfx::Rect dirty{99 * kZoom - 4, 99 * kZoom - 4, 3 * kZoom + 8, 2.5 * kZoom + 8};

@@ -16,7 +16,9 @@
 namespace {
 
 // The source tree's resources unless the environment names others.
-const bool kResources = [] { return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0; }();
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 void BM_AnimationFrame(benchmark::State& state) {
     host::HeadlessHost host(host::HostOptions::Sized({1024, 768}, 2));

@@ -9,8 +9,8 @@
 #include "app/engine/CalcHistory.h"
 #include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
-#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
+#include "app/engine/TapeVisitor.h"
 
 namespace {
 

@@ -31,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     engine::Calculator calc;
-    calc.Mode = data[0] & 0x80 ? engine::Calculator::AngleMode::rad
-                               : engine::Calculator::AngleMode::deg;
+    calc.Mode =
+        data[0] & 0x80 ? engine::Calculator::AngleMode::rad : engine::Calculator::AngleMode::deg;
 
     recognition::AsciiMath reading = recognition::AsciiMath::Read(text, separators);
     Check(reading, calc);
-    recognition::AsciiMath again = recognition::AsciiMath::Read(reading.ExpressionText(), separators);
+    recognition::AsciiMath again =
+        recognition::AsciiMath::Read(reading.ExpressionText(), separators);
     Check(again, calc);
 
     calc.RunScript({"_C"});

@@ -18,21 +18,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<core::UrlResponse> response;
     std::optional<core::UrlError> error;
     if (status == 0)
-        error = core::UrlError::FromCode(-1000 - (body.empty() ? 0 : static_cast<unsigned char>(body[0])));
+        error = core::UrlError::FromCode(-1000 -
+                                         (body.empty() ? 0 : static_cast<unsigned char>(body[0])));
     else
         response = core::UrlResponse{status, {}, "https://ocr.invalid/v3/text"};
     auto a = recognition::MathpixAnswer::Decide(body, response, error);
     bool ok = true;
     switch (a.kind) {
-        case recognition::MathpixAnswer::Kind::kIgnore: ok = error && error->code == core::UrlError::kCancelled; break;
-        case recognition::MathpixAnswer::Kind::kSuccess: ok = a.object.is_object() && status == 200; break;
+        case recognition::MathpixAnswer::Kind::kIgnore:
+            ok = error && error->code == core::UrlError::kCancelled;
+            break;
+        case recognition::MathpixAnswer::Kind::kSuccess:
+            ok = a.object.is_object() && status == 200;
+            break;
         case recognition::MathpixAnswer::Kind::kError:
-            ok = (a.title == "Networking Error" || a.title == "Calculation Unsuccessful" || a.title == "Too Many Requests") &&
-                 !a.message.empty() && a.message.size() <= 4 * recognition::MathpixAnswer::kMaxIdentifierLength + 200;
+            ok = (a.title == "Networking Error" || a.title == "Calculation Unsuccessful" ||
+                  a.title == "Too Many Requests") &&
+                 !a.message.empty() &&
+                 a.message.size() <= 4 * recognition::MathpixAnswer::kMaxIdentifierLength + 200;
             break;
     }
     if (!ok) {
-        std::fprintf(stderr, "malformed outcome: title \"%s\", message of %zu bytes\n", a.title.c_str(), a.message.size());
+        std::fprintf(stderr, "malformed outcome: title \"%s\", message of %zu bytes\n",
+                     a.title.c_str(), a.message.size());
         std::abort();
     }
     return 0;

@@ -9,8 +9,9 @@
 #include "platform/handwriting/Recognizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static auto model = hw::LoadedModel::FromFiles(TALLIVO_SOURCE_DIR "/resources/handwriting/latin.model",
-                                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.alphabet");
+    static auto model =
+        hw::LoadedModel::FromFiles(TALLIVO_SOURCE_DIR "/resources/handwriting/latin.model",
+                                   TALLIVO_SOURCE_DIR "/resources/handwriting/latin.alphabet");
     if (!model) __builtin_trap();
     hw::Ink ink;
     std::size_t at = 0;

@@ -110,8 +110,8 @@ class LayoutEngine {
     std::vector<LayoutConstraint*> broken_;
     std::vector<LayoutItem*> items_;  // with variables, in registration order; null: forgotten
     size_t forgotten_ = 0;
-    bool dirty_ = true;               // the solver's input changed
-    bool hooksPending_ = true;        // an item asked for a hook
+    bool dirty_ = true;         // the solver's input changed
+    bool hooksPending_ = true;  // an item asked for a hook
     bool removedSinceRetry_ = false;
     bool inPass_ = false;
     std::function<void()> passHook_;

@@ -729,7 +729,6 @@ struct Solver::Impl {
         FreeTag(info.tag);
         OptimizeObjective();
     }
-
 };
 
 Solver::Solver() : impl_(std::make_unique<Impl>()) {}

@@ -42,7 +42,8 @@ TEST(ApplyAppearance, SettingMapsToStyle) {
         }
         ui::ViewController vc;
         vc.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kDark);
-        if (c.expected == ui::InterfaceStyle::kDark) vc.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kLight);
+        if (c.expected == ui::InterfaceStyle::kDark)
+            vc.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kLight);
         ApplyAppearance(vc, c.text);
         EXPECT_EQ(vc.OverrideUserInterfaceStyle(), c.expected)
             << c.saved.value_or("(none)") << " / " << c.text.value_or("(none)");
@@ -65,13 +66,13 @@ TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOverTheWindow) {
     host.RunTurn();
 
     auto presented = std::make_shared<ui::ViewController>();
-    presented->GetView()->SetBackgroundColor(
-        ui::Color(gfx::Color::White(1), gfx::Color::Black()));
+    presented->GetView()->SetBackgroundColor(ui::Color(gfx::Color::White(1), gfx::Color::Black()));
     root->Present(presented, false);
     ApplyAppearance(*presented, std::nullopt);
     host.RunTurn();
     auto pixel = [&] {
-        const gfx::Rect frame = presented->GetView()->ConvertRectTo(presented->GetView()->Bounds(), nullptr);
+        const gfx::Rect frame =
+            presented->GetView()->ConvertRectTo(presented->GetView()->Bounds(), nullptr);
         auto bitmap = host.Render();
         return bitmap->PixelAt(static_cast<int>(frame.MidX()), static_cast<int>(frame.MidY()));
     };

@@ -17,7 +17,9 @@ namespace {
 using testing::KeypadTest;
 using Style = media::ImpactStyle;
 
-double Luma(const gfx::Color& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+double Luma(const gfx::Color& c) {
+    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
 
 class CalcButtonTest : public KeypadTest {
   protected:
@@ -67,15 +69,15 @@ TEST_F(CalcButtonTest, PatternsOfTheEmphasisedKeys) {
     host.Tap(CentreOf(*equals));  // a second tap within 0.15 s
     host.Advance(0.5);
     EXPECT_EQ(Impacts(), (std::vector<std::pair<double, Style>>{{t0, Style::kLight},
-                                                                 {t0 + 0.05, Style::kLight},
-                                                                 {t0 + 0.15, Style::kLight},
-                                                                 {t0 + 0.2, Style::kLight}}));
+                                                                {t0 + 0.05, Style::kLight},
+                                                                {t0 + 0.15, Style::kLight},
+                                                                {t0 + 0.2, Style::kLight}}));
     host.Haptics().Clear();
     double t1 = host.Now();
     host.Tap(CentreOf(*ac));
     host.Advance(0.5);
-    EXPECT_EQ(Impacts(),
-              (std::vector<std::pair<double, Style>>{{t1, Style::kLight}, {t1 + 0.15, Style::kHeavy}}));
+    EXPECT_EQ(Impacts(), (std::vector<std::pair<double, Style>>{{t1, Style::kLight},
+                                                                {t1 + 0.15, Style::kHeavy}}));
     EXPECT_EQ(SoundNames(), (std::vector<std::string>{"classic_equals.wav", "classic_equals.wav",
                                                       "classic_ac.wav"}));
 }
@@ -93,8 +95,8 @@ TEST_F(CalcButtonTest, DisabledHapticsSilenceKeysButNotDirectImpacts) {
 TEST_F(CalcButtonTest, TapEndsEditingAndRunsTheCustomClosureLast) {
     std::vector<std::string> order;
     seven->onClickCustom = [&](CalcButton& k) {
-        order.push_back("custom " + k.calcOperation + " haptics=" +
-                        std::to_string(host.Haptics().Impacts().size()));
+        order.push_back("custom " + k.calcOperation +
+                        " haptics=" + std::to_string(host.Haptics().Impacts().size()));
     };
     host.Tap(CentreOf(*seven));
     EXPECT_EQ(order, (std::vector<std::string>{"custom _7 haptics=1"}));
@@ -261,9 +263,9 @@ TEST_F(KeypadTest, TitlesFitTheSharedFontsAndTheKeyHeight) {
         const char *size, *varTape, *varCalc;
         bool limited;
     };
-    for (const Case& c : {Case{"iphone", "above", "noScience", false},
-                          Case{"ipad", "above", "noScience", false},
-                          Case{"ipad", "aside", "withScience", true}}) {
+    for (const Case& c :
+         {Case{"iphone", "above", "noScience", false}, Case{"ipad", "above", "noScience", false},
+          Case{"ipad", "aside", "withScience", true}}) {
         auto& t = *layout::Layout::Target();
         t.Set(layout::LProp::kSize, c.size);
         t.Set(layout::LProp::kVarTape, c.varTape);
@@ -272,8 +274,10 @@ TEST_F(KeypadTest, TitlesFitTheSharedFontsAndTheKeyHeight) {
         layout::Sizing::Recompute({1024, 768});
         host.RunTurn();
         for (auto& key : keys) {
-            double font = (key->isScience ? layout::Sizing::FontScience() : layout::Sizing::FontBasic())
-                              .PointSize() * key->fontSizeMultiplier;
+            double font =
+                (key->isScience ? layout::Sizing::FontScience() : layout::Sizing::FontBasic())
+                    .PointSize() *
+                key->fontSizeMultiplier;
             double limit = c.limited ? key->Bounds().Height() / 2 : 1000;
             EXPECT_NEAR(key->TitleLabel()->Font().PointSize(), std::min(font, limit), 1e-4)
                 << c.size << " " << c.varTape << " " << c.varCalc;
@@ -312,7 +316,8 @@ TEST_F(KeypadTest, FixedFontSizeIsCappedByTheKeySize) {
 // How many pixel rows of the key's middle hold title ink: pixels far from the face colour.
 int InkRows(const gfx::Bitmap& bitmap, const ui::View& key, double scale) {
     gfx::Rect r = key.ConvertRectTo(key.Bounds(), nullptr);
-    const int x0 = int((r.X() + r.Width() * 0.2) * scale), x1 = int((r.MaxX() - r.Width() * 0.2) * scale);
+    const int x0 = int((r.X() + r.Width() * 0.2) * scale),
+              x1 = int((r.MaxX() - r.Width() * 0.2) * scale);
     const int y0 = int((r.Y() + 4) * scale), y1 = int((r.MaxY() - 4) * scale);
     const double face = Luma(bitmap.PixelAt(x0, (y0 + y1) / 2));
     int top = -1, bottom = -1;
@@ -336,7 +341,8 @@ TEST_F(KeypadTest, SymbolTitlesMatchTheCapHeightOfTextTitles) {
     };
     const Row rows[] = {{true, "EE", {"inverse", "x.squareroot", "cuberoot", "yroot"}},
                         {false, "AC", {"plus.slash.minus"}}};
-    std::vector<std::pair<std::shared_ptr<CalcButton>, std::vector<std::shared_ptr<CalcButton>>>> made;
+    std::vector<std::pair<std::shared_ptr<CalcButton>, std::vector<std::shared_ptr<CalcButton>>>>
+        made;
     for (int r = 0; r < 2; ++r) {
         auto make = [&](const std::string& title, const std::string& symbol, int column) {
             auto key = CalcButton::Make(*pad, title, 0, symbol, "", false, "");
@@ -347,7 +353,8 @@ TEST_F(KeypadTest, SymbolTitlesMatchTheCapHeightOfTextTitles) {
         };
         made.push_back({make(rows[r].text, "", 0), {}});
         int column = 1;
-        for (const char* symbol : rows[r].symbols) made.back().second.push_back(make("", symbol, column++));
+        for (const char* symbol : rows[r].symbols)
+            made.back().second.push_back(make("", symbol, column++));
     }
     Settle(8);
     auto bitmap = host.Render();
@@ -357,8 +364,10 @@ TEST_F(KeypadTest, SymbolTitlesMatchTheCapHeightOfTextTitles) {
         ASSERT_GT(cap, 8) << text->CurrentTitle();
         for (const auto& key : symbols) {
             const int ink = InkRows(*bitmap, *key, scale);
-            EXPECT_GE(ink, 0.9 * cap) << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
-            EXPECT_LE(ink, 1.35 * cap) << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
+            EXPECT_GE(ink, 0.9 * cap)
+                << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
+            EXPECT_LE(ink, 1.35 * cap)
+                << text->CurrentTitle() << " beside " << key->symbol->Image()->Name();
         }
     }
 }
@@ -379,9 +388,8 @@ TEST_F(KeypadTest, SymbolsReplaceTheTitle) {
     EXPECT_NE(key->symbol->Image(), image);
 
     int warnings = 0;
-    auto old = core::Log::SetSink([&](core::Log::Level l, std::string_view) {
-        warnings += l == core::Log::Level::Warning;
-    });
+    auto old = core::Log::SetSink(
+        [&](core::Log::Level l, std::string_view) { warnings += l == core::Log::Level::Warning; });
     auto titled = CalcButton::Make(*root, "T", 0, "no-such-symbol", "", false, "");
     core::Log::SetSink(old);
     EXPECT_EQ(warnings, 1);

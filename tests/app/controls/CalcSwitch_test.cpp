@@ -35,9 +35,9 @@ class CalcSwitchTest : public ControlsTest {
         root->AddSubview(sw);
         width = sw->WidthAnchor().ConstraintEqualToConstant(100);
         height = sw->HeightAnchor().ConstraintEqualToConstant(80);
-        ui::LayoutConstraint::Activate({sw->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 20),
-                                        sw->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 20), width,
-                                        height});
+        ui::LayoutConstraint::Activate(
+            {sw->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 20),
+             sw->TopAnchor().ConstraintEqualTo(root->TopAnchor(), 20), width, height});
         ApplyTheme(*root);
         host.RunTurn();
     }
@@ -75,8 +75,8 @@ TEST_F(CalcSwitchTest, TapsStepThroughTheItems) {
     // The knob face is drawn where the knob is, beside its centre mark.
     auto bitmap = host.Render();
     const gfx::Rect knob = sw->Knob->ConvertRectTo(sw->Knob->Bounds(), nullptr);
-    const gfx::Color face = bitmap->PixelAt(static_cast<int>(knob.MidX() * 2),
-                                            static_cast<int>((knob.MidY() + knob.Height() / 3) * 2));
+    const gfx::Color face = bitmap->PixelAt(
+        static_cast<int>(knob.MidX() * 2), static_cast<int>((knob.MidY() + knob.Height() / 3) * 2));
     const gfx::Color expected = ResolvedForMainWindow(ThemeColor("ButtonBkgHl"));
     EXPECT_NEAR(face.r, expected.r, 0.05);
     EXPECT_NEAR(face.g, expected.g, 0.05);
@@ -128,7 +128,8 @@ TEST_F(CalcSwitchTest, TrackShadowsFollowTheTrack) {
     EXPECT_EQ(sw->KnobTrackShadowDark->ShadowOffset(), (gfx::Point{w * 9 / 130, w * 9 / 130}));
     EXPECT_EQ(sw->KnobTrackShadowLight->ShadowOffset(), (gfx::Point{-w * 9 / 130, -w * 9 / 130}));
     EXPECT_EQ(sw->KnobTrackShadowDarkInner->ShadowRadius(), w * 3 / 26);
-    EXPECT_EQ(sw->KnobTrackShadowLightInner->ShadowOffset(), (gfx::Point{-w * 3 / 26, -w * 3 / 26}));
+    EXPECT_EQ(sw->KnobTrackShadowLightInner->ShadowOffset(),
+              (gfx::Point{-w * 3 / 26, -w * 3 / 26}));
     EXPECT_EQ(sw->KnobTrackShadowDarkInner->Mask()->Frame(), r);
     // Sublayers in their order, under the knob.
     const auto& layers = sw->GetLayer().Sublayers();
@@ -145,12 +146,14 @@ TEST_F(CalcSwitchTest, LabelsShrinkToTheirShareOfAShortSwitch) {
     height->SetConstant(20);
     host.RunTurn();
     ASSERT_GT(layout::Sizing::Get("DegRadFont"), 7);
-    for (const auto& item : sw->Items) EXPECT_DOUBLE_EQ(item->Label->Font().PointSize(), 20.0 / 2 * 0.7);
+    for (const auto& item : sw->Items)
+        EXPECT_DOUBLE_EQ(item->Label->Font().PointSize(), 20.0 / 2 * 0.7);
     // The next size change brings the rule's size back.
     core::NotificationCenter::Default().Post("DisplaySizeChanged");
     for (const auto& item : sw->Items)
         EXPECT_FLOAT_EQ(item->Label->Font().PointSize(), layout::Sizing::Get("DegRadFont"));
-    EXPECT_FLOAT_EQ(sw->Items[1]->XOffsConstraint->Constant(), layout::Sizing::Get("DegRadLabelOffset"));
+    EXPECT_FLOAT_EQ(sw->Items[1]->XOffsConstraint->Constant(),
+                    layout::Sizing::Get("DegRadLabelOffset"));
 }
 
 TEST_F(CalcSwitchTest, ReThemingMidSlideKeepsTheSelection) {
@@ -165,7 +168,8 @@ TEST_F(CalcSwitchTest, ReThemingMidSlideKeepsTheSelection) {
     EXPECT_EQ(sw->Knob->shape->ShadowColor(),
               ResolvedForMainWindow(AdjustBrightness(ThemeColor("ButtonShadowDark"), -15)));
     EXPECT_EQ(sw->Knob->incircle->FillColor(), ResolvedForMainWindow(ThemeColor("ButtonTextHl")));
-    EXPECT_EQ(sw->KnobTrackShadowLight->FillColor(), ResolvedForMainWindow(ThemeColor("ButtonBkg")));
+    EXPECT_EQ(sw->KnobTrackShadowLight->FillColor(),
+              ResolvedForMainWindow(ThemeColor("ButtonBkg")));
     EXPECT_EQ(sw->KnobTrackShadowDarkInner->ShadowColor(),
               ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
     EXPECT_EQ(sw->KnobTrackShadowLightInner->ShadowColor(),
@@ -178,7 +182,8 @@ TEST_F(CalcSwitchTest, TheChosenItemStandsOut) {
     const std::pair<const char*, double> themes[] = {{"default", 2}, {"graphite", 3}, {"ocean", 3}};
     for (const auto& [theme, contrast] : themes) {
         for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
-            SCOPED_TRACE(std::string(theme) + (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
+            SCOPED_TRACE(std::string(theme) +
+                         (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
             SelectTheme(theme);
             host.SetInterfaceStyle(style);
             root->SetBackgroundColor(ThemeColor("AppBkg", theme));
@@ -188,7 +193,8 @@ TEST_F(CalcSwitchTest, TheChosenItemStandsOut) {
             const gfx::Color background = ThemeColor("AppBkg", theme).Resolved(style);
             auto ink = [&](int i) {
                 const auto& label = *sw->Items[i]->Label;
-                return InkColour(*bitmap, label.ConvertRectTo(label.Bounds(), nullptr), 2, background);
+                return InkColour(*bitmap, label.ConvertRectTo(label.Bounds(), nullptr), 2,
+                                 background);
             };
             ASSERT_EQ(sw->CurrentItem, 0);
             const gfx::Color chosen = ink(0), other = ink(1);

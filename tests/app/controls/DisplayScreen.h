@@ -51,8 +51,9 @@ class DisplayTest : public ControlsTest {
         grip = ui::View::Make<DoubleLineControl>();
         label->SetAccessibilityIdentifier("Display label");
         equals->SetAccessibilityIdentifier("Equals label");
-        for (ui::View* v : {static_cast<ui::View*>(display.get()), static_cast<ui::View*>(label.get()),
-                            static_cast<ui::View*>(equals.get()), static_cast<ui::View*>(grip.get())})
+        for (ui::View* v :
+             {static_cast<ui::View*>(display.get()), static_cast<ui::View*>(label.get()),
+              static_cast<ui::View*>(equals.get()), static_cast<ui::View*>(grip.get())})
             v->SetTranslatesAutoresizingMaskIntoConstraints(false);
         root->AddSubview(display);
         display->AddSubview(label);

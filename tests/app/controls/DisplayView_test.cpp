@@ -130,13 +130,8 @@ TEST_F(DisplayViewTest, PastesNumbersAndRefusesEverythingElse) {
         const char* shown;                  // nullptr: refused
     };
     const std::vector<Case> cases = {
-        {"1234.5", "1,234.5"},
-        {"12.5\n", "12.5"},
-        {" \t-3\r\n", "-3"},
-        {"abc", nullptr},
-        {"1\n2", nullptr},
-        {"", nullptr},
-        {std::nullopt, nullptr},
+        {"1234.5", "1,234.5"}, {"12.5\n", "12.5"}, {" \t-3\r\n", "-3"},     {"abc", nullptr},
+        {"1\n2", nullptr},     {"", nullptr},      {std::nullopt, nullptr},
     };
     for (const Case& c : cases) {
         const std::string what = c.pasted ? "\"" + *c.pasted + "\"" : "an empty pasteboard";
@@ -228,7 +223,8 @@ TEST_F(DisplayViewTest, ThemeColoursTheLabelsAndTheGrip) {
     EXPECT_EQ(display->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a, 0);
     EXPECT_EQ(equals->TextColor(), ThemeColor("AppTextHl"));
     EXPECT_EQ(label->TextColor(), ThemeColor("DisplayText"));
-    EXPECT_EQ(grip->LinesLayer()->StrokeColor(), ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
+    EXPECT_EQ(grip->LinesLayer()->StrokeColor(),
+              ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
     EXPECT_EQ(label->BackgroundColor(), ui::Color::Clear());
 
     core::UserDefaults::Standard().Set("MacTranslucent", true);
@@ -257,7 +253,9 @@ TEST_F(DisplayViewTest, RendersInLightAndDarkWithoutMissingColours) {
         host.RunTurn();
         auto bitmap = host.Render();
         if (const char* dir = std::getenv("TALLIVO_TEST_PNG_DIR"))
-            host.WritePng(std::string(dir) + (style == ui::InterfaceStyle::kDark ? "/display-dark.png" : "/display-light.png"));
+            host.WritePng(std::string(dir) + (style == ui::InterfaceStyle::kDark
+                                                  ? "/display-dark.png"
+                                                  : "/display-light.png"));
         int magenta = 0;
         for (int y = 0; y < bitmap->PixelHeight(); ++y)
             for (int x = 0; x < bitmap->PixelWidth(); ++x)

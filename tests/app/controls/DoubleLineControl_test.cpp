@@ -55,8 +55,10 @@ TEST_F(DoubleLineControlTest, TwoOpenLinesForTheBounds) {
     // Drawn as created: the wide line on top, the narrow one below it.
     EXPECT_FALSE(grip->HeadingDown());
     EXPECT_EQ(grip->LinesLayer()->Transform(), gfx::Transform::Identity());
-    EXPECT_EQ(grip->LinesLayer()->StrokeColor(), ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
-    EXPECT_EQ(grip->LinesLayer()->ShadowColor(), ResolvedForMainWindow(ThemeColor("ButtonShadowLight")));
+    EXPECT_EQ(grip->LinesLayer()->StrokeColor(),
+              ResolvedForMainWindow(ThemeColor("ButtonShadowDark")));
+    EXPECT_EQ(grip->LinesLayer()->ShadowColor(),
+              ResolvedForMainWindow(ThemeColor("ButtonShadowLight")));
 }
 
 TEST_F(DoubleLineControlTest, TurningUpsideDownMirrorsLinesAndShadow) {
@@ -71,7 +73,8 @@ TEST_F(DoubleLineControlTest, TurningUpsideDownMirrorsLinesAndShadow) {
     EXPECT_GT(mid, 0.1);
     EXPECT_LT(mid, std::numbers::pi - 0.1);
     host.Advance(0.16);
-    EXPECT_EQ(grip->LinesLayer()->PresentedTransform(), gfx::Transform::RotationAboutX(std::numbers::pi));
+    EXPECT_EQ(grip->LinesLayer()->PresentedTransform(),
+              gfx::Transform::RotationAboutX(std::numbers::pi));
     EXPECT_EQ(grip->LinesLayer()->PresentedShadowOffset(), (gfx::Point{1, 1}));
     // The heading the property holds is not the tape mover's to change.
     EXPECT_FALSE(grip->HeadingDown());
@@ -83,7 +86,8 @@ TEST_F(DoubleLineControlTest, TurningUpsideDownMirrorsLinesAndShadow) {
     // The same heading again changes nothing.
     grip->AnimateHeading(false);
     host.Advance(0.1);
-    EXPECT_EQ(grip->LinesLayer()->PresentedTransform(), gfx::Transform::RotationAboutX(std::numbers::pi));
+    EXPECT_EQ(grip->LinesLayer()->PresentedTransform(),
+              gfx::Transform::RotationAboutX(std::numbers::pi));
 
     grip->SetHeadingDown(true);
     host.Advance(0.31);

@@ -14,7 +14,8 @@
 namespace controls::testing {
 
 // The main screen as the controls see it: a real calculator, the gesture manager, sounds and
-// haptics (silent until a test selects a set and sets the generators up) and a plain controller. RefreshDisplay shows the display text on the label it is given, if any, and counts.
+// haptics (silent until a test selects a set and sets the generators up) and a plain controller.
+// RefreshDisplay shows the display text on the label it is given, if any, and counts.
 class FakeMainScreen : public MainScreen {
   public:
     FakeMainScreen()
@@ -36,7 +37,8 @@ class FakeMainScreen : public MainScreen {
     engine::Calculator* Calc() override { return calc.get(); }
     void RefreshDisplay() override {
         ++refreshes;
-        if (auto label = displayLabel.lock(); label && calc) label->SetText(calc->Display.DisplayText());
+        if (auto label = displayLabel.lock(); label && calc)
+            label->SetText(calc->Display.DisplayText());
     }
     void UpdateMemoryButtons() override { ++memoryUpdates; }
     ControlGestures* ControlGesturesManager() override { return gestures.get(); }

@@ -12,8 +12,9 @@ namespace {
 
 using V = core::Value;
 
-const char* const kNames[] = {"AppBkg",       "ButtonBkg",     "ButtonBkgHl",      "ButtonText",
-                              "ButtonTextHl", "ButtonTextSci", "ButtonShadowDark", "ButtonShadowLight"};
+const char* const kNames[] = {"AppBkg",           "ButtonBkg",        "ButtonBkgHl",
+                              "ButtonText",       "ButtonTextHl",     "ButtonTextSci",
+                              "ButtonShadowDark", "ButtonShadowLight"};
 
 // Two fixture themes with distinct light and dark values for every name (and its translucent
 // twin), a flat one, and one without "ButtonBkg".
@@ -26,9 +27,11 @@ class KeyThemeTest : public testing::KeypadTest {
             for (std::string name : kNames) {
                 ++n;
                 if (std::string(theme) == "M" && name == "ButtonBkg") continue;
-                table.Set(Name(theme, name), ui::Color(gfx::Color::Rgb(n, 10, 20), gfx::Color::Rgb(n, 30, 40)));
-                table.Set(Name(theme, name + "Translucent"),
-                          ui::Color(gfx::Color::Rgb(n, 50, 60, 0.5), gfx::Color::Rgb(n, 70, 80, 0.5)));
+                table.Set(Name(theme, name),
+                          ui::Color(gfx::Color::Rgb(n, 10, 20), gfx::Color::Rgb(n, 30, 40)));
+                table.Set(
+                    Name(theme, name + "Translucent"),
+                    ui::Color(gfx::Color::Rgb(n, 50, 60, 0.5), gfx::Color::Rgb(n, 70, 80, 0.5)));
             }
         }
         pad = AddKeypad({0, 0, 400, 300}, 4, 3, "BASE");
@@ -54,11 +57,12 @@ class KeyThemeTest : public testing::KeypadTest {
         ui::ColorTable::Shared();  // loaded from the shipped colours before the override
         auto dir = Folder("res");
         std::filesystem::copy(*core::Bundle::ResourceDir() / "symbols", dir / "symbols");
-        WritePlist(dir / "ThemesList.plist",
-                   V(V::Array{testing::Section({testing::ThemeOption("A", testing::Shadows(true)),
-                                                testing::ThemeOption("B", testing::Shadows(true)),
-                                                testing::ThemeOption("F", testing::Shadows(false)),
-                                                testing::ThemeOption("M", testing::Shadows(true))})}));
+        WritePlist(
+            dir / "ThemesList.plist",
+            V(V::Array{testing::Section({testing::ThemeOption("A", testing::Shadows(true)),
+                                         testing::ThemeOption("B", testing::Shadows(true)),
+                                         testing::ThemeOption("F", testing::Shadows(false)),
+                                         testing::ThemeOption("M", testing::Shadows(true))})}));
         return dir;
     }
     void Theme(const std::string& name) {
@@ -79,7 +83,8 @@ class KeyThemeTest : public testing::KeypadTest {
         EXPECT_EQ(key.shapeLayer->FillColor(), Want(theme, face + suffix, dark));
         EXPECT_FALSE(key.shapeLayer->IsHidden());
         EXPECT_EQ(key.BackgroundColor(), ui::Color::Clear());
-        EXPECT_EQ(key.TitleColorForState(ui::kStateNormal), *ui::Color::Named(Name(theme, text + suffix)));
+        EXPECT_EQ(key.TitleColorForState(ui::kStateNormal),
+                  *ui::Color::Named(Name(theme, text + suffix)));
         EXPECT_EQ(key.TintColor(), *ui::Color::Named(Name(theme, text + suffix)));
         if (key.symbol) {
             EXPECT_EQ(key.symbol->TintColor(), *ui::Color::Named(Name(theme, text + suffix)));

@@ -88,10 +88,12 @@ TEST_F(KeypadTest, PlaceInColumnAndRowPinOneAxisEach) {
     auto wide = CalcButton::Make(*pad, "0", 0, "", "", false, "_0");
     wide->PlaceInRow(0);
     // Spans two columns: leading of column 0, trailing of column 1.
-    layout::Layout::Add(layout::LG::Create(true), wide->LeadingAnchor().ConstraintEqualTo(
-                                                      pad->Distr->colsepGuides[0]->TrailingAnchor()));
-    layout::Layout::Add(layout::LG::Create(true), wide->TrailingAnchor().ConstraintEqualTo(
-                                                      pad->Distr->colsepGuides[2]->LeadingAnchor()));
+    layout::Layout::Add(
+        layout::LG::Create(true),
+        wide->LeadingAnchor().ConstraintEqualTo(pad->Distr->colsepGuides[0]->TrailingAnchor()));
+    layout::Layout::Add(
+        layout::LG::Create(true),
+        wide->TrailingAnchor().ConstraintEqualTo(pad->Distr->colsepGuides[2]->LeadingAnchor()));
     wide->Setup();
     auto tall = CalcButton::Make(*pad, "+", 0, "", "", false, "+");
     tall->PlaceInColumn(3);

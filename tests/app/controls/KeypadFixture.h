@@ -68,7 +68,8 @@ class KeypadTest : public ControlsTest {
         pad->SetFrame(frame);
         root->AddSubview(pad);
         EdgeGuides edges(*pad);
-        pad->MakeGrid(*edges.top, *edges.trailing, *edges.bottom, *edges.leading, columns, rows, name);
+        pad->MakeGrid(*edges.top, *edges.trailing, *edges.bottom, *edges.leading, columns, rows,
+                      name);
         return pad;
     }
 
@@ -79,7 +80,8 @@ class KeypadTest : public ControlsTest {
         pad.Place(*key, column, row);
         key->AddAction(ui::kTouchUpInside, [this](ui::Control& c) {
             auto& k = static_cast<CalcButton&>(c);
-            actions.push_back(k.calcOperation + " sounds=" + std::to_string(host.Sounds().Plays().size()) +
+            actions.push_back(k.calcOperation +
+                              " sounds=" + std::to_string(host.Sounds().Plays().size()) +
                               " haptics=" + std::to_string(host.Haptics().Impacts().size()));
         });
         key->Setup();

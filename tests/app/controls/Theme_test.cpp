@@ -54,9 +54,9 @@ TEST_F(ThemeTest, SelectThemeScansTheListAsSpecified) {
         std::optional<bool> shadows;  // nullopt: no info record
         int warnings;
     };
-    const V plainList = V(V::Array{Section({ThemeOption("a", Shadows(true)),
-                                             ThemeOption("b", std::nullopt),
-                                             ThemeOption("c", V("not a record"))})});
+    const V plainList =
+        V(V::Array{Section({ThemeOption("a", Shadows(true)), ThemeOption("b", std::nullopt),
+                            ThemeOption("c", V("not a record"))})});
     const std::vector<Case> cases = {
         {"listed with info", plainList, "a", "a", true, 0},
         {"unknown name", plainList, "zzz", "default", std::nullopt, 0},
@@ -78,10 +78,10 @@ TEST_F(ThemeTest, SelectThemeScansTheListAsSpecified) {
         {"no list", std::nullopt, "a", "default", std::nullopt, 1},
         {"list is no array", V(V::Dictionary{{"opts", V(V::Array{})}}), "a", "default",
          std::nullopt, 1},
-        {"section without opts", V(V::Array{V(V::Dictionary{{"header", V("x")}})}), "a",
+        {"section without opts", V(V::Array{V(V::Dictionary{{"header", V("x")}})}), "a", "default",
+         std::nullopt, 1},
+        {"opts not of records", V(V::Array{V(V::Dictionary{{"opts", V(V::Array{V("a")})}})}), "a",
          "default", std::nullopt, 1},
-        {"opts not of records", V(V::Array{V(V::Dictionary{{"opts", V(V::Array{V("a")})}})}),
-         "a", "default", std::nullopt, 1},
     };
     for (const Case& c : cases) {
         ResetTheme();
@@ -119,7 +119,8 @@ TEST_F(ThemeTest, OnlyABooleanTrueCountsAsShadows) {
 
 TEST_F(ThemeTest, ColourLookupFallsBackToMagentaAndHonoursTranslucent) {
     auto& table = ui::ColorTable::Shared();
-    table.Set("Themes/t1/Face", ui::Color(gfx::Color::Rgb(10, 20, 30), gfx::Color::Rgb(40, 50, 60)));
+    table.Set("Themes/t1/Face",
+              ui::Color(gfx::Color::Rgb(10, 20, 30), gfx::Color::Rgb(40, 50, 60)));
     table.Set("Themes/t1/FaceTranslucent", ui::Color(gfx::Color::Rgb(10, 20, 30, 0.5)));
     EXPECT_EQ(ThemeColor("Face", "t1").Light(), gfx::Color::Rgb(10, 20, 30));
     EXPECT_EQ(ThemeColor("Face", "t1").Dark(), gfx::Color::Rgb(40, 50, 60));
@@ -138,7 +139,7 @@ TEST_F(ThemeTest, AdjustBrightness) {
         double wantS, wantV;
     };
     const std::vector<Case> cases = {
-        {0.5, 0.8, -15, 0.5, 0.68},  // darker
+        {0.5, 0.8, -15, 0.5, 0.68},   // darker
         {0.5, 1.0, -15, 0.575, 1.0},  // full brightness: more saturated instead
         {0.5, 0.8, 50, 0.5, 1.0},     // clamped
         {0.9, 1.0, -50, 1.0, 1.0},    // clamped
@@ -172,8 +173,8 @@ class Marked : public ui::View, public Themable {
 };
 
 TEST_F(ThemeTest, DefaultSelfThemingKeepsTheBackgroundsAlpha) {
-    ui::ColorTable::Shared().Set("Themes/t1/AppBkg",
-                                 ui::Color(gfx::Color::Rgb(200, 210, 220), gfx::Color::Rgb(20, 21, 22)));
+    ui::ColorTable::Shared().Set(
+        "Themes/t1/AppBkg", ui::Color(gfx::Color::Rgb(200, 210, 220), gfx::Color::Rgb(20, 21, 22)));
     struct Case {
         std::optional<ui::Color> before;
         double alpha;
@@ -258,10 +259,10 @@ TEST_F(ThemeTest, ShippedThemesDefineEveryName) {
         if (!file.is_object()) continue;
         for (auto it = file.begin(); it != file.end(); ++it) colors[it.key()] = it.value();
     }
-    const char* names[] = {"AppBkg",        "AppTextHl",        "ButtonBkg",         "ButtonBkgHl",
-                           "ButtonText",    "ButtonTextHl",     "ButtonTextSci",     "ButtonShadowDark",
-                           "ButtonShadowLight", "NumberHl",     "DisplayText",       "TapeLine",
-                           "PaperTextHl"};
+    const char* names[] = {
+        "AppBkg",       "AppTextHl",     "ButtonBkg",        "ButtonBkgHl",       "ButtonText",
+        "ButtonTextHl", "ButtonTextSci", "ButtonShadowDark", "ButtonShadowLight", "NumberHl",
+        "DisplayText",  "TapeLine",      "PaperTextHl"};
     int themes = 0;
     for (const auto& section : *list)
         for (const auto& opt : *section.Find("opts")->AsArray()) {

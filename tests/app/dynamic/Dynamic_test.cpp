@@ -7,13 +7,13 @@
 
 #include "app/dynamic/Logger.h"
 #include "app/dynamic/TypeMapping.h"
+#include "app/dynamic/ViewObject.h"
 #include "platform/core/Log.h"
 #include "platform/runtime/Bridged.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Error.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
-#include "app/dynamic/ViewObject.h"
 
 namespace dynamic {
 namespace {
@@ -48,7 +48,7 @@ std::vector<std::string>& Sent() {
 }
 
 rt::Class& Recorder() {
-    static rt::Class& cls = [] () -> rt::Class& {
+    static rt::Class& cls = []() -> rt::Class& {
         rt::Class& c = rt::Class::Define("Recorder", &rt::Class::Root(), [](const rt::Class& k) {
             return std::make_shared<rt::Object>(k);
         });
@@ -111,8 +111,10 @@ TEST_F(DynamicTest, SetterNamesFollowTheIsRule) {
     Recorder();
     auto recorder = Dynamic::FromClassName("Recorder")->Call({});
     Sent().clear();
-    for (const char* member : {"isHidden", "title", "is", "island"}) recorder->SetMember(member, true);
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"setHidden:", "setTitle:", "setIs:", "setIsland:"}));
+    for (const char* member : {"isHidden", "title", "is", "island"})
+        recorder->SetMember(member, true);
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"setHidden:", "setTitle:", "setIs:", "setIsland:"}));
 }
 
 TEST_F(DynamicTest, AnUnknownMemberWarnsAndLeavesTheError) {
@@ -121,8 +123,9 @@ TEST_F(DynamicTest, AnUnknownMemberWarnsAndLeavesTheError) {
     auto missing = label->Member("noSuchThing");
     EXPECT_FALSE(missing->IsError());  // looked up only when first used
     rt::ObjectPtr resolved = missing->Resolved();
-    EXPECT_EQ(out.lines, (std::vector<std::string>{
-                             "WARNING: Trying to access an unrecognized member: Label.noSuchThing"}));
+    EXPECT_EQ(out.lines,
+              (std::vector<std::string>{
+                  "WARNING: Trying to access an unrecognized member: Label.noSuchThing"}));
     EXPECT_TRUE(missing->IsError());
     ASSERT_TRUE(missing->Error());
     auto error = std::dynamic_pointer_cast<rt::Error>(resolved);

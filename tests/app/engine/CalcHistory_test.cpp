@@ -13,9 +13,9 @@
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
-#include "app/engine/TapeVisitor.h"
 #include "app/engine/HistoryItemVisualizer.h"
 #include "app/engine/Operations.h"
+#include "app/engine/TapeVisitor.h"
 
 namespace engine {
 namespace {

@@ -19,8 +19,8 @@ namespace {
 
 // A tape with results, separators, brackets still open and a unary chain on the pending entry.
 void Drive(Calculator& calc) {
-    calc.RunScript({"_CE", "_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus",
-                    "_5", "=", "_7", "plus", "(", "_2", "plus", "(", "_9", "sqrt", "sqr"});
+    calc.RunScript({"_CE", "_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")",    "plus",
+                    "_5",  "=",  "_7", "plus",  "(", "_2", "plus", "(",     "_9", "sqrt", "sqr"});
     calc.History.AddSeparator();
 }
 
@@ -42,8 +42,8 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
                                                      nlohmann::json::error_handler_t::replace));
     EXPECT_NE(record.find("a\\\"b\\\\c\\n\\u0001 \xC3\xA9 \xEF\xBF\xBD"), std::string::npos);
     // Texts copied as they are and texts escaped or mended, each as a dump writes them.
-    for (const char* text : {"\u00d7\u221a\u2212\x7f", "\xF0\x9F\x98\x80", "\xC0\xAF", "\xED\xA0\x80",
-                             "\xF4\x90\x80\x80", "\xE2\x88", "x\ty", "\"", ""}) {
+    for (const char* text : {"\u00d7\u221a\u2212\x7f", "\xF0\x9F\x98\x80", "\xC0\xAF",
+                             "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x88", "x\ty", "\"", ""}) {
         text0 = text;
         record.clear();
         engine::CalcHistoryCodec::AppendText(calc.History, record);
@@ -117,6 +117,7 @@ TEST(StateText, ReadsAsTheDocumentRestores) {
         top[nlohmann::json::json_pointer(pointer)] = std::move(value);
         return top;
     };
+    // clang-format off
     const std::vector<nlohmann::json> files = {
         good,
         with("/history/history/1/subitems/0/Len", 99),      // a line that does not fit
@@ -130,6 +131,7 @@ TEST(StateText, ReadsAsTheDocumentRestores) {
         nlohmann::json::object(),
         nlohmann::json::array({good}),
     };
+    // clang-format on
     for (const nlohmann::json& file : files) {
         const std::string text = file.dump();
         Calculator byDocument;
@@ -160,8 +162,8 @@ TEST(StateText, RepeatedKeysTakeTheLast) {
     EXPECT_FALSE(read->Lines.has_value());
     EXPECT_EQ(read->Top, nlohmann::json::parse(text));
 
-    const std::string twice =
-        "{\"history\":{\"history\":[1],\"history\":" + Document(source)["history"]["history"].dump() + "}}";
+    const std::string twice = "{\"history\":{\"history\":[1],\"history\":" +
+                              Document(source)["history"]["history"].dump() + "}}";
     read = StateText::Parse(twice);
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(read->Lines.has_value());
@@ -177,6 +179,7 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
         std::string line;
         bool decodes;
     };
+    // clang-format off
     std::vector<Case> cases = {
         {R"({"opKey":"plus","subitems":[)" + token + "]}", true},
         {R"({"opKey":"plus","subitems":[)" + token + R"(],"x":{"opKey":7,"subitems":[1,{"Len":[]}]}})", true},
@@ -209,6 +212,7 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
         {"[]", false},
         {"null", false},
     };
+    // clang-format on
     // Lines as the writer spells them are read straight from the text; every variation goes to
     // the events and must come out the same.
     auto written = [](const std::string& hl, const std::string& len, const std::string& type,
@@ -223,7 +227,8 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
              {line + w + "," + w + "]}", true},
              {R"({"opKey":"---","subitems":[]})", true},
              {R"({"opKey":"sqrt","subitems":[]})", false},
-             {line + written("true", "1", "3", "\"(\"", ",\"Value\":\"-1p-1\"") + "," + w + "]}", true},
+             {line + written("true", "1", "3", "\"(\"", ",\"Value\":\"-1p-1\"") + "," + w + "]}",
+              true},
              {line + written("true", "1", "3", "\"(\"", "") + "]}", false},
              {line + written("false", "0", "5", "\"\"", "") + "]}", false},
              {line + written("false", "0", "0", "\"\"", ",\"Value\":\"01p0\"") + "]}", false},
@@ -247,9 +252,10 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
     const std::string good = Document(source)["history"]["history"].dump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(CalcHistoryCodec::DecodeLine(nlohmann::json::parse(c.line)) != nullptr, c.decodes);
-        const std::string text = R"({"history":{"history":[)" + good.substr(1, good.size() - 2) +
-                                 "," + c.line + "]}}";
+        EXPECT_EQ(CalcHistoryCodec::DecodeLine(nlohmann::json::parse(c.line)) != nullptr,
+                  c.decodes);
+        const std::string text =
+            R"({"history":{"history":[)" + good.substr(1, good.size() - 2) + "," + c.line + "]}}";
         std::optional<StateText> read = StateText::Parse(text);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->Lines.has_value(), c.decodes);
@@ -269,6 +275,7 @@ TEST(StateText, BothParsersReadTheSame) {
     Drive(source);
     const std::string file = source.SaveText({{"varCalc", "withScience"}, {"pos", 1.5}});
     using namespace std::string_literals;
+    // clang-format off
     std::vector<std::string> texts = {
         file,
         "\t[1, 2 ,3]\r\n",
@@ -291,9 +298,11 @@ TEST(StateText, BothParsersReadTheSame) {
         "[truex]", "[nul]", "[1.e5]", "[1e]", "[-]", "[1,]", "{\"a\":1,}", "{\"a\"}", "[1}",
         std::string(300, '[') + std::string(300, ']'),
     };
+    // clang-format on
     // Strings are scanned eight bytes at a time: a byte that needs care at every place of a word,
     // after a long plain run, and a string ending at every place.
-    for (const char* special : {"\\n", "\\\"", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xff", "\xe2\x88"})
+    for (const char* special :
+         {"\\n", "\\\"", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xff", "\xe2\x88"})
         for (int at = 0; at < 18; ++at)
             texts.push_back("[\"" + std::string(at, 'a') + special + "bcdefghijkl\"]");
     for (int at = 0; at < 18; ++at) {
@@ -332,6 +341,7 @@ std::filesystem::path FixtureFile() {
 std::string FixtureNumbersLine(Calculator& calc) {
     using num::BigFloat;
     const long precision = BigFloat::GlobalPrecision();
+    // clang-format off
     std::vector<BigFloat> values = {
         BigFloat(12), BigFloat(-7), BigFloat(INT64_MAX), BigFloat(INT64_MIN),
         BigFloat(num::BigInt::Factorial(30)), BigFloat(num::BigInt::Factorial(60)),
@@ -341,6 +351,7 @@ std::string FixtureNumbersLine(Calculator& calc) {
         *BigFloat::Parse("1e-300000"), *BigFloat::Parse("-3e315000"),
         BigFloat::NaN(), BigFloat::Infinity(false), BigFloat::Infinity(true), BigFloat(),
     };
+    // clang-format on
     for (long bits : {1L, 64L, 65L, 1000L, 4000L}) {
         BigFloat::SetGlobalPrecision(bits);
         values.push_back(BigFloat(3).Sqrt());
@@ -360,9 +371,10 @@ TEST(StateText, TodaysFileLoadsAndWritesTheSame) {
         Calculator calc;
         calc.History.SetZeroLevelLimit(0);
         Drive(calc);
-        calc.RunScript({"_5", "=", "_2", "divide", "_3", "=", "_9", "_9", "_9", "_9", "_9", "_9",
-                        "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9", "_9",
-                        "_9", "_9", "_9", "times", "_7", "=", "_m+", "_2", "sqrt", "_m+"});
+        calc.RunScript({"_5",    "=",  "_2", "divide", "_3", "=",    "_9", "_9", "_9",
+                        "_9",    "_9", "_9", "_9",     "_9", "_9",   "_9", "_9", "_9",
+                        "_9",    "_9", "_9", "_9",     "_9", "_9",   "_9", "_9", "_9",
+                        "times", "_7", "=",  "_m+",    "_2", "sqrt", "_m+"});
         std::filesystem::create_directories(FixtureFile().parent_path());
         std::ofstream(FixtureFile(), std::ios::binary) << FixtureNumbersLine(calc);
     }
@@ -387,9 +399,9 @@ TEST(StateText, TodaysFileLoadsAndWritesTheSame) {
         ASSERT_EQ(numbers.size(), 29u);
         std::vector<long> precisions;
         for (const auto& n : numbers) precisions.push_back(n->Value->Precision());
-        const std::vector<long> written = {2,   3,   63,  1,   82,   217,  256,  56, 61, 65,
-                                           256, 255, 256, 256, 256,  1,    1,    1,  256, 1,
-                                           1,   63,  64,  65,  65,   1000, 1000, 3999, 4000};
+        const std::vector<long> written = {2,   3,   63,  1,   82,  217,  256,  56,   61,  65,
+                                           256, 255, 256, 256, 256, 1,    1,    1,    256, 1,
+                                           1,   63,  64,  65,  65,  1000, 1000, 3999, 4000};
         EXPECT_EQ(precisions, written);
         EXPECT_EQ(numbers[10]->Value->Description(), num::BigFloat(2).Sqrt().Description());
     }
@@ -400,11 +412,13 @@ TEST(StateText, RefusesWhatIsNoJsonOrTooDeep) {
         EXPECT_FALSE(StateText::Parse(text).has_value()) << text;
     }
     auto nested = [](int depth) {
-        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+        return std::string(static_cast<size_t>(depth), '[') +
+               std::string(static_cast<size_t>(depth), ']');
     };
     EXPECT_TRUE(StateText::Parse(nested(StateText::kMaxDepth)).has_value());
     EXPECT_FALSE(StateText::Parse(nested(StateText::kMaxDepth + 1)).has_value());
-    const std::string deepLine = "{\"history\":{\"history\":[" + nested(StateText::kMaxDepth) + "]}}";
+    const std::string deepLine =
+        "{\"history\":{\"history\":[" + nested(StateText::kMaxDepth) + "]}}";
     EXPECT_FALSE(StateText::Parse(deepLine).has_value());
 }
 

@@ -28,9 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using core::testing::ScopedEnv;
 using exports::DataExportVisualizer;
 using exports::ExportFormat;
-using core::testing::ScopedEnv;
 
 constexpr std::time_t kMoment = 1709647629;  // 2024-03-05 14:07:09 UTC
 const std::string kStamp = "2024-03-05 14-07-09";
@@ -69,9 +69,8 @@ class ExportShare : public apptest::AppFixture {
         ::tzset();
         core::Localization::OverrideLanguage("en");
         exports::ExportClock::Set([] { return std::chrono::system_clock::from_time_t(kMoment); });
-        core::Log::SetSink([this](core::Log::Level, std::string_view line) {
-            trace_.emplace_back(line);
-        });
+        core::Log::SetSink(
+            [this](core::Log::Level, std::string_view line) { trace_.emplace_back(line); });
         share::PrintInteractionController::Shared().destinationsTimeout = 5;
         share::PrintInteractionController::Shared().jobTimeout = 5;
         Launch();
@@ -87,7 +86,9 @@ class ExportShare : public apptest::AppFixture {
         core::Localization::OverrideLanguage(std::nullopt);
     }
     fs::path Documents() const { return home_.path() / "Documents"; }
-    fs::path Tape(const std::string& ext) const { return Documents() / ("Tape " + kStamp + "." + ext); }
+    fs::path Tape(const std::string& ext) const {
+        return Documents() / ("Tape " + kStamp + "." + ext);
+    }
     std::shared_ptr<ui::ViewController> Top() {
         auto top = host_->GetWindow().RootViewController();
         while (top && top->PresentedViewController()) top = top->PresentedViewController();
@@ -108,12 +109,15 @@ class ExportShare : public apptest::AppFixture {
         return std::make_shared<DataExportVisualizer>(
             std::static_pointer_cast<ui::ViewController>(Screen().weak_from_this().lock()));
     }
-    std::vector<std::vector<std::string>> Calls() const { return share::testing::ReadCalls(home_.path() / "calls"); }
+    std::vector<std::vector<std::string>> Calls() const {
+        return share::testing::ReadCalls(home_.path() / "calls");
+    }
     std::vector<std::string> RowIds() {
         std::vector<std::string> ids;
         auto sheet = Sheet();
         if (!sheet) return ids;
-        for (auto& a : sheet->ShownActivities()) ids.push_back(sheet->RowFor(*a)->AccessibilityIdentifier());
+        for (auto& a : sheet->ShownActivities())
+            ids.push_back(sheet->RowFor(*a)->AccessibilityIdentifier());
         return ids;
     }
     void Lines(int n) {
@@ -154,11 +158,19 @@ TEST_F(ExportShare, EachFormatGivesItsFileAndItsSheet) {
         std::vector<std::string> rows;
         std::vector<std::string> excluded;
     } cases[] = {
-        {"plainText", "txt", {"share.mailtext", "share.print", "share.open", "share.showinfolder"}, {"print"}},
-        {"monospacedText", "rtf", {"share.mailtext", "share.print", "share.open", "share.showinfolder"}, {"print"}},
+        {"plainText",
+         "txt",
+         {"share.mailtext", "share.print", "share.open", "share.showinfolder"},
+         {"print"}},
+        {"monospacedText",
+         "rtf",
+         {"share.mailtext", "share.print", "share.open", "share.showinfolder"},
+         {"print"}},
         {"pdf", "pdf", {"share.print", "share.open", "share.showinfolder"}, {"print"}},
         {"csv", "csv", {"share.open", "share.showinfolder"}, {"print"}},
-        {"image", "png", {"share.print", "share.savetophotos", "share.open", "share.showinfolder"},
+        {"image",
+         "png",
+         {"share.print", "share.savetophotos", "share.open", "share.showinfolder"},
          {"print", "savetocameraroll"}},
     };
     RunAll({"type 12+3=", "wait 0.5"});
@@ -288,7 +300,8 @@ TEST_F(ExportShare, PrintTable) {
     Documents();
     fs::create_directories(Documents());
     const std::string pdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(20, 'x');
+    const std::string png =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(20, 'x');
     struct Case {
         std::string name;
         std::string bytes;
@@ -296,7 +309,8 @@ TEST_F(ExportShare, PrintTable) {
         bool fit;
     } cases[] = {
         {"Tape.txt", "12 + 3 = 15\n", true, false},
-        {"Tape.rtf", "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans Mono;}}\\f0\\fs20\\b Tape\\b0\\par 15}", true, false},
+        {"Tape.rtf", "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans Mono;}}\\f0\\fs20\\b Tape\\b0\\par 15}",
+         true, false},
         {"Tape.pdf", pdf, true, false},
         {"Tape.png", png, true, true},
         {"Upper.PDF", pdf + std::string("\xff\xfe\x00", 3), false, false},
@@ -331,7 +345,8 @@ TEST_F(ExportShare, PrintTable) {
         want.push_back(ours ? calls[1].back() : file.string());
         EXPECT_EQ(calls[1], want);
         if (ours) {
-            EXPECT_EQ(fs::path(calls[1].back()).parent_path(), home_.path() / "cache/tallivo/print");
+            EXPECT_EQ(fs::path(calls[1].back()).parent_path(),
+                      home_.path() / "cache/tallivo/print");
         }
         EXPECT_FALSE(Alert());
     }
@@ -402,7 +417,8 @@ TEST_F(ExportShare, SaveImageWithoutAccessOffersTheFolder) {
     ASSERT_TRUE(core::AtomicFile::Write(home_.path() / "Pictures", "in the way"));
     fs::create_directories(Documents());
     const fs::path png = Documents() / "a.png";
-    ASSERT_TRUE(core::AtomicFile::Write(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(20, 'x')));
+    ASSERT_TRUE(core::AtomicFile::Write(
+        png, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(20, 'x')));
     RunActivity<exports::ExportActivitySaveToPhotos>(png);
     Settle();
     auto alert = Alert();
@@ -483,7 +499,9 @@ TEST_F(ExportShare, MailBodies) {
     auto txt = v->Export(ExportFormat::plainText);
     ASSERT_TRUE(txt);
     const std::string text = ReadFile(*txt);
-    EXPECT_EQ(mail(*txt), crlf(std::string(exports::ExportActivityMailtext::kBodyStart) + text + "</pre>") + "\r\n");
+    EXPECT_EQ(
+        mail(*txt),
+        crlf(std::string(exports::ExportActivityMailtext::kBodyStart) + text + "</pre>") + "\r\n");
     EXPECT_EQ(exports::ExportActivityMailtext::kBodyStart,
               "<pre style=\"font-family: Menlo, monospace;\">");
 

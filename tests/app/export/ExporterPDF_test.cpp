@@ -43,7 +43,8 @@ class PdfTest : public testing::ExportTest {
             std::unique_ptr<poppler::page> page(doc->create_page(i));
             const poppler::rectf box = page->page_rect();
             out.pages.push_back({box.width(), box.height()});
-            const auto utf8 = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+            const auto utf8 =
+                page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
             std::vector<std::string> lines = Lines(std::string(utf8.begin(), utf8.end()));
             std::erase_if(lines, [](const std::string& l) {
                 return l.find_first_not_of(" \f") == std::string::npos;
@@ -71,7 +72,8 @@ TEST_F(PdfTest, PaperFollowsTheLocale) {
     struct Case {
         const char* locale;
         gfx::Size size;
-    } cases[] = {{"C", {595.2, 841.8}}, {"de_DE.UTF-8", {595.2, 841.8}}, {"en_US.UTF-8", {612, 792}}};
+    } cases[] = {
+        {"C", {595.2, 841.8}}, {"de_DE.UTF-8", {595.2, 841.8}}, {"en_US.UTF-8", {612, 792}}};
     for (const Case& c : cases) {
         core::ScopedLocale l(c.locale);
         if (!l.Ok()) continue;
@@ -170,11 +172,11 @@ TEST_F(PdfTest, ALongTapeFillsWholePagesInOrder) {
 }
 
 TEST_F(PdfTest, OddTapeLinesLieOnGreyBandsThatSeparatorsDoNotAdvance) {
-    AddLine("", {{"1", Type::number}});                           // white
-    AddLine("plus", {{"2", Type::number}});                       // grey
-    AddLine("---", {});                                           // white, not counted
-    AddLine("times", {{"3", Type::number}});                      // white
-    AddLine("plus", {{std::string(30, 'a'), Type::other},         // grey, two rows
+    AddLine("", {{"1", Type::number}});                    // white
+    AddLine("plus", {{"2", Type::number}});                // grey
+    AddLine("---", {});                                    // white, not counted
+    AddLine("times", {{"3", Type::number}});               // white
+    AddLine("plus", {{std::string(30, 'a'), Type::other},  // grey, two rows
                      {std::string(30, 'b'), Type::other}});
     ExporterPDF pdf(Pinned());
     pdf.BuildHeaderLines();
@@ -190,13 +192,15 @@ TEST_F(PdfTest, OddTapeLinesLieOnGreyBandsThatSeparatorsDoNotAdvance) {
 
     const double scale = 2;
     const gfx::Rect paper = renderer.PaperRect();
-    gfx::Bitmap page(static_cast<int>(paper.Width() * scale), static_cast<int>(paper.Height() * scale), scale);
+    gfx::Bitmap page(static_cast<int>(paper.Width() * scale),
+                     static_cast<int>(paper.Height() * scale), scale);
     page.Clear(gfx::Color::White(1));
     {
         gfx::Canvas canvas(page);
         renderer.DrawPage(0, canvas, paper);
     }
-    gfx::TextLayout probe(gfx::AttributedString("0"), gfx::Font::Monospaced(10), gfx::Color::Black());
+    gfx::TextLayout probe(gfx::AttributedString("0"), gfx::Font::Monospaced(10),
+                          gfx::Color::Black());
     const double pitch = probe.GetSize().height * 1.2 + 2;
     const gfx::Rect area = renderer.PrintableRect();
     auto grey = [&](double y) {
@@ -206,8 +210,7 @@ TEST_F(PdfTest, OddTapeLinesLieOnGreyBandsThatSeparatorsDoNotAdvance) {
         return std::abs(c.r - 0.9) < 0.02;
     };
     const bool expected[] = {false, false, true, false, false, true, true, false, false};
-    for (int row = 0; row < 9; ++row)
-        EXPECT_EQ(grey((row + 0.5) * pitch), expected[row]) << row;
+    for (int row = 0; row < 9; ++row) EXPECT_EQ(grey((row + 0.5) * pitch), expected[row]) << row;
     // The two rows of the wrapped line form one band: grey at their common edge too.
     EXPECT_TRUE(grey(6 * pitch));
     EXPECT_TRUE(grey(6 * pitch - 0.6));
@@ -229,7 +232,9 @@ TEST_F(PdfTest, LocaleSeparatorsInTextCsvAndPdf) {
         const std::vector<std::string> lines = Lines(text);
         ASSERT_GE(lines.size(), 3u);
         // The pending row holds the result; a grouping character counts as one character.
-        EXPECT_EQ(lines[lines.size() - 2], "=" + std::string(50 - 1 - engine::Utf8::Length(c.value), ' ') + c.value) << c.locale;
+        EXPECT_EQ(lines[lines.size() - 2],
+                  "=" + std::string(50 - 1 - engine::Utf8::Length(c.value), ' ') + c.value)
+            << c.locale;
         const std::string csv = Read(*TapeExport::Export(ExportFormat::csv, *calc, To("t.csv")));
         EXPECT_NE(csv.find("=; " + c.value + "\r\n"), std::string::npos) << c.locale;
         const Pdf pdf = Export();
@@ -239,7 +244,8 @@ TEST_F(PdfTest, LocaleSeparatorsInTextCsvAndPdf) {
         for (size_t at; (at = extracted.find("\u202F")) != std::string::npos;)
             extracted.replace(at, 3, " ");
         bool found = false;
-        for (const std::string& row : pdf.rows[0]) found |= row.find(extracted) != std::string::npos;
+        for (const std::string& row : pdf.rows[0])
+            found |= row.find(extracted) != std::string::npos;
         EXPECT_TRUE(found) << c.locale;
     }
 }

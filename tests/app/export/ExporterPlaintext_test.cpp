@@ -48,10 +48,10 @@ TEST_F(TextExportTest, GoldenFiles) {
         if (c.build) (this->*c.build)();
         for (const char* ext : {"txt", "csv"}) {
             const std::string file = std::string(c.name) + "." + ext;
-            CheckGolden(Export(std::string(ext) == "txt" ? ExportFormat::plainText
-                                                         : ExportFormat::csv,
-                               file),
-                        file);
+            CheckGolden(
+                Export(std::string(ext) == "txt" ? ExportFormat::plainText : ExportFormat::csv,
+                       file),
+                file);
         }
     }
     // A tape made by keys.
@@ -78,8 +78,8 @@ TEST_F(TextExportTest, RowsAreFiftyCharactersWideExceptWhereAToken) {
     EXPECT_EQ(lines[8], "+" + std::string(42, ' ') + "1,234.5");
     EXPECT_EQ(lines[9], std::string(48, ' ') + "42");
     EXPECT_EQ(lines[10], std::string(42, ' ') + "12 + 345");
-    EXPECT_EQ(lines[11], "\u00D7" + std::string(3, ' ') + std::string(22, 'a') + " " +
-                            std::string(23, 'b'));
+    EXPECT_EQ(lines[11],
+              "\u00D7" + std::string(3, ' ') + std::string(22, 'a') + " " + std::string(23, 'b'));
     EXPECT_EQ(lines[12], std::string(49, ' ') + "c");  // a new value line without a blank
     // Two separators in a row give two rules; a separator as the last line gives one rule
     // before the pending row, and the file ends with exactly one closing rule.
@@ -155,7 +155,8 @@ RtfRead ReadRtf(const std::string& rtf) {
             while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
             const std::string word = rtf.substr(i + 1, j - i - 1);
             size_t k = j;
-            if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k]))))
+            if (k < rtf.size() &&
+                (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k]))))
                 ++k;
             while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
             const std::string num = rtf.substr(j, k - j);
@@ -198,8 +199,8 @@ TEST_F(TextExportTest, RtfHoldsThePlainTextInTwelvePointMonospaceWithHeaderABold
     EXPECT_NE(read.fontTable.find("DejaVu Sans Mono"), std::string::npos);
     for (int hp : read.halfPoints) ASSERT_EQ(hp, 24);
     const size_t headerA = engine::Utf8::Length("Calculation Tape\n03/05/24 14:07\n");
-    EXPECT_EQ(read.bold, std::string(headerA, 'B') +
-                             std::string(engine::Utf8::Length(plain) - headerA, '-'));
+    EXPECT_EQ(read.bold,
+              std::string(headerA, 'B') + std::string(engine::Utf8::Length(plain) - headerA, '-'));
 }
 
 }  // namespace

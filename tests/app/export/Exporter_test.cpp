@@ -43,8 +43,8 @@ using ExporterTest = ExportTest;
 
 TEST_F(ExporterTest, SpacingRuleTable) {
     // Rows: the previous kind (none first); columns: number, unary, binary, bracket, other.
-    const std::optional<Type> previous[] = {std::nullopt,  Type::number,  Type::unary,
-                                            Type::binary,  Type::bracket, Type::other};
+    const std::optional<Type> previous[] = {std::nullopt, Type::number,  Type::unary,
+                                            Type::binary, Type::bracket, Type::other};
     const Type next[] = {Type::number, Type::unary, Type::binary, Type::bracket, Type::other};
     const char* table[] = {"-----", "Y-Y-Y", "--Y-Y", "YYYYY", "--Y-Y", "YYYYY"};
     Recorder e;
@@ -60,8 +60,8 @@ TEST_F(ExporterTest, EmptyTapeGivesOnlyThePendingLineBetweenBeginAndFinish) {
     e.Begin();
     calc->History.ExportTo(e, calc->Display);
     e.Finish("txt");
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"Begin", "BeginItem  pending",
-                                                 "AddText 0 pending", "EndItem", "Finish"}));
+    EXPECT_EQ(e.calls, (std::vector<std::string>{"Begin", "BeginItem  pending", "AddText 0 pending",
+                                                 "EndItem", "Finish"}));
 }
 
 TEST_F(ExporterTest, MaxItemsTakesTheNewestLinesThenThePendingLine) {

@@ -14,10 +14,23 @@ namespace {
 using PageNameFilesTest = testing::ExportTest;
 
 TEST_F(PageNameFilesTest, EveryPageNameGivesOneSafeComponent) {
-    const std::vector<std::string> names = {
-        "Groceries", "  spaced  ", "../../etc/passwd", "a/b\\c", ".", "..", ".hidden", "CON", "name.png",
-        "'); DROP TABLE ScribblePadPage;--", "%_*?", "e\u0301", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
-        "\u202Egnp.exe", "日本語のノート", std::string(10000, 'n'), "a b"};
+    const std::vector<std::string> names = {"Groceries",
+                                            "  spaced  ",
+                                            "../../etc/passwd",
+                                            "a/b\\c",
+                                            ".",
+                                            "..",
+                                            ".hidden",
+                                            "CON",
+                                            "name.png",
+                                            "'); DROP TABLE ScribblePadPage;--",
+                                            "%_*?",
+                                            "e\u0301",
+                                            "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                            "\u202Egnp.exe",
+                                            "日本語のノート",
+                                            std::string(10000, 'n'),
+                                            "a b"};
     Exporter e(Pinned());
     const std::filesystem::path folder = "/exports";
     for (const auto& name : names) {

@@ -11,16 +11,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/export/ExportClock.h"
-#include "app/export/ScribblePadExportVisualizer.h"
 #include "app/controls/AppHaptics.h"
 #include "app/controls/SoundManager.h"
+#include "app/export/ExportClock.h"
+#include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/Layout.h"
 #include "app/recognition/CalcVision.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
-#include "app/scribble/ScribbleServices.h"
 #include "app/scribble/ScribblePageView.h"
+#include "app/scribble/ScribbleServices.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Bitmap.h"
@@ -60,18 +60,22 @@ class ScribbleExport : public scribble::testing::PagesTest {
         v->dataSource = strip->CurrentPage;
         return v;
     }
-    std::shared_ptr<scribble::PencilDrawingArea> Area() { return strip->CurrentPage->DrawingArea.lock(); }
+    std::shared_ptr<scribble::PencilDrawingArea> Area() {
+        return strip->CurrentPage->DrawingArea.lock();
+    }
     // A stroke from (x0, y0) to (x1, y1) in drawing units.
     void Draw(std::vector<std::array<float, 4>> lines) {
         ink::Drawing d;
         for (auto& l : lines)
-            d.Append(ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 4),
-                                 ink::StrokePath{0, {{l[0], l[1], 0, 4, 1, 0, 1}, {l[2], l[3], 0.1, 4, 1, 0, 1}}}));
+            d.Append(ink::Stroke(
+                ink::Ink::Pen(gfx::Color::Black(), 4),
+                ink::StrokePath{0, {{l[0], l[1], 0, 4, 1, 0, 1}, {l[2], l[3], 0.1, 4, 1, 0, 1}}}));
         Area()->SetDrawing(d);
         host.RunTurn();
     }
     std::shared_ptr<ui::AlertController> Alert() {
-        return std::dynamic_pointer_cast<ui::AlertController>(screen.controller->PresentedViewController());
+        return std::dynamic_pointer_cast<ui::AlertController>(
+            screen.controller->PresentedViewController());
     }
 };
 
@@ -124,7 +128,8 @@ TEST_F(ScribbleExport, PngIsTheDrawingAtTwiceItsSizeWithOrWithoutBackground) {
     const auto bounds = *Area()->Drawing().Bounds();
     for (bool background : {true, false}) {
         SCOPED_TRACE(background);
-        core::UserDefaults::Standard().Set(ScribblePadExportVisualizer::kBackgroundKey, core::Value(background));
+        core::UserDefaults::Standard().Set(ScribblePadExportVisualizer::kBackgroundKey,
+                                           core::Value(background));
         auto file = Visualizer()->ExportPNG();
         ASSERT_TRUE(file);
         std::string error;
@@ -165,11 +170,12 @@ TEST_F(ScribbleExport, FitRect) {
         gfx::Rect want;
     } cases[] = {
         {{200, 100}, {10, 95, 100, 50}},   // wider: the box's width, centred vertically
-        {{50, 400}, {47.5, 20, 25, 200}},   // taller: the box's height, centred across
+        {{50, 400}, {47.5, 20, 25, 200}},  // taller: the box's height, centred across
         {{30, 60}, box},                   // equal
         {{0, 0}, box},                     // empty
     };
-    for (const auto& c : cases) EXPECT_EQ(ScribblePadExportVisualizer::FitRect(c.picture, box), c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(ScribblePadExportVisualizer::FitRect(c.picture, box), c.want);
 }
 
 TEST_F(ScribbleExport, PdfIsOneA4PageWithTheDrawingFitted) {
@@ -190,7 +196,8 @@ TEST_F(ScribbleExport, PdfIsOneA4PageWithTheDrawingFitted) {
     // The ink's box: from the left margin to the right one, centred vertically.
     int minX = img.width(), maxX = -1, minY = img.height(), maxY = -1;
     for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(img.const_data()) + y * img.bytes_per_row();
+        const auto* row =
+            reinterpret_cast<const unsigned char*>(img.const_data()) + y * img.bytes_per_row();
         for (int x = 0; x < img.width(); ++x) {
             if (row[x * 4] < 128) {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -258,12 +265,15 @@ class ScribbleExportWithPad : public ScribbleExport {
     }
     void WriteFixture() {
         auto strokes = ink::testing::HandwritingFixture(
-            std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json", &fixtureText);
+            std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json",
+            &fixtureText);
         ASSERT_FALSE(strokes.empty());
         PadArea()->SetDrawing(ink::Drawing(strokes));
         host.RunTurn();
     }
-    std::shared_ptr<scribble::PencilDrawingArea> PadArea() { return pad->Switcher->CurrentPage->DrawingArea.lock(); }
+    std::shared_ptr<scribble::PencilDrawingArea> PadArea() {
+        return pad->Switcher->CurrentPage->DrawingArea.lock();
+    }
     std::shared_ptr<ScribblePadExportVisualizer> PadVisualizer() {
         auto v = std::make_shared<ScribblePadExportVisualizer>(screen.controller);
         v->dataSource = pad->Switcher->CurrentPage;
@@ -278,7 +288,9 @@ class ScribbleExportWithPad : public ScribbleExport {
         std::sort(out.begin(), out.end());
         return out;
     }
-    bool Shows(const char* id) { return host.GetWindow().FindByAccessibilityIdentifier(id) != nullptr; }
+    bool Shows(const char* id) {
+        return host.GetWindow().FindByAccessibilityIdentifier(id) != nullptr;
+    }
     void Finish() {
         ASSERT_TRUE(host.Settle(10));
         host.Advance(0.5);
@@ -323,7 +335,8 @@ TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
         MakePad();
         WriteFixture();
         auto vision = pad->Vision;
-        if (fault == Fault::noPad) layout::Layout::SetView(layout::ViewRef::kScribblePadView, nullptr);
+        if (fault == Fault::noPad)
+            layout::Layout::SetView(layout::ViewRef::kScribblePadView, nullptr);
         if (fault == Fault::noCoordinator) pad->Vision.reset();
         auto v = PadVisualizer();
         v->Share(Format::plainText, pad->MoreButton());
@@ -375,9 +388,11 @@ TEST_F(ScribbleExportWithPad, ShareNoteRowsExportThePageShownWhenTheMenuWasBuilt
     };
     for (const char* row : {"export.image", "export.pdf", "export.plainText"}) pick(row);
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path() / "Documents")) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir.path() / "Documents"))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"First 2024-03-05 14-07-09.pdf", "First 2024-03-05 14-07-09.png",
+    EXPECT_EQ(names, (std::vector<std::string>{"First 2024-03-05 14-07-09.pdf",
+                                               "First 2024-03-05 14-07-09.png",
                                                "First 2024-03-05 14-07-09.txt"}));
 
     // After a switch the rows belong to the page now shown.

@@ -21,8 +21,8 @@ class LayoutCodecTest : public layout::testing::LayoutTest {
   protected:
     std::string Choices() const {
         const auto& t = *Layout::Target();
-        return t.Get(P::kVarCalc) + " " + t.Get(P::kVarTape) + " " + t.Get(P::kScribblePad) +
-               " " + t.Get(P::kScribblePadPos);
+        return t.Get(P::kVarCalc) + " " + t.Get(P::kVarTape) + " " + t.Get(P::kScribblePad) + " " +
+               t.Get(P::kScribblePadPos);
     }
 };
 
@@ -68,8 +68,12 @@ TEST_F(LayoutCodecTest, RestoreTable) {
         std::string expected;  // varCalc varTape scribblePad scribblePadPos
     };
     const std::vector<Case> cases = {
-        {"all present", {{"varCalc", "withScience"}, {"varTape", "aside"}, {"scribblePad", "open"},
-                         {"scribblePadPos", "left"}, {"posTape", "right"}},
+        {"all present",
+         {{"varCalc", "withScience"},
+          {"varTape", "aside"},
+          {"scribblePad", "open"},
+          {"scribblePadPos", "left"},
+          {"posTape", "right"}},
          "withScience aside open left"},
         {"empty varCalc", {{"varCalc", ""}}, "noScience above closed right"},
         {"unknown varCalc", {{"varCalc", "sci"}}, "noScience above closed right"},

@@ -16,10 +16,10 @@
 namespace {
 
 using layout::ConstraintChain;
-using layout::testing::AddView;
-using layout::LG;
 using layout::Layout;
+using layout::LG;
 using layout::LProp;
+using layout::testing::AddView;
 using P = layout::LProp;
 using Constraint = std::shared_ptr<ui::LayoutConstraint>;
 
@@ -52,12 +52,15 @@ class LayoutGroups : public ::testing::Test {
         width = ConstraintChain(container->WidthAnchor().ConstraintEqualToConstant(100))
                     .Named("maincont_width")
                     .In(tablet);
-        centred = ConstraintChain(container->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()))
-                      .In(LG(tablet).With(P::kScribblePad, "closed"));
-        padRight = ConstraintChain(container->TrailingAnchor().ConstraintEqualTo(root->CenterXAnchor()))
-                       .In(LG(tablet).With(P::kScribblePad, "open").With(P::kScribblePadPos, "right"));
-        padLeft = ConstraintChain(container->LeadingAnchor().ConstraintEqualTo(root->CenterXAnchor()))
-                      .In(LG(tablet).With(P::kScribblePad, "open").With(P::kScribblePadPos, "left"));
+        centred =
+            ConstraintChain(container->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()))
+                .In(LG(tablet).With(P::kScribblePad, "closed"));
+        padRight =
+            ConstraintChain(container->TrailingAnchor().ConstraintEqualTo(root->CenterXAnchor()))
+                .In(LG(tablet).With(P::kScribblePad, "open").With(P::kScribblePadPos, "right"));
+        padLeft =
+            ConstraintChain(container->LeadingAnchor().ConstraintEqualTo(root->CenterXAnchor()))
+                .In(LG(tablet).With(P::kScribblePad, "open").With(P::kScribblePadPos, "left"));
         vertical = {container->TopAnchor().ConstraintEqualTo(safe.TopAnchor()),
                     container->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor()),
                     display->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
@@ -66,11 +69,13 @@ class LayoutGroups : public ::testing::Test {
         Layout::AddAll(LG::Create(true), vertical);
         atNormal = ConstraintChain(display->TopAnchor().ConstraintEqualTo(container->TopAnchor()))
                        .In(When({{P::kDragState, "displayAtNormal"}}));
-        atBottom = ConstraintChain(display->BottomAnchor().ConstraintEqualTo(container->BottomAnchor()))
-                       .In(When({{P::kDragState, "displayAtBottom"}}));
-        dragged = ConstraintChain(display->TopAnchor().ConstraintEqualTo(container->TopAnchor(), 40))
-                      .Named("display_direct_control")
-                      .In(When({{P::kDragState, "displayDragged"}}));
+        atBottom =
+            ConstraintChain(display->BottomAnchor().ConstraintEqualTo(container->BottomAnchor()))
+                .In(When({{P::kDragState, "displayAtBottom"}}));
+        dragged =
+            ConstraintChain(display->TopAnchor().ConstraintEqualTo(container->TopAnchor(), 40))
+                .Named("display_direct_control")
+                .In(When({{P::kDragState, "displayDragged"}}));
     }
     ~LayoutGroups() override { Layout::Reset(); }
 

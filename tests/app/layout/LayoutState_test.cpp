@@ -11,8 +11,8 @@
 
 namespace {
 
-using layout::LG;
 using layout::Layout;
+using layout::LG;
 using layout::LProp;
 using layout::PropState;
 
@@ -71,8 +71,11 @@ TEST_F(LayoutState, CopiesAreIndependent) {
 
 TEST_F(LayoutState, Keys) {
     using P = LProp;
-    EXPECT_EQ(LG::Create(true).With(P::kVarTape, "window").With(P::kVarTape, "above")
-                  .With(P::kSize, "ipad").Key(),
+    EXPECT_EQ(LG::Create(true)
+                  .With(P::kVarTape, "window")
+                  .With(P::kVarTape, "above")
+                  .With(P::kSize, "ipad")
+                  .Key(),
               "&size:ipad,&varTape:above,window,");
     EXPECT_EQ(LG::Create(true).With(P::kScribblePad, "open").Key(), "&closed:open,");
     EXPECT_EQ(LG::Create(true).With(P::kVarCalc, "noScience").With(P::kCboxState, "static").Key(),
@@ -120,13 +123,17 @@ TEST_F(LayoutState, MatchesTable) {
     std::vector<Case> cases = {
         {"no rules", LG::Create(true), {true, true, true, true, true}},
         {"ipad", LG::Create(true).With(P::kSize, "ipad"), {false, false, false, true, true}},
-        {"both sizes", LG::Create(true).With(P::kSize, "ipad").With(P::kSize, "iphone"),
+        {"both sizes",
+         LG::Create(true).With(P::kSize, "ipad").With(P::kSize, "iphone"),
          {false, false, true, true, true}},
-        {"emptied set", LG::Create(true).With(P::kSize, "ipad").Without(P::kSize, "ipad"),
+        {"emptied set",
+         LG::Create(true).With(P::kSize, "ipad").Without(P::kSize, "ipad"),
          {false, false, false, false, false}},
-        {"two properties", LG::Create(true).With(P::kSize, "ipad").With(P::kVarTape, "above"),
+        {"two properties",
+         LG::Create(true).With(P::kSize, "ipad").With(P::kVarTape, "above"),
          {false, false, false, true, false}},
-        {"empty string value", LG::Create(true).With(P::kSize, ""),
+        {"empty string value",
+         LG::Create(true).With(P::kSize, ""),
          {false, true, false, false, false}},
     };
     std::vector<std::shared_ptr<PropState>> states = {none, blank, phone, tablet, sizeOnly};

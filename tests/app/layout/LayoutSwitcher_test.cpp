@@ -23,9 +23,9 @@
 namespace {
 
 using layout::ConstraintChain;
-using layout::LG;
 using layout::Layout;
 using layout::LayoutSwitcher;
+using layout::LG;
 using layout::Sizing;
 using layout::ViewRef;
 using layout::testing::AddView;
@@ -49,8 +49,10 @@ TEST_F(SwitcherDecisions, TargetAfterSwitch) {
         Props expected;
         std::vector<std::string> calls;
     };
-    const Props tabletSci = {{P::kSize, "ipad"}, {P::kVarCalc, "withScience"},
-                             {P::kVarTape, "above"}, {P::kCboxState, "closed"}};
+    const Props tabletSci = {{P::kSize, "ipad"},
+                             {P::kVarCalc, "withScience"},
+                             {P::kVarTape, "above"},
+                             {P::kCboxState, "closed"}};
     const std::vector<Case> cases = {
         {"507 wide", ui::Idiom::kTablet, {507, 800}, {}, {}, {{P::kSize, "ipad"}}, {}},
         {"506 wide", ui::Idiom::kTablet, {506, 800}, {}, {}, {{P::kSize, "iphone"}}, {}},
@@ -58,46 +60,107 @@ TEST_F(SwitcherDecisions, TargetAfterSwitch) {
         {"600 tall", ui::Idiom::kTablet, {1024, 600}, {}, {}, {{P::kSize, "ipad"}}, {}},
         {"599 tall", ui::Idiom::kTablet, {1024, 599}, {}, {}, {{P::kSize, "iphone"}}, {}},
         {"phone idiom", ui::Idiom::kPhone, {1366, 1024}, {}, {}, {{P::kSize, "iphone"}}, {}},
-        {"portrait line", ui::Idiom::kTablet, {400, 650}, {}, {},
-         {{P::kVarCalc, "noScience"}, {P::kVarTape, "above"}, {P::kPosTape, "above"}}, {}},
-        {"below the portrait line", ui::Idiom::kTablet, {400, 649}, {}, {},
-         {{P::kVarCalc, "withScience"}, {P::kVarTape, "above"}, {P::kPosTape, "above"}}, {}},
-        {"phone portrait", ui::Idiom::kPhone, {390, 844}, {}, {},
-         {{P::kVarCalc, "noScience"}, {P::kScribblePad, "closed"}}, {}},
+        {"portrait line",
+         ui::Idiom::kTablet,
+         {400, 650},
+         {},
+         {},
+         {{P::kVarCalc, "noScience"}, {P::kVarTape, "above"}, {P::kPosTape, "above"}},
+         {}},
+        {"below the portrait line",
+         ui::Idiom::kTablet,
+         {400, 649},
+         {},
+         {},
+         {{P::kVarCalc, "withScience"}, {P::kVarTape, "above"}, {P::kPosTape, "above"}},
+         {}},
+        {"phone portrait",
+         ui::Idiom::kPhone,
+         {390, 844},
+         {},
+         {},
+         {{P::kVarCalc, "noScience"}, {P::kScribblePad, "closed"}},
+         {}},
         {"square", ui::Idiom::kTablet, {500, 500}, {}, {}, {{P::kVarCalc, "withScience"}}, {}},
-        {"landscape tape", ui::Idiom::kPhone, {844, 390}, {{"LandscapeMode", "tape"}},
+        {"landscape tape",
+         ui::Idiom::kPhone,
+         {844, 390},
+         {{"LandscapeMode", "tape"}},
          {{P::kScribblePad, "open"}, {P::kDragState, "displayAtBottom"}},
-         {{P::kVarCalc, "noScience"}, {P::kVarTape, "aside"}, {P::kPosTape, "left"},
-          {P::kCboxState, "static"}, {P::kDragState, "displayAtNormal"},
+         {{P::kVarCalc, "noScience"},
+          {P::kVarTape, "aside"},
+          {P::kPosTape, "left"},
+          {P::kCboxState, "static"},
+          {P::kDragState, "displayAtNormal"},
           {P::kScribblePad, "closed"}},
          {"tape full"}},
-        {"landscape tape right", ui::Idiom::kPhone, {844, 390},
-         {{"LandscapeMode", "tape"}, {"AsideTapePosition", "right"}}, {},
-         {{P::kPosTape, "right"}}, {"tape full"}},
-        {"landscape tape middle", ui::Idiom::kPhone, {844, 390},
-         {{"LandscapeMode", "tape"}, {"AsideTapePosition", "middle"}}, {},
-         {{P::kPosTape, "left"}}, {"tape full"}},
-        {"landscape sci closes a static box", ui::Idiom::kPhone, {844, 390},
-         {{"LandscapeMode", "sci"}}, {{P::kCboxState, "static"}},
-         {{P::kCboxState, "closed"}, {P::kVarCalc, "withScience"}}, {"tape short"}},
-        {"portrait closes a static box", ui::Idiom::kPhone, {390, 844}, {},
-         {{P::kCboxState, "static"}}, {{P::kCboxState, "closed"}}, {"tape short"}},
-        {"tablet aside closes the pad", ui::Idiom::kTablet, {1366, 1024}, {},
-         {{P::kVarTape, "aside"}, {P::kScribblePad, "open"}, {P::kCboxState, "closed"}},
-         {{P::kCboxState, "static"}, {P::kScribblePad, "closed"}, {P::kPosTape, "left"},
-          {P::kVarTape, "aside"}, {P::kScribblePadPos, "right"}},
+        {"landscape tape right",
+         ui::Idiom::kPhone,
+         {844, 390},
+         {{"LandscapeMode", "tape"}, {"AsideTapePosition", "right"}},
+         {},
+         {{P::kPosTape, "right"}},
          {"tape full"}},
-        {"tablet pad left", ui::Idiom::kTablet, {1366, 1024}, {{"ScribblePadPosition", "left"}},
+        {"landscape tape middle",
+         ui::Idiom::kPhone,
+         {844, 390},
+         {{"LandscapeMode", "tape"}, {"AsideTapePosition", "middle"}},
+         {},
+         {{P::kPosTape, "left"}},
+         {"tape full"}},
+        {"landscape sci closes a static box",
+         ui::Idiom::kPhone,
+         {844, 390},
+         {{"LandscapeMode", "sci"}},
+         {{P::kCboxState, "static"}},
+         {{P::kCboxState, "closed"}, {P::kVarCalc, "withScience"}},
+         {"tape short"}},
+        {"portrait closes a static box",
+         ui::Idiom::kPhone,
+         {390, 844},
+         {},
+         {{P::kCboxState, "static"}},
+         {{P::kCboxState, "closed"}},
+         {"tape short"}},
+        {"tablet aside closes the pad",
+         ui::Idiom::kTablet,
+         {1366, 1024},
+         {},
+         {{P::kVarTape, "aside"}, {P::kScribblePad, "open"}, {P::kCboxState, "closed"}},
+         {{P::kCboxState, "static"},
+          {P::kScribblePad, "closed"},
+          {P::kPosTape, "left"},
+          {P::kVarTape, "aside"},
+          {P::kScribblePadPos, "right"}},
+         {"tape full"}},
+        {"tablet pad left",
+         ui::Idiom::kTablet,
+         {1366, 1024},
+         {{"ScribblePadPosition", "left"}},
          {{P::kVarTape, "above"}, {P::kScribblePad, "open"}},
-         {{P::kScribblePadPos, "left"}, {P::kScribblePad, "open"}, {P::kPosTape, "above"}}, {}},
-        {"tablet pad middle", ui::Idiom::kTablet, {1366, 1024},
-         {{"ScribblePadPosition", "middle"}}, {{P::kScribblePadPos, "left"}},
-         {{P::kScribblePadPos, "right"}}, {}},
-        {"tablet keeps the user's keypad", ui::Idiom::kTablet, {1366, 1024}, {}, tabletSci,
-         {{P::kVarCalc, "withScience"}, {P::kVarTape, "above"}}, {}},
-        {"mac platform", ui::Idiom::kPhone, {300, 300}, {},
+         {{P::kScribblePadPos, "left"}, {P::kScribblePad, "open"}, {P::kPosTape, "above"}},
+         {}},
+        {"tablet pad middle",
+         ui::Idiom::kTablet,
+         {1366, 1024},
+         {{"ScribblePadPosition", "middle"}},
+         {{P::kScribblePadPos, "left"}},
+         {{P::kScribblePadPos, "right"}},
+         {}},
+        {"tablet keeps the user's keypad",
+         ui::Idiom::kTablet,
+         {1366, 1024},
+         {},
+         tabletSci,
+         {{P::kVarCalc, "withScience"}, {P::kVarTape, "above"}},
+         {}},
+        {"mac platform",
+         ui::Idiom::kPhone,
+         {300, 300},
+         {},
          {{P::kPlatform, "mac"}, {P::kVarTape, "above"}, {P::kScribblePad, "open"}},
-         {{P::kSize, "ipad"}, {P::kScribblePad, "closed"}}, {}},
+         {{P::kSize, "ipad"}, {P::kScribblePad, "closed"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +170,8 @@ TEST_F(SwitcherDecisions, TargetAfterSwitch) {
         ui::Application::SetDeviceIdiom(c.idiom);
         for (const char* key : {"LandscapeMode", "AsideTapePosition", "ScribblePadPosition"}) {
             auto it = c.settings.find(key);
-            Setting(key, it == c.settings.end() ? std::nullopt
-                                                : std::optional<std::string>(it->second));
+            Setting(key,
+                    it == c.settings.end() ? std::nullopt : std::optional<std::string>(it->second));
         }
         Layout::Target()->Set(P::kPlatform, "phone");
         for (const auto& [p, v] : c.prior) Layout::Target()->Set(p, v);
@@ -223,25 +286,25 @@ class SwitcherRelayout : public layout::testing::LayoutTest {
 
         LG phone = LG::Create(true).With(P::kSize, "iphone");
         LG tablet = LG::Create(true).With(P::kSize, "ipad");
-        Layout::AddAll(phone, {container->LeadingAnchor().ConstraintEqualTo(safe.LeadingAnchor()),
-                               container->TrailingAnchor().ConstraintEqualTo(safe.TrailingAnchor())});
+        Layout::AddAll(phone,
+                       {container->LeadingAnchor().ConstraintEqualTo(safe.LeadingAnchor()),
+                        container->TrailingAnchor().ConstraintEqualTo(safe.TrailingAnchor())});
         ConstraintChain(container->WidthAnchor().ConstraintEqualToConstant(100))
             .Named("maincont_width")
             .In(tablet);
         ConstraintChain(container->CenterXAnchor().ConstraintEqualTo(root->CenterXAnchor()))
             .In(tablet);
-        Layout::AddAll(
-            LG::Create(true),
-            {container->TopAnchor().ConstraintEqualTo(safe.TopAnchor()),
-             container->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor()),
-             display->TopAnchor().ConstraintEqualTo(container->TopAnchor()),
-             display->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
-             display->WidthAnchor().ConstraintEqualTo(container->WidthAnchor()),
-             display->HeightAnchor().ConstraintEqualToConstant(100),
-             tapeGuide->HeightAnchor().ConstraintEqualToConstant(200),
-             tapeGuide->TopAnchor().ConstraintEqualTo(display->BottomAnchor()),
-             keyboard->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
-             keyboard->WidthAnchor().ConstraintEqualTo(container->WidthAnchor())});
+        Layout::AddAll(LG::Create(true),
+                       {container->TopAnchor().ConstraintEqualTo(safe.TopAnchor()),
+                        container->BottomAnchor().ConstraintEqualTo(safe.BottomAnchor()),
+                        display->TopAnchor().ConstraintEqualTo(container->TopAnchor()),
+                        display->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
+                        display->WidthAnchor().ConstraintEqualTo(container->WidthAnchor()),
+                        display->HeightAnchor().ConstraintEqualToConstant(100),
+                        tapeGuide->HeightAnchor().ConstraintEqualToConstant(200),
+                        tapeGuide->TopAnchor().ConstraintEqualTo(display->BottomAnchor()),
+                        keyboard->LeadingAnchor().ConstraintEqualTo(container->LeadingAnchor()),
+                        keyboard->WidthAnchor().ConstraintEqualTo(container->WidthAnchor())});
         ConstraintChain(keyboard->HeightAnchor().ConstraintEqualToConstant(0))
             .Named("kbdframe_fixedheight")
             .Always();
@@ -361,9 +424,8 @@ TEST_F(SwitcherRelayout, MemoryPopoverAnchorFollowsTheKeypad) {
 
 TEST_F(SwitcherRelayout, MissingNamesAreReportedAndSkipped) {
     std::vector<std::string> warnings;
-    auto old = core::Log::SetSink([&](core::Log::Level, std::string_view line) {
-        warnings.emplace_back(line);
-    });
+    auto old = core::Log::SetSink(
+        [&](core::Log::Level, std::string_view line) { warnings.emplace_back(line); });
     Layout::Register(nullptr, "kbdframe_bottom_pos");
     LayoutSwitcher::AfterLayout();
     core::Log::SetSink(old);

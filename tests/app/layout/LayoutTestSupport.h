@@ -88,9 +88,7 @@ class RecordingHooks : public SwitcherHooks {
         gestures = enabled;
         calls.push_back(enabled ? "gestures on" : "gestures off");
     }
-    void ReanchorMemoryPopover(const std::shared_ptr<ui::View>& view) override {
-        anchor = view;
-    }
+    void ReanchorMemoryPopover(const std::shared_ptr<ui::View>& view) override { anchor = view; }
     void UpdateTopBar(bool science, const std::string& name) override {
         scienceOn = science;
         symbol = name;

@@ -56,6 +56,7 @@ TEST_F(SizingTest, RulesAtSeveralWindows) {
         double L, basic, science, degRad, gap, mpsc;
         int limit;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"phone portrait", {390, 844}, "withScience", "above", "open", nullptr, false, "iphone",
          -1, 390, 27.04, 16.64, 12.48, 14.56, 18.72, 12},
@@ -80,10 +81,11 @@ TEST_F(SizingTest, RulesAtSeveralWindows) {
         {"large desktop basic", {2560, 1440}, "noScience", "above", "closed", nullptr, false,
          "ipad", 438, 438, 32.0, 19.69, 14.77, 12.0, 21.02, 12},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Setting("LandscapeMode", c.landscapeMode ? std::optional<std::string>(c.landscapeMode)
-                                                 : std::nullopt);
+        Setting("LandscapeMode",
+                c.landscapeMode ? std::optional<std::string>(c.landscapeMode) : std::nullopt);
         Layout::SetCompactNotch(c.compactNotch);
         Show(c.window, c.varCalc, c.varTape, c.pad);
         EXPECT_EQ(Layout::Applied()->Get(P::kSize), c.size);

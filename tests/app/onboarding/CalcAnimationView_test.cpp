@@ -26,7 +26,8 @@ class Resources {
     Resources() {
         fs::path shipped = std::getenv("TALLIVO_RESOURCES");
         for (const auto& e : fs::directory_iterator(shipped))
-            if (e.path().filename() != "animations") fs::create_directory_symlink(e.path(), dir_.path() / e.path().filename());
+            if (e.path().filename() != "animations")
+                fs::create_directory_symlink(e.path(), dir_.path() / e.path().filename());
         fs::create_directory(dir_.path() / "animations");
         for (const fs::path& from : {shipped / "animations", fs::path(FIXTURE_ANIMATIONS)}) {
             std::error_code ec;
@@ -53,7 +54,8 @@ struct Fixture {
         host.SetRootViewController(root);
         host.RunTurn();
     }
-    std::shared_ptr<settings::CalcAnimationView> Add(const std::string& base, ui::View* parent = nullptr) {
+    std::shared_ptr<settings::CalcAnimationView> Add(const std::string& base,
+                                                     ui::View* parent = nullptr) {
         auto v = ui::View::Make<settings::CalcAnimationView>(base);
         v->SetFrame({0, 0, 100, 100});
         (parent ? *parent : *root->GetView()).AddSubview(v);
@@ -68,7 +70,9 @@ struct Fixture {
     }
 };
 
-std::string Name(const settings::CalcAnimationView& v) { return v.aniView.lock()->AnimationName(); }
+std::string Name(const settings::CalcAnimationView& v) {
+    return v.aniView.lock()->AnimationName();
+}
 
 TEST(CalcAnimationView, VariantFollowsTheStyleItFirstShowsIn) {
     {

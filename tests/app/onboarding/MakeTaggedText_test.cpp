@@ -20,14 +20,16 @@ struct Span {
 class TaggedText : public ::testing::Test {
   protected:
     std::shared_ptr<ui::Label> label = ui::View::Make<ui::Label>();
-    gfx::Color hl = ui::Color::NamedOrMagenta("Themes/default/AppTextHl").Resolved(ui::InterfaceStyle::kLight);
+    gfx::Color hl =
+        ui::Color::NamedOrMagenta("Themes/default/AppTextHl").Resolved(ui::InterfaceStyle::kLight);
     void SetUp() override { label->SetFont(gfx::Font::System(17)); }
     // Characters in the highlight colour and bold.
     std::vector<size_t> Highlighted(const gfx::AttributedString& s) {
         std::vector<size_t> out;
         for (size_t i = 0; i < s.Length(); ++i) {
             auto a = s.AttributesAt(i);
-            if (a.color && *a.color == hl && a.font && a.font->GetWeight() >= gfx::Font::Weight::kBold)
+            if (a.color && *a.color == hl && a.font &&
+                a.font->GetWeight() >= gfx::Font::Weight::kBold)
                 out.push_back(i);
         }
         return out;
@@ -91,7 +93,8 @@ TEST_F(TaggedText, GraphemesAndBadBytes) {
     EXPECT_EQ(s.Text(), "word end");
     EXPECT_EQ(Highlighted(s), Range(0, 4));
     // A bad byte is one character, never a crash.
-    for (std::string bad : {std::string("\xFF_a\xC3_"), std::string("<\xE2\x82"), std::string("_\x80\x80<")})
+    for (std::string bad :
+         {std::string("\xFF_a\xC3_"), std::string("<\xE2\x82"), std::string("_\x80\x80<")})
         MakeTaggedText(bad, *label);
     size_t index = 0;
     auto r = settings::ScanUntil("ab\xFF_cd", U"_", index);

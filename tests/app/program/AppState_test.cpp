@@ -1,7 +1,7 @@
 #include "app/program/AppState.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <clocale>
 #include <fstream>
@@ -35,8 +35,7 @@ struct FakeLayout {
 
     AppState::LayoutCodec Codec() {
         return {[this](nlohmann::json& top) { top.update(choices); },
-                [this](const nlohmann::json& top) { restored = top; },
-                [this] { ++firstStarts; }};
+                [this](const nlohmann::json& top) { restored = top; }, [this] { ++firstStarts; }};
     }
 };
 
@@ -54,8 +53,8 @@ nlohmann::json Records(const Calculator& calc) {
 }
 
 void Drive(Calculator& calc) {
-    calc.RunScript({"_CE", "_rad", "_5", "_m+", "_2", "_m+", "_7", "_m+", "_1", "_2", "times",
-                    "(", "_3", "plus", "_4", "="});
+    calc.RunScript({"_CE", "_rad", "_5", "_m+", "_2", "_m+", "_7", "_m+", "_1", "_2", "times", "(",
+                    "_3", "plus", "_4", "="});
     calc.History.AddSeparator();
     calc.RunScript({"_9", "plus", "(", "_2", "plus", "(", "_1", "_6", "sqrt", "sqr"});
 }
@@ -84,7 +83,8 @@ struct AppStateTest : ::testing::Test {
     std::vector<fs::path> KeptAside() {
         std::vector<fs::path> kept;
         for (const auto& e : fs::directory_iterator(File().parent_path())) {
-            if (e.path().filename().string().find(".broken-") != std::string::npos) kept.push_back(e.path());
+            if (e.path().filename().string().find(".broken-") != std::string::npos)
+                kept.push_back(e.path());
         }
         return kept;
     }
@@ -93,8 +93,11 @@ struct AppStateTest : ::testing::Test {
 TEST_F(AppStateTest, WritesElevenKeysCompactly) {
     Calculator calc;
     AppState::RegisterCalculator(&calc);
-    layout.choices = {{"varCalc", "withScience"}, {"varTape", "above"}, {"posTape", "right"},
-                      {"scribblePad", "open"}, {"scribblePadPos", "right"}};
+    layout.choices = {{"varCalc", "withScience"},
+                      {"varTape", "above"},
+                      {"posTape", "right"},
+                      {"scribblePad", "open"},
+                      {"scribblePadPos", "right"}};
     AppState::Save();
     const std::string text = ReadFile(File());
     EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -338,8 +341,8 @@ TEST_F(AppStateTest, WidgetLinesAsTheWidgetReadsThem) {
         auto suite = core::UserDefaults::Suite(shared::kAppGroup);
         auto data = suite->Data(shared::kLastLines);
         ASSERT_TRUE(data.has_value());
-        auto decoded = shared::HistoryLinesPlist::Decode(
-            std::vector<uint8_t>(data->begin(), data->end()));
+        auto decoded =
+            shared::HistoryLinesPlist::Decode(std::vector<uint8_t>(data->begin(), data->end()));
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, calc.History.LastLines(calc.Display, calc.Display.DisplayText(), 15));
         EXPECT_EQ(decoded->size(), static_cast<size_t>(std::min(lines, 15) + 1));
@@ -363,10 +366,25 @@ TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
         {{}, 12, nearest, false, 12, "C", ""},
         {{num::BigFloat(1), num::BigFloat(5) / num::BigFloat(2), num::BigFloat::NaN(),
           num::BigFloat::Infinity(false)},
-         12, nearest, false, 12, "C", "1\n2.5\nError\nError"},
-        {{num::BigFloat(2) / num::BigFloat(3)}, 2, engine::RoundingRule::Down, true, 12, "C",
+         12,
+         nearest,
+         false,
+         12,
+         "C",
+         "1\n2.5\nError\nError"},
+        {{num::BigFloat(2) / num::BigFloat(3)},
+         2,
+         engine::RoundingRule::Down,
+         true,
+         12,
+         "C",
          "0.66"},
-        {{num::BigFloat(1) / num::BigFloat(3)}, 30, nearest, false, 24, "C",
+        {{num::BigFloat(1) / num::BigFloat(3)},
+         30,
+         nearest,
+         false,
+         24,
+         "C",
          "0.3333333333333333333333"},
         {{num::BigFloat(5) / num::BigFloat(2)}, 12, nearest, false, 12, "de_DE.UTF-8", "2,5"},
     };
@@ -389,7 +407,8 @@ TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
 }
 
 TEST_F(AppStateTest, UnusableGroupFolderWarnsOnce) {
-    const fs::path group = core::Paths::Data().value().parent_path() / std::string(shared::kAppGroup);
+    const fs::path group =
+        core::Paths::Data().value().parent_path() / std::string(shared::kAppGroup);
     fs::remove_all(group);
     std::ofstream(group).put('x');
     Calculator calc;

@@ -12,6 +12,7 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         const char* name;  // "" for a skipped line
         std::vector<std::string> args;
     };
+    // clang-format off
     const Case ok[] = {
         {"", "", {}},
         {"   # a comment", "", {}},
@@ -56,6 +57,7 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         {"clipboard", "clipboard", {}},
         {"quit\r", "quit", {}},
     };
+    // clang-format on
     for (const Case& c : ok) {
         std::string error;
         auto command = DriveScript::Parse(c.line, &error);
@@ -68,6 +70,7 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         EXPECT_EQ(command->name, c.name);
         EXPECT_EQ(command->args, c.args) << c.line;
     }
+    // clang-format off
     const char* bad[] = {
         "frobnicate",       "tap",           "tap a b",         "tap \"open",
         "key",              "key ctrl+",     "key F13",         "key é",
@@ -86,6 +89,7 @@ TEST(DriveScript, ParsesEveryCommandShape) {
         "stroke c 0.5 1,2",  "stroke c -1 1,2 3,4", "stroke c 0.5 1,2 3;4", "stroke c x 1,2 3,4",
         "ink c 1 2 3 f.json", "ink c 1 2 0 4 f.json", "ink c 1 2 a 4 f.json", "default",
     };
+    // clang-format on
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(DriveScript::Parse(line, &error)) << line;
@@ -122,7 +126,8 @@ TEST(DriveScript, StrokeDurationAndPointsAreBounded) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(DriveScript::Parse(c.line, &error).has_value(), c.error.empty()) << c.line.substr(0, 40);
+        EXPECT_EQ(DriveScript::Parse(c.line, &error).has_value(), c.error.empty())
+            << c.line.substr(0, 40);
         EXPECT_EQ(error, c.error);
     }
 }

@@ -36,14 +36,15 @@ TEST(InkStrokes, LoadReadsTheToolsFormatAndRejectsAnythingElse) {
         return f.string();
     };
     std::string error;
-    auto ok = InkStrokes::Load(write(R"({"strokes": [[[1, 2, 0], [3, 4, 250]], [[5, 6, 500]]], "text": "x"})"), &error);
+    auto ok = InkStrokes::Load(
+        write(R"({"strokes": [[[1, 2, 0], [3, 4, 250]], [[5, 6, 500]]], "text": "x"})"), &error);
     ASSERT_TRUE(ok) << error;
     ASSERT_EQ(ok->size(), 2u);
     EXPECT_EQ((*ok)[0][1].first, (gfx::Point{3, 4}));
     EXPECT_DOUBLE_EQ((*ok)[0][1].second, 0.25);
-    for (const char* bad : {"", "[]", R"({"strokes": 1})", R"({"strokes": []})", R"({"strokes": [[]]})",
-                            R"({"strokes": [[[1, 2]]]})", R"({"strokes": [[[1, "2", 0]]]})",
-                            R"({"strokes": [[[1, 2, -5]]]})"}) {
+    for (const char* bad : {"", "[]", R"({"strokes": 1})", R"({"strokes": []})",
+                            R"({"strokes": [[]]})", R"({"strokes": [[[1, 2]]]})",
+                            R"({"strokes": [[[1, "2", 0]]]})", R"({"strokes": [[[1, 2, -5]]]})"}) {
         error.clear();
         EXPECT_FALSE(InkStrokes::Load(write(bad), &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/scribble/CalculatorModel.h"
 #include "app/program/AppState.h"
+#include "app/scribble/CalculatorModel.h"
 #include "platform/core/KeptAside.h"
 #include "platform/ui/AlertController.h"
 #include "tests/app/AppFixture.h"
@@ -22,7 +22,8 @@ class KeptAsideAlertTest : public apptest::AppFixture {
     std::vector<std::shared_ptr<ui::AlertController>> Alerts() {
         std::vector<std::shared_ptr<ui::AlertController>> out;
         for (auto c = Screen().PresentedViewController(); c; c = c->PresentedViewController()) {
-            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(c)) out.push_back(alert);
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(c))
+                out.push_back(alert);
         }
         return out;
     }
@@ -57,8 +58,10 @@ TEST_F(KeptAsideAlertTest, EverythingKeptAsideAtStartIsToldInOneAlert) {
     }
     ASSERT_EQ(kept.size(), 2u);
     for (const fs::path& k : kept) {
-        const std::string name = k.filename().string().substr(0, k.filename().string().find(".broken-"));
-        EXPECT_NE(message.find("“" + name + "” could not be read. It was kept as " + k.string()), std::string::npos)
+        const std::string name =
+            k.filename().string().substr(0, k.filename().string().find(".broken-"));
+        EXPECT_NE(message.find("“" + name + "” could not be read. It was kept as " + k.string()),
+                  std::string::npos)
             << message;
     }
     EXPECT_NE(message.find("5 notes were recovered from it."), std::string::npos) << message;

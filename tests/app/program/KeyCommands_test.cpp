@@ -35,25 +35,34 @@ TEST_F(KeyCommands, EveryCommandGivesTheEnginesResult) {
     const Row rows[] = {
         {"digits and Return", {"type 12", "key Return"}, {"_1", "_2", "="}},
         {"precedence", {"type 2+3*4", "key Return"}, {"_2", "plus", "_3", "times", "_4", "="}},
-        {"brackets via shift", {"type (2+3)*4", "key ="}, {"(", "_2", "plus", "_3", ")", "times", "_4", "="}},
-        {"keypad", {"key KP_1", "key KP_2", "key KP_Plus", "key KP_3", "key KP_Enter"},
+        {"brackets via shift",
+         {"type (2+3)*4", "key ="},
+         {"(", "_2", "plus", "_3", ")", "times", "_4", "="}},
+        {"keypad",
+         {"key KP_1", "key KP_2", "key KP_Plus", "key KP_3", "key KP_Enter"},
          {"_1", "_2", "plus", "_3", "="}},
-        {"keypad operators", {"key KP_8", "key KP_Minus", "key KP_2", "key KP_Multiply", "key KP_3", "key KP_Divide",
-                              "key KP_4", "key KP_Enter"},
+        {"keypad operators",
+         {"key KP_8", "key KP_Minus", "key KP_2", "key KP_Multiply", "key KP_3", "key KP_Divide",
+          "key KP_4", "key KP_Enter"},
          {"_8", "minus", "_2", "times", "_3", "div", "_4", "="}},
         {"comma types the separator", {"type 2,5"}, {"_2", "_.", "_5"}},
         {"full stop types the separator", {"type 2.5"}, {"_2", "_.", "_5"}},
         {"keypad decimal", {"key KP_2", "key KP_Decimal", "key KP_5"}, {"_2", "_.", "_5"}},
         {"backspace", {"type 123", "key Backspace"}, {"_1", "_2", "_3", "_b"}},
-        {"ctrl+backspace clears all", {"type 12+3", "key ctrl+Backspace"}, {"_1", "_2", "plus", "_3", "_C"}},
+        {"ctrl+backspace clears all",
+         {"type 12+3", "key ctrl+Backspace"},
+         {"_1", "_2", "plus", "_3", "_C"}},
         {"factorial", {"type 3!"}, {"_3", "factorial"}},
         {"percent", {"type 200+10%"}, {"_2", "_0", "_0", "plus", "_1", "_0", "percent"}},
         {"repeated equals", {"type 2+3==="}, {"_2", "plus", "_3", "=", "=", "="}},
         {"division by zero", {"type 1/0="}, {"_1", "div", "_0", "="}},
-        {"subtract and divide", {"type 9-4/2", "key Return"}, {"_9", "minus", "_4", "div", "_2", "="}},
+        {"subtract and divide",
+         {"type 9-4/2", "key Return"},
+         {"_9", "minus", "_4", "div", "_2", "="}},
         {"numlock clears", {"type 45", "key NumLock"}, {"_4", "_5", "_C"}},
         {"one press one digit", {"key 7"}, {"_7"}},
-        {"memory recall", {"type 7", "key ctrl+m", "key ctrl+Backspace", "type 1+", "key ctrl+1", "key Return"},
+        {"memory recall",
+         {"type 7", "key ctrl+m", "key ctrl+Backspace", "type 1+", "key ctrl+1", "key Return"},
          {"_7", "_m+", "_C", "_1", "plus", "_mr1", "="}},
     };
     // One launch; each row starts from all clear with an empty memory.
@@ -108,8 +117,8 @@ TEST_F(KeyCommands, KeysTypedWhileAnAlertFadesOutReachTheCalculator) {
     tablet.size = {1024, 768};
     tablet.safeArea = {};
     Launch(tablet);
-    RunAll({"tap topbar.layout", "tap layoutmenu.sidetape", "wait 1", "type 5+5=",
-            "tap cbox.cleartape", "wait 0.5", "tap alert.Cancel", "key 8"});
+    RunAll({"tap topbar.layout", "tap layoutmenu.sidetape", "wait 1",
+            "type 5+5=", "tap cbox.cleartape", "wait 0.5", "tap alert.Cancel", "key 8"});
     EXPECT_EQ(Display(), "8");
     Run("key 1");
     Run("wait 0.5");
@@ -121,7 +130,9 @@ TEST_F(KeyCommands, MenusHoldTheVisibleGroupsBeforeView) {
     auto menus = ui::MenuSystem::Shared().TopLevelMenus();
     std::vector<std::string> ids;
     for (const auto& m : menus) ids.push_back(m->Identifier());
-    auto at = [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    auto at = [&](const std::string& id) {
+        return std::find(ids.begin(), ids.end(), id) - ids.begin();
+    };
     EXPECT_LT(at(program::AppKeyCommands::kCalculatorMenu), at(program::AppKeyCommands::kEditMenu));
     EXPECT_LT(at(program::AppKeyCommands::kEditMenu), at(program::AppKeyCommands::kMemoryMenu));
     EXPECT_LT(at(program::AppKeyCommands::kMemoryMenu), at(ui::MenuIdentifier::kView));

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <nlohmann/json.hpp>
 
 #include "app/controls/CalcButton.h"
 #include "app/controls/CalcSwitch.h"
@@ -63,16 +63,27 @@ class MainScreen : public AppFixture {
 // where there is one. The memory operations have no key of their own on the screen (the M key
 // opens the panel) and are always their keyboard commands.
 std::string Play(const std::string& op, bool keyboard) {
-    static const std::map<std::string, std::string> keys = {
-        {"plus", "+"}, {"minus", "-"}, {"times", "*"}, {"div", "/"}, {"percent", "%"},
-        {"=", "Return"}, {"(", "("}, {")", ")"}, {"_.", "."}, {"_b", "Backspace"},
-        {"_C", "ctrl+Backspace"}, {"factorial", "!"}, {"_m+", "ctrl+m"}, {"_mr1", "ctrl+1"}};
-    const bool digit = op.size() == 2 && op[0] == '_' && std::isdigit(static_cast<unsigned char>(op[1]));
+    static const std::map<std::string, std::string> keys = {{"plus", "+"},
+                                                            {"minus", "-"},
+                                                            {"times", "*"},
+                                                            {"div", "/"},
+                                                            {"percent", "%"},
+                                                            {"=", "Return"},
+                                                            {"(", "("},
+                                                            {")", ")"},
+                                                            {"_.", "."},
+                                                            {"_b", "Backspace"},
+                                                            {"_C", "ctrl+Backspace"},
+                                                            {"factorial", "!"},
+                                                            {"_m+", "ctrl+m"},
+                                                            {"_mr1", "ctrl+1"}};
+    const bool digit =
+        op.size() == 2 && op[0] == '_' && std::isdigit(static_cast<unsigned char>(op[1]));
     const bool memory = op == "_m+" || op == "_mr1";
     if ((keyboard || memory) && (digit || keys.count(op)))
         return "key " + (digit ? op.substr(1) : keys.at(op));
-    static const std::set<std::string> basic = {"_C", "_+-", "percent", "_b", "_.", "=", "div", "times",
-                                                "minus", "plus"};
+    static const std::set<std::string> basic = {"_C", "_+-", "percent", "_b",    "_.",
+                                                "=",  "div", "times",   "minus", "plus"};
     return "tap key." + std::string(basic.count(op) || digit ? "base." : "sci.") + op;
 }
 
@@ -123,7 +134,8 @@ TEST_F(MainScreen, TapsAndKeysGiveTheEnginesDisplayAndTape) {
                 const std::string id = "tape.row." + std::to_string(n);
                 std::string expr;
                 for (int k = 0;; ++k) {
-                    auto label = std::dynamic_pointer_cast<ui::Label>(Find(id + "." + std::to_string(k)));
+                    auto label =
+                        std::dynamic_pointer_cast<ui::Label>(Find(id + "." + std::to_string(k)));
                     if (!label) break;
                     expr += label->Text();
                 }
@@ -191,7 +203,8 @@ TEST_F(MainScreen, DualKeyFollowsTheDisplay) {
         const char* expected;
     };
     const Case cases[] = {
-        {"_b", true, "_CE"}, {"_b", false, "_b"}, {"_CE", false, "_b"}, {"_CE", true, "_CE"}, {"_7", true, "_7"},
+        {"_b", true, "_CE"},  {"_b", false, "_b"}, {"_CE", false, "_b"},
+        {"_CE", true, "_CE"}, {"_7", true, "_7"},
     };
     for (const Case& c : cases) {
         auto key = ui::View::Make<controls::CalcButton>();
@@ -216,7 +229,8 @@ TEST_F(MainScreen, DualKeyFollowsTheDisplay) {
 
 TEST_F(MainScreen, StoredRegistersAndModeRestore) {
     Launch();
-    for (int k = 1; k <= 5; ++k) RunAll({"type " + std::to_string(k), "key ctrl+m", "key ctrl+Backspace"});
+    for (int k = 1; k <= 5; ++k)
+        RunAll({"type " + std::to_string(k), "key ctrl+m", "key ctrl+Backspace"});
     Run("tap key.sci.degrad");
     Run("wait 0.5");
     ASSERT_EQ(Calc().Mode, engine::Calculator::AngleMode::rad);
@@ -303,7 +317,9 @@ TEST_F(MainScreen, MenuBarItemsGiveTheirKeysResults) {
         EXPECT_EQ(byMenu.display, byKey.display) << c.item;
         EXPECT_EQ(byMenu.clipboard, byKey.clipboard) << c.item;
         EXPECT_TRUE(byMenu.memory == byKey.memory) << c.item;
-        if (c.display) { EXPECT_EQ(byMenu.display, c.display) << c.item; }
+        if (c.display) {
+            EXPECT_EQ(byMenu.display, c.display) << c.item;
+        }
         EXPECT_EQ(byMenu.clipboard, std::optional<std::string>(c.clipboard)) << c.item;
         ASSERT_EQ(byMenu.memory.size(), 5u) << c.item;
         EXPECT_TRUE(byMenu.memory.back() == num::BigFloat(c.newestRegister)) << c.item;
@@ -359,12 +375,13 @@ TEST_F(MainScreen, LayoutMenuAndTopBar) {
     EXPECT_TRUE(Key("cbox.export")->IsEnabled());
     Key("cbox.export")->OpenMenu();  // the control box lies under the display until the tape opens
     Run("wait 0.5");
-    for (const char* id : {"export.plainText", "export.monospacedText", "export.pdf", "export.csv",
-                           "export.image"})
+    for (const char* id :
+         {"export.plainText", "export.monospacedText", "export.pdf", "export.csv", "export.image"})
         EXPECT_TRUE(Find(id)) << id;
     Run("key escape");
     Run("wait 0.5");
-    for (const char* id : {"topbar.settings", "cbox.settings"}) EXPECT_TRUE(Key(id)->IsEnabled()) << id;
+    for (const char* id : {"topbar.settings", "cbox.settings"})
+        EXPECT_TRUE(Key(id)->IsEnabled()) << id;
     Run("type 5");
     Run("tap topbar.settings");
     Run("wait 0.5");
@@ -379,9 +396,9 @@ TEST_F(MainScreen, PhoneSafeAreaTable) {
         bool compact;
     };
     const Case cases[] = {
-        {393, 852, {59, 0, 34, 0}, true},   {430, 932, {59, 0, 34, 0}, false},
-        {393, 852, {50, 0, 34, 0}, false},  {852, 393, {0, 59, 21, 59}, true},
-        {852, 393, {0, 59, 21, 0}, false},  {932, 430, {0, 59, 21, 59}, false},
+        {393, 852, {59, 0, 34, 0}, true},  {430, 932, {59, 0, 34, 0}, false},
+        {393, 852, {50, 0, 34, 0}, false}, {852, 393, {0, 59, 21, 59}, true},
+        {852, 393, {0, 59, 21, 0}, false}, {932, 430, {0, 59, 21, 59}, false},
     };
     for (const Case& c : cases) {
         Launch(apptest::Phone(c.w, c.h, c.safe));
@@ -415,20 +432,25 @@ TEST_F(MainScreen, TheDisplayDigitsFitTheirBand) {
     host::HostOptions low;
     low.size = {1024, 600};
     for (const Case& c : {Case{small, false}, Case{desktop, true}, Case{low, true}}) {
-        SCOPED_TRACE(std::to_string(int(c.options.size.width)) + "x" + std::to_string(int(c.options.size.height)));
+        SCOPED_TRACE(std::to_string(int(c.options.size.width)) + "x" +
+                     std::to_string(int(c.options.size.height)));
         Launch(c.options);
-        if (c.sideTape) RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1"});
+        if (c.sideTape)
+            RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1"});
         RunAll({"type 7/8=", "wait 1"});
         ASSERT_EQ(Display(), "0.875");
         auto bitmap = host_->Render();
         const double scale = c.options.scale;
-        const gfx::Rect display = FrameOf("display"), label = FrameOf("Display label"), band = FrameOf("Equals label");
-        const gfx::Color paper = bitmap->PixelAt(int((display.X() + 2) * scale), int((display.Y() + 1) * scale));
+        const gfx::Rect display = FrameOf("display"), label = FrameOf("Display label"),
+                        band = FrameOf("Equals label");
+        const gfx::Color paper =
+            bitmap->PixelAt(int((display.X() + 2) * scale), int((display.Y() + 1) * scale));
         int top = -1, bottom = -1;
         for (int y = int(display.Y() * scale); y < int(display.MaxY() * scale); ++y)
             for (int x = int(label.X() * scale); x < int(label.MaxX() * scale); ++x) {
                 gfx::Color p = bitmap->PixelAt(x, y);
-                if (std::abs(p.r - paper.r) + std::abs(p.g - paper.g) + std::abs(p.b - paper.b) > 1.2) {  // not the grip
+                if (std::abs(p.r - paper.r) + std::abs(p.g - paper.g) + std::abs(p.b - paper.b) >
+                    1.2) {  // not the grip
                     if (top < 0) top = y;
                     bottom = y;
                     break;
@@ -453,11 +475,13 @@ TEST_F(MainScreen, TheAlertPanelIsOpaque) {
         RunAll({"type 5", "paste abc", "wait 1"});
         auto ok = Find("alert.OK");
         ASSERT_TRUE(ok);
-        const gfx::Rect panel = ok->Superview()->ConvertRectTo(ok->Superview()->Bounds(), &host_->GetWindow());
+        const gfx::Rect panel =
+            ok->Superview()->ConvertRectTo(ok->Superview()->Bounds(), &host_->GetWindow());
         const gfx::Rect orange = FrameOf("key.base.times");
         ASSERT_TRUE(panel.Intersects(orange));
         auto bitmap = host_->Render();
-        const gfx::Color expected = ui::Color::NamedOrMagenta("System/AlertBackground").Resolved(style);
+        const gfx::Color expected =
+            ui::Color::NamedOrMagenta("System/AlertBackground").Resolved(style);
         // Beside the button's title: over the orange key, and over the grey keys' gap at the left.
         const double y = FrameOf("alert.OK").MidY();
         for (double x : {panel.MaxX() - 6, panel.X() + 6}) {

@@ -35,11 +35,14 @@ TEST_F(ScribblePadAppTest, PadGeometryInEveryTabletWindow) {
         const char* position;
         bool science;
     } cases[] = {
-        {{1024, 1366}, "right", false}, {{1024, 1366}, "left", true},
-        {{1366, 1024}, "right", true},  {{1366, 1024}, "left", false},
+        {{1024, 1366}, "right", false},
+        {{1024, 1366}, "left", true},
+        {{1366, 1024}, "right", true},
+        {{1366, 1024}, "left", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.size.width)) + " " + c.position + (c.science ? " science" : ""));
+        SCOPED_TRACE(std::to_string(int(c.size.width)) + " " + c.position +
+                     (c.science ? " science" : ""));
         StartOver();
         auto options = apptest::TabletPortrait();
         options.size = c.size;
@@ -106,7 +109,8 @@ TEST_F(ScribblePadAppTest, ToolsAndSelectionThroughTheScript) {
             "tap scribblepad.tool.select", "stroke scribblepad.canvas 0.3 20,100 300,250"});
     EXPECT_TRUE(Find("editmenu.OnMenuCopyAsText"));
     // A too-small selection gives the keys back to the calculator.
-    RunAll({"stroke scribblepad.canvas 0.2 20,100 25,250", "key 1", "key +", "key 2", "key Return"});
+    RunAll(
+        {"stroke scribblepad.canvas 0.2 20,100 25,250", "key 1", "key +", "key 2", "key Return"});
     EXPECT_EQ(Display(), "3");
 }
 
@@ -134,7 +138,8 @@ TEST_F(ScribblePadAppTest, PencilPenAndColourThroughTheScript) {
     EXPECT_FALSE(Find("colorpopover"));
     EXPECT_EQ(HighlightedTools(*pad), "ink");
     ASSERT_TRUE(pad->ColorButton()->customTextColor);
-    EXPECT_EQ(pad->ColorButton()->customTextColor->Light(), ui::Color::Named("ScribblePadColors/Color3")->Light());
+    EXPECT_EQ(pad->ColorButton()->customTextColor->Light(),
+              ui::Color::Named("ScribblePadColors/Color3")->Light());
     RunAll({"default LAMYButton1Action eraser", "pen button 1"});
     EXPECT_EQ(HighlightedTools(*pad), "eraser");
 }
@@ -143,17 +148,20 @@ TEST_F(ScribblePadAppTest, SelectionCopiesTextAndImageThroughTheScript) {
     Launch();
     RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
     CloseScribblePadTutorial();
-    std::string fixture = std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json";
+    std::string fixture =
+        std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json";
     RunAll({"ink scribblepad.canvas 40 120 400 120 " + fixture, "tap scribblepad.tool.select",
-            "stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsText", "clipboard"});
-    EXPECT_NE(out_.str().find("clipboard: \"3\u00d7(4+5)\"") , std::string::npos) << out_.str();
+            "stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsText",
+            "clipboard"});
+    EXPECT_NE(out_.str().find("clipboard: \"3\u00d7(4+5)\""), std::string::npos) << out_.str();
     auto canvas = Find("scribblepad.canvas");
     ASSERT_TRUE(canvas);
     auto area = std::dynamic_pointer_cast<scribble::PencilDrawingArea>(canvas);
     ASSERT_TRUE(area);
     double z = area->ZoomScale();
     std::string png = (home_.path() / "sel.png").string();
-    RunAll({"stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsImage", "clipimage " + png});
+    RunAll({"stroke scribblepad.canvas 0.5 30,110 450,250", "tap editmenu.OnMenuCopyAsImage",
+            "clipimage " + png});
     // The selection's size in drawing units × 2 (the frame follows the finger's samples).
     auto at = out_.str().find("clipimage: ");
     ASSERT_NE(at, std::string::npos) << out_.str();
@@ -177,12 +185,15 @@ class ScribblePadSelection : public ScribblePadAppTest {
         CloseScribblePadTutorial();
         RunAll({"tap scribblepad.tool.ink", "stroke scribblepad.canvas 0.3 220,200 340,210",
                 "tap scribblepad.tool.select", "stroke scribblepad.canvas 0.5 200,120 360,290"});
-        canvas_ = std::dynamic_pointer_cast<scribble::PencilDrawingArea>(Find("scribblepad.canvas"));
+        canvas_ =
+            std::dynamic_pointer_cast<scribble::PencilDrawingArea>(Find("scribblepad.canvas"));
         ASSERT_TRUE(canvas_);
         ASSERT_TRUE(MenuShown());
     }
     bool MenuShown() { return ui::EditMenu::Shared().IsVisibleIn(host_->GetWindow()); }
-    bool FrameShown() { return !canvas_->Selector->IsHidden() && !canvas_->Selector->Frame().IsEmpty(); }
+    bool FrameShown() {
+        return !canvas_->Selector->IsHidden() && !canvas_->Selector->Frame().IsEmpty();
+    }
     // A quick tap at a point of the canvas.
     void TapCanvas(gfx::Point p) {
         gfx::Point at = canvas_->ConvertPointTo(p, &host_->GetWindow());
@@ -194,7 +205,8 @@ class ScribblePadSelection : public ScribblePadAppTest {
     std::shared_ptr<scribble::PencilDrawingArea> canvas_;
 };
 
-TEST_F(ScribblePadSelection, ATapInsideTheFrameBringsTheMenuBackADragDrawsANewOneATapOutsideCloses) {
+TEST_F(ScribblePadSelection,
+       ATapInsideTheFrameBringsTheMenuBackADragDrawsANewOneATapOutsideCloses) {
     const gfx::Rect first = canvas_->Selector->Frame();
     TapCanvas({250, 200});
     EXPECT_TRUE(MenuShown());

@@ -105,7 +105,8 @@ TEST_F(ScribblePadFirstUseTest, AClosedPadDrawsNothingBesideIt) {
         const gfx::Color background = bitmap->PixelAt(843, 2);
         int marked = 0;
         for (int y = 0; y < 390; ++y)
-            for (int x = int(pad.X()) + 1; x < 844; ++x) marked += !(bitmap->PixelAt(x, y) == background);
+            for (int x = int(pad.X()) + 1; x < 844; ++x)
+                marked += !(bitmap->PixelAt(x, y) == background);
         EXPECT_EQ(marked, 0);
         if (idiom == ui::Idiom::kTablet) {
             RunAll({"resize 1024x768", "wait 1"});

@@ -9,12 +9,12 @@
 
 #include "app/controls/CalcButton.h"
 #include "app/layout/ViewRef.h"
+#include "app/program/AppState.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageInfoView.h"
 #include "app/scribble/ScribblePagesView.h"
-#include "app/program/AppState.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuAction.h"
@@ -33,7 +33,9 @@ class ScribblePagesApp : public AppFixture {
         auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
         return pad ? pad->Switcher : nullptr;
     }
-    std::string Counter() { return Strip()->CurrentPage->PageInfoView->CounterButton.lock()->CurrentTitle(); }
+    std::string Counter() {
+        return Strip()->CurrentPage->PageInfoView->CounterButton.lock()->CurrentTitle();
+    }
     size_t Strokes() {
         auto canvas = Strip()->CurrentPage->DrawingArea.lock();
         return canvas ? canvas->Drawing().Strokes().size() : 0;
@@ -46,7 +48,9 @@ class ScribblePagesApp : public AppFixture {
         for (int p = db->ScribblePadPageCount; p < count; ++p) db->InsertPage(p);
         db->UpdatePageCount();
     }
-    std::filesystem::path StateFile() { return home_.path() / "data/tallivo/Documents" / program::AppState::kFileName; }
+    std::filesystem::path StateFile() {
+        return home_.path() / "data/tallivo/Documents" / program::AppState::kFileName;
+    }
     nlohmann::json State() {
         std::ifstream in(StateFile());
         return nlohmann::json::parse(in, nullptr, false);
@@ -221,7 +225,8 @@ TEST_F(ScribblePagesApp, TheScriptPullsInRenamesListsAndPagesByTouchpad) {
 
     // Keys typed into the field, at its start and its end.
     RunAll({"tap scribblepad.name", "key Home", "type A", "key End", "type Z", "key Return"});
-    EXPECT_EQ(scribble::CalcDatabase::Shared()->PageAt(1)->Name().value_or("<none>"), "AGroceries ../../x \u2713Z");
+    EXPECT_EQ(scribble::CalcDatabase::Shared()->PageAt(1)->Name().value_or("<none>"),
+              "AGroceries ../../x \u2713Z");
     EXPECT_EQ(Display(), "0");
 }
 

@@ -140,8 +140,8 @@ TEST_F(TapeScreen, FastKeysLeaveEveryOperatorAtItsPlace) {
 
     StartOver();
     Launch(phone);
-    for (const char* key : {"_1", "plus", "_2", "=", "_3", "plus", "_4", "=", "_5", "plus",
-                            "_6", "=", "_7", "plus", "_8", "=", "_9", "plus", "_1"})
+    for (const char* key : {"_1", "plus", "_2", "=", "_3", "plus", "_4", "=", "_5", "plus", "_6",
+                            "=", "_7", "plus", "_8", "=", "_9", "plus", "_1"})
         Run(std::string("tap key.base.") + key);
     Run("wait 1");
     expectOperatorsPlaced("tapped");

@@ -42,10 +42,10 @@ TEST_F(UrlCommands, TypedKeysWhileRunning) {
 TEST_F(UrlCommands, IgnoredLinksChangeNothingAndWarnOnce) {
     Launch();
     Run("type 5");
-    for (const char* url : {"sumvio://command.typed?type=", "sumvio://command.typed?Type=C",
-                            "sumvio://command.typed", "sumvio://other.host?type=C", "sumvio:type=C",
-                            "http://command.typed?type=C", "sumvio://command.typed?type=%G1",
-                            "sumvio://command.typed?type=C D"}) {
+    for (const char* url :
+         {"sumvio://command.typed?type=", "sumvio://command.typed?Type=C", "sumvio://command.typed",
+          "sumvio://other.host?type=C", "sumvio:type=C", "http://command.typed?type=C",
+          "sumvio://command.typed?type=%G1", "sumvio://command.typed?type=C D"}) {
         warnings_.clear();
         ASSERT_EQ(script_->RunLine(std::string("url ") + url, 1), DriveScript::Result::kContinue);
         EXPECT_EQ(Display(), "5") << url;
@@ -56,7 +56,8 @@ TEST_F(UrlCommands, IgnoredLinksChangeNothingAndWarnOnce) {
 TEST_F(UrlCommands, TypedKeysLongerThanTheLimitAreIgnoredWithOneWarning) {
     Launch();
     Run("type 5");
-    const std::string atLimit = "C" + std::string(program::SceneDelegate::kMaxTypedKeys - 2, '0') + "7";
+    const std::string atLimit =
+        "C" + std::string(program::SceneDelegate::kMaxTypedKeys - 2, '0') + "7";
     const std::string overLimit = atLimit + "0";
     warnings_.clear();
     Run("url sumvio://command.typed?type=" + overLimit);
@@ -108,8 +109,8 @@ TEST_F(UrlCommands, OpenMemoryWhileRunningBringsTheDisplayBackThenPressesTheKeyH
 
 TEST_F(UrlCommands, SecondOpenMemoryKeepsTheKeyPressedUntilThePanelCloses) {
     Launch();
-    RunAll({"type 5", "key ctrl+m", "url sumvio://ui.openmem", "wait 1",
-            "url sumvio://ui.openmem", "wait 1"});
+    RunAll({"type 5", "key ctrl+m", "url sumvio://ui.openmem", "wait 1", "url sumvio://ui.openmem",
+            "wait 1"});
     auto key = Screen().VisibleMemoryKey();
     ASSERT_TRUE(key);
     ASSERT_TRUE(Screen().MemoryPopover());

@@ -29,10 +29,9 @@ inline std::string Tree(const AsciiMath::ElementPtr& e) {
 inline std::string KeyScriptProblem(const std::vector<std::string>& script,
                                     const engine::Calculator& calc) {
     static const std::set<std::string> kOperations = {
-        "(",         ")",       "plus",  "minus", "times", "div",    "power",  "root",
-        "sqr",       "pow3",    "sqrt",  "factorial",      "percent", "log10", "log2",
-        "ln",        "sin",     "cos",   "tan",   "arcsin", "arccos", "arctan", "@",
-        "pi",        "e",       "rand"};
+        "(",    ")",      "plus",      "minus",   "times", "div",  "power", "root", "sqr",
+        "pow3", "sqrt",   "factorial", "percent", "log10", "log2", "ln",    "sin",  "cos",
+        "tan",  "arcsin", "arccos",    "arctan",  "@",     "pi",   "e",     "rand"};
     int open = 0;
     for (const std::string& item : script) {
         if (item == "_+-") continue;
@@ -55,7 +54,8 @@ inline std::string KeyScriptProblem(const std::vector<std::string>& script,
 // The root is absent or a group, a second Simplify changes nothing, and the script passes.
 inline std::string ReadingProblem(AsciiMath& reading, const engine::Calculator& calc) {
     if (reading.ExpressionRoot) {
-        if (reading.ExpressionRoot->Class != AsciiMath::CharClass::bracketed) return "root no group";
+        if (reading.ExpressionRoot->Class != AsciiMath::CharClass::bracketed)
+            return "root no group";
         const std::string tree = Tree(reading.ExpressionRoot);
         AsciiMath::Simplify(*reading.ExpressionRoot);
         if (Tree(reading.ExpressionRoot) != tree) return "second Simplify changed " + tree;

@@ -74,7 +74,7 @@ TEST(AsciiMathTest, ReadsTreesAndPrintsThem) {
             {"sin^(-1)(0.5)", "[sin ^ [- 1] 0.5]", "sin(^)(-1)0.5"},
             {"5!+2pi", "[5 ! + 2 pi]", "5!+2pi"},
             {"sqrt(sqrt(16))", "[sqrt [sqrt 16]]", "sqrt(sqrt(16))"},
-            {"2×3", "[2 3]", "23"},  // × is unknown: the two numbers remain
+            {"2×3", "[2 3]", "23"},     // × is unknown: the two numbers remain
             {"5−3", "[5 - 3]", "5-3"},  // the calculator's own minus sign
             {"1,234.5", "[1234.5]", "1234.5"},
         },
@@ -117,7 +117,7 @@ TEST(AsciiMathTest, ClassesOfTokens) {
     std::vector<C> classes;
     for (const auto& e : m.ExpressionRoot->BracketedElements) classes.push_back(e->Class);
     EXPECT_EQ(classes, (std::vector<C>{C::number, C::binoperator, C::number, C::binoperator,
-                                        C::function, C::number, C::function}));
+                                       C::function, C::number, C::function}));
     EXPECT_EQ(m.ExpressionRoot->Class, C::bracketed);
     EXPECT_EQ(m.ExpressionRoot->Content, "");
 
@@ -239,7 +239,8 @@ TEST(AsciiMathTest, EveryDropIsNoted) {
         {"log_2", {"logarithm without an argument"}},
         {"*3", {"operator where an operand is due: *"}},
         {"^4", {"operator where an operand is due: ^ and the element after it"}},
-        {"2\xFF+\xC3", {"unknown characters skipped: \uFFFD", "unknown characters skipped: \uFFFD"}},
+        {"2\xFF+\xC3",
+         {"unknown characters skipped: \uFFFD", "unknown characters skipped: \uFFFD"}},
     };
     for (const Case& c : cases) {
         AsciiMath m = AsciiMath::Read(c.input, kEnglish);
@@ -254,7 +255,7 @@ TEST(AsciiMathTest, EveryDropIsNoted) {
 }
 
 TEST(AsciiMathTest, LengthLimitCountsCodePoints) {
-    const std::string atLimit = "1" + std::string(AsciiMath::kMaxLength - 1, '+') ;
+    const std::string atLimit = "1" + std::string(AsciiMath::kMaxLength - 1, '+');
     AsciiMath ok = AsciiMath::Read(atLimit, kEnglish);
     EXPECT_EQ(ok.Error, "");
     EXPECT_EQ(Tree(ok.ExpressionRoot), "[1 +]");
@@ -350,19 +351,28 @@ TEST(AsciiMathTest, BadBytesAreUnknownCharacters) {
     }
     AsciiMath nul = AsciiMath::Read(std::string("2\0+3", 4), kEnglish);
     EXPECT_EQ(Tree(nul.ExpressionRoot), "[2 + 3]");
-    AsciiMath combining = AsciiMath::Read("\u0301" "5\u0301+\u0301", kEnglish);
+    AsciiMath combining = AsciiMath::Read(
+        "\u0301"
+        "5\u0301+\u0301",
+        kEnglish);
     EXPECT_EQ(Tree(combining.ExpressionRoot), "[5 +]");
 }
 
 TEST(AsciiMathTest, PropertiesOfRandomTexts) {
     // Pieces of the table's characters, the names with keys, and some of what is skipped.
-    const std::vector<std::string> pieces = {
-        "0",   "1",    "2",      "3",     "7",      "9",    ".",     ",",    "+",  "-",
-        "*",   "/",    "^",      "x",     "X",      ":",    "÷",     "−",    "(",  "(",
-        ")",   ")",    "sin",    "cos",   "tan",    "tg",   "arcsin", "arctg", "log", "ln",
-        "log_", "sqrt", "root",  "pi",    "e",      "rand", "!",     "%",    "@",  "_",
-        "^(-1)", "^(@)", "^2",   "^3",    "=",      "×",    " ",     "a",    "Z",  "é",
-        "\xFF", std::string(1, '\0')};
+    const std::vector<std::string> pieces = {"0",     "1",    "2",      "3",
+                                             "7",     "9",    ".",      ",",
+                                             "+",     "-",    "*",      "/",
+                                             "^",     "x",    "X",      ":",
+                                             "÷",     "−",    "(",      "(",
+                                             ")",     ")",    "sin",    "cos",
+                                             "tan",   "tg",   "arcsin", "arctg",
+                                             "log",   "ln",   "log_",   "sqrt",
+                                             "root",  "pi",   "e",      "rand",
+                                             "!",     "%",    "@",      "_",
+                                             "^(-1)", "^(@)", "^2",     "^3",
+                                             "=",     "×",    " ",      "a",
+                                             "Z",     "é",    "\xFF",   std::string(1, '\0')};
     std::mt19937 random(20261213);
     engine::Calculator calc;
     for (int round = 0; round < 3000; ++round) {

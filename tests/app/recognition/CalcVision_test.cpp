@@ -32,10 +32,11 @@
 namespace recognition {
 namespace {
 
-using test::LoopbackServer;
 using nlohmann::json;
+using test::LoopbackServer;
 
-const std::vector<std::pair<std::string, std::string>> kJson = {{"Content-Type", "application/json"}};
+const std::vector<std::pair<std::string, std::string>> kJson = {
+    {"Content-Type", "application/json"}};
 
 // An answer whose "data" holds these AsciiMath values.
 std::string AnswerOf(const std::vector<std::string>& values) {
@@ -83,11 +84,15 @@ class CalcVisionTest : public controls::testing::ControlsTest {
         key.emplace("TALLIVO_MATHOCR_APP_KEY", "0123abcd");
     }
 
-    std::shared_ptr<ui::ViewController> Shown() { return screen.controller->PresentedViewController(); }
+    std::shared_ptr<ui::ViewController> Shown() {
+        return screen.controller->PresentedViewController();
+    }
     std::shared_ptr<ApplyAsciimathPopoverController> Popover() {
         return std::dynamic_pointer_cast<ApplyAsciimathPopoverController>(Shown());
     }
-    std::shared_ptr<ui::AlertController> Alert() { return std::dynamic_pointer_cast<ui::AlertController>(Shown()); }
+    std::shared_ptr<ui::AlertController> Alert() {
+        return std::dynamic_pointer_cast<ui::AlertController>(Shown());
+    }
     void TapId(const std::string& identifier) {
         auto shown = Shown();
         ASSERT_TRUE(shown);
@@ -121,21 +126,35 @@ TEST(CalcVisionJoin, AsciiMathValuesJoinWithOneRepeatedCodePointDropped) {
     const json a1 = {{"type", "asciimath"}, {"value", "2+3"}};
     const Case cases[] = {
         {"last equals first", {{"data", {a1, {{"type", "asciimath"}, {"value", "3*4"}}}}}, "2+3*4"},
-        {"operator seam", {{"data", {{{"type", "asciimath"}, {"value", "2+"}}, {{"type", "asciimath"}, {"value", "3"}}}}}, "2+3"},
-        {"code points, not bytes", {{"data", {{{"type", "asciimath"}, {"value", "x²"}}, {{"type", "asciimath"}, {"value", "²+1"}}}}}, "x²+1"},
+        {"operator seam",
+         {{"data",
+           {{{"type", "asciimath"}, {"value", "2+"}}, {{"type", "asciimath"}, {"value", "3"}}}}},
+         "2+3"},
+        {"code points, not bytes",
+         {{"data",
+           {{{"type", "asciimath"}, {"value", "x²"}}, {{"type", "asciimath"}, {"value", "²+1"}}}}},
+         "x²+1"},
         {"other types skipped", {{"data", {{{"type", "latex"}, {"value", "9"}}, a1}}}, "2+3"},
-        {"text when nothing joined", {{"text", "1 + 2"}, {"data", {{{"type", "latex"}, {"value", "x"}}}}}, "1 + 2"},
+        {"text when nothing joined",
+         {{"text", "1 + 2"}, {"data", {{{"type", "latex"}, {"value", "x"}}}}},
+         "1 + 2"},
         {"neither", {{"data", json::array()}}, ""},
         {"data no list", {{"data", a1}, {"text", "7"}}, "7"},
-        {"entries no objects, type 1, value 2", {{"data", {"2+3", 5, {{"type", 1}, {"value", "4"}}, {{"type", "asciimath"}, {"value", 2}}, a1}}}, "2+3"},
+        {"entries no objects, type 1, value 2",
+         {{"data",
+           {"2+3", 5, {{"type", 1}, {"value", "4"}}, {{"type", "asciimath"}, {"value", 2}}, a1}}},
+         "2+3"},
         {"text no text", {{"text", 5}}, ""},
         {"answer no object", json::array({a1}), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CalcVision::JoinedAsciiMath(c.answer), c.joined) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(CalcVision::JoinedAsciiMath(c.answer), c.joined) << c.name;
 }
 
 TEST_F(CalcVisionTest, WaitingPopoverThenTheAnswerRevealedAndCalculatedAsShown) {
-    LoopbackServer server([](const auto&) { return LoopbackServer::Reply(200, AnswerOf({"2 +", "+3"}), kJson); });
+    LoopbackServer server([](const auto&) {
+        return LoopbackServer::Reply(200, AnswerOf({"2 +", "+3"}), kJson);
+    });
     Configure(server);
     auto vision = CalcVision::Make(true, false);
     vision->ProcessImage(gfx::Bitmap(40, 20));
@@ -185,7 +204,8 @@ TEST_F(CalcVisionTest, UnchangedTextCalculatesTheRecognisedReadingAnEditTheEdit)
         std::string display;
     };
     const Case cases[] = {{nullptr, "30"}, {"2*(3+4)", "14"}, {"", "0"}};
-    LoopbackServer server([](const auto&) { return LoopbackServer::Reply(200, AnswerOf({"sin^(-1)(0.5)"}), kJson); });
+    LoopbackServer server(
+        [](const auto&) { return LoopbackServer::Reply(200, AnswerOf({"sin^(-1)(0.5)"}), kJson); });
     Configure(server);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit ? c.edit : "unchanged");
@@ -220,7 +240,8 @@ TEST_F(CalcVisionTest, WithoutConfigurationOnlyTheClientsAlertAppears) {
 }
 
 TEST_F(CalcVisionTest, ServiceErrorClosesThePopoverBeforeTheAlert) {
-    LoopbackServer server([](const auto&) { return *test::MathOcrScenarios::Answer("status-429"); });
+    LoopbackServer server(
+        [](const auto&) { return *test::MathOcrScenarios::Answer("status-429"); });
     Configure(server);
     auto vision = CalcVision::Make(true, false);
     SendAndSettle(*vision);

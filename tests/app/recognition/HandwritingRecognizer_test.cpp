@@ -44,7 +44,8 @@ TEST(HandwritingRecognizerTest, ChooseModelTable) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
-        auto previous = core::Log::SetSink([&](core::Log::Level, std::string_view l) { lines.emplace_back(l); });
+        auto previous = core::Log::SetSink(
+            [&](core::Log::Level, std::string_view l) { lines.emplace_back(l); });
         HandwritingRecognizer w;
         std::vector<std::string> asked;
         w.Locale = [&] { return std::pair(c.language, c.region); };
@@ -101,6 +102,7 @@ TEST(HandwritingRecognizerTest, OnRecognitionDoneTable) {
         std::optional<hw::RecognitionResult> result;
         std::optional<hw::RecognitionError> error;
         std::vector<std::string> recognized, errors;
+        // clang-format off
     } cases[] = {
         {"13", std::nullopt, hw::RecognitionError{13, "x"}, {}, {"It looks like you have selected an empty area."}},
         {"9", std::nullopt, hw::RecognitionError{9, "x"}, {}, {"Language model not yet downloaded. Please wait."}},
@@ -110,6 +112,7 @@ TEST(HandwritingRecognizerTest, OnRecognitionDoneTable) {
         {"neither", std::nullopt, std::nullopt, {}, {"It looks like you have selected an empty area."}},
         {"no candidates", hw::RecognitionResult{}, std::nullopt, {}, {"It looks like you have selected an empty area."}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Seen seen;
         auto w = Wrapper(seen);
@@ -122,8 +125,8 @@ TEST(HandwritingRecognizerTest, OnRecognitionDoneTable) {
 }
 
 std::vector<ink::Stroke> FixtureStrokes(const std::string& name, std::string* text) {
-    return ink::testing::HandwritingFixture(std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/" + name + ".json",
-                                            text);
+    return ink::testing::HandwritingFixture(
+        std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/" + name + ".json", text);
 }
 
 TEST(HandwritingRecognizerTest, ExpressionFixtureEndToEnd) {
@@ -167,11 +170,13 @@ TEST(HandwritingRecognizerTest, ReadsTheFiveExpressionsInManyHands) {
     for (const char* name : {"bracket", "quotient", "product", "sum", "digits"}) {
         for (int hand = 1; hand <= 4; ++hand) {
             std::string text;
-            auto strokes = FixtureStrokes("hands/" + std::string(name) + "-" + std::to_string(hand), &text);
+            auto strokes =
+                FixtureStrokes("hands/" + std::string(name) + "-" + std::to_string(hand), &text);
             ASSERT_FALSE(strokes.empty()) << name << hand;
             seen = {};
             w->Recognize(strokes);
-            ASSERT_TRUE(PumpUntil([&] { return !seen.recognized.empty() || !seen.errors.empty(); }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return !seen.recognized.empty() || !seen.errors.empty(); }));
             ASSERT_EQ(seen.recognized.size(), 1u) << name << hand;
             EXPECT_EQ(seen.recognized[0], text) << name << "-" << hand;
         }
@@ -184,7 +189,8 @@ TEST(HandwritingRecognizerTest, NoModelReportsTheModelError) {
     w->Lookup = [](const std::string&) { return std::nullopt; };
     w->Prepare();
     EXPECT_FALSE(w->recognizer);
-    w->Recognize({ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{0, {{1, 2, 0}}})});
+    w->Recognize(
+        {ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{0, {{1, 2, 0}}})});
     EXPECT_TRUE(seen.errors.empty());
     ASSERT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
     EXPECT_EQ(seen.errors[0], "The handwriting model could not be loaded.");

@@ -43,11 +43,13 @@ struct MathpixAlertTest : ::testing::Test {
                                          std::move(config));
     }
     static MathOcrConfig Config(const LoopbackServer& server) {
-        return {"http://127.0.0.1:" + std::to_string(server.Port()), "alert_test_id", "alert_test_key", 5};
+        return {"http://127.0.0.1:" + std::to_string(server.Port()), "alert_test_id",
+                "alert_test_key", 5};
     }
 
     std::shared_ptr<ui::AlertController> Shown() {
-        return std::dynamic_pointer_cast<ui::AlertController>(screen->controller->PresentedViewController());
+        return std::dynamic_pointer_cast<ui::AlertController>(
+            screen->controller->PresentedViewController());
     }
     // The texts the shown alert puts on screen above its buttons, top to bottom.
     std::vector<std::string> ShownTexts() {
@@ -55,7 +57,8 @@ struct MathpixAlertTest : ::testing::Test {
         auto alert = Shown();
         if (!alert) return texts;
         std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
-            if (auto* label = dynamic_cast<const ui::Label*>(&v); label && (v.Tag() == 1 || v.Tag() == 2))
+            if (auto* label = dynamic_cast<const ui::Label*>(&v);
+                label && (v.Tag() == 1 || v.Tag() == 2))
                 texts.push_back(label->Text());
             for (const auto& s : v.Subviews()) walk(*s);
         };
@@ -64,7 +67,8 @@ struct MathpixAlertTest : ::testing::Test {
     }
     std::shared_ptr<ui::Button> ShownButton(const std::string& id) {
         auto alert = Shown();
-        return alert ? std::dynamic_pointer_cast<ui::Button>(alert->GetView()->FindByAccessibilityIdentifier(id))
+        return alert ? std::dynamic_pointer_cast<ui::Button>(
+                           alert->GetView()->FindByAccessibilityIdentifier(id))
                      : nullptr;
     }
     void Tap(const std::string& id) {
@@ -91,20 +95,31 @@ TEST_F(MathpixAlertTest, ErrorAlertShowsItsTextsAndOkClosesIt) {
     };
     const Case cases[] = {
         {"en", false, 6, {Mathpix::kNotSetUpTitle, Mathpix::kNotSetUpMessage}, "OK"},
-        {"en", true, 0, {"Calculation Unsuccessful", "Handwriting transmission to computing service failed. Try again later."}, "OK"},
-        {"de", false, 6, {"Mathematikerkennung nicht eingerichtet",
-                          "Die Mathematikerkennung sendet den ausgewählten Bereich an den Mathe-OCR-Dienst dieser "
-                          "Installation und braucht dessen Adresse und Zugangsdaten. Setzen Sie TALLIVO_MATHOCR_URL "
-                          "(https), TALLIVO_MATHOCR_APP_ID und TALLIVO_MATHOCR_APP_KEY oder tragen Sie „url“, "
-                          "„app_id“ und „app_key“ in ~/.config/tallivo/mathocr.json ein, die nur Sie lesen dürfen "
-                          "(chmod 600)."}, "OK"},
+        {"en",
+         true,
+         0,
+         {"Calculation Unsuccessful",
+          "Handwriting transmission to computing service failed. Try again later."},
+         "OK"},
+        {"de",
+         false,
+         6,
+         {"Mathematikerkennung nicht eingerichtet",
+          "Die Mathematikerkennung sendet den ausgewählten Bereich an den Mathe-OCR-Dienst dieser "
+          "Installation und braucht dessen Adresse und Zugangsdaten. Setzen Sie "
+          "TALLIVO_MATHOCR_URL "
+          "(https), TALLIVO_MATHOCR_APP_ID und TALLIVO_MATHOCR_APP_KEY oder tragen Sie „url“, "
+          "„app_id“ und „app_key“ in ~/.config/tallivo/mathocr.json ein, die nur Sie lesen dürfen "
+          "(chmod 600)."},
+         "OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.configured ? " empty image" : " not configured"));
         core::Localization::OverrideLanguage(c.language);
         errors = 0;
-        auto client = Client(c.configured ? std::optional(MathOcrConfig{"http://127.0.0.1:1", "a", "b", 5})
-                                          : std::nullopt);
+        auto client =
+            Client(c.configured ? std::optional(MathOcrConfig{"http://127.0.0.1:1", "a", "b", 5})
+                                : std::nullopt);
         client->ProcessImage(gfx::Bitmap(c.width, c.width), Mathpix::RequestOptions());
         EXPECT_EQ(errors, 1);
         host.Advance(0.99);
@@ -118,7 +133,8 @@ TEST_F(MathpixAlertTest, ErrorAlertShowsItsTextsAndOkClosesIt) {
         auto ok = ShownButton("alert.OK");
         ASSERT_TRUE(ok);
         EXPECT_EQ(ok->CurrentTitle(), c.ok);
-        EXPECT_EQ(ok->CurrentTitleColor(), controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
+        EXPECT_EQ(ok->CurrentTitleColor(),
+                  controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
         Tap("alert.OK");
         EXPECT_FALSE(Shown());
         EXPECT_TRUE(host.GetWindow().Presentations().empty());
@@ -134,8 +150,11 @@ TEST_F(MathpixAlertTest, OkOnAServiceErrorEndsItsRequest) {
     EXPECT_TRUE(client->Task);
     host.Advance(1.5);
     ASSERT_TRUE(Shown());
-    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Too Many Requests",
-                                                  "You have made too many recognition requests. Wait a few minutes and try again."}));
+    EXPECT_EQ(
+        ShownTexts(),
+        (std::vector<std::string>{
+            "Too Many Requests",
+            "You have made too many recognition requests. Wait a few minutes and try again."}));
     Tap("alert.OK");
     EXPECT_FALSE(Shown());
     EXPECT_FALSE(client->Task);
@@ -156,9 +175,10 @@ TEST_F(MathpixAlertTest, AskRestartTaskOffersBothButtonsOnScreen) {
         client->AskRestartTask([&] { ++started; });
         host.Advance(1.5);
         ASSERT_TRUE(Shown());
-        EXPECT_EQ(ShownTexts(), (std::vector<std::string>{
-                                    "Calculation In Progress",
-                                    "Recognition task is already running. Cancel it and run a new one?"}));
+        EXPECT_EQ(ShownTexts(),
+                  (std::vector<std::string>{
+                      "Calculation In Progress",
+                      "Recognition task is already running. Cancel it and run a new one?"}));
         EXPECT_TRUE(ShownButton("alert.Let It Be"));
         EXPECT_TRUE(ShownButton("alert.Run a New One"));
         Tap(answer);
@@ -184,8 +204,9 @@ TEST_F(MathpixAlertTest, WithoutAMainScreenOnlyAWarning) {
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(host.GetWindow().Presentations().empty());
     bool named = false;
-    for (const auto& w : warnings) named |= w.find("no main screen") != std::string::npos &&
-                                           w.find(Mathpix::kNotSetUpTitle) != std::string::npos;
+    for (const auto& w : warnings)
+        named |= w.find("no main screen") != std::string::npos &&
+                 w.find(Mathpix::kNotSetUpTitle) != std::string::npos;
     EXPECT_TRUE(named);
 }
 

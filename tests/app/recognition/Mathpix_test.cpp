@@ -35,7 +35,8 @@ constexpr const char* kAppId = "tallivo_test_id_Zq7Wn";
 constexpr const char* kAppKey = "5f0c2b9e7d4a13c8e6b1f0a9d2c7e4b38a6f1d0c9e2b7a4d3c8f6e1b0a9d2c7e";
 
 constexpr const char* kFailed = "Communication with computing service failed. Try again later.";
-constexpr const char* kTransmission = "Handwriting transmission to computing service failed. Try again later.";
+constexpr const char* kTransmission =
+    "Handwriting transmission to computing service failed. Try again later.";
 constexpr const char* kNoContent = "There is no recognized content in selected area.";
 constexpr const char* kTooLarge = "Selected area is too large.";
 constexpr const char* kUnsuccessful = "Calculation Unsuccessful";
@@ -57,9 +58,8 @@ struct MathpixTest : ::testing::Test {
 
     void SetUp() override {
         core::MainQueue::Main().UseClock(clock);
-        previousSink = core::Log::SetSink([this](core::Log::Level, std::string_view line) {
-            logLines.emplace_back(line);
-        });
+        previousSink = core::Log::SetSink(
+            [this](core::Log::Level, std::string_view line) { logLines.emplace_back(line); });
     }
     void TearDown() override {
         core::Log::SetSink(previousSink);
@@ -132,20 +132,24 @@ TEST_F(MathpixTest, RequestIsByteExact) {
     ASSERT_NE(r.Header("Content-Type"), nullptr);
     std::smatch m;
     std::string contentType = *r.Header("Content-Type");
-    ASSERT_TRUE(std::regex_match(contentType, m, std::regex("multipart/form-data; boundary=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})")))
+    ASSERT_TRUE(std::regex_match(
+        contentType, m,
+        std::regex("multipart/form-data; "
+                   "boundary=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})")))
         << contentType;
     std::string b = m[1];
 
     std::string png = *image.EncodePng();
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    std::string options = R"({"data_options":{"include_asciimath":true},"formats":["text","data"]})";
-    std::string expected = "--" + b + "\r\n" +
-                           "Content-Disposition: form-data; name=\"file\"; filename=\"file.png\"\r\n" +
-                           "Content-Type: image/png\r\n\r\n" + png + "\r\n" +
-                           "--" + b + "\r\n" +
-                           "Content-Disposition: form-data; name=\"options_json\"\r\n" +
-                           "Content-Type: application/json; charset=UTF-8\r\n\r\n" + options + "\r\n" +
-                           "--" + b + "--";
+    std::string options =
+        R"({"data_options":{"include_asciimath":true},"formats":["text","data"]})";
+    std::string expected =
+        "--" + b + "\r\n" +
+        "Content-Disposition: form-data; name=\"file\"; filename=\"file.png\"\r\n" +
+        "Content-Type: image/png\r\n\r\n" + png + "\r\n" + "--" + b + "\r\n" +
+        "Content-Disposition: form-data; name=\"options_json\"\r\n" +
+        "Content-Type: application/json; charset=UTF-8\r\n\r\n" + options + "\r\n" + "--" + b +
+        "--";
     EXPECT_EQ(r.body, expected);
     EXPECT_EQ(*core::Json::Parse(options), Mathpix::RequestOptions());
     EXPECT_TRUE(r.body.ends_with("--" + b + "--"));
@@ -156,19 +160,20 @@ TEST_F(MathpixTest, RequestIsByteExact) {
 // also end to end.
 struct AnswerRow {
     std::string name;
-    std::string body;                         // for the decision
-    std::optional<int> status = 200;          // nullopt: a transport error
+    std::string body;                 // for the decision
+    std::optional<int> status = 200;  // nullopt: a transport error
     std::optional<int> transportError;
     bool success;
     std::string title;
     std::string message;
-    std::string scenario;                     // end to end too, when set
+    std::string scenario;  // end to end too, when set
 };
 
 std::vector<AnswerRow> AnswerRows() {
     auto err = [](std::string id) {
         return R"({"error":"x","error_info":{"id":")" + id + R"("}})";
     };
+    // clang-format off
     std::vector<AnswerRow> rows = {
         {"success", MathOcrScenarios::SuccessBody(), 200, {}, true, "", "", "success"},
         {"text only", R"({"text":"Hello, world"})", 200, {}, true, "", "", "text-only"},
@@ -196,9 +201,11 @@ std::vector<AnswerRow> AnswerRows() {
         {"cut body", "", std::nullopt, core::UrlError::kNetworkConnectionLost, false, kNetworking, "The network connection was lost.", ""},
         {"huge", "", std::nullopt, core::UrlError::kDataLengthExceedsMaximum, false, kNetworking, "The answer was larger than allowed.", "huge"},
     };
+    // clang-format on
     struct Id {
         const char* id;
         const char* message;
+        // clang-format off
     } ids[] = {
         {"http_unauthorized", kFailed}, {"http_max_requests", "Computing service is overloaded. Try again later."},
         {"json_syntax", kFailed}, {"image_missing", kTransmission}, {"image_download_error", kTransmission},
@@ -212,7 +219,9 @@ std::vector<AnswerRow> AnswerRows() {
         {"math_syntax", "Math expression was not recognized."}, {"batch_unknown_id", kFailed},
         {"sys_exception", kFailed}, {"sys_request_too_large", kTooLarge},
     };
-    for (const auto& i : ids) rows.push_back({i.id, err(i.id), 200, {}, false, kUnsuccessful, i.message, i.id});
+    // clang-format on
+    for (const auto& i : ids)
+        rows.push_back({i.id, err(i.id), 200, {}, false, kUnsuccessful, i.message, i.id});
     return rows;
 }
 
@@ -223,14 +232,16 @@ TEST(MathpixAnswerTest, DecisionTable) {
         if (row.status) response = core::UrlResponse{*row.status, {}, "http://127.0.0.1/v3/text"};
         if (row.transportError) error = core::UrlError::FromCode(*row.transportError);
         auto a = MathpixAnswer::Decide(row.body, response, error);
-        EXPECT_EQ(a.kind, row.success ? MathpixAnswer::Kind::kSuccess : MathpixAnswer::Kind::kError) << row.name;
+        EXPECT_EQ(a.kind, row.success ? MathpixAnswer::Kind::kSuccess : MathpixAnswer::Kind::kError)
+            << row.name;
         EXPECT_EQ(a.title, row.title) << row.name;
         EXPECT_EQ(a.message, row.message) << row.name;
         if (row.success) {
             EXPECT_EQ(a.object, *core::Json::Parse(row.body)) << row.name;
         }
     }
-    auto cancelled = MathpixAnswer::Decide("", std::nullopt, core::UrlError::FromCode(core::UrlError::kCancelled));
+    auto cancelled = MathpixAnswer::Decide("", std::nullopt,
+                                           core::UrlError::FromCode(core::UrlError::kCancelled));
     EXPECT_EQ(cancelled.kind, MathpixAnswer::Kind::kIgnore);
     EXPECT_EQ(MathpixErrorMessage("bad\xFF"), "bad\xEF\xBF\xBD");
 }
@@ -246,8 +257,13 @@ TEST_F(MathpixTest, AnswersEndToEnd) {
         ASSERT_TRUE(PumpUntil([&] { return seen.successes + seen.errors > 0; }));
         if (row.success) {
             EXPECT_EQ(seen.successes, 1);
-            EXPECT_EQ(seen.answer, *core::Json::Parse(MathOcrScenarios::Answer(row.scenario)->chunks[0].bytes.substr(
-                                       MathOcrScenarios::Answer(row.scenario)->chunks[0].bytes.find("\r\n\r\n") + 4)));
+            EXPECT_EQ(seen.answer,
+                      *core::Json::Parse(MathOcrScenarios::Answer(row.scenario)
+                                             ->chunks[0]
+                                             .bytes.substr(MathOcrScenarios::Answer(row.scenario)
+                                                               ->chunks[0]
+                                                               .bytes.find("\r\n\r\n") +
+                                                           4)));
             EXPECT_FALSE(client->Task);
             clock->Advance(2);
             EXPECT_TRUE(seen.alerts.empty());
@@ -266,7 +282,8 @@ TEST_F(MathpixTest, AnswersEndToEnd) {
         ASSERT_EQ(alert.Actions().size(), 1u);
         EXPECT_EQ(alert.Actions()[0]->Title(), "OK");
         EXPECT_EQ(alert.Actions()[0]->GetStyle(), ui::AlertAction::Style::kDefault);
-        EXPECT_EQ(alert.Actions()[0]->TitleColor(), controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
+        EXPECT_EQ(alert.Actions()[0]->TitleColor(),
+                  controls::ThemeColor("AppTextHl", controls::CurrentTheme()));
         EXPECT_EQ(alert.ButtonFor(*alert.Actions()[0])->AccessibilityIdentifier(), "alert.OK");
         alert.Actions()[0]->Run();
         EXPECT_FALSE(client->Task);
@@ -288,7 +305,8 @@ TEST_F(MathpixTest, TimeoutEndToEnd) {
 
 TEST_F(MathpixTest, CancelledAndReplacedRequestsNeverDeliver) {
     LoopbackServer server([](const auto& r) {
-        return *MathOcrScenarios::Answer(r.body.find("second") != std::string::npos ? "success" : "slow");
+        return *MathOcrScenarios::Answer(r.body.find("second") != std::string::npos ? "success"
+                                                                                    : "slow");
     });
     auto client = Client(Config(server));
     client->ProcessPng(Png(), Mathpix::RequestOptions());
@@ -406,6 +424,7 @@ TEST(MathOcrConfigTest, EnvironmentThenOwnerOnlyFile) {
         bool ok;
         std::string url;
         std::string problemHas;
+        // clang-format off
     } cases[] = {
         {"environment", {{"TALLIVO_MATHOCR_URL", "https://ocr.example.com"}, {"TALLIVO_MATHOCR_APP_ID", "id_1"}, {"TALLIVO_MATHOCR_APP_KEY", "k.e-y"}}, std::nullopt, 0600, true, "https://ocr.example.com", ""},
         {"environment over file", {{"TALLIVO_MATHOCR_URL", "http://127.0.0.1:9"}, {"TALLIVO_MATHOCR_APP_ID", "a"}, {"TALLIVO_MATHOCR_APP_KEY", "b"}}, R"({"url":"https://file.example.com","app_id":"f","app_key":"g"})", 0600, true, "http://127.0.0.1:9", ""},
@@ -420,6 +439,7 @@ TEST(MathOcrConfigTest, EnvironmentThenOwnerOnlyFile) {
         {"space in key", {{"TALLIVO_MATHOCR_URL", "https://ocr.example.com"}, {"TALLIVO_MATHOCR_APP_ID", "a"}, {"TALLIVO_MATHOCR_APP_KEY", "secret key"}}, std::nullopt, 0600, false, "", "key"},
         {"key too long", {{"TALLIVO_MATHOCR_URL", "https://ocr.example.com"}, {"TALLIVO_MATHOCR_APP_ID", "a"}, {"TALLIVO_MATHOCR_APP_KEY", std::string(257, 'k')}}, std::nullopt, 0600, false, "", "key"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::filesystem::remove(file);
         if (c.fileText) write(*c.fileText, c.mode);

@@ -34,7 +34,8 @@ class ScreenGeometry : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning && line.find("unable to satisfy") != std::string_view::npos)
+            if (level == core::Log::Level::Warning &&
+                line.find("unable to satisfy") != std::string_view::npos)
                 broken_.emplace_back(line);
         });
     }
@@ -89,12 +90,15 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
             if (i > 0) StartOver();
             Launch(w);
         } else {
-            Run("resize " + std::to_string(int(w.size.width)) + "x" + std::to_string(int(w.size.height)));
+            Run("resize " + std::to_string(int(w.size.width)) + "x" +
+                std::to_string(int(w.size.height)));
             Run("wait 1");
         }
-        std::string where = std::to_string(int(w.size.width)) + "x" + std::to_string(int(w.size.height));
+        std::string where =
+            std::to_string(int(w.size.width)) + "x" + std::to_string(int(w.size.height));
         for (const char* calc : {"noScience", "withScience"}) {
-            for (auto [tape, pos] : {std::pair{"above", "left"}, {"aside", "left"}, {"aside", "right"}}) {
+            for (auto [tape, pos] :
+                 {std::pair{"above", "left"}, {"aside", "left"}, {"aside", "right"}}) {
                 Layout::Target()->Set(LProp::kVarCalc, calc);
                 Layout::Target()->Set(LProp::kVarTape, tape);
                 Layout::Target()->Set(LProp::kPosTape, pos);
@@ -105,7 +109,8 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
                 bool science = applied->Get(LProp::kVarCalc) == "withScience";
                 bool aside = applied->Get(LProp::kVarTape) == "aside";
                 bool tablet = applied->Get(LProp::kSize) == "ipad";
-                EXPECT_TRUE(broken_.empty()) << state << ": " << (broken_.empty() ? "" : broken_.front());
+                EXPECT_TRUE(broken_.empty())
+                    << state << ": " << (broken_.empty() ? "" : broken_.front());
                 broken_.clear();
                 EXPECT_NE(Visible("EX Kbd"), Visible("SCI Kbd")) << state;
                 EXPECT_EQ(Visible("key.base._b"), science) << state;
@@ -114,16 +119,20 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
                 EXPECT_EQ(Find("cbox.settings")->IsHidden(), tablet) << state;
                 gfx::Rect c = FrameOf("Main app frame");
                 auto guide = Layout::TapeHeightGuide();
-                EXPECT_NEAR(c.size.height, guide->LayoutFrame().size.height * 375 / 38, 0.05) << state;
+                EXPECT_NEAR(c.size.height, guide->LayoutFrame().size.height * 375 / 38, 0.05)
+                    << state;
                 gfx::Rect d = FrameOf("display");
                 EXPECT_GE(d.origin.y, -0.5) << state;
                 EXPECT_LE(d.MaxY(), w.size.height + 0.5) << state;
                 EXPECT_GE(FrameOf("tape").size.height, -0.01) << state;
                 // Every key of a keypad has one size ("+" spans two rows without science).
-                for (const char* pad : {"key.base._7", "key.base._0", "key.base._C", "key.base.="}) {
+                for (const char* pad :
+                     {"key.base._7", "key.base._0", "key.base._C", "key.base.="}) {
                     gfx::Rect k = FrameOf(pad);
-                    EXPECT_NEAR(k.size.width, FrameOf("key.base._8").size.width, kTol) << state << pad;
-                    EXPECT_NEAR(k.size.height, FrameOf("key.base._8").size.height, kTol) << state << pad;
+                    EXPECT_NEAR(k.size.width, FrameOf("key.base._8").size.width, kTol)
+                        << state << pad;
+                    EXPECT_NEAR(k.size.height, FrameOf("key.base._8").size.height, kTol)
+                        << state << pad;
                 }
                 if (!aside) DragStates(state, w.size.height);
             }
@@ -132,7 +141,9 @@ void ScreenGeometry::Sweep(const std::vector<host::HostOptions>& windows, bool l
         std::set<std::string> seen;
         std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
             const auto& id = v.AccessibilityIdentifier();
-            if (!id.empty()) { EXPECT_TRUE(seen.insert(id).second) << id; }
+            if (!id.empty()) {
+                EXPECT_TRUE(seen.insert(id).second) << id;
+            }
             for (const auto& s : v.Subviews()) walk(*s);
         };
         walk(host_->GetWindow());
@@ -154,7 +165,8 @@ void ScreenGeometry::DragStates(const std::string& state, double windowHeight) {
     const std::string dragged = state + " dragged";
     EXPECT_TRUE(broken_.empty()) << dragged << ": " << (broken_.empty() ? "" : broken_.front());
     broken_.clear();
-    EXPECT_NEAR(FrameOf("display").origin.y, FrameOf("Main app frame").origin.y + 120, kTol) << dragged;
+    EXPECT_NEAR(FrameOf("display").origin.y, FrameOf("Main app frame").origin.y + 120, kTol)
+        << dragged;
     EXPECT_NEAR(FrameOf("Keyboard frame").size.height, keyboardHeight, kTol) << dragged;
     EXPECT_NEAR(FrameOf("Keyboard frame").origin.y, FrameOf("display").MaxY(), kTol) << dragged;
 
@@ -189,8 +201,14 @@ TEST_F(ScreenGeometry, SweepOverPhoneWindowsAndStates) {
 
 TEST_F(ScreenGeometry, SweepOverTabletWindowsAndStates) {
     std::vector<host::HostOptions> windows;
-    for (gfx::Size s : {gfx::Size{506, 800}, {507, 800}, {768, 1024}, {1024, 768}, {1024, 1366},
-                        {1366, 1024}, {600, 400}, {1024, 600}}) {
+    for (gfx::Size s : {gfx::Size{506, 800},
+                        {507, 800},
+                        {768, 1024},
+                        {1024, 768},
+                        {1024, 1366},
+                        {1366, 1024},
+                        {600, 400},
+                        {1024, 600}}) {
         host::HostOptions o;
         o.size = s;
         o.idiom = ui::Idiom::kTablet;

@@ -50,9 +50,12 @@ class CalcDatabaseTest : public ::testing::Test {
     }
     std::vector<int> Positions() {
         std::vector<int> out;
-        auto all = db_->Context().Fetch({ScribblePadPage::kEntity, store::Predicate::All(),
-                                         std::nullopt, {{ScribblePadPage::kPosition}}});
-        for (auto& o : *all) out.push_back(std::static_pointer_cast<ScribblePadPage>(o)->Position());
+        auto all = db_->Context().Fetch({ScribblePadPage::kEntity,
+                                         store::Predicate::All(),
+                                         std::nullopt,
+                                         {{ScribblePadPage::kPosition}}});
+        for (auto& o : *all)
+            out.push_back(std::static_pointer_cast<ScribblePadPage>(o)->Position());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -87,8 +90,10 @@ TEST_F(CalcDatabaseTest, NamingTable) {
         {{"New Note 99999999999999999999"}, "New Note 1"},  // beyond int64: unreadable
         {{"New Note 9223372036854775806"}, "New Note 9223372036854775807"},
         {{"New Note 9223372036854775807"}, "New Note ?"},
-        {{"New Note \xE2\x80\x83" "8\xC2\xA0"}, "New Note 9"},  // Unicode spaces trimmed
-        {{"New Note \xEF\xBC\x95"}, "New Note 1"},               // a full-width 5 is no ASCII digit
+        {{"New Note \xE2\x80\x83"
+          "8\xC2\xA0"},
+         "New Note 9"},                             // Unicode spaces trimmed
+        {{"New Note \xEF\xBC\x95"}, "New Note 1"},  // a full-width 5 is no ASCII digit
     };
     for (const Case& c : cases) {
         SetUp();

@@ -36,9 +36,10 @@ TEST_F(CalcLAMYManagerTest, ButtonsTakeTheShortcutsOfTheirKeysAndKeepTheirsForUn
          eraser = Make("Eraser Tool", "eraser"), again = Make("Ink Again", "ink");
     CalcLAMYManager::SetShortcuts({none, ink, eraser, again});
     EXPECT_EQ(CalcLAMYManager::ShortcutOptions(),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"No Action", "noaction"}, {"Ink Tool", "ink"}, {"Eraser Tool", "eraser"},
-                  {"Ink Again", "ink"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"No Action", "noaction"},
+                                                                {"Ink Tool", "ink"},
+                                                                {"Eraser Tool", "eraser"},
+                                                                {"Ink Again", "ink"}}));
     EXPECT_EQ(CalcLAMYManager::ShortcutForKey("ink"), ink);  // the first with the key
     EXPECT_FALSE(CalcLAMYManager::ShortcutForKey("Ink"));
 

@@ -86,7 +86,8 @@ inline std::uintmax_t FileSize(const std::filesystem::path& path) {
     return std::filesystem::file_size(path);
 }
 
-inline void PokeByte(const std::filesystem::path& path, std::uintmax_t offset, unsigned char value) {
+inline void PokeByte(const std::filesystem::path& path, std::uintmax_t offset,
+                     unsigned char value) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(offset));
     f.put(static_cast<char>(value));
@@ -140,7 +141,8 @@ struct Note {
 
 inline std::vector<Note> Notes(store::Container& container) {
     std::vector<Note> out;
-    auto all = container.ViewContext().Fetch({ScribblePadPage::kEntity, store::Predicate::All(), std::nullopt, std::nullopt});
+    auto all = container.ViewContext().Fetch(
+        {ScribblePadPage::kEntity, store::Predicate::All(), std::nullopt, std::nullopt});
     if (!all) return out;
     for (auto& object : *all) {
         auto page = std::static_pointer_cast<ScribblePadPage>(object);

@@ -44,7 +44,8 @@ struct SwitchRecorder : ScribblePagesViewDelegate {
 // memory pasteboard and the trace lines.
 class PagesTest : public controls::testing::ControlsTest {
   protected:
-    explicit PagesTest(host::HostOptions options = host::HostOptions::Sized({1024, 1366})) : host(options) {
+    explicit PagesTest(host::HostOptions options = host::HostOptions::Sized({1024, 1366}))
+        : host(options) {
         core::Localization::OverrideLanguage("en");
         core::Pasteboard::SetGeneral(pasteboard);
         previousSink_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
@@ -80,8 +81,8 @@ class PagesTest : public controls::testing::ControlsTest {
         container.reset();
         std::string error;
         if (!again) ++stores_;
-        container = CalculatorModel::Open(dir.path() / ("CalculatorModel" + std::to_string(stores_) + ".sqlite"),
-                                          &error);
+        container = CalculatorModel::Open(
+            dir.path() / ("CalculatorModel" + std::to_string(stores_) + ".sqlite"), &error);
         ASSERT_TRUE(container) << error;
         db = std::make_shared<CalcDatabase>(*container);
         CalcDatabase::SetShared(db);
@@ -92,7 +93,8 @@ class PagesTest : public controls::testing::ControlsTest {
         db->UpdatePageCount();
         int p = db->ScribblePadPageCount;
         for (const auto& n : names) {
-            auto page = std::static_pointer_cast<ScribblePadPage>(db->Context().Insert(ScribblePadPage::kEntity));
+            auto page = std::static_pointer_cast<ScribblePadPage>(
+                db->Context().Insert(ScribblePadPage::kEntity));
             page->SetPosition(p++);
             page->SetName(n);
         }
@@ -108,8 +110,9 @@ class PagesTest : public controls::testing::ControlsTest {
     // Every stored page's (position, name), by position.
     std::vector<std::pair<int, std::string>> Stored() {
         std::vector<std::pair<int, std::string>> out;
-        auto all = db->Context().Fetch({ScribblePadPage::kEntity, store::Predicate::All(), std::nullopt,
-                                        std::vector<std::string>{ScribblePadPage::kPosition, ScribblePadPage::kName}});
+        auto all = db->Context().Fetch(
+            {ScribblePadPage::kEntity, store::Predicate::All(), std::nullopt,
+             std::vector<std::string>{ScribblePadPage::kPosition, ScribblePadPage::kName}});
         for (auto& o : *all) {
             auto page = std::static_pointer_cast<ScribblePadPage>(o);
             out.emplace_back(page->Position(), page->Name().value_or("<none>"));
@@ -143,7 +146,8 @@ class PagesTest : public controls::testing::ControlsTest {
     void TearDownStrip() {
         if (strip) strip->RemoveFromSuperview();
         strip.reset();
-        if (auto presented = screen.controller->PresentedViewController()) screen.controller->Dismiss(false);
+        if (auto presented = screen.controller->PresentedViewController())
+            screen.controller->Dismiss(false);
         host.Advance(1);
         OpenStore();
         recorder = std::make_shared<SwitchRecorder>();
@@ -182,7 +186,8 @@ class PagesTest : public controls::testing::ControlsTest {
         Down2();
         double dir = dx < 0 ? -1 : 1;
         Move2(dir * 12, 0, 2.0 / 60);
-        ASSERT_TRUE(strip->BackupPageL && !strip->BackupPageL->IsHidden()) << "the pan did not begin";
+        ASSERT_TRUE(strip->BackupPageL && !strip->BackupPageL->IsHidden())
+            << "the pan did not begin";
         double start = strip->LastPanOffset;
         Move2(start + dx, 0, seconds);
         Up2();

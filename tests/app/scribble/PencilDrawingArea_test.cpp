@@ -4,10 +4,10 @@
 
 #include "app/controls/MainScreen.h"
 #include "app/controls/Themable.h"
-#include "tests/app/controls/FakeMainScreen.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/ViewController.h"
+#include "tests/app/controls/FakeMainScreen.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace scribble {
@@ -23,7 +23,8 @@ struct Selections : PencilDrawingAreaDelegate {
 // A 700 × 500 canvas filling the window: zoom 2.
 class PencilDrawingAreaTest : public ::testing::Test {
   protected:
-    PencilDrawingAreaTest() : home_("TALLIVO_HOME", dir_.path().string()), host(host::HostOptions::Sized({700, 500})) {
+    PencilDrawingAreaTest()
+        : home_("TALLIVO_HOME", dir_.path().string()), host(host::HostOptions::Sized({700, 500})) {
         core::UserDefaults::ReloadStandard();
         area = ui::View::Make<PencilDrawingArea>();
         area->SetFrame({0, 0, 700, 500});
@@ -154,7 +155,7 @@ TEST_F(PencilDrawingAreaTest, TapsInsideAndOutsideAVisibleFrame) {
 }
 
 TEST_F(PencilDrawingAreaTest, Images) {
-    Stroke({200, 200}, {300, 200});  // drawing (100, 100) … (150, 100)
+    Stroke({200, 200}, {300, 200});                          // drawing (100, 100) … (150, 100)
     auto image = area->ImageOfRect({100, 100, 100, 50}, 2);  // drawing (50, 50, 50, 25)
     EXPECT_EQ(image->GetSize().width * 2, 100);
     EXPECT_EQ(image->GetSize().height * 2, 50);
@@ -178,7 +179,8 @@ TEST_F(PencilDrawingAreaTest, ATouchEndsEditingInTheMainView) {
     host.GetWindow().AddSubview(main);
     auto field = std::make_shared<Editable>(gfx::Rect{0, 0, 100, 30});
     main->AddSubview(field);
-    for (ScribbleTool::ToolType kind : {ScribbleTool::ToolType::ink, ScribbleTool::ToolType::selection}) {
+    for (ScribbleTool::ToolType kind :
+         {ScribbleTool::ToolType::ink, ScribbleTool::ToolType::selection}) {
         area->SetTool(kind, ui::Color::Black());
         ASSERT_TRUE(field->BecomeFirstResponder());
         host.Tap({300, 300});

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/ThemeColor.h"
 #include "app/controls/Theme.h"
+#include "app/controls/ThemeColor.h"
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
 #include "app/scribble/SPColorControl.h"
@@ -79,7 +79,9 @@ class SPColorPopoverTest : public controls::testing::ControlsTest {
         const auto& swatch = view.ColorControls.at(n - 1);
         host.Tap(swatch->ConvertRectTo(swatch->Bounds(), nullptr).Center());
     }
-    static ui::Color Palette(int n) { return *ui::Color::Named("ScribblePadColors/Color" + std::to_string(n)); }
+    static ui::Color Palette(int n) {
+        return *ui::Color::Named("ScribblePadColors/Color" + std::to_string(n));
+    }
 
     host::HeadlessHost host{host::HostOptions::Sized({800, 800})};
     controls::testing::FakeMainScreen screen;
@@ -94,12 +96,14 @@ TEST_F(SPColorPopoverTest, GridOfFiveColumnsAtTheReferenceLength) {
         gfx::Size size;
         std::vector<gfx::Rect> frames;  // of the first swatches
     };
+    // clang-format off
     const Case cases[] = {
         {0, 10, {255, 100}, {{2.5, 10, 40, 40}, {52.5, 10, 40, 40}, {102.5, 10, 40, 40}, {152.5, 10, 40, 40}, {202.5, 10, 40, 40}, {2.5, 60, 40, 40}, {52.5, 60, 40, 40}}},
         // The second row's three swatches start at the first row's left edge.
         {8, 8, {255, 100}, {{2.5, 10, 40, 40}, {52.5, 10, 40, 40}, {102.5, 10, 40, 40}, {152.5, 10, 40, 40}, {202.5, 10, 40, 40}, {2.5, 60, 40, 40}, {52.5, 60, 40, 40}, {102.5, 60, 40, 40}}},
         {-1, 0, {255, 0}, {}},  // no first colour
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         if (c.fixture > 0) UseFixturePalette(c.fixture);
@@ -114,7 +118,8 @@ TEST_F(SPColorPopoverTest, GridOfFiveColumnsAtTheReferenceLength) {
         if (c.swatches > 0) {
             EXPECT_EQ(view->Bounds().size, c.size);
         }
-        for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(view->ColorControls[i]->Frame(), c.frames[i]) << i;
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+            EXPECT_EQ(view->ColorControls[i]->Frame(), c.frames[i]) << i;
         if (c.swatches > 0) {
             EXPECT_EQ(view->ColorControls[0]->AccessibilityIdentifier(), "colorpopover.swatch.1");
             // A disc 20 points narrower than its square, centred.
@@ -175,7 +180,8 @@ TEST_F(SPColorPopoverTest, DarkDiscsShowDarkValuesAndALightCurrentColourFindsIts
     auto shot = host.Render();
     const gfx::Point centre = swatch.ConvertRectTo(swatch.Bounds(), nullptr).Center();
     const double scale = host.Options().scale;
-    gfx::Color pixel = shot->PixelAt(static_cast<int>(centre.x * scale), static_cast<int>(centre.y * scale));
+    gfx::Color pixel =
+        shot->PixelAt(static_cast<int>(centre.x * scale), static_cast<int>(centre.y * scale));
     EXPECT_NEAR(pixel.r, Palette(3).Dark().r, 2 / 255.0);
     EXPECT_NEAR(pixel.g, Palette(3).Dark().g, 2 / 255.0);
     EXPECT_NEAR(pixel.b, Palette(3).Dark().b, 2 / 255.0);
@@ -201,7 +207,9 @@ TEST_F(SPColorPopoverTest, ALargerReferenceLengthGrowsTheSwatchesAtTheNextPass) 
 // own dark mapping of its light value; readable (3:1) on the default paper in both appearances.
 TEST(ScribblePadPalette, BlackFirstDarkValuesMappedAndReadableOnThePaper) {
     auto luminance = [](const gfx::Color& c) {
-        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        auto lin = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
     };
     auto contrast = [&](const gfx::Color& a, const gfx::Color& b) {
@@ -212,7 +220,8 @@ TEST(ScribblePadPalette, BlackFirstDarkValuesMappedAndReadableOnThePaper) {
     ASSERT_TRUE(paper);
     ASSERT_EQ(ui::Color::Named("ScribblePadColors/Color1")->Light(), gfx::Color::Black());
     int count = 0;
-    for (int n = 1; auto color = ui::Color::Named("ScribblePadColors/Color" + std::to_string(n)); ++n, ++count) {
+    for (int n = 1; auto color = ui::Color::Named("ScribblePadColors/Color" + std::to_string(n));
+         ++n, ++count) {
         SCOPED_TRACE(n);
         gfx::Color mapped = ink::DrawingRenderer::DarkAppearance(color->Light());
         EXPECT_NEAR(color->Dark().r, mapped.r, 1 / 255.0);

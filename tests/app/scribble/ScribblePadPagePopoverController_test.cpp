@@ -15,10 +15,13 @@ namespace {
 
 class PageListTest : public testing::PagesTest {
   protected:
-    explicit PageListTest(host::HostOptions options = host::HostOptions::Sized({1024, 1366})) : testing::PagesTest(options) {}
+    explicit PageListTest(host::HostOptions options = host::HostOptions::Sized({1024, 1366}))
+        : testing::PagesTest(options) {}
 
     // The strip showing `shown`, and its list opened from the counter.
-    std::shared_ptr<ScribblePadPagePopoverController> OpenList(int64_t shown, gfx::Rect frame = {20, 40, 440, 1000}) {
+    std::shared_ptr<ScribblePadPagePopoverController> OpenList(int64_t shown,
+                                                               gfx::Rect frame = {20, 40, 440,
+                                                                                  1000}) {
         PendingPagePosition = shown;
         MakeStrip(frame);
         auto counter = strip->CurrentPage->PageInfoView->CounterButton.lock();
@@ -60,7 +63,9 @@ TEST_F(PageListTest, RowsNamesAndTheCurrentPage) {
         int x = static_cast<int>(row.MidX());
         gfx::Color line = bitmap->PixelAt(x, static_cast<int>(row.MaxY()) - 1);
         gfx::Color above = bitmap->PixelAt(x, static_cast<int>(row.MaxY()) - 5);
-        return std::abs(line.r - above.r) + std::abs(line.g - above.g) + std::abs(line.b - above.b) > 0.03;
+        return std::abs(line.r - above.r) + std::abs(line.g - above.g) +
+                   std::abs(line.b - above.b) >
+               0.03;
     };
     EXPECT_TRUE(lineUnder(0));
     EXPECT_TRUE(lineUnder(1));

@@ -21,13 +21,15 @@ class SelectionViewTest : public ::testing::Test {
     }
     gfx::Color At(int x, int y) { return host.Render()->PixelAt(x, y); }
     gfx::Color Tint(double alpha) {
-        gfx::Color c = controls::ResolvedForMainWindow(controls::ThemeColorTranslucent("AppTextHl"));
+        gfx::Color c =
+            controls::ResolvedForMainWindow(controls::ThemeColorTranslucent("AppTextHl"));
         return gfx::Color::Lerp(gfx::Color{1, 1, 1, 1}, c.WithAlpha(1), alpha);
     }
     // Whether the pixel shows the outline's colour.
     static bool Outline(const gfx::Bitmap& bitmap, int x, int y) {
         gfx::Color c = bitmap.PixelAt(x, y);
-        gfx::Color stroke = controls::ResolvedForMainWindow(controls::ThemeColorTranslucent("AppTextHl"));
+        gfx::Color stroke =
+            controls::ResolvedForMainWindow(controls::ThemeColorTranslucent("AppTextHl"));
         return std::abs(c.r - stroke.r) + std::abs(c.g - stroke.g) + std::abs(c.b - stroke.b) < 0.3;
     }
     host::HeadlessHost host;

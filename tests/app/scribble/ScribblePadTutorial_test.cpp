@@ -49,7 +49,10 @@ class ScribblePadTutorialTest : public controls::testing::ControlsTest {
         auto b = std::dynamic_pointer_cast<ui::Button>(Find("tutorial.button"));
         return b ? b->CurrentTitle() : "";
     }
-    int Dot() { return std::dynamic_pointer_cast<ui::PageControl>(Find("tutorial.pagecontrol"))->CurrentPage(); }
+    int Dot() {
+        return std::dynamic_pointer_cast<ui::PageControl>(Find("tutorial.pagecontrol"))
+            ->CurrentPage();
+    }
     gfx::Rect FrameOf(const std::string& id) {
         auto v = Find(id);
         return v ? v->ConvertRectTo(v->Bounds(), nullptr) : gfx::Rect{};
@@ -61,7 +64,8 @@ class ScribblePadTutorialTest : public controls::testing::ControlsTest {
     // A swipe across the shown page, from and to fractions of its width.
     void Swipe(double from, double to, double seconds) {
         gfx::Rect r = FrameOf("tutorial.page." + std::to_string(pages->current + 1));
-        host.Drag({r.X() + r.Width() * from, r.MidY()}, {r.X() + r.Width() * to, r.MidY()}, seconds, 20);
+        host.Drag({r.X() + r.Width() * from, r.MidY()}, {r.X() + r.Width() * to, r.MidY()}, seconds,
+                  20);
         host.Advance(0.5);
     }
 
@@ -79,9 +83,11 @@ TEST_F(ScribblePadTutorialTest, FivePagesEachWithAPictureAndContinueUntilTheLast
     for (std::size_t i = 0; i < 5; ++i) {
         auto page = std::dynamic_pointer_cast<ScribblePadTutorialPageController>(pages->pages[i]);
         ASSERT_TRUE(page) << i;
-        EXPECT_EQ(page->GetView()->AccessibilityIdentifier(), "tutorial.page." + std::to_string(i + 1));
+        EXPECT_EQ(page->GetView()->AccessibilityIdentifier(),
+                  "tutorial.page." + std::to_string(i + 1));
         ASSERT_TRUE(page->ContentView);
-        std::function<std::shared_ptr<ui::ImageView>(const ui::View&)> picture = [&](const ui::View& v) -> std::shared_ptr<ui::ImageView> {
+        std::function<std::shared_ptr<ui::ImageView>(const ui::View&)> picture =
+            [&](const ui::View& v) -> std::shared_ptr<ui::ImageView> {
             for (const auto& s : v.Subviews()) {
                 if (auto image = std::dynamic_pointer_cast<ui::ImageView>(s)) return image;
                 if (auto inner = picture(*s)) return inner;

@@ -17,13 +17,13 @@
 #include "platform/media/RecordingAudioOutput.h"
 #include "platform/media/RecordingHapticSink.h"
 #include "platform/stylus/StylusManager.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/PencilInteraction.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 #include "tests/platform/render/PngChunks.h"
@@ -83,10 +83,13 @@ class ScribblePadViewTest : public testing::PagesTest {
         static const char* names[] = {"select", "ink", "color", "eraser", "more"};
         std::string out;
         for (size_t i = 0; i < pad->Tools.size(); ++i)
-            if (pad->Tools[i]->IsHighlighted()) out += (out.empty() ? "" : ",") + std::string(names[i]);
+            if (pad->Tools[i]->IsHighlighted())
+                out += (out.empty() ? "" : ",") + std::string(names[i]);
         return out;
     }
-    std::shared_ptr<PencilDrawingArea> Canvas() { return pad->Switcher->CurrentPage->DrawingArea.lock(); }
+    std::shared_ptr<PencilDrawingArea> Canvas() {
+        return pad->Switcher->CurrentPage->DrawingArea.lock();
+    }
 
     std::shared_ptr<ScribblePadView> pad;
 };
@@ -141,7 +144,8 @@ TEST_F(ScribblePadViewTest, ClosedPadHasNoWidthAndItsButtonsWaitAbove) {
 
 TEST_F(ScribblePadViewTest, StripTopYieldsToARequiredConstraint) {
     MakePad();
-    ui::LayoutConstraint::Activate({pad->Switcher->TopAnchor().ConstraintEqualTo(pad->TopAnchor(), 50)});
+    ui::LayoutConstraint::Activate(
+        {pad->Switcher->TopAnchor().ConstraintEqualTo(pad->TopAnchor(), 50)});
     pad->SetNeedsLayout();
     host.RunTurn();
     EXPECT_NEAR(InPad(*pad->Switcher).MinY(), 50, 1e-3);
@@ -158,7 +162,8 @@ TEST_F(ScribblePadViewTest, NotchesAreHalfDiscsBelowTheStripEdge) {
     EXPECT_NEAR(mask.Bounds().MinY(), 0, 1e-6);
     for (auto& b : pad->Tools) {
         double x = InPad(*b).Center().x;
-        for (auto [below, inside] : {std::pair{0.7, false}, {0.79, false}, {0.81, true}, {0.9, true}}) {
+        for (auto [below, inside] :
+             {std::pair{0.7, false}, {0.79, false}, {0.81, true}, {0.9, true}}) {
             SCOPED_TRACE(below);
             EXPECT_EQ(mask.Contains({x - strip.MinX(), below * d}), inside);
             EXPECT_EQ(shadow.Contains({x, strip.MinY() + below * d}), inside);
@@ -166,7 +171,8 @@ TEST_F(ScribblePadViewTest, NotchesAreHalfDiscsBelowTheStripEdge) {
         // 0.2 d of strip edge stays between neighbouring notches.
         EXPECT_TRUE(mask.Contains({x - strip.MinX() + 0.9 * d, 0.05 * d}));
     }
-    EXPECT_NEAR(pad->Tools[1]->Frame().Center().x - pad->Tools[0]->Frame().Center().x, 1.8 * d, 1e-3);
+    EXPECT_NEAR(pad->Tools[1]->Frame().Center().x - pad->Tools[0]->Frame().Center().x, 1.8 * d,
+                1e-3);
     // The paths follow a new size at the next layout pass, with no call into the pad.
     pad->SetFrame({412, 24, 560, 1300});
     host.RunTurn();
@@ -193,7 +199,9 @@ TEST_F(ScribblePadViewTest, MaskAndShadowPixels) {
     auto shot = sharp.Render();
     ASSERT_TRUE(shot);
     auto strip = pad->Switcher->ConvertRectTo(pad->Switcher->Bounds(), nullptr);
-    auto px = [&](double x, double y) { return shot->PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
+    auto px = [&](double x, double y) {
+        return shot->PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+    };
     auto distance = [](gfx::Color a, gfx::Color b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     };
@@ -244,7 +252,9 @@ TEST_F(ScribblePadViewTest, ToolRules) {
     auto tap = [this](size_t i) {
         return [this, i](ScribblePadView&) { host.Tap(Centre(pad->Tools[i])); };
     };
-    auto dbl = [](int action) { return [action](ScribblePadView& p) { p.OnPencilDoubleTap(action); }; };
+    auto dbl = [](int action) {
+        return [action](ScribblePadView& p) { p.OnPencilDoubleTap(action); };
+    };
     const Step steps[] = {
         {"at launch", [](ScribblePadView&) {}, ToolType::ink, ToolType::eraser, "ink"},
         {"ink on ink keeps the previous tool", tap(1), ToolType::ink, ToolType::eraser, "ink"},
@@ -252,11 +262,16 @@ TEST_F(ScribblePadViewTest, ToolRules) {
         {"double tap: previous again", dbl(2), ToolType::ink, ToolType::eraser, "ink"},
         {"select button", tap(0), ToolType::selection, ToolType::ink, "select"},
         {"eraser button", tap(3), ToolType::eraser, ToolType::selection, "eraser"},
-        {"double tap: eraser while erasing goes back", dbl(1), ToolType::selection, ToolType::eraser, "select"},
+        {"double tap: eraser while erasing goes back", dbl(1), ToolType::selection,
+         ToolType::eraser, "select"},
         {"double tap: eraser", dbl(1), ToolType::eraser, ToolType::selection, "eraser"},
         {"double tap: ignore", dbl(0), ToolType::eraser, ToolType::selection, "eraser"},
         {"double tap: unknown", dbl(7), ToolType::eraser, ToolType::selection, "eraser"},
-        {"eraser operation keeps the highlight", [](ScribblePadView& p) { p.SetTool(ToolType::ink); p.ToolOpEraser(); },
+        {"eraser operation keeps the highlight",
+         [](ScribblePadView& p) {
+             p.SetTool(ToolType::ink);
+             p.ToolOpEraser();
+         },
          ToolType::eraser, ToolType::ink, "eraser"},
         {"ink button", tap(1), ToolType::ink, ToolType::eraser, "ink"},
     };
@@ -295,7 +310,8 @@ TEST_F(ScribblePadViewTest, PencilDoubleTapFollowsThePlatformsPreferences) {
 
 TEST_F(ScribblePadViewTest, HighlightToolButtonNeverPicksColourOrMore) {
     MakePad();
-    for (auto [tool, expect] : {std::pair{ToolType::selection, "select"}, {ToolType::ink, "ink"},
+    for (auto [tool, expect] : {std::pair{ToolType::selection, "select"},
+                                {ToolType::ink, "ink"},
                                 {ToolType::eraser, "eraser"}}) {
         pad->HighlightToolButton(tool);
         EXPECT_EQ(Highlighted(), expect);
@@ -308,7 +324,8 @@ TEST_F(ScribblePadViewTest, HighlightToolButtonNeverPicksColourOrMore) {
 TEST_F(ScribblePadViewTest, ChosenColourGoesToTheStripInItsLightFormAndEndsOnInk) {
     MakePad();
     host.Tap(Centre(pad->Tools[3]));  // eraser
-    ui::Color picked = ui::Color(gfx::Color::Rgb(0x20, 0x40, 0xc0), gfx::Color::Rgb(0xa0, 0xb0, 0xff));
+    ui::Color picked =
+        ui::Color(gfx::Color::Rgb(0x20, 0x40, 0xc0), gfx::Color::Rgb(0xa0, 0xb0, 0xff));
     pad->ApplyChosenColor(picked);
     EXPECT_EQ(pad->ColorButton()->customTextColor, picked);
     EXPECT_EQ(pad->Switcher->CurrentTool.Color.Dark(), gfx::Color::Rgb(0x20, 0x40, 0xc0));
@@ -323,19 +340,26 @@ TEST_F(ScribblePadViewTest, ChosenColourGoesToTheStripInItsLightFormAndEndsOnInk
 
 TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
     MakePad();
-    auto find = [&](const std::string& id) { return host.GetWindow().FindByAccessibilityIdentifier(id); };
-    auto centre = [&](const std::shared_ptr<ui::View>& v) { return v->ConvertPointTo(v->Bounds().Center(), nullptr); };
+    auto find = [&](const std::string& id) {
+        return host.GetWindow().FindByAccessibilityIdentifier(id);
+    };
+    auto centre = [&](const std::shared_ptr<ui::View>& v) {
+        return v->ConvertPointTo(v->Bounds().Center(), nullptr);
+    };
     struct Case {
         const char* what;
         std::function<void()> open;
         const char* pick;  // swatch, or nullptr for a tap outside
         ToolType before;
     } cases[] = {
-        {"colour button, then a swatch, while erasing", [&] { host.Tap(Centre(pad->ColorButton())); }, "colorpopover.swatch.3",
+        {"colour button, then a swatch, while erasing",
+         [&] { host.Tap(Centre(pad->ColorButton())); }, "colorpopover.swatch.3", ToolType::eraser},
+        {"colour button, then a tap outside", [&] { host.Tap(Centre(pad->ColorButton())); },
+         nullptr, ToolType::selection},
+        {"double tap: palette", [&] { pad->OnPencilDoubleTap(3); }, "colorpopover.swatch.6",
+         ToolType::selection},
+        {"double tap: ink attributes", [&] { pad->OnPencilDoubleTap(4); }, nullptr,
          ToolType::eraser},
-        {"colour button, then a tap outside", [&] { host.Tap(Centre(pad->ColorButton())); }, nullptr, ToolType::selection},
-        {"double tap: palette", [&] { pad->OnPencilDoubleTap(3); }, "colorpopover.swatch.6", ToolType::selection},
-        {"double tap: ink attributes", [&] { pad->OnPencilDoubleTap(4); }, nullptr, ToolType::eraser},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,7 +369,8 @@ TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
         ui::Color before = pad->Switcher->CurrentTool.Color;
         c.open();
         host.Advance(0.5);
-        auto popover = std::dynamic_pointer_cast<SPColorPopoverController>(screen.controller->PresentedViewController());
+        auto popover = std::dynamic_pointer_cast<SPColorPopoverController>(
+            screen.controller->PresentedViewController());
         ASSERT_TRUE(popover);
         EXPECT_EQ(Highlighted(), "color");
         EXPECT_EQ(pad->CurrentTool, c.before);  // unchanged until it closes
@@ -367,7 +392,8 @@ TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
         EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
         if (c.pick) {
             ASSERT_TRUE(pad->ColorButton()->customTextColor);
-            EXPECT_EQ(pad->Switcher->CurrentTool.Color.Light(), pad->ColorButton()->customTextColor->Light());
+            EXPECT_EQ(pad->Switcher->CurrentTool.Color.Light(),
+                      pad->ColorButton()->customTextColor->Light());
             EXPECT_NE(pad->Switcher->CurrentTool.Color.Light(), before.Light());
             EXPECT_EQ(Canvas()->Tool.Color.Light(), pad->Switcher->CurrentTool.Color.Light());
         } else {
@@ -432,8 +458,10 @@ TEST_F(ScribblePadViewTest, PenShortcutsTapTheButtonsOnTheMainQueue) {
 std::vector<std::string> RowIds(const ui::Menu& menu) {
     std::vector<std::string> ids;
     for (auto& child : menu.Children()) {
-        if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child)) ids.push_back((*a)->Identifier());
-        if (std::holds_alternative<std::shared_ptr<ui::DeferredMenuElement>>(child)) ids.push_back("share");
+        if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child))
+            ids.push_back((*a)->Identifier());
+        if (std::holds_alternative<std::shared_ptr<ui::DeferredMenuElement>>(child))
+            ids.push_back("share");
     }
     return ids;
 }
@@ -453,8 +481,11 @@ TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
     auto menu = pad->MoreButton()->GetMenu();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->Title(), "");
-    EXPECT_EQ(RowIds(*menu), (std::vector<std::string>{"pagemenu.create", "share", "pagemenu.clear", "pagemenu.delete"}));
-    auto action = [](const ui::Menu& m, size_t i) { return std::get<std::shared_ptr<ui::MenuAction>>(m.Children()[i]); };
+    EXPECT_EQ(RowIds(*menu), (std::vector<std::string>{"pagemenu.create", "share", "pagemenu.clear",
+                                                       "pagemenu.delete"}));
+    auto action = [](const ui::Menu& m, size_t i) {
+        return std::get<std::shared_ptr<ui::MenuAction>>(m.Children()[i]);
+    };
     EXPECT_EQ(action(*menu, 0)->Title(), "Create New Note");
     EXPECT_EQ(action(*menu, 2)->Title(), "Clear Note");
     EXPECT_EQ(action(*menu, 3)->Title(), "Delete Note");
@@ -472,7 +503,9 @@ TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
 
     auto run = [&](const char* id) {
         for (auto& child : pad->MoreButton()->GetMenu()->Children())
-            if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child); a && (*a)->Identifier() == id) (*a)->Run();
+            if (auto a = std::get_if<std::shared_ptr<ui::MenuAction>>(&child);
+                a && (*a)->Identifier() == id)
+                (*a)->Run();
         host.Advance(1.0);
     };
     run("pagemenu.create");  // after the current (first) page
@@ -480,8 +513,8 @@ TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
     EXPECT_EQ(Positions(), Range(3));
     EXPECT_NE(pad->MoreButton()->GetMenu(), menu);  // rebuilt after the switch
 
-    Canvas()->SetDrawing(ink::Drawing({ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
-                                                   ink::StrokePath{0, {{10, 10, 0, 2, 1, 0, 1}}})}));
+    Canvas()->SetDrawing(ink::Drawing({ink::Stroke(
+        ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{0, {{10, 10, 0, 2, 1, 0, 1}}})}));
     run("pagemenu.clear");
     EXPECT_TRUE(Canvas()->Drawing().Strokes().empty());
 
@@ -493,11 +526,13 @@ TEST_F(ScribblePadViewTest, PageMenuRowsAndActions) {
 
 TEST_F(ScribblePadViewTest, ShareEntriesBelongToThePageShownWhenTheMenuWasBuilt) {
     std::vector<int64_t> asked;
-    ScribbleServices::ShareMenuElements = [&](ui::ViewController&, const std::shared_ptr<ScribblePageView>& page,
+    ScribbleServices::ShareMenuElements = [&](ui::ViewController&,
+                                              const std::shared_ptr<ScribblePageView>& page,
                                               const std::shared_ptr<ui::View>& source) {
         asked.push_back(page->Position);
         EXPECT_EQ(source, pad->MoreButton());
-        return std::vector<ui::Menu::Child>{std::make_shared<ui::MenuAction>("Image", nullptr, nullptr, "export.image")};
+        return std::vector<ui::Menu::Child>{
+            std::make_shared<ui::MenuAction>("Image", nullptr, nullptr, "export.image")};
     };
     MakePages(2);
     MakePad();
@@ -506,7 +541,8 @@ TEST_F(ScribblePadViewTest, ShareEntriesBelongToThePageShownWhenTheMenuWasBuilt)
     ASSERT_TRUE(share);
     EXPECT_FALSE(share->Has(ui::Menu::kDisabled));
     ASSERT_EQ(share->Children().size(), 1u);
-    EXPECT_EQ(std::get<std::shared_ptr<ui::MenuAction>>(share->Children()[0])->Identifier(), "export.image");
+    EXPECT_EQ(std::get<std::shared_ptr<ui::MenuAction>>(share->Children()[0])->Identifier(),
+              "export.image");
     ShareSubmenu(*first);  // the same menu shown again asks nothing
     EXPECT_EQ(asked, (std::vector<int64_t>{0}));
 
@@ -522,7 +558,8 @@ TEST_F(ScribblePadViewTest, TheMoreButtonOpensThePageMenuBelowIt) {
     MakePad();
     host.Tap(Centre(pad->MoreButton()));
     host.Advance(0.5);
-    for (const char* id : {"pagemenu.create", "pagemenu.share", "pagemenu.clear", "pagemenu.delete"}) {
+    for (const char* id :
+         {"pagemenu.create", "pagemenu.share", "pagemenu.clear", "pagemenu.delete"}) {
         auto row = host.GetWindow().FindByAccessibilityIdentifier(id);
         ASSERT_TRUE(row) << id;
         EXPECT_GT(row->ConvertRectTo(row->Bounds(), nullptr).MinY(),
@@ -563,7 +600,8 @@ TEST_F(ScribblePadViewTest, SelectionMenuOffersExactlyItsThreeItems) {
     ASSERT_TRUE(menu.IsVisible());
     std::vector<std::string> actions;
     for (auto& item : menu.VisibleItems()) actions.push_back(item.action);
-    EXPECT_EQ(actions, (std::vector<std::string>{"OnMenuCopyAsText", "OnMenuCopyAsImage", "OnMenuCalculate"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"OnMenuCopyAsText", "OnMenuCopyAsImage",
+                                                 "OnMenuCalculate"}));
     EXPECT_TRUE(pad->IsFirstResponder());
     EXPECT_EQ(pad->lastSelArea, canvas);
     EXPECT_FALSE(pad->CanPerformAction("copy", nullptr));
@@ -594,7 +632,8 @@ class ScribbleSelectionActionsTest : public ScribblePadViewTest {
     void SelectAndPick(const gfx::Rect& area, const std::string& action) {
         auto canvas = Canvas();
         double z = canvas->ZoomScale();
-        pad->ShowSelectionMenu(*canvas, {area.X() * z, area.Y() * z, area.Width() * z, area.Height() * z});
+        pad->ShowSelectionMenu(*canvas,
+                               {area.X() * z, area.Y() * z, area.Width() * z, area.Height() * z});
         canvas->Selector->SetHidden(false);
         ASSERT_TRUE(ui::EditMenu::Shared().IsVisible());
         ASSERT_TRUE(pad->PerformAction(action, nullptr));
@@ -614,15 +653,16 @@ class ScribbleSelectionActionsTest : public ScribblePadViewTest {
         std::ofstream(file, std::ios::binary) << png;
         return gfx::Bitmap::ReadPng(file.string());
     }
-    std::shared_ptr<ui::ViewController> Shown() { return screen.controller->PresentedViewController(); }
+    std::shared_ptr<ui::ViewController> Shown() {
+        return screen.controller->PresentedViewController();
+    }
 };
 
 TEST_F(ScribbleSelectionActionsTest, CopyAsTextPutsTheRecognisedTextOnThePasteboard) {
     MakePad();
     std::string text;
-    auto strokes = ink::testing::HandwritingFixture(std::string(TALLIVO_SOURCE_DIR) +
-                                                        "/tests/fixtures/handwriting/expression.json",
-                                                    &text);
+    auto strokes = ink::testing::HandwritingFixture(
+        std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json", &text);
     ASSERT_FALSE(strokes.empty());
     Canvas()->SetDrawing(ink::Drawing(strokes));
     auto bounds = *Canvas()->Drawing().Bounds();
@@ -664,7 +704,8 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
         ASSERT_TRUE(image);
         EXPECT_EQ(image->PixelWidth(), 200);
         EXPECT_EQ(image->PixelHeight(), 100);
-        // The line's middle (y 40 is 20 units into the area), in the stored colour; above it nothing.
+        // The line's middle (y 40 is 20 units into the area), in the stored colour; above it
+        // nothing.
         gfx::Color ink = image->PixelAt(100, 40);
         EXPECT_NEAR(ink.r, red.r, 0.02);
         EXPECT_NEAR(ink.g, red.g, 0.02);
@@ -685,14 +726,16 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
     }
 }
 
-TEST_F(ScribbleSelectionActionsTest, CalculateSendsTheSelectionAtOnePixelPerUnitAndAsksWhileARequestRuns) {
+TEST_F(ScribbleSelectionActionsTest,
+       CalculateSendsTheSelectionAtOnePixelPerUnitAndAsksWhileARequestRuns) {
     recognition::RegisterApplyAsciimathScreen();
     std::atomic<int> requests = 0;
     test::LoopbackServer server([&](const auto&) {
         // The first answer never comes (a request still running); later ones succeed.
         return *test::MathOcrScenarios::Answer(requests++ == 0 ? "slow" : "success");
     });
-    core::testing::ScopedEnv url("TALLIVO_MATHOCR_URL", "http://127.0.0.1:" + std::to_string(server.Port()));
+    core::testing::ScopedEnv url("TALLIVO_MATHOCR_URL",
+                                 "http://127.0.0.1:" + std::to_string(server.Port()));
     core::testing::ScopedEnv id("TALLIVO_MATHOCR_APP_ID", "test_app");
     core::testing::ScopedEnv key("TALLIVO_MATHOCR_APP_KEY", "0123abcd");
     MakePad();

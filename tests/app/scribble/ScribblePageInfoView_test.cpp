@@ -53,7 +53,8 @@ TEST_F(PageHeaderTest, DotsFillTheStripWithEqualMargins) {
         EXPECT_NEAR(xs.front(), c.first, 1e-9);
         EXPECT_NEAR(xs.back(), c.last, 1e-9);
         // The inner shadow is cut to the same dots.
-        auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(header->CounterLineInnerShadowLayer->Mask());
+        auto mask =
+            std::dynamic_pointer_cast<ui::ShapeLayer>(header->CounterLineInnerShadowLayer->Mask());
         ASSERT_TRUE(mask);
         EXPECT_EQ(mask->GetPath(), header->CounterLineLayer->GetPath());
     }

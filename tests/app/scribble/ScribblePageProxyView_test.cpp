@@ -29,10 +29,14 @@ TEST_F(ScribblePageProxyViewTest, StatesAsTheTableSays) {
         bool leftShown;
         const char* symbol;
     } cases[] = {
-        {false, true, "Pull To Add Note", ui::TextAlignment::kLeft, "ButtonText", true, "arrow.left.circle.fill"},
-        {false, false, "Pull To Add Note", ui::TextAlignment::kRight, "ButtonText", false, "arrow.right.circle.fill"},
-        {true, true, "Release To Add Note", ui::TextAlignment::kLeft, "PaperTextHl", true, "hand.thumbsup.circle.fill"},
-        {true, false, "Release To Add Note", ui::TextAlignment::kRight, "PaperTextHl", false, "hand.thumbsup.circle.fill"},
+        {false, true, "Pull To Add Note", ui::TextAlignment::kLeft, "ButtonText", true,
+         "arrow.left.circle.fill"},
+        {false, false, "Pull To Add Note", ui::TextAlignment::kRight, "ButtonText", false,
+         "arrow.right.circle.fill"},
+        {true, true, "Release To Add Note", ui::TextAlignment::kLeft, "PaperTextHl", true,
+         "hand.thumbsup.circle.fill"},
+        {true, false, "Release To Add Note", ui::TextAlignment::kRight, "PaperTextHl", false,
+         "hand.thumbsup.circle.fill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + (c.leftDirection ? " left" : " right"));
@@ -69,7 +73,8 @@ TEST_F(ScribblePageProxyViewTest, TheCueAndItsSymbolsReadOnThePaper) {
     proxy->BuildUI();
     for (const char* theme : {"default", "graphite", "ocean"}) {
         for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
-            SCOPED_TRACE(std::string(theme) + (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
+            SCOPED_TRACE(std::string(theme) +
+                         (style == ui::InterfaceStyle::kDark ? " dark" : " light"));
             controls::SelectTheme(theme);
             host.SetInterfaceStyle(style);
             controls::ApplyTheme(*proxy);
@@ -80,11 +85,13 @@ TEST_F(ScribblePageProxyViewTest, TheCueAndItsSymbolsReadOnThePaper) {
                 proxy->Show(release, true);
                 host.RunTurn();
                 auto bitmap = host.Render();
-                for (const ui::View* v : {static_cast<const ui::View*>(proxy->SymbolL.lock().get()),
-                                          static_cast<const ui::View*>(proxy->TextView.lock().get())}) {
-                    gfx::Color ink = InkColour(*bitmap, v->ConvertRectTo(v->Bounds(), nullptr), 1, sheet);
-                    EXPECT_GE(Contrast(ink, sheet), 3) << (v == proxy->TextView.lock().get() ? "text " : "symbol ")
-                                                       << release;
+                for (const ui::View* v :
+                     {static_cast<const ui::View*>(proxy->SymbolL.lock().get()),
+                      static_cast<const ui::View*>(proxy->TextView.lock().get())}) {
+                    gfx::Color ink =
+                        InkColour(*bitmap, v->ConvertRectTo(v->Bounds(), nullptr), 1, sheet);
+                    EXPECT_GE(Contrast(ink, sheet), 3)
+                        << (v == proxy->TextView.lock().get() ? "text " : "symbol ") << release;
                 }
             }
         }

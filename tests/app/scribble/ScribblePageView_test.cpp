@@ -153,7 +153,8 @@ TEST_F(ScribblePageViewTest, NamelessRecordsAndEmptyNames) {
 
 TEST_F(ScribblePageViewTest, DuplicatesShowTheOldestRecordAndKeepTheOthers) {
     for (const char* extra : {"Dup A", "Dup B"}) {
-        auto p = std::static_pointer_cast<ScribblePadPage>(db->Context().Insert(ScribblePadPage::kEntity));
+        auto p = std::static_pointer_cast<ScribblePadPage>(
+            db->Context().Insert(ScribblePadPage::kEntity));
         p->SetPosition(2);
         p->SetName(std::string(extra));
         db->Save();
@@ -161,8 +162,13 @@ TEST_F(ScribblePageViewTest, DuplicatesShowTheOldestRecordAndKeepTheOthers) {
     page->SetPosition(2);
     EXPECT_EQ(page->Title, "Page 2");
     using P = std::pair<int, std::string>;
-    EXPECT_EQ(Stored(), (std::vector<P>{{0, "Page 0"}, {1, "Page 1"}, {2, "Dup A"}, {2, "Dup B"},
-                                        {2, "Page 2"}, {3, "Page 3"}, {4, "Page 4"}}));
+    EXPECT_EQ(Stored(), (std::vector<P>{{0, "Page 0"},
+                                        {1, "Page 1"},
+                                        {2, "Dup A"},
+                                        {2, "Dup B"},
+                                        {2, "Page 2"},
+                                        {3, "Page 3"},
+                                        {4, "Page 4"}}));
 }
 
 TEST_F(ScribblePageViewTest, InkSurvivesASaveAndAnUnchangedPageWritesNothing) {
@@ -173,7 +179,8 @@ TEST_F(ScribblePageViewTest, InkSurvivesASaveAndAnUnchangedPageWritesNothing) {
     page->SavePage();
     page->Empty();
     page->SetPosition(1);
-    EXPECT_EQ(ink::DrawingCodec::Encode(page->DrawingArea.lock()->Drawing()), ink::DrawingCodec::Encode(drawn));
+    EXPECT_EQ(ink::DrawingCodec::Encode(page->DrawingArea.lock()->Drawing()),
+              ink::DrawingCodec::Encode(drawn));
 
     // Nothing changed: nothing is written (a failing save would say so).
     {
@@ -217,7 +224,8 @@ TEST_F(ScribblePageViewTest, HeaderHeightFollowsTheSizeRules) {
     EXPECT_EQ(page->PageInfoHeightConstraint->Constant(), 50);
     layout::Sizing::Recompute({1024, 1366});
     core::NotificationCenter::Default().Post("DisplaySizeChanged");
-    double expected = 2 * layout::Sizing::Get("DegRadFont") + layout::Sizing::Get("ScienceFont") + 20;
+    double expected =
+        2 * layout::Sizing::Get("DegRadFont") + layout::Sizing::Get("ScienceFont") + 20;
     EXPECT_NEAR(page->PageInfoHeightConstraint->Constant(), expected, 1e-9);
 }
 
@@ -238,8 +246,9 @@ TEST_F(ScribblePageViewTest, AKeptNeighbourReloadsWhenAShiftMovedItsRecord) {
 TEST_F(ScribblePageViewTest, ADrawingWithOneBadPointShowsTheRestAndIsKeptUntilTheUserEdits) {
     ink::Drawing three;
     for (float y : {10.0f, 20.0f, 30.0f})
-        three.Append(ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
-                                 ink::StrokePath{1.7e9, {{10, y, 0, 2, 1, 0, 0}, {40, y, 0.1f, 2, 1, 0, 0}}}));
+        three.Append(ink::Stroke(
+            ink::Ink::Pen(gfx::Color::Black(), 2),
+            ink::StrokePath{1.7e9, {{10, y, 0, 2, 1, 0, 0}, {40, y, 0.1f, 2, 1, 0, 0}}}));
     std::string bytes = ink::DrawingCodec::Encode(three);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(&bytes[16 + 3 * 24 + 28 + 4], &nan, 4);  // the first stroke's second y
@@ -254,7 +263,8 @@ TEST_F(ScribblePageViewTest, ADrawingWithOneBadPointShowsTheRestAndIsKeptUntilTh
     auto alert = TopAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->Title(), "Part of this note could not be read");
-    EXPECT_NE(alert->Message().find("1 of its strokes could not be read"), std::string::npos) << alert->Message();
+    EXPECT_NE(alert->Message().find("1 of its strokes could not be read"), std::string::npos)
+        << alert->Message();
     ASSERT_NO_FATAL_FAILURE(Choose("Keep Unchanged"));
     current->BecameCurrent();
     EXPECT_EQ(warnings.size(), 1u) << "told once";
@@ -339,8 +349,9 @@ TEST_F(ScribblePageViewTest, NamesAreRepairedWhenReadAndKeepNoNul) {
     // Bytes another program (or damage) left in the file.
     db->PageAt(3)->SetName(std::string("Bad\xff\xfe", 5));
     db->Save();
-    EXPECT_EQ(testing::RunSql(container->Path(),
-                              "UPDATE ScribblePadPage SET name = CAST(X'41004200' AS TEXT) WHERE position = 4"),
+    EXPECT_EQ(testing::RunSql(
+                  container->Path(),
+                  "UPDATE ScribblePadPage SET name = CAST(X'41004200' AS TEXT) WHERE position = 4"),
               "");
     OpenStore(true);
     MakeStrip();
@@ -358,7 +369,9 @@ TEST_F(ScribblePageViewTest, TwoProgramsSavingOnePageKeepBothSidesStrokes) {
     auto other = CalculatorModel::Open(container->Path(), &error);
     ASSERT_TRUE(other) << error;
     auto otherSave = [&](const std::function<void(ink::Drawing&)>& change) {
-        auto found = other->ViewContext().Fetch({ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 1), std::nullopt, std::nullopt});
+        auto found = other->ViewContext().Fetch(
+            {ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 1),
+             std::nullopt, std::nullopt});
         ASSERT_TRUE(found && found->size() == 1);
         auto record = std::static_pointer_cast<ScribblePadPage>(found->front());
         auto bytes = record->Drawing();
@@ -369,7 +382,8 @@ TEST_F(ScribblePageViewTest, TwoProgramsSavingOnePageKeepBothSidesStrokes) {
         other->ViewContext().RefreshAllObjects();
     };
     auto stroke = [](float y) {
-        return ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{1.8e9, {{5, y, 0, 2, 1, 0, 0}}});
+        return ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2),
+                           ink::StrokePath{1.8e9, {{5, y, 0, 2, 1, 0, 0}}});
     };
     page->SetPosition(1);
     otherSave([&](ink::Drawing& d) { d.Append(stroke(1)); });
@@ -389,8 +403,11 @@ TEST_F(ScribblePageViewTest, TwoProgramsSavingOnePageKeepBothSidesStrokes) {
     EXPECT_EQ(StoredStrokes(1), 4u);
 
     // A drawing it stored that this build cannot read: both versions stay, ours as the next note.
-    auto found = other->ViewContext().Fetch({ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 1), std::nullopt, std::nullopt});
-    std::static_pointer_cast<ScribblePadPage>(found->front())->SetDrawing(std::string("TLVI\x02\x01 newer format"));
+    auto found = other->ViewContext().Fetch({ScribblePadPage::kEntity,
+                                             store::Predicate::Equal(ScribblePadPage::kPosition, 1),
+                                             std::nullopt, std::nullopt});
+    std::static_pointer_cast<ScribblePadPage>(found->front())
+        ->SetDrawing(std::string("TLVI\x02\x01 newer format"));
     ASSERT_TRUE(other->ViewContext().Save(&error)) << error;
     warnings.clear();
     ASSERT_NO_FATAL_FAILURE(Draw(page, 500));

@@ -55,7 +55,8 @@ TEST_F(ScribblePagesViewTest, SetupMakesAFirstPageAndShowsThePendingPosition) {
     EXPECT_EQ(strip->PanReco->MaximumNumberOfTouches(), 3);
     EXPECT_TRUE(strip->PanReco->AcceptsScrollInput());
     EXPECT_NEAR(strip->GetLayer().CornerRadius(), 440.0 * 19 / 435, 1e-9);
-    EXPECT_EQ(strip->FindByAccessibilityIdentifier("scribblepad.canvas"), strip->CurrentPage->DrawingArea.lock());
+    EXPECT_EQ(strip->FindByAccessibilityIdentifier("scribblepad.canvas"),
+              strip->CurrentPage->DrawingArea.lock());
     ExpectUniqueIdentifiers();
 }
 
@@ -123,12 +124,14 @@ TEST_F(ScribblePagesViewTest, APlaceholderShowsPullAndReleaseWhileDragging) {
     EXPECT_EQ(text->Text(), "Release To Add Note");
     EXPECT_EQ(text->Alignment(), ui::TextAlignment::kRight);
     EXPECT_FALSE(proxy->SymbolR.lock()->IsHidden());
-    EXPECT_EQ(proxy->SymbolR.lock()->Image()->Name(), ui::ImageCatalog::SystemSymbol("hand.thumbsup.circle.fill")->Name());
+    EXPECT_EQ(proxy->SymbolR.lock()->Image()->Name(),
+              ui::ImageCatalog::SystemSymbol("hand.thumbsup.circle.fill")->Name());
     EXPECT_EQ(left->PageInfoView->Alpha(), 0.3);
     EXPECT_EQ(Name(left), "New Note 1");
     Move2(start + 0.3 * Width(), 0, 0.3);
     EXPECT_EQ(text->Text(), "Pull To Add Note");
-    EXPECT_EQ(proxy->SymbolR.lock()->Image()->Name(), ui::ImageCatalog::SystemSymbol("arrow.right.circle.fill")->Name());
+    EXPECT_EQ(proxy->SymbolR.lock()->Image()->Name(),
+              ui::ImageCatalog::SystemSymbol("arrow.right.circle.fill")->Name());
     Up2();
     host.Advance(1);
     EXPECT_EQ(Positions(), Range(3));
@@ -233,7 +236,8 @@ TEST_F(ScribblePagesViewTest, EverySwitchTellsTheDelegateAndGivesTheTool) {
         run();
         host.Advance(1);
         EXPECT_EQ(recorder->switches, before + 1);
-        EXPECT_EQ(strip->CurrentPage->DrawingArea.lock()->Tool.Tool, ScribbleTool::ToolType::eraser);
+        EXPECT_EQ(strip->CurrentPage->DrawingArea.lock()->Tool.Tool,
+                  ScribbleTool::ToolType::eraser);
     };
     step([&] { strip->GoToPage(3); });
     step([&] { ASSERT_NO_FATAL_FAILURE(Swipe(-0.7 * Width(), 0.5, false)); });  // pull-to-add
@@ -323,7 +327,8 @@ TEST_F(ScribblePagesViewTest, AFailedCountAtSetupInsertsNothing) {
         MakeStrip();
     }
     db->UpdatePageCount();
-    EXPECT_EQ(Stored(), (std::vector<std::pair<int, std::string>>{{0, "Page 0"}, {1, "Page 1"}, {2, "Page 2"}}));
+    EXPECT_EQ(Stored(), (std::vector<std::pair<int, std::string>>{
+                            {0, "Page 0"}, {1, "Page 1"}, {2, "Page 2"}}));
     // A count that fails once is asked again.
     TearDownStrip();
     MakePages(3);
@@ -340,7 +345,7 @@ TEST_F(ScribblePagesViewTest, RequestsDuringASlideRunAfterItInOrder) {
     Open(5, 1);
     strip->GoToPage(3);
     EXPECT_TRUE(strip->IsSwitching());
-    strip->AddPage();      // after 3: a new page 4
+    strip->AddPage();  // after 3: a new page 4
     strip->GoToPage(0);
     strip->DeleteCurrentPage();  // page 0
     host.Advance(0.1);
@@ -468,7 +473,8 @@ TEST_F(ScribblePagesViewTest, ThePageListGoesToTheChosenPage) {
     auto counter = strip->CurrentPage->PageInfoView->CounterButton.lock();
     host.Tap(counter->ConvertPointTo(counter->Bounds().Center(), nullptr));
     host.Advance(0.5);
-    auto list = std::dynamic_pointer_cast<ScribblePadPagePopoverController>(screen.controller->PresentedViewController());
+    auto list = std::dynamic_pointer_cast<ScribblePadPagePopoverController>(
+        screen.controller->PresentedViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->CurrentPos, 2);
     EXPECT_EQ(list->MaxSize, (gfx::Size{440.0 * 2 / 3, 1000 - 130}));
@@ -484,10 +490,22 @@ TEST_F(ScribblePagesViewTest, ThePageListGoesToTheChosenPage) {
 // Names of every kind are stored byte for byte as the field holds them, however they came in,
 // are shown on one line in the header and the list, and come back after a restart.
 TEST_F(ScribblePagesViewTest, NamesAreStoredAsTheFieldHoldsThem) {
-    const std::vector<std::string> names = {
-        "Groceries", "  spaced  ", "../../etc/passwd", "a/b\\c", ".", "..", ".hidden", "CON", "name.png",
-        "'); DROP TABLE ScribblePadPage;--", "%_*?", "e\u0301", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
-        "\u202Egnp.exe", "日本語のノート", std::string(10000, 'n')};
+    const std::vector<std::string> names = {"Groceries",
+                                            "  spaced  ",
+                                            "../../etc/passwd",
+                                            "a/b\\c",
+                                            ".",
+                                            "..",
+                                            ".hidden",
+                                            "CON",
+                                            "name.png",
+                                            "'); DROP TABLE ScribblePadPage;--",
+                                            "%_*?",
+                                            "e\u0301",
+                                            "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                            "\u202Egnp.exe",
+                                            "日本語のノート",
+                                            std::string(10000, 'n')};
     enum class Way { typed, committed, pasted };
     Open(1, 0);
     auto enter = [&](const std::string& text, Way way) {
@@ -545,8 +563,8 @@ TEST_F(ScribblePagesViewTest, NamesAreStoredAsTheFieldHoldsThem) {
         auto list = std::dynamic_pointer_cast<ScribblePadPagePopoverController>(
             screen.controller->PresentedViewController());
         ASSERT_TRUE(list);
-        list->Table->ScrollToRow(ui::IndexPath::ForRow(static_cast<int>(i)), ui::TableView::ScrollPosition::kMiddle,
-                                 false);
+        list->Table->ScrollToRow(ui::IndexPath::ForRow(static_cast<int>(i)),
+                                 ui::TableView::ScrollPosition::kMiddle, false);
         host.RunTurn();
         auto row = std::dynamic_pointer_cast<ui::TableViewCell>(
             host.GetWindow().FindByAccessibilityIdentifier("pagelist.row." + std::to_string(i)));

@@ -20,9 +20,8 @@ TEST(ScribbleTool, StartsBlackInkAndCopiesAreIndependent) {
 TEST(ScribbleTool, ToolTypeIsOneByteAndHashable) {
     static_assert(sizeof(ScribbleTool::ToolType) == 1);
     EXPECT_EQ(static_cast<int>(ScribbleTool::ToolType::selection), 2);
-    std::unordered_set<ScribbleTool::ToolType> seen{ScribbleTool::ToolType::ink,
-                                                    ScribbleTool::ToolType::eraser,
-                                                    ScribbleTool::ToolType::ink};
+    std::unordered_set<ScribbleTool::ToolType> seen{
+        ScribbleTool::ToolType::ink, ScribbleTool::ToolType::eraser, ScribbleTool::ToolType::ink};
     EXPECT_EQ(seen.size(), 2u);
 }
 

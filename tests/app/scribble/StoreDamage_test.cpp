@@ -22,7 +22,8 @@ std::string Bytes(const fs::path& path) {
     return core::AtomicFile::Read(path).value_or("<missing>");
 }
 
-std::vector<Note> Whole(std::vector<std::pair<int, int>> order) {  // (note number, strokes) by position
+std::vector<Note> Whole(
+    std::vector<std::pair<int, int>> order) {  // (note number, strokes) by position
     std::vector<Note> out;
     for (size_t i = 0; i < order.size(); ++i) {
         auto [n, strokes] = order[i];
@@ -36,26 +37,40 @@ TEST(StoreDamage, EveryNoteThatCanBeReadComesBackAndTheUserIsTold) {
         const char* name;
         std::function<void(const fs::path&)> damage;
         std::vector<Note> notes;  // what the pad shows
-        bool keptAside;           // the damaged file moved aside as it was, a fresh one in its place
+        bool keptAside;  // the damaged file moved aside as it was, a fresh one in its place
     } cases[] = {
         {"two pages at one position",
-         [](auto& p) { testing::RunSql(p, "UPDATE ScribblePadPage SET position = 0 WHERE id = 2"); },
+         [](auto& p) {
+             testing::RunSql(p, "UPDATE ScribblePadPage SET position = 0 WHERE id = 2");
+         },
          Whole({{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}), false},
-        {"a gap", [](auto& p) { testing::RunSql(p, "UPDATE ScribblePadPage SET position = 9 WHERE id = 2"); },
+        {"a gap",
+         [](auto& p) {
+             testing::RunSql(p, "UPDATE ScribblePadPage SET position = 9 WHERE id = 2");
+         },
          Whole({{1, 3}, {3, 3}, {4, 3}, {5, 3}, {2, 3}}), false},
         {"a negative position",
-         [](auto& p) { testing::RunSql(p, "UPDATE ScribblePadPage SET position = -5 WHERE id = 4"); },
+         [](auto& p) {
+             testing::RunSql(p, "UPDATE ScribblePadPage SET position = -5 WHERE id = 4");
+         },
          Whole({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}), false},
         {"a position as text",
-         [](auto& p) { testing::RunSql(p, "UPDATE ScribblePadPage SET position = 'two' WHERE id = 2"); },
+         [](auto& p) {
+             testing::RunSql(p, "UPDATE ScribblePadPage SET position = 'two' WHERE id = 2");
+         },
          Whole({{1, 3}, {3, 3}, {4, 3}, {5, 3}, {2, 3}}), false},
         {"a position of 4,000,000,000",
-         [](auto& p) { testing::RunSql(p, "UPDATE ScribblePadPage SET position = 4000000000 WHERE id = 1"); },
+         [](auto& p) {
+             testing::RunSql(p, "UPDATE ScribblePadPage SET position = 4000000000 WHERE id = 1");
+         },
          Whole({{2, 3}, {3, 3}, {4, 3}, {5, 3}, {1, 3}}), false},
-        {"the drawing table missing", [](auto& p) { testing::RunSql(p, "DROP TABLE ScribblePadPage_drawing"); },
+        {"the drawing table missing",
+         [](auto& p) { testing::RunSql(p, "DROP TABLE ScribblePadPage_drawing"); },
          Whole({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}), false},
         {"the drawings' b-tree page zeroed",
-         [](auto& p) { testing::ZeroPageType(p, testing::TablePages(p, kDrawings, "leaf").front()); },
+         [](auto& p) {
+             testing::ZeroPageType(p, testing::TablePages(p, kDrawings, "leaf").front());
+         },
          Whole({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}), true},
         {"one drawing's page link broken",
          [](auto& p) {
@@ -64,15 +79,19 @@ TEST(StoreDamage, EveryNoteThatCanBeReadComesBackAndTheUserIsTold) {
          },
          Whole({{1, 0}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}), true},
         {"the pages' b-tree page zeroed",
-         [](auto& p) { testing::ZeroPageType(p, testing::TablePages(p, "ScribblePadPage", "leaf").front()); },
+         [](auto& p) {
+             testing::ZeroPageType(p, testing::TablePages(p, "ScribblePadPage", "leaf").front());
+         },
          Whole({{0, 3}, {0, 3}, {0, 3}, {0, 3}, {0, 3}}), true},
         {"another program's file",
          [](auto& p) {
              fs::remove(p);
-             testing::RunSql(p, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
-                                "INSERT INTO notes VALUES (1, 'theirs')");
+             testing::RunSql(p,
+                             "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
+                             "INSERT INTO notes VALUES (1, 'theirs')");
          },
-         {}, true},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +115,8 @@ TEST(StoreDamage, EveryNoteThatCanBeReadComesBackAndTheUserIsTold) {
             EXPECT_EQ(entries[0].original, path);
             EXPECT_EQ(entries[0].kept, container->Kept()->file);
             EXPECT_EQ(Bytes(entries[0].kept), damaged) << "the kept file is never written into";
-            EXPECT_EQ(container->Kept()->rows.at(ScribblePadPage::kEntity), static_cast<int64_t>(c.notes.size()));
+            EXPECT_EQ(container->Kept()->rows.at(ScribblePadPage::kEntity),
+                      static_cast<int64_t>(c.notes.size()));
         }
 
         // Ink drawn now is stored, and every note is there at the next start.

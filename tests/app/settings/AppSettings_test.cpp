@@ -174,12 +174,17 @@ TEST_F(AppSettingsTest, Haptics) {
         bool keypad, thrown;
     };
     const std::vector<Case> cases = {
-        {Value("0"), false, false},  {Value("1"), false, true},
-        {Value("2"), true, true},    {Value("x"), false, true},
-        {Value(""), false, true},    {Value(" 2"), false, true},
+        {Value("0"), false, false},
+        {Value("1"), false, true},
+        {Value("2"), true, true},
+        {Value("x"), false, true},
+        {Value(""), false, true},
+        {Value(" 2"), false, true},
         {Value("99999999999999999999"), false, true},
-        {Value("+2"), true, true},   {Value("-1"), false, false},
-        {Value("2.0"), false, true}, {Value(int64_t{0}), false, false},
+        {Value("+2"), true, true},
+        {Value("-1"), false, false},
+        {Value("2.0"), false, true},
+        {Value(int64_t{0}), false, false},
         {Value(int64_t{7}), true, true},
     };
     for (const auto& c : cases) {
@@ -346,7 +351,8 @@ TEST_F(AppSettingsTest, AppearanceChangesTheTraitsOnce) {
         const char* text;
         int changes;  // after the step, in all
     };
-    for (const auto& s : std::vector<Step>{{"dark", 1}, {"dark", 1}, {"light", 2}, {"light", 2}, {"default", 2}}) {
+    for (const auto& s :
+         std::vector<Step>{{"dark", 1}, {"dark", 1}, {"light", 2}, {"light", 2}, {"default", 2}}) {
         Set("Appearance", Value(s.text));
         EXPECT_EQ(probe->changes, s.changes) << s.text;
     }
@@ -360,7 +366,8 @@ TEST_F(AppSettingsTest, LayoutKeysTakeEffectThroughTheQueuedRelayout) {
     auto tapeLeft = FrameOf("tape").X();
     Set("AsideTapePosition", Value("right"));
     EXPECT_GT(FrameOf("tape").X(), tapeLeft);
-    EXPECT_GE(FrameOf("tape").X(), FrameOf("Keyboard frame").X() + FrameOf("Keyboard frame").Width() - 1);
+    EXPECT_GE(FrameOf("tape").X(),
+              FrameOf("Keyboard frame").X() + FrameOf("Keyboard frame").Width() - 1);
 }
 
 // Partial screens: a store over a bare calculator and view runs every step it can.

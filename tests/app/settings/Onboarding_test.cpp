@@ -34,10 +34,14 @@ class Onboarding : public AppFixture {
         auto b = std::dynamic_pointer_cast<ui::Button>(Find("whatsnew.button"));
         return b ? b->CurrentTitle() : "";
     }
-    int Dot() { return std::dynamic_pointer_cast<ui::PageControl>(Find("whatsnew.pagecontrol"))->CurrentPage(); }
+    int Dot() {
+        return std::dynamic_pointer_cast<ui::PageControl>(Find("whatsnew.pagecontrol"))
+            ->CurrentPage();
+    }
     std::vector<std::string> PageIds() {
         std::vector<std::string> ids;
-        for (auto& p : Dialog()->Pages.lock()->pages) ids.push_back(p->GetView()->AccessibilityIdentifier());
+        for (auto& p : Dialog()->Pages.lock()->pages)
+            ids.push_back(p->GetView()->AccessibilityIdentifier());
         return ids;
     }
     void Open() {
@@ -48,9 +52,9 @@ class Onboarding : public AppFixture {
 };
 
 TEST_F(Onboarding, PagesFollowTheIdiom) {
-    const std::vector<std::string> tablet = {"whatsnew.page.IntroPage1", "whatsnew.page.IntroPage2iPad",
-                                             "whatsnew.page.IntroPage3iPad", "whatsnew.page.IntroPage4iPad",
-                                             "whatsnew.page.IntroPage5iPad"};
+    const std::vector<std::string> tablet = {
+        "whatsnew.page.IntroPage1", "whatsnew.page.IntroPage2iPad", "whatsnew.page.IntroPage3iPad",
+        "whatsnew.page.IntroPage4iPad", "whatsnew.page.IntroPage5iPad"};
     const std::vector<std::string> phone = {"whatsnew.page.IntroPage1", "whatsnew.page.IntroPage2",
                                             "whatsnew.page.IntroPage3", "whatsnew.page.IntroPage4",
                                             "whatsnew.page.IntroPage5"};
@@ -65,7 +69,8 @@ TEST_F(Onboarding, PagesFollowTheIdiom) {
     // The desktop pair's table does not follow the idiom.
     settings::MacWhatsnewPagesController mac;
     EXPECT_EQ(mac.PageIdentifiers(),
-              (std::vector<std::string>{"IntroPage1", "IntroPage2", "IntroPage3", "IntroPage4iPad", "IntroPage5"}));
+              (std::vector<std::string>{"IntroPage1", "IntroPage2", "IntroPage3", "IntroPage4iPad",
+                                        "IntroPage5"}));
 }
 
 TEST_F(Onboarding, ButtonWalksThePagesAndCloses) {
@@ -154,14 +159,16 @@ TEST_F(Onboarding, PageOneShowsItsWholeText) {
     low.size = {1024, 420};
     for (const host::HostOptions& options :
          {apptest::Phone(), apptest::Phone(844, 390, {0, 59, 21, 59}), low}) {
-        SCOPED_TRACE(std::to_string(int(options.size.width)) + "x" + std::to_string(int(options.size.height)));
+        SCOPED_TRACE(std::to_string(int(options.size.width)) + "x" +
+                     std::to_string(int(options.size.height)));
         Launch(options);
         Open();
         auto content = Find("whatsnew.page.IntroPage1")->Subviews().at(1);
         auto title = std::dynamic_pointer_cast<ui::Label>(content->Subviews().at(0));
         auto body = std::dynamic_pointer_cast<ui::Label>(content->Subviews().at(1));
         ASSERT_TRUE(title && body);
-        const gfx::Rect t = FrameOf("whatsnew.page.IntroPage1"), b = body->ConvertRectTo(body->Bounds(), nullptr),
+        const gfx::Rect t = FrameOf("whatsnew.page.IntroPage1"),
+                        b = body->ConvertRectTo(body->Bounds(), nullptr),
                         heading = title->ConvertRectTo(title->Bounds(), nullptr);
         EXPECT_GE(b.Height() + 0.5, body->SizeThatFits({b.Width(), 10000}).height);
         EXPECT_GT(body->SizeThatFits({b.Width(), 10000}).height, 40);  // several lines
@@ -189,8 +196,10 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
         for (const auto& page : settings::IntroPages()) {
             if (page.identifier != c.page) continue;
             std::string text = core::Localization::Tr(page.text, "Whats new dialog");
-            EXPECT_NE(text.find(c.says), std::string::npos) << c.page << " " << c.language << ": " << text;
-            EXPECT_EQ(text.find(c.never), std::string::npos) << c.page << " " << c.language << ": " << text;
+            EXPECT_NE(text.find(c.says), std::string::npos)
+                << c.page << " " << c.language << ": " << text;
+            EXPECT_EQ(text.find(c.never), std::string::npos)
+                << c.page << " " << c.language << ": " << text;
         }
     }
     core::Localization::OverrideLanguage(std::nullopt);
@@ -198,7 +207,8 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
     Launch();
     RunAll({"type 12+3=", "wait 0.5", "key ctrl+backspace", "wait 0.5"});
     EXPECT_EQ(Display(), "0");
-    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1", "type 4+5=", "wait 1"});
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1",
+            "type 4+5=", "wait 1"});
     const size_t memorized = Calc().Memory.memData.size();
     const gfx::Point number = FrameOf("tape.row.0.0").Center();
     host_->Tap(number);
@@ -214,7 +224,8 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
 std::vector<std::string> Tags(const std::string& text) {
     std::vector<std::string> tags;
     std::regex tag("_|<[^>]*>?");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), tag);
+         it != std::sregex_iterator(); ++it)
         tags.push_back(it->str());
     return tags;
 }
@@ -243,7 +254,8 @@ TEST(OnboardingResources, PagesAnimationsSymbolsAndTranslations) {
             EXPECT_EQ(Tags(german[text].get<std::string>()), Tags(text)) << text;
         }
     }
-    for (const auto& line : settings::ChangesInThisVersion()) EXPECT_TRUE(german.contains(line)) << line;
+    for (const auto& line : settings::ChangesInThisVersion())
+        EXPECT_TRUE(german.contains(line)) << line;
 }
 
 // The keypad's bottom row lies inside the canvas, with a margin under it, in every frame.

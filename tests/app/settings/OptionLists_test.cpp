@@ -55,8 +55,10 @@ TEST(OptionListsTest, ThemesHaveTheirColoursPreviewAndInfo) {
         EXPECT_TRUE(core::Bundle::PathFor("colors/theme-" + v, "json")) << v;
         EXPECT_TRUE(core::Bundle::PathFor("images/Themes/" + v + "/Icon", "svg")) << v;
         EXPECT_TRUE(t.count("info") && t.at("info").AsDictionary()) << v;
-        for (const char* colour : {"AppBkg", "AppTextHl", "ButtonBkg", "ButtonText", "AppBkgTranslucent"})
-            EXPECT_TRUE(ui::ColorTable::Shared().Find("Themes/" + v + "/" + colour)) << v << " " << colour;
+        for (const char* colour :
+             {"AppBkg", "AppTextHl", "ButtonBkg", "ButtonText", "AppBkgTranslucent"})
+            EXPECT_TRUE(ui::ColorTable::Shared().Find("Themes/" + v + "/" + colour))
+                << v << " " << colour;
     }
 }
 
@@ -77,7 +79,8 @@ TEST(OptionListsTest, SoundSetsHaveTheirThreeSounds) {
     EXPECT_TRUE(sounds.count("soft"));
     for (const auto& v : sounds)
         for (const char* event : {"click", "ac", "equals"})
-            EXPECT_TRUE(core::Bundle::PathFor("sounds/" + v + "_" + event, "wav")) << v << " " << event;
+            EXPECT_TRUE(core::Bundle::PathFor("sounds/" + v + "_" + event, "wav"))
+                << v << " " << event;
 }
 
 // A first start shows each choice row's registered value as one of its options.
@@ -86,7 +89,8 @@ TEST(OptionListsTest, RegisteredChoicesAreOptionsOfTheirLists) {
     for (auto [key, list] : std::vector<std::pair<const char*, const char*>>{
              {"Theme", "ThemesList"}, {"Sounds", "SoundGroupsList"}, {"AppIcon", "AppIconsList"}}) {
         ASSERT_TRUE(defaults.count(key) && defaults.at(key).AsString()) << key;
-        EXPECT_TRUE(Values(Options(list)).count(*defaults.at(key).AsString())) << key << " in " << list;
+        EXPECT_TRUE(Values(Options(list)).count(*defaults.at(key).AsString()))
+            << key << " in " << list;
     }
 }
 

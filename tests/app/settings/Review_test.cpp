@@ -64,12 +64,9 @@ TEST_F(ReviewTest, StoredCountersAndMarkers) {
         int64_t after;
     };
     const std::vector<Case> cases = {
-        {Value(int64_t{9}), std::nullopt, 0, 0},
-        {Value(int64_t{-3}), std::nullopt, 0, 3},
-        {Value(INT64_MAX), std::nullopt, 0, 3},
-        {Value(INT64_MIN), std::nullopt, 0, 3},
-        {Value(int64_t{4}), Value("3.2.0"), 0, 0},
-        {Value(int64_t{4}), Value("3.1.9"), 1, 0},
+        {Value(int64_t{9}), std::nullopt, 0, 0},      {Value(int64_t{-3}), std::nullopt, 0, 3},
+        {Value(INT64_MAX), std::nullopt, 0, 3},       {Value(INT64_MIN), std::nullopt, 0, 3},
+        {Value(int64_t{4}), Value("3.2.0"), 0, 0},    {Value(int64_t{4}), Value("3.1.9"), 1, 0},
         {Value(int64_t{4}), Value(int64_t{3}), 1, 0},
     };
     for (const auto& c : cases) {

@@ -120,7 +120,8 @@ class OptionListTest : public SettingsRowsTest {
     core::testing::ScopedEnv resourcesEnv{"TALLIVO_RESOURCES", resources.path().string()};
     std::vector<std::string> warnings;
     OptionListTest() {
-        core::Log::SetSink([this](core::Log::Level, std::string_view line) { warnings.emplace_back(line); });
+        core::Log::SetSink(
+            [this](core::Log::Level, std::string_view line) { warnings.emplace_back(line); });
     }
     ~OptionListTest() override { core::Log::SetSink(nullptr); }
 };
@@ -148,12 +149,13 @@ TEST_F(OptionListTest, LoadingReplacesEverythingAndReadsAbsentTextsAsEmpty) {
 
 TEST_F(OptionListTest, MalformedListsWarnAndNeverCrash) {
     Write("NotAList", "<dict><key>opts</key><array/></dict>");
-    Write("Broken", "<array><dict><key>opts</key><string>x</string></dict><string>odd</string>"
-                    "<dict><key>opts</key><array><dict><key>desc</key><string>No value</string></dict>"
-                    "<dict><key>value</key><string>v</string></dict>"
-                    "<dict><key>desc</key><string>Number</string><key>value</key><integer>4</integer></dict>"
-                    "<dict><key>desc</key><string>Good</string><key>value</key><string>good</string></dict>"
-                    "</array></dict></array>");
+    Write("Broken",
+          "<array><dict><key>opts</key><string>x</string></dict><string>odd</string>"
+          "<dict><key>opts</key><array><dict><key>desc</key><string>No value</string></dict>"
+          "<dict><key>value</key><string>v</string></dict>"
+          "<dict><key>desc</key><string>Number</string><key>value</key><integer>4</integer></dict>"
+          "<dict><key>desc</key><string>Good</string><key>value</key><string>good</string></dict>"
+          "</array></dict></array>");
     std::ofstream(resources.path() / "Garbage.plist") << "\x01\x02 not a plist";
     auto row = ui::View::Make<TextChoice>("t", "K", std::weak_ptr<SettingsCellDelegate>());
     for (const char* name : {"Missing", "NotAList", "Garbage"}) {
@@ -177,7 +179,9 @@ TEST_F(SettingsRowsTest, ChoosingStoresRefreshesTellsRunsAndAnswersTrue) {
     auto row = Capacity(delegate);
     auto log = delegate->log;
     delegate->onChanged = [&] { log->push_back("shown " + Shown(*row)); };
-    row->CustomOnChanged = [log](const std::int64_t& v) { log->push_back("closure " + std::to_string(v)); };
+    row->CustomOnChanged = [log](const std::int64_t& v) {
+        log->push_back("closure " + std::to_string(v));
+    };
     EXPECT_TRUE(row->StoreChoice(250));
     EXPECT_EQ(Defaults().Integer("TapeMaxSize"), 250);
     EXPECT_EQ(*log, (std::vector<std::string>{"delegate", "shown 250 lines", "closure 250"}));
@@ -212,8 +216,12 @@ TEST_F(SettingsRowsTest, ImageRowsShowAPreviewOrTheTitle) {
     // Stored as a string.
     EXPECT_TRUE(icon->StoreChoice("graphite"));
     EXPECT_EQ(Defaults().String("AppIcon"), "graphite");
-    EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing", SettingsImageChoiceCell::SourceType::Themes), nullptr);
-    EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing", SettingsImageChoiceCell::SourceType::Named), nullptr);
+    EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing",
+                                                    SettingsImageChoiceCell::SourceType::Themes),
+              nullptr);
+    EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing",
+                                                    SettingsImageChoiceCell::SourceType::Named),
+              nullptr);
 }
 
 // ---- The list screens ----
@@ -278,7 +286,7 @@ TEST_F(ListTest, DescriptionsFollowTheTapsAndOwnFootersShowWithoutThem) {
     EXPECT_TRUE(Checked(0, 1));
     EXPECT_EQ(Footer(0), "Always light.");
     EXPECT_EQ(Footer(1), "Always light.");  // every section shows the description
-    TapRow(0, 1);  // the current one: nothing asked
+    TapRow(0, 1);                           // the current one: nothing asked
     EXPECT_TRUE(asked.empty());
     TapRow(0, 2);
     EXPECT_EQ(asked, (std::vector<std::string>{"dark"}));
@@ -310,8 +318,9 @@ TEST_F(ListTest, AValueNoOptionHasMarksNothingAndEveryOptionCanBeChosen) {
     row->Refresh();
     EXPECT_EQ(Shown(*row), "-");
     using IntList = SettingsListViewController<std::int64_t>;
-    auto intList = std::make_shared<IntList>(row->Sections, row->CurrentValue(),
-                                             [row](const std::int64_t& v) { return row->StoreChoice(v); });
+    auto intList =
+        std::make_shared<IntList>(row->Sections, row->CurrentValue(),
+                                  [row](const std::int64_t& v) { return row->StoreChoice(v); });
     EXPECT_EQ(intList->Current, (IntList::Position{-1, 0}));
     nav = std::make_shared<ui::NavigationController>(intList);
     host.SetRootViewController(nav);
@@ -362,7 +371,8 @@ TEST_F(ListTest, ImageListsShowEachOptionsPictureAndCellsTakeTheThemeTint) {
     section->Append("Default", "default");
     section->Append("Missing", "missing");
     auto images = std::make_shared<SettingsImageListViewController>(
-        SettingsImageChoiceCell::SourceType::Themes, List::SectionList{section}, "default", nullptr);
+        SettingsImageChoiceCell::SourceType::Themes, List::SectionList{section}, "default",
+        nullptr);
     ShowList(images);
     auto first = table->CellForRow({0, 0});
     ASSERT_TRUE(first->ContentConfiguration()->image);
@@ -376,7 +386,8 @@ TEST_F(SettingsRowsTest, AChoiceRowPushesItsListTitledAndTheChoiceShowsWhenBack)
     Show({row});
     host.Tap(CentreOf(row));
     host.Advance(0.4);
-    auto list = std::dynamic_pointer_cast<SettingsListViewController<std::int64_t>>(nav->TopViewController());
+    auto list = std::dynamic_pointer_cast<SettingsListViewController<std::int64_t>>(
+        nav->TopViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Title(), "Capacity");
     auto table = list->GetTableView();

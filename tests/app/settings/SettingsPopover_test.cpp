@@ -29,7 +29,8 @@ class SettingsPopoverTest : public apptest::AppFixture {
         ASSERT_TRUE(Popover());
     }
     std::shared_ptr<SettingsPopoverController> Popover() {
-        return std::dynamic_pointer_cast<SettingsPopoverController>(Screen().PresentedViewController());
+        return std::dynamic_pointer_cast<SettingsPopoverController>(
+            Screen().PresentedViewController());
     }
     std::shared_ptr<controls::CalcButton> Button() {
         return layout::Layout::View<controls::CalcButton>(layout::ViewRef::kSettingsButton);
@@ -171,7 +172,8 @@ TEST_F(SettingsPopoverTest, ScrollFramesMatchAFullRender) {
         cairo_surface_flush(full->Surface());
         const unsigned char* a = cairo_image_surface_get_data(frame.Surface());
         const unsigned char* b = cairo_image_surface_get_data(full->Surface());
-        size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(frame.Surface())) * frame.PixelHeight();
+        size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(frame.Surface())) *
+                       frame.PixelHeight();
         int worst = 0, off = 0;
         for (size_t i = 0; i < bytes; ++i) {
             int d = std::abs(a[i] - b[i]);

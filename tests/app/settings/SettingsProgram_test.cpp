@@ -17,7 +17,9 @@ using apptest::RunProgram;
 const std::vector<std::string> kHeadless = {"--headless", "--drive", "-"};
 const std::vector<std::string> kOnboarding = {"--headless", "--onboarding", "--drive", "-"};
 
-nlohmann::json Load(const fs::path& p) { return nlohmann::json::parse(std::ifstream(p)); }
+nlohmann::json Load(const fs::path& p) {
+    return nlohmann::json::parse(std::ifstream(p));
+}
 
 // Every view of a dump with that identifier.
 void Collect(const nlohmann::json& view, const std::string& id, std::vector<nlohmann::json>& out) {
@@ -40,11 +42,13 @@ std::string Version(const fs::path& home) {
 TEST(SettingsProgram, DefaultsAndRounding) {
     core::testing::TempDir home;
     fs::path dump = home.path() / "d.json";
-    auto r = RunProgram(kHeadless,
-                        "default Theme\ndefault RoundTo\ndefault ReviewShownForVersion\ndefault Nope\n"
-                        "setdefault FixedDecimals true\nsetdefault RoundingType \"down\"\ntype 1/8=\n"
-                        "default FixedDecimals\ndump " + dump.string() + "\n",
-                        home.path());
+    auto r =
+        RunProgram(kHeadless,
+                   "default Theme\ndefault RoundTo\ndefault ReviewShownForVersion\ndefault Nope\n"
+                   "setdefault FixedDecimals true\nsetdefault RoundingType \"down\"\ntype 1/8=\n"
+                   "default FixedDecimals\ndump " +
+                       dump.string() + "\n",
+                   home.path());
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"default Theme: \"default\"\n", "default RoundTo: 2\n",
                              "default ReviewShownForVersion: 0\n", "default Nope: null\n",
@@ -54,8 +58,8 @@ TEST(SettingsProgram, DefaultsAndRounding) {
     ASSERT_EQ(label.size(), 1u);
     EXPECT_EQ(label[0]["text"], "0.12");
     // Arrays, objects and malformed JSON are script errors.
-    for (const char* bad : {"setdefault Theme [1]\n", "setdefault Theme {}\n", "setdefault Theme dark\n",
-                            "setdefault Theme\n"}) {
+    for (const char* bad : {"setdefault Theme [1]\n", "setdefault Theme {}\n",
+                            "setdefault Theme dark\n", "setdefault Theme\n"}) {
         auto e = RunProgram(kHeadless, bad, home.path());
         EXPECT_EQ(e.status, 2) << bad;
     }
@@ -79,14 +83,16 @@ TEST(SettingsProgram, IntroductionOncePerVersionOnlyWhenAsked) {
     auto button = Views(a, "whatsnew.button");
     ASSERT_EQ(button.size(), 1u);
     EXPECT_EQ(button[0]["text"], "Continue");
-    EXPECT_NE(first.out.find("default WhatsNewShown: \"" + Version(home.path()) + "\""), std::string::npos)
+    EXPECT_NE(first.out.find("default WhatsNewShown: \"" + Version(home.path()) + "\""),
+              std::string::npos)
         << first.out;
 
     auto again = RunProgram(kOnboarding, script, home.path());
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(Views(Load(dump), "whatsnew").empty());
 
-    ASSERT_EQ(RunProgram(kHeadless, "setdefault WhatsNewShown \"0.0.9\"\nquit\n", home.path()).status, 0);
+    ASSERT_EQ(
+        RunProgram(kHeadless, "setdefault WhatsNewShown \"0.0.9\"\nquit\n", home.path()).status, 0);
     auto update = RunProgram(kOnboarding, script, home.path());
     ASSERT_EQ(update.status, 0) << update.err;
     EXPECT_EQ(Views(Load(dump), "newinversion.IPad").size(), 1u);
@@ -96,8 +102,8 @@ TEST(SettingsProgram, AnimationAdvancesFifteenFramesASecond) {
     core::testing::TempDir home;
     fs::path b = home.path() / "b.json", c = home.path() / "c.json";
     auto r = RunProgram(kOnboarding,
-                        "wait 0.5\ntap whatsnew.button\nwait 0.5\ndump " + b.string() + "\nwait 1\ndump " +
-                            c.string() + "\n",
+                        "wait 0.5\ntap whatsnew.button\nwait 0.5\ndump " + b.string() +
+                            "\nwait 1\ndump " + c.string() + "\n",
                         home.path());
     ASSERT_EQ(r.status, 0) << r.err;
     auto before = Views(Load(b), "animation.intro_tape.player");
@@ -114,7 +120,8 @@ TEST(SettingsProgram, AnimationAdvancesFifteenFramesASecond) {
 TEST(SettingsProgram, ReviewOnceInTenClearings) {
     core::testing::TempDir home;
     std::string script = "tap topbar.layout\ntap layoutmenu.sidetape\nwait 0.5\n";
-    for (int i = 0; i < 10; ++i) script += "tap cbox.cleartape\nwait 0.3\ntap alert.Clear\nwait 0.3\n";
+    for (int i = 0; i < 10; ++i)
+        script += "tap cbox.cleartape\nwait 0.3\ntap alert.Clear\nwait 0.3\n";
     script += "default TapeErasedCount\ndefault ReviewShownForVersion\n";
     auto r = RunProgram(kHeadless, script, home.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -122,7 +129,8 @@ TEST(SettingsProgram, ReviewOnceInTenClearings) {
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("review requested\n", first + 1), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("default TapeErasedCount: 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("default ReviewShownForVersion: \"" + Version(home.path()) + "\""), std::string::npos)
+    EXPECT_NE(r.out.find("default ReviewShownForVersion: \"" + Version(home.path()) + "\""),
+              std::string::npos)
         << r.out;
 }
 
@@ -131,13 +139,15 @@ TEST(SettingsProgram, TapeCapacityKeepsTheNewestLines) {
     fs::path before = home.path() / "b.json", after = home.path() / "a.json";
     auto r = RunProgram(kHeadless,
                         "tap topbar.layout\ntap layoutmenu.calculatoronly\nwait 1\n"
-                        "type 1+2=3+4=5+6=7+8=\nwait 0.5\ndump " + before.string() +
-                            "\nsetdefault TapeMaxSize 3\nwait 0.5\ndump " + after.string() + "\n",
+                        "type 1+2=3+4=5+6=7+8=\nwait 0.5\ndump " +
+                            before.string() + "\nsetdefault TapeMaxSize 3\nwait 0.5\ndump " +
+                            after.string() + "\n",
                         home.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Views(Load(before), "tape.row.3").size(), 1u);
     auto a = Load(after);
-    for (const char* row : {"tape.row.0", "tape.row.1", "tape.row.2"}) EXPECT_EQ(Views(a, row).size(), 1u) << row;
+    for (const char* row : {"tape.row.0", "tape.row.1", "tape.row.2"})
+        EXPECT_EQ(Views(a, row).size(), 1u) << row;
     EXPECT_TRUE(Views(a, "tape.row.3").empty());
 }
 
@@ -145,7 +155,8 @@ TEST(SettingsProgram, AppearanceLandscapeAndTheme) {
     core::testing::TempDir home;
     fs::path png = home.path() / "s.png";
     auto dark = RunProgram({"--headless", "--style", "light", "--drive", "-"},
-                           "setdefault Appearance \"dark\"\nwait 0.5\nshot " + png.string() + "\n", home.path());
+                           "setdefault Appearance \"dark\"\nwait 0.5\nshot " + png.string() + "\n",
+                           home.path());
     ASSERT_EQ(dark.status, 0) << dark.err;
     auto shot = gfx::Bitmap::ReadPng(png.string());
     ASSERT_TRUE(shot);
@@ -153,10 +164,11 @@ TEST(SettingsProgram, AppearanceLandscapeAndTheme) {
     EXPECT_LT(px.r + px.g + px.b, 0.6) << "window background not dark";
 
     fs::path dump = home.path() / "l.json";
-    auto land = RunProgram({"--headless", "--idiom", "phone", "--size", "844x390", "--drive", "-"},
-                           "setdefault LandscapeMode \"tape\"\nwait 0.5\ndump " + dump.string() +
-                               "\nsetdefault Theme \"nosuch\"\nsetdefault LandscapeMode \"sci\"\nquit\n",
-                           home.path());
+    auto land =
+        RunProgram({"--headless", "--idiom", "phone", "--size", "844x390", "--drive", "-"},
+                   "setdefault LandscapeMode \"tape\"\nwait 0.5\ndump " + dump.string() +
+                       "\nsetdefault Theme \"nosuch\"\nsetdefault LandscapeMode \"sci\"\nquit\n",
+                   home.path());
     ASSERT_EQ(land.status, 0) << land.err;
     auto d = Load(dump);
     auto tape = Views(d, "tape"), keys = Views(d, "Keyboard frame");
@@ -164,7 +176,8 @@ TEST(SettingsProgram, AppearanceLandscapeAndTheme) {
     ASSERT_EQ(keys.size(), 1u);
     double tx = tape[0]["frame"][0], tw = tape[0]["frame"][2], kx = keys[0]["frame"][0],
            kw = keys[0]["frame"][2];
-    EXPECT_TRUE(tx + tw <= kx + 0.5 || kx + kw <= tx + 0.5) << tx << "+" << tw << " vs " << kx << "+" << kw;
+    EXPECT_TRUE(tx + tw <= kx + 0.5 || kx + kw <= tx + 0.5)
+        << tx << "+" << tw << " vs " << kx << "+" << kw;
     auto group = home.path() / "data" / "group.com.brimloft.calculator" / "defaults.plist";
     EXPECT_EQ(core::UserDefaults(group).String("theme"), "default");
 }

@@ -39,7 +39,9 @@ class RowHost : public ui::TableViewController {
         rows[p.row]->Refresh();
         return rows[p.row];
     }
-    void DidSelectRow(ui::TableView&, const ui::IndexPath& p) override { rows[p.row]->OnSelected(*this); }
+    void DidSelectRow(ui::TableView&, const ui::IndexPath& p) override {
+        rows[p.row]->OnSelected(*this);
+    }
     std::vector<std::shared_ptr<SettingsCell>> rows;
 };
 

@@ -42,7 +42,8 @@ TEST_F(SettingsRowsTest, ASwitchStoresThenTellsThenRunsItsClosure) {
 }
 
 TEST_F(SettingsRowsTest, ARowWithoutDelegateOrClosureOnlyStores) {
-    auto row = ui::View::Make<SettingsSwitchCell>("S", "Key", std::weak_ptr<SettingsCellDelegate>());
+    auto row =
+        ui::View::Make<SettingsSwitchCell>("S", "Key", std::weak_ptr<SettingsCellDelegate>());
     Show({row});
     host.Tap(CentreOf(row->Switch));
     EXPECT_TRUE(Defaults().Bool("Key"));
@@ -83,7 +84,8 @@ TEST_F(SettingsRowsTest, SteppingToZeroShowsTheZeroTextBeforeTheDelegateHears) {
 }
 
 TEST_F(SettingsRowsTest, ATextRowShowsANewValueAtItsNextRefreshOnly) {
-    auto row = ui::View::Make<SettingsTextCell>("Battery", "", std::weak_ptr<SettingsCellDelegate>());
+    auto row =
+        ui::View::Make<SettingsTextCell>("Battery", "", std::weak_ptr<SettingsCellDelegate>());
     row->Val = "85%";
     row->Refresh();
     EXPECT_EQ(Value(*row), "85%");
@@ -124,8 +126,10 @@ class Page : public ui::ViewController, public ColorUpdatableController {
 };
 
 TEST_F(SettingsRowsTest, ButtonsAndSubmenusWithoutTheirClosureDoNothing) {
-    auto button = ui::View::Make<SettingsButtonCell>("Help", "_", std::weak_ptr<SettingsCellDelegate>());
-    auto submenu = ui::View::Make<SettingsCustomSubmenuCell>("Stylus", "", std::weak_ptr<SettingsCellDelegate>());
+    auto button =
+        ui::View::Make<SettingsButtonCell>("Help", "_", std::weak_ptr<SettingsCellDelegate>());
+    auto submenu = ui::View::Make<SettingsCustomSubmenuCell>("Stylus", "",
+                                                             std::weak_ptr<SettingsCellDelegate>());
     Show({button, submenu});
     button->OnSelected(*hostTable);
     submenu->OnSelected(*hostTable);
@@ -137,7 +141,8 @@ TEST_F(SettingsRowsTest, ButtonsAndSubmenusWithoutTheirClosureDoNothing) {
 }
 
 TEST_F(SettingsRowsTest, ASubmenuPushesItsPageTitledAndColoured) {
-    auto submenu = ui::View::Make<SettingsCustomSubmenuCell>("LAMY & Adonit", "", std::weak_ptr<SettingsCellDelegate>());
+    auto submenu = ui::View::Make<SettingsCustomSubmenuCell>("LAMY & Adonit", "",
+                                                             std::weak_ptr<SettingsCellDelegate>());
     std::shared_ptr<Page> made;
     submenu->ctrlFactory = [&] {
         made = std::make_shared<Page>();
@@ -164,7 +169,8 @@ TEST_F(SettingsRowsTest, ASwitchTakesTheNewThemesHighlightOnApplyColors) {
     EXPECT_EQ(row->Switch->OnTintColor(), controls::ThemeColor("AppTextHl", "default"));
     controls::SelectTheme("ocean");
     ASSERT_EQ(controls::CurrentTheme(), "ocean");
-    EXPECT_NE(controls::ThemeColor("AppTextHl", "ocean"), controls::ThemeColor("AppTextHl", "default"));
+    EXPECT_NE(controls::ThemeColor("AppTextHl", "ocean"),
+              controls::ThemeColor("AppTextHl", "default"));
     row->ApplyColors();
     EXPECT_EQ(row->Switch->OnTintColor(), controls::ThemeColor("AppTextHl", "ocean"));
 }

@@ -22,7 +22,8 @@ Shown Read(SettingsViewController& screen) {
     for (int s = 0; s < static_cast<int>(screen.Def.size()); ++s) {
         shown.sections.push_back(screen.Def[s].Title);
         std::vector<std::string> rows;
-        for (int r = 0; r < screen.VisibleRowCount(s); ++r) rows.push_back(screen.CellAt({s, r})->desc);
+        for (int r = 0; r < screen.VisibleRowCount(s); ++r)
+            rows.push_back(screen.CellAt({s, r})->desc);
         shown.rows.push_back(rows);
     }
     return shown;
@@ -55,9 +56,11 @@ TEST_F(SettingsScreenTest, SectionsAndRowsFollowTheDevice) {
     Rows help = {"Calculator Tips & Tricks", "What's New"};
     Rows helpTablet = {"Calculator Tips & Tricks", "ScribblePad Tips & Tricks", "What's New"};
     std::vector<std::string> four = {"Appearance", "Calculator", "Tape", "HELP"};
-    std::vector<std::string> six = {"Appearance", "Calculator", "Tape", "Stylus", "Scribble Pad", "HELP"};
+    std::vector<std::string> six = {"Appearance", "Calculator",   "Tape",
+                                    "Stylus",     "Scribble Pad", "HELP"};
     Rows stylus = {"LAMY & Adonit"};
     Rows pad = {"Stroke", "Export Image With Background", "Scribble Pad Position"};
+    // clang-format off
     std::vector<Case> cases = {
         {ui::Idiom::kPhone, 0, false, four,
          {appearancePhone, {"Fixed Decimals", "Landscape Mode"}, {"Capacity", "Side Tape Position"}, help}},
@@ -71,6 +74,7 @@ TEST_F(SettingsScreenTest, SectionsAndRowsFollowTheDevice) {
          {appearanceTablet, {"Fixed Decimals", "Decimals", "Decimal Rounding"},
           {"Capacity", "Scroll Above Calculator", "Side Tape Position"}, stylus, pad, helpTablet}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Launch(c.idiom, c.bottom);
         Defaults().Set("FixedDecimals", c.fixed);
@@ -116,7 +120,8 @@ TEST_F(SettingsScreenTest, TheFixedDecimalsSwitchShowsAndHidesItsRows) {
     EXPECT_EQ(table->NumberOfRows(1), 3);
     EXPECT_EQ(screen->CellAt({1, 1})->desc, "Decimals");
     EXPECT_EQ(screen->CellAt({1, 2})->desc, "Decimal Rounding");
-    EXPECT_TRUE(host.GetWindow().FindByAccessibilityIdentifier("settings.row.RoundTo.stepper.plus"));
+    EXPECT_TRUE(
+        host.GetWindow().FindByAccessibilityIdentifier("settings.row.RoundTo.stepper.plus"));
     host.Tap(CentreOf(fixed->Switch));
     EXPECT_EQ(table->NumberOfRows(1), 1);
     EXPECT_FALSE(host.GetWindow().FindByAccessibilityIdentifier("settings.row.RoundTo"));

@@ -36,9 +36,12 @@ stylus::PenFacts Pen(const char* name, unsigned battery) {
 // The five shortcuts the scribble pad registers.
 void RegisterPadShortcuts() {
     std::vector<std::shared_ptr<stylus::Shortcut>> list;
-    for (auto [text, key] : std::vector<std::pair<const char*, const char*>>{
-             {"No Action", "noaction"}, {"Select Tool", "selection"}, {"Ink Tool", "ink"},
-             {"Eraser Tool", "eraser"}, {"Choose Color", "color"}})
+    for (auto [text, key] :
+         std::vector<std::pair<const char*, const char*>>{{"No Action", "noaction"},
+                                                          {"Select Tool", "selection"},
+                                                          {"Ink Tool", "ink"},
+                                                          {"Eraser Tool", "eraser"},
+                                                          {"Choose Color", "color"}})
         list.push_back(std::make_shared<stylus::Shortcut>(stylus::Shortcut{text, key, nullptr}));
     scribble::CalcLAMYManager::SetShortcuts(std::move(list));
 }
@@ -62,7 +65,8 @@ class StylusPageTest : public settings::testing::SettingsRowsTest {
                                             : page->TableCtrl->Def[0].Cells;
     }
     std::string Shown(const std::string& id) {
-        auto label = std::dynamic_pointer_cast<ui::Label>(host.GetWindow().FindByAccessibilityIdentifier(id));
+        auto label = std::dynamic_pointer_cast<ui::Label>(
+            host.GetWindow().FindByAccessibilityIdentifier(id));
         return label ? label->Text() : "<none>";
     }
     std::optional<core::Value> Connected() { return Defaults().Object("LAMYConnected"); }
@@ -174,7 +178,8 @@ TEST_F(StylusPageTest, ColoursFollowTheTheme) {
     host.RunTurn();
     auto bitmap = host.Render();
     double scale = static_cast<double>(bitmap->PixelWidth()) / host.GetWindow().Bounds().Width();
-    gfx::Rect panel = page->LAMYCtrl->GetView()->ConvertRectTo(page->LAMYCtrl->GetView()->Bounds(), nullptr);
+    gfx::Rect panel =
+        page->LAMYCtrl->GetView()->ConvertRectTo(page->LAMYCtrl->GetView()->Bounds(), nullptr);
     auto probe = [&](gfx::Point p) {
         return bitmap->PixelAt(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
     };
@@ -218,8 +223,8 @@ class StylusPageProgramTest : public apptest::AppFixture {
 TEST_F(StylusPageProgramTest, AButtonShortcutIsStoredAndAppliedAndTheDetailsListThePen) {
     Launch();
     RegisterPadShortcuts();
-    RunAll({"tap topbar.settings", "wait 0.3", "scroll settings.table 300", "tap settings.row.stylus",
-            "wait 0.4"});
+    RunAll({"tap topbar.settings", "wait 0.3", "scroll settings.table 300",
+            "tap settings.row.stylus", "wait 0.4"});
     ASSERT_TRUE(Find("stylus.connect"));
     auto table = std::dynamic_pointer_cast<ui::TableView>(Find("stylus.table"));
     ASSERT_TRUE(table);
@@ -236,9 +241,11 @@ TEST_F(StylusPageProgramTest, AButtonShortcutIsStoredAndAppliedAndTheDetailsList
     EXPECT_EQ(Shown("settings.row.LAMYButton2Action.value"), "Eraser Tool");
 
     RunAll({"tap settings.row.stylus.details", "wait 0.4"});
-    std::vector<std::pair<std::string, std::string>> want = {
-        {"Model", "Test Model"}, {"Name", "Tess"}, {"Firmware Version", "1.0"},
-        {"Hardware Version", "1.0"}, {"Serial Number", "TP-0001"}};
+    std::vector<std::pair<std::string, std::string>> want = {{"Model", "Test Model"},
+                                                             {"Name", "Tess"},
+                                                             {"Firmware Version", "1.0"},
+                                                             {"Hardware Version", "1.0"},
+                                                             {"Serial Number", "TP-0001"}};
     for (size_t i = 0; i < want.size(); ++i) {
         std::string id = "settings.list.0." + std::to_string(i);
         auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(Find(id));

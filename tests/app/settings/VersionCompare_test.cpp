@@ -21,9 +21,18 @@ TEST(NumericCompare, DigitRunsByValueOtherBytesLiterally) {
         int order;
     };
     const std::vector<Case> cases = {
-        {"10", "9", 1},      {"02", "2", 0},        {"2b", "2a", 1},     {"a", "B", 1},
-        {"x10y", "x9z", 1},  {"a2", "a", 1},        {"", "", 0},         {"", "0", -1},
-        {"9", "a", -1},      {"\xC3\xA9", "z", 1},  {"007x", "7y", -1},  {"1.10", "1.9", 1},
+        {"10", "9", 1},
+        {"02", "2", 0},
+        {"2b", "2a", 1},
+        {"a", "B", 1},
+        {"x10y", "x9z", 1},
+        {"a2", "a", 1},
+        {"", "", 0},
+        {"", "0", -1},
+        {"9", "a", -1},
+        {"\xC3\xA9", "z", 1},
+        {"007x", "7y", -1},
+        {"1.10", "1.9", 1},
         {std::string(30, '9'), "1" + std::string(30, '0'), -1},
         {std::string(40, '0') + "1", "1", 0},
     };
@@ -45,16 +54,26 @@ TEST(VersionIsNewer, DecisionTable) {
     const std::string nines(30, '9');
     const std::string bigger = "1" + std::string(30, '0');
     const std::vector<Case> cases = {
-        {"0.0", "3.2", {true, 0}},    {"3.1", "3.2", {true, 1}},     {"3.9", "3.10", {true, 1}},
-        {"3.2", "3.2.1", {true, 2}},  {"3.2", "3.2.0", {false, 3}},  {"3.2", "3.2", {false, 2}},
-        {"4.0", "3.2", {false, 0}},   {"2.9", "3.0", {true, 0}},     {"3.02", "3.2", {false, 2}},
-        {"3.2", "3.2b", {true, 1}},   {"", "0", {true, 0}},          {"3.2", "3.2.", {false, 2}},
-        {"0.0", "0.1.0", {true, 1}},  {"0.0", "0.0", {false, 2}},
+        {"0.0", "3.2", {true, 0}},
+        {"3.1", "3.2", {true, 1}},
+        {"3.9", "3.10", {true, 1}},
+        {"3.2", "3.2.1", {true, 2}},
+        {"3.2", "3.2.0", {false, 3}},
+        {"3.2", "3.2", {false, 2}},
+        {"4.0", "3.2", {false, 0}},
+        {"2.9", "3.0", {true, 0}},
+        {"3.02", "3.2", {false, 2}},
+        {"3.2", "3.2b", {true, 1}},
+        {"", "0", {true, 0}},
+        {"3.2", "3.2.", {false, 2}},
+        {"0.0", "0.1.0", {true, 1}},
+        {"0.0", "0.0", {false, 2}},
         {"1." + nines, "1." + bigger, {true, 1}},
         {"1." + bigger, "1." + nines, {false, 1}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VersionIsNewer(c.stored, c.current), c.expected) << c.stored << " → " << c.current;
+        EXPECT_EQ(VersionIsNewer(c.stored, c.current), c.expected)
+            << c.stored << " → " << c.current;
 }
 
 TEST(CompareVersions, OrderingAndBooleanForms) {
@@ -64,9 +83,9 @@ TEST(CompareVersions, OrderingAndBooleanForms) {
         int order;
     };
     const std::vector<Case> cases = {
-        {"0", "3.2.1", -1}, {"3.2", "3.2.0", 0}, {"3.10", "3.9", 1}, {"3.02", "3.2", 0},
-        {"0", "0.0", 0},    {"", "0", -1},       {"3.1", "3.2", -1}, {"0", "0.1.0", -1},
-        {"3.2", "3.2b", -1},
+        {"0", "3.2.1", -1}, {"3.2", "3.2.0", 0}, {"3.10", "3.9", 1},
+        {"3.02", "3.2", 0}, {"0", "0.0", 0},     {"", "0", -1},
+        {"3.1", "3.2", -1}, {"0", "0.1.0", -1},  {"3.2", "3.2b", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " vs " + c.other);
@@ -87,7 +106,7 @@ TEST(CompareVersions, OrderingAndBooleanForms) {
         for (const auto& b : texts) {
             auto ab = CompareVersions(a, b);
             auto ba = CompareVersions(b, a);
-            EXPECT_EQ(ab < 0, ba > 0) << a << " vs " << b;
+            EXPECT_EQ(ab<0, ba> 0) << a << " vs " << b;
             EXPECT_EQ(ab == 0, ba == 0) << a << " vs " << b;
         }
 }

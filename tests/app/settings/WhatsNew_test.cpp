@@ -88,8 +88,10 @@ TEST_F(WhatsNewTest, DecisionTable) {
         WhatsNew::CheckVersion(Screen());
         EXPECT_EQ(TakeShown(), c.shown);
         std::optional<std::string> expected;
-        if (c.after) expected = *c.after;
-        else if (c.stored) expected = *c.stored;
+        if (c.after)
+            expected = *c.after;
+        else if (c.stored)
+            expected = *c.stored;
         EXPECT_EQ(Marker("WhatsNewShown"), expected);
         // A second check in the same version finds nothing new.
         WhatsNew::CheckVersion(Screen());
@@ -100,9 +102,11 @@ TEST_F(WhatsNewTest, DecisionTable) {
 TEST_F(WhatsNewTest, NewInVersionFollowsTheLayoutSize) {
     Launch();
     RegisterFixtures({"NewInCurrentVersionIPhone", "NewInCurrentVersionIPad"});
-    for (auto [size, shown] : std::vector<std::pair<const char*, const char*>>{
-             {"iphone", "NewInCurrentVersionIPhone"}, {"ipad", "NewInCurrentVersionIPad"},
-             {"", "NewInCurrentVersionIPad"}, {"other", "NewInCurrentVersionIPad"}}) {
+    for (auto [size, shown] :
+         std::vector<std::pair<const char*, const char*>>{{"iphone", "NewInCurrentVersionIPhone"},
+                                                          {"ipad", "NewInCurrentVersionIPad"},
+                                                          {"", "NewInCurrentVersionIPad"},
+                                                          {"other", "NewInCurrentVersionIPad"}}) {
         layout::Layout::Target()->Set(layout::LProp::kSize, size);
         WhatsNew::ShowNewInVersion(Screen());
         EXPECT_EQ(TakeShown(), shown) << size;
@@ -184,7 +188,7 @@ TEST_F(WhatsNewTest, ShowingTheTutorialFadesThePadsPicture) {
         }
         WhatsNew::ShowScribblePadTutorial(Screen(), force);
         EXPECT_FALSE(pad->TutorialOverlay.lock());
-        EXPECT_EQ(overlay->Superview(), pad);  // fading
+        EXPECT_EQ(overlay->Superview(), pad);           // fading
         EXPECT_EQ(TakeShown(), "ScribblePadTutorial");  // and 0.5 s
         Run("wait 0.1");
         EXPECT_FALSE(overlay->Superview());

@@ -196,7 +196,8 @@ TEST_F(MemoryPopoverTest, AnOpenPanelFollowsAChangeBetweenLightAndDark) {
             if (auto c = label.AttributedText()->AttributesAt(0).color) return *c;
         return label.TextColor().Resolved(label.Traits().style);
     };
-    for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark, ui::InterfaceStyle::kLight}) {
+    for (auto style :
+         {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark, ui::InterfaceStyle::kLight}) {
         SCOPED_TRACE(style == ui::InterfaceStyle::kDark ? "dark" : "light");
         host.SetInterfaceStyle(style);
         Settle(0.1);

@@ -126,7 +126,8 @@ TEST_F(TapeLabelsTest, MenusListTheirItemsInOrder) {
     auto* bracket = static_cast<ExpressionLabelHist*>(labels[2].get());
     EXPECT_EQ(Titles(static_cast<ExpressionLabelHist*>(labels[0].get())->MenuItems()),
               std::vector<std::string>{"Copy Value"});
-    EXPECT_EQ(Titles(bracket->MenuItems()), (std::vector<std::string>{"Copy Value", "Copy As Text"}));
+    EXPECT_EQ(Titles(bracket->MenuItems()),
+              (std::vector<std::string>{"Copy Value", "Copy As Text"}));
     bracket->HistSubitem.lock()->Len = -1;
     EXPECT_EQ(Titles(bracket->MenuItems()), std::vector<std::string>{"Copy Value"});
     EXPECT_EQ(bracket->GroupLabels().size(), 4u);

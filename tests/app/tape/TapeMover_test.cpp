@@ -16,8 +16,8 @@
 namespace tape {
 namespace {
 
-using layout::LG;
 using layout::Layout;
+using layout::LG;
 using layout::LProp;
 using layout::ViewRef;
 using Event = PhysicsCtrlView::EventType;
@@ -78,12 +78,14 @@ class TapeMoverTest : public testing::TapeTest {
             physics->HeightAnchor().ConstraintEqualTo(display->HeightAnchor()),
         });
         for (auto* v : {display.get(), keyboard.get(), box.get()}) {
-            ui::LayoutConstraint::Activate({v->LeadingAnchor().ConstraintEqualTo(main->LeadingAnchor()),
-                                            v->TrailingAnchor().ConstraintEqualTo(main->TrailingAnchor())});
+            ui::LayoutConstraint::Activate(
+                {v->LeadingAnchor().ConstraintEqualTo(main->LeadingAnchor()),
+                 v->TrailingAnchor().ConstraintEqualTo(main->TrailingAnchor())});
         }
         auto when = [](LProp p, const char* v) { return LG::Create(true).With(p, v); };
-        Layout::AddAll(when(LProp::kDragState, "displayAtNormal"),
-                       {kbdBottom, display->BottomAnchor().ConstraintEqualTo(keyboard->TopAnchor())});
+        Layout::AddAll(
+            when(LProp::kDragState, "displayAtNormal"),
+            {kbdBottom, display->BottomAnchor().ConstraintEqualTo(keyboard->TopAnchor())});
         Layout::AddAll(when(LProp::kDragState, "displayDragged"), {direct});
         Layout::AddAll(when(LProp::kDragState, "displayAtBottom"),
                        {box->TopAnchor().ConstraintEqualTo(display->BottomAnchor())});
@@ -160,8 +162,10 @@ TEST_F(TapeMoverTest, AFastThrowDownOpensTheTape) {
     ASSERT_GE(contactSpeeds.size(), 2u);
     std::vector<media::ImpactStyle> expected;
     for (double v : contactSpeeds) {
-        if (v >= 70) expected.push_back(media::ImpactStyle::kMedium);
-        else if (v >= 30) expected.push_back(media::ImpactStyle::kLight);
+        if (v >= 70)
+            expected.push_back(media::ImpactStyle::kMedium);
+        else if (v >= 30)
+            expected.push_back(media::ImpactStyle::kLight);
     }
     std::vector<media::ImpactStyle> styles;
     for (const auto& p : pulses) styles.push_back(p.style);

@@ -21,7 +21,12 @@ struct FlowCase {
 TEST(FlowLayout, PlacesRowsRightAlignedWithTopsOnTheRow) {
     const FlowCase cases[] = {
         {"no labels", 100, {}, 4, {}, 0},
-        {"exactly as wide as the view: one row", 100, {{40, 20}, {60, 20}}, 4, {{0, 0}, {40, 0}}, 20},
+        {"exactly as wide as the view: one row",
+         100,
+         {{40, 20}, {60, 20}},
+         4,
+         {{0, 0}, {40, 0}},
+         20},
         {"one point more breaks before the last",
          100,
          {{40, 20}, {61, 20}},

@@ -151,9 +151,7 @@ class TapeTest : public controls::testing::ControlsTest {
         }
     }
     // A rectangle of a view in window coordinates.
-    gfx::Rect InWindow(const ui::View& view) {
-        return view.ConvertRectTo(view.Bounds(), nullptr);
-    }
+    gfx::Rect InWindow(const ui::View& view) { return view.ConvertRectTo(view.Bounds(), nullptr); }
 
     struct Publication {
         double time;

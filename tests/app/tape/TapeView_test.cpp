@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/Themable.h"
 #include "app/tape/ExpressionLabelHist.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "app/controls/Themable.h"
 #include "tests/app/tape/TapeTestSupport.h"
 
 namespace tape {
@@ -31,11 +31,18 @@ TEST_F(TapeViewTest, EveryEngineEventShowsOnTheTape) {
         {"a new line", {"1", "2", "plus"}, {" | 12"}},
         {"a token appended", {"1", "2", "plus", "3", "times", "4", "plus"}, {"+ | 3 × 4", " | 12"}},
         {"a unary prefix inserted at the front", {"9", "sqrt", "plus"}, {" | √ 9"}},
-        {"a bracket group closed", {"2", "times", "(", "3", "plus", "4", ")"}, {" | 2 × ( 3 + 4 )"}},
+        {"a bracket group closed",
+         {"2", "times", "(", "3", "plus", "4", ")"},
+         {" | 2 × ( 3 + 4 )"}},
         {"tokens removed", {"2", "times", "(", "3", "plus", "4", ")", "8"}, {" | 2 ×"}},
-        {"the result line", {"2", "plus", "3", "=", "5", "plus"}, {" | 5", "= | 5", "+ | 3", " | 2"}},
-        {"the separator after C", {"1", "plus", "1", "=", "_C"}, {" | " + dashes, "= | 2", "+ | 1", " | 1"}},
-        {"the current line cleared", {"1", "plus", "1", "=", "2", "times", "_C"},
+        {"the result line",
+         {"2", "plus", "3", "=", "5", "plus"},
+         {" | 5", "= | 5", "+ | 3", " | 2"}},
+        {"the separator after C",
+         {"1", "plus", "1", "=", "_C"},
+         {" | " + dashes, "= | 2", "+ | 1", " | 1"}},
+        {"the current line cleared",
+         {"1", "plus", "1", "=", "2", "times", "_C"},
          {" | " + dashes, "= | 2", "+ | 1", " | 1"}},
     };
     for (const Case& c : cases) {
@@ -242,7 +249,8 @@ TEST_F(TapeViewTest, AReusedCellNeverGetsTheTokensOfAnotherLine) {
     Settle();
     ASSERT_EQ(tape->NumberOfRows(0), static_cast<int>(Calc().History.History.size()));
     // Scroll to the oldest lines: row 0's cell goes back to the queue and is reused.
-    tape->ScrollToRow(ui::IndexPath::ForRow(tape->NumberOfRows(0) - 1), ui::TableView::ScrollPosition::kTop, false);
+    tape->ScrollToRow(ui::IndexPath::ForRow(tape->NumberOfRows(0) - 1),
+                      ui::TableView::ScrollPosition::kTop, false);
     host.RunTurn();
     ASSERT_FALSE(Row(0));
     // The older lines in view, by line.
@@ -323,7 +331,8 @@ TEST(TapeContainerTest, TheBottomGuideIsOnePointUntilTheFirstSizeChange) {
     ASSERT_TRUE(layout::Layout::Named("TapeBottomSpace"));
     EXPECT_EQ(layout::Layout::Named("TapeBottomSpace")->Constant(), 1);
     c->ApplyThemeSelf("default");
-    EXPECT_FALSE(c->BackgroundColor() && c->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a > 0);
+    EXPECT_FALSE(c->BackgroundColor() &&
+                 c->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a > 0);
     layout::Layout::Reset();
 }
 
@@ -388,7 +397,8 @@ TEST_F(TapeViewTest, TheSeparatorIsOneUnbrokenLine) {
     auto bitmap = host.Render();
     ASSERT_TRUE(bitmap);
     const gfx::Rect r = InWindow(*label);
-    const gfx::Color bg = bitmap->PixelAt(static_cast<int>(r.MinX()) - 5, static_cast<int>(r.MidY()));
+    const gfx::Color bg =
+        bitmap->PixelAt(static_cast<int>(r.MinX()) - 5, static_cast<int>(r.MidY()));
     auto ink = [&](int x, int y) {
         gfx::Color c = bitmap->PixelAt(x, y);
         return std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) > 0.15;
@@ -396,7 +406,8 @@ TEST_F(TapeViewTest, TheSeparatorIsOneUnbrokenLine) {
     int bestY = -1, bestCount = 0;
     for (int y = static_cast<int>(r.MinY()); y < static_cast<int>(r.MaxY()); ++y) {
         int count = 0;
-        for (int x = static_cast<int>(r.MinX()); x < static_cast<int>(r.MaxX()); ++x) count += ink(x, y);
+        for (int x = static_cast<int>(r.MinX()); x < static_cast<int>(r.MaxX()); ++x)
+            count += ink(x, y);
         if (count > bestCount) bestCount = count, bestY = y;
     }
     ASSERT_GT(bestCount, 20);

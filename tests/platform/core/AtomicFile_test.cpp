@@ -106,7 +106,8 @@ TEST_F(AtomicFileTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
 
 TEST_F(AtomicFileTest, StreamReplacesTheFileWithItsPiecesOnlyOnCommit) {
     ASSERT_TRUE(AtomicFile::Write(file, "old"));
-    const std::vector<std::string> pieces = {std::string(3 << 20, 'a'), "", "b", std::string(5000, 'c')};
+    const std::vector<std::string> pieces = {std::string(3 << 20, 'a'), "", "b",
+                                             std::string(5000, 'c')};
     AtomicFile::Stream out(file);
     std::string all;
     for (const std::string& piece : pieces) {
@@ -240,7 +241,8 @@ TEST_F(AtomicFileTest, KeepAsideIsRecordedForTheAlert) {
     KeptAside::Describe(*a, "One.");
     KeptAside::Describe(*a, "Two.");
     auto entries = KeptAside::Take();
-    EXPECT_EQ(entries, (std::vector<KeptAside::Entry>{{file, *a, "One. Two."}, {tmp.path() / "link", *b, ""}}));
+    EXPECT_EQ(entries, (std::vector<KeptAside::Entry>{{file, *a, "One. Two."},
+                                                      {tmp.path() / "link", *b, ""}}));
     EXPECT_TRUE(KeptAside::Take().empty());
 }
 

@@ -9,14 +9,18 @@ namespace {
 
 struct Target : std::enable_shared_from_this<Target> {
     int calls = 0;
-    int Add(int n) { calls += n; return calls; }
+    int Add(int n) {
+        calls += n;
+        return calls;
+    }
     auto SelfBound() { return core::BindWeak(*this, &Target::Add); }
 };
 
 TEST(BindWeak, CallsWhileAliveAndDoesNothingAfterwards) {
     auto t = std::make_shared<Target>();
     auto byMember = core::BindWeak(t, &Target::Add);
-    auto byLambda = core::BindWeak(t, [](Target& self, const std::string& s) { self.calls += int(s.size()); });
+    auto byLambda =
+        core::BindWeak(t, [](Target& self, const std::string& s) { self.calls += int(s.size()); });
     auto fromInside = t->SelfBound();
 
     EXPECT_EQ(byMember(2), 2);

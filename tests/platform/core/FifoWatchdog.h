@@ -13,10 +13,12 @@ namespace core::testing {
 
 // Runs `work`; should it wait on the FIFO at `fifo` for five seconds, a writer opens the FIFO
 // and lets it go on. True when it never had to.
-inline bool RunsWithoutWaitingOn(const std::filesystem::path& fifo, const std::function<void()>& work) {
+inline bool RunsWithoutWaitingOn(const std::filesystem::path& fifo,
+                                 const std::function<void()>& work) {
     std::atomic<bool> done{false}, unblocked{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (done) return;
         unblocked = true;
         int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);

@@ -20,8 +20,12 @@ TEST(TextFile, ByteOrderMarksPickTheEncoding) {
     } cases[] = {
         {"utf-8 without a mark", want},
         {"utf-8 with a mark", "\xEF\xBB\xBF" + want},
-        {"utf-16 le", std::string("\xFF\xFE" "a\0\x12\x22\xAC\x20\x3D\xD8\x00\xDE\n\0", 14)},
-        {"utf-16 be", std::string("\xFE\xFF" "\0a\x22\x12\x20\xAC\xD8\x3D\xDE\x00\0\n", 14)},
+        {"utf-16 le", std::string("\xFF\xFE"
+                                  "a\0\x12\x22\xAC\x20\x3D\xD8\x00\xDE\n\0",
+                                  14)},
+        {"utf-16 be", std::string("\xFE\xFF"
+                                  "\0a\x22\x12\x20\xAC\xD8\x3D\xDE\x00\0\n",
+                                  14)},
     };
     core::testing::TempDir tmp;
     for (const auto& c : cases) {

@@ -43,13 +43,14 @@ struct UrlLoaderTest : ::testing::Test {
     Outcome outcome;
 
     std::shared_ptr<UrlTask> Start(UrlRequest request) {
-        auto task = loader.DataTask(std::move(request), [this](std::string body, auto response, auto error) {
-            ++outcome.calls;
-            outcome.body = std::move(body);
-            outcome.response = std::move(response);
-            outcome.error = std::move(error);
-            outcome.thread = std::this_thread::get_id();
-        });
+        auto task = loader.DataTask(std::move(request),
+                                    [this](std::string body, auto response, auto error) {
+                                        ++outcome.calls;
+                                        outcome.body = std::move(body);
+                                        outcome.response = std::move(response);
+                                        outcome.error = std::move(error);
+                                        outcome.thread = std::this_thread::get_id();
+                                    });
         task->Resume();
         return task;
     }
@@ -68,11 +69,15 @@ struct UrlLoaderTest : ::testing::Test {
 };
 
 TEST_F(UrlLoaderTest, RequestArrivesExactlyAsGivenAndCompletesOnTheMainQueueLater) {
-    LoopbackServer server([](const auto&) { return LoopbackServer::Reply(201, "made", {{"X-Reply", "1"}}); });
+    LoopbackServer server([](const auto&) {
+        return LoopbackServer::Reply(201, "made", {{"X-Reply", "1"}});
+    });
     UrlRequest r = Get(server.Url("/v3/text?x=1"));
     r.method = "POST";
-    r.headers = {{"Content-Type", "application/octet-stream"}, {"app_id", "abc_DEF"}, {"app_key", "k"}};
-    r.body = std::string("bin\0ary\r\n--", 11) + std::string(200000, 'z');  // past libcurl's Expect threshold
+    r.headers = {
+        {"Content-Type", "application/octet-stream"}, {"app_id", "abc_DEF"}, {"app_key", "k"}};
+    r.body = std::string("bin\0ary\r\n--", 11) +
+             std::string(200000, 'z');  // past libcurl's Expect threshold
     bool resumed = false;
     bool completedBeforeResumeReturned = false;
     auto task = loader.DataTask(r, [&](std::string body, auto response, auto error) {
@@ -120,7 +125,9 @@ TEST_F(UrlLoaderTest, ChunkedAndCloseDelimitedAnswers) {
         const char* raw;
         const char* body;
     } cases[] = {
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", "hello world"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n "
+         "world\r\n0\r\n\r\n",
+         "hello world"},
         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end", "until the end"},
     };
     for (const auto& c : cases) {
@@ -141,7 +148,8 @@ TEST_F(UrlLoaderTest, TransportFailuresEndToEnd) {
         LoopbackServer gone([](const auto&) { return LoopbackServer::Reply(200, ""); });
         closedPort = gone.Port();
     }
-    EXPECT_EQ(Fetch(Get("http://127.0.0.1:" + std::to_string(closedPort) + "/")), UrlError::kCannotConnectToHost);
+    EXPECT_EQ(Fetch(Get("http://127.0.0.1:" + std::to_string(closedPort) + "/")),
+              UrlError::kCannotConnectToHost);
     EXPECT_EQ(outcome.error->description, "Could not connect to the server.");
 
     {
@@ -181,7 +189,8 @@ TEST_F(UrlLoaderTest, TransportFailuresEndToEnd) {
     }
     {
         outcome = {};
-        LoopbackServer huge([](const auto&) { return LoopbackServer::Reply(200, std::string(16 << 20, 'h')); });
+        LoopbackServer huge(
+            [](const auto&) { return LoopbackServer::Reply(200, std::string(16 << 20, 'h')); });
         UrlRequest r = Get(huge.Url());
         r.maxResponseBytes = 1000;
         EXPECT_EQ(Fetch(r), UrlError::kDataLengthExceedsMaximum);
@@ -193,7 +202,8 @@ TEST_F(UrlLoaderTest, TransportFailuresEndToEnd) {
         outcome = {};
         LoopbackServer::Options tls;
         tls.tls = true;
-        LoopbackServer selfSigned([](const auto&) { return LoopbackServer::Reply(200, "secret"); }, tls);
+        LoopbackServer selfSigned([](const auto&) { return LoopbackServer::Reply(200, "secret"); },
+                                  tls);
         EXPECT_EQ(Fetch(Get(selfSigned.Url())), UrlError::kServerCertificateUntrusted);
         EXPECT_TRUE(selfSigned.Requests().empty());
     }
@@ -222,7 +232,8 @@ TEST(UrlErrorTest, CodeForTransferTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(UrlError::CodeForTransfer(c.result, c.osErrno, c.networkUp), c.code) << c.result;
-    EXPECT_EQ(UrlError::FromCode(UrlError::kNotConnectedToInternet).description, "No Internet connection.");
+    EXPECT_EQ(UrlError::FromCode(UrlError::kNotConnectedToInternet).description,
+              "No Internet connection.");
     EXPECT_EQ(UrlError::FromCode(12345).description, "The request failed.");
 }
 
@@ -374,11 +385,23 @@ TEST(HttpStatusTest, ReasonTextsAndClassFallback) {
         int status;
         const char* text;
     } cases[] = {
-        {400, "bad request"}, {401, "unauthorized"}, {403, "forbidden"}, {404, "not found"},
-        {408, "request timed out"}, {413, "request too large"}, {429, "too many requests"},
-        {500, "internal server error"}, {502, "bad gateway"}, {503, "service unavailable"},
-        {504, "gateway timeout"}, {301, "moved permanently"}, {302, "found"},
-        {199, "informational"}, {299, "success"}, {399, "redirected"}, {499, "client error"},
+        {400, "bad request"},
+        {401, "unauthorized"},
+        {403, "forbidden"},
+        {404, "not found"},
+        {408, "request timed out"},
+        {413, "request too large"},
+        {429, "too many requests"},
+        {500, "internal server error"},
+        {502, "bad gateway"},
+        {503, "service unavailable"},
+        {504, "gateway timeout"},
+        {301, "moved permanently"},
+        {302, "found"},
+        {199, "informational"},
+        {299, "success"},
+        {399, "redirected"},
+        {499, "client error"},
         {599, "server error"},
     };
     for (const auto& c : cases) EXPECT_EQ(HttpStatus::LocalizedText(c.status), c.text) << c.status;

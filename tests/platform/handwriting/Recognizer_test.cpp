@@ -45,10 +45,17 @@ struct ModelIndexTest : ::testing::Test {
         auto shipped = ModelIndex::Load(*core_resources() / "handwriting");
         ASSERT_TRUE(shipped);
         const auto& e = shipped->Entries().at(0);
-        fs::copy_file(shipped->Directory() / e.file, dir / e.file, fs::copy_options::overwrite_existing);
-        fs::copy_file(shipped->Directory() / e.alphabet, dir / e.alphabet, fs::copy_options::overwrite_existing);
-        nlohmann::json index = {{"models", {{{"id", e.id}, {"file", e.file}, {"size", size.value_or(e.size)},
-                                             {"sha256", sha.value_or(e.sha256)}, {"tags", e.tags}, {"alphabet", e.alphabet}}}}};
+        fs::copy_file(shipped->Directory() / e.file, dir / e.file,
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(shipped->Directory() / e.alphabet, dir / e.alphabet,
+                      fs::copy_options::overwrite_existing);
+        nlohmann::json index = {{"models",
+                                 {{{"id", e.id},
+                                   {"file", e.file},
+                                   {"size", size.value_or(e.size)},
+                                   {"sha256", sha.value_or(e.sha256)},
+                                   {"tags", e.tags},
+                                   {"alphabet", e.alphabet}}}}};
         std::ofstream(dir / "models.json") << index.dump();
         ModelIndex::OverrideDirectory(dir);
     }
@@ -67,7 +74,8 @@ TEST_F(ModelIndexTest, ShippedIndexServesItsTags) {
         EXPECT_EQ(id->modelId, "latin");
         EXPECT_EQ(id->languageTag, tag);
     }
-    for (const char* tag : {"fr", "de-AT", "EN", ""}) EXPECT_FALSE(ModelIdentifier::ForLanguageTag(tag)) << tag;
+    for (const char* tag : {"fr", "de-AT", "EN", ""})
+        EXPECT_FALSE(ModelIdentifier::ForLanguageTag(tag)) << tag;
     auto model = Model{*ModelIdentifier::ForLanguageTag("de")};
     EXPECT_TRUE(ModelManager::Download(model, {true, true}));
     EXPECT_TRUE(Recognizer::Make(model));
@@ -86,7 +94,8 @@ TEST_F(ModelIndexTest, DamagedModelIsRefusedBeforeZinniaSeesIt) {
         const char* name;
         std::optional<std::uintmax_t> size;
         std::optional<std::string> sha;
-    } cases[] = {{"wrong size", 12345, std::nullopt}, {"wrong hash", std::nullopt, std::string(64, '0')}};
+    } cases[] = {{"wrong size", 12345, std::nullopt},
+                 {"wrong hash", std::nullopt, std::string(64, '0')}};
     for (const auto& c : cases) {
         warnings.clear();
         WriteIndex(c.size, c.sha);
@@ -96,7 +105,8 @@ TEST_F(ModelIndexTest, DamagedModelIsRefusedBeforeZinniaSeesIt) {
         EXPECT_FALSE(ModelManager::Download(model, {}));
         EXPECT_FALSE(Recognizer::Make(model));
         ASSERT_FALSE(warnings.empty()) << c.name;
-        EXPECT_NE(warnings[0].find((dir / "latin.model").string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find((dir / "latin.model").string()), std::string::npos)
+            << warnings[0];
         EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
     }
     EXPECT_EQ(RecognitionError::FromCode(RecognitionError::kModelUnavailable).description,
@@ -154,17 +164,20 @@ TEST(RecognizerTest, OneVeryLongStrokeIsReadWithinBoundedMemory) {
     for (int i = 0; i < 60'000; ++i) {
         double a = i * 0.05;
         scribble.points.push_back({static_cast<float>(40 + 30 * std::cos(a) + (i % 7)),
-                                   static_cast<float>(40 + 30 * std::sin(a * 1.3) + (i % 5)), i * 8});
+                                   static_cast<float>(40 + 30 * std::sin(a * 1.3) + (i % 5)),
+                                   i * 8});
     }
     Ink ink{{scribble}};
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the recognition thread is started anew
+    GTEST_FLAG_SET(death_test_style,
+                   "threadsafe");  // a fresh process: the recognition thread is started anew
     auto readWithinAGigabyte = [&] {
         rlimit limit{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &limit);
         bool done = false, answered = false;
         recognizer->Recognize(ink, [&](auto r, auto e) {
             done = true;
-            answered = (r && !r->candidates.empty()) || (e && e->code == RecognitionError::kTooLarge);
+            answered =
+                (r && !r->candidates.empty()) || (e && e->code == RecognitionError::kTooLarge);
         });
         PumpUntil([&] { return done; }, 120);
         std::exit(answered ? 0 : 3);

@@ -20,11 +20,14 @@ InkStroke Line(float x0, float y0, float x1, float y1) {
         s.points.push_back({x0 + (x1 - x0) * i / 10.f, y0 + (y1 - y0) * i / 10.f, gTime += 10});
     return s;
 }
-InkStroke Tap(float x, float y) { return InkStroke{{{x, y, gTime += 10}}}; }
+InkStroke Tap(float x, float y) {
+    return InkStroke{{{x, y, gTime += 10}}};
+}
 InkStroke Ring(float cx, float cy, float r) {
     InkStroke s;
     for (int i = 0; i <= 16; ++i)
-        s.points.push_back({cx + r * std::cos(i * 0.3927f), cy + r * std::sin(i * 0.3927f), gTime += 10});
+        s.points.push_back(
+            {cx + r * std::cos(i * 0.3927f), cy + r * std::sin(i * 0.3927f), gTime += 10});
     return s;
 }
 
@@ -62,15 +65,23 @@ TEST(SegmenterTest, CutsHandMadeInks) {
         {"12", {{Line(0, 0, 0, 20), Line(8, 0, 18, 20)}}, "##"},
         {"1 2 with a gap", {{Line(0, 0, 0, 20), Line(40, 0, 50, 20)}}, "# #"},
         {"two lines", {{Line(0, 0, 0, 20), Line(8, 0, 18, 20), Line(0, 50, 0, 70)}}, "##\n#"},
-        {"out of order in time", {{Line(8, 0, 18, 20), Line(0, 0, 0, 20), Line(10, 50, 10, 70), Line(0, 60, 20, 60)}}, "##\n2"},
+        {"out of order in time",
+         {{Line(8, 0, 18, 20), Line(0, 0, 0, 20), Line(10, 50, 10, 70), Line(0, 60, 20, 60)}},
+         "##\n2"},
         {"a tap", {{Tap(3, 3)}}, "#"},
         {"empty strokes", {{InkStroke{}, Line(0, 0, 0, 20), InkStroke{}}}, "#"},
-        {"a minus beside the bar of a 7", {{Line(-8, -6, -8, 26), Line(0, 10, 12, 10), Line(20, 0, 32, 0), Line(32, 0, 24, 20)}}, "##2"},
-        {"a bar above the line's start", {{Line(0, 0, 10, 0), Line(20, 2, 20, 22), Line(30, 2, 30, 22)}}, "###"},
+        {"a minus beside the bar of a 7",
+         {{Line(-8, -6, -8, 26), Line(0, 10, 12, 10), Line(20, 0, 32, 0), Line(32, 0, 24, 20)}},
+         "##2"},
+        {"a bar above the line's start",
+         {{Line(0, 0, 10, 0), Line(20, 2, 20, 22), Line(30, 2, 30, 22)}},
+         "###"},
         {"a slanted colon", {{Line(0, 0, 0, 20), Tap(10, 5), Tap(6, 17)}}, "#2"},
         {"the bar inside a G", {{Ring(10, 10, 10), Line(12, 12, 16, 12)}}, "2"},
-        {"NaN and huge points", {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}}, Line(8, 0, 18, 20),
-                                  InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}}, "## #"},
+        {"NaN and huge points",
+         {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}},
+           Line(8, 0, 18, 20), InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}},
+         "## #"},
     };
     for (const auto& c : cases) EXPECT_EQ(Cut(c.ink), c.cut) << c.name;
 }
@@ -148,8 +159,8 @@ TEST(SegmenterTest, NormalisedCharactersSitOnTheBaseline) {
         auto strokes = Segmenter::Normalized(clean, lines[0], lines[0].characters.at(index));
         return strokes.at(0).at(0).second;
     };
-    Ink plain{{Line(0, 0, 0, 20), Line(8, 0, 8, 20), Line(16, 0, 16, 20), Line(26, 10, 36, 10), Line(46, 0, 46, 20),
-               Line(54, 0, 54, 20), Line(62, 0, 62, 20)}};  // 111-111
+    Ink plain{{Line(0, 0, 0, 20), Line(8, 0, 8, 20), Line(16, 0, 16, 20), Line(26, 10, 36, 10),
+               Line(46, 0, 46, 20), Line(54, 0, 54, 20), Line(62, 0, 62, 20)}};  // 111-111
     Ink bracketed = plain;
     bracketed.strokes.push_back(Line(-10, -5, -10, 26));
     bracketed.strokes.push_back(Line(72, -5, 72, 26));
@@ -185,7 +196,9 @@ TEST(SegmenterTest, NormalisedCharactersDoNotDependOnStrokeDirectionOrOrder) {
     } cases[] = {
         {"plus", {{down, across}}, {{Reversed(across), Reversed(down)}}},
         {"times", {{slash, backslash}}, {{Reversed(backslash), Reversed(slash)}}},
-        {"equals", {{Line(0, 8, 20, 8), Line(0, 14, 20, 14)}}, {{Line(20, 14, 0, 14), Line(20, 8, 0, 8)}}},
+        {"equals",
+         {{Line(0, 8, 20, 8), Line(0, 14, 20, 14)}},
+         {{Line(20, 14, 0, 14), Line(20, 8, 0, 8)}}},
         {"o", {{Ring(10, 10, 10)}}, {{Reversed(Ring(10, 10, 10))}}},
     };
     for (const auto& c : cases) EXPECT_EQ(normalised(c.drawn), normalised(c.other)) << c.name;

@@ -36,7 +36,10 @@ TEST(KeyTextPairing, PrintableKeysTakeTheLayoutsCharacters) {
     };
     const Case cases[] = {
         // German layout: Shift+8 types "(", the key right of "ü" types "+".
-        {"de shift+8", {Down(37, ui::kModShift, '8'), Text("("), Up(37, ui::kModShift, '8')}, "(", "8"},
+        {"de shift+8",
+         {Down(37, ui::kModShift, '8'), Text("("), Up(37, ui::kModShift, '8')},
+         "(",
+         "8"},
         {"de plus", {Down(48, 0, '+'), Text("+"), Up(48, 0, '+')}, "+", "+"},
         {"de y/z swap", {Down(28, 0, 'z'), Text("z")}, "z", "z"},
         // US layout as before.
@@ -57,9 +60,9 @@ TEST(KeyTextPairing, PrintableKeysTakeTheLayoutsCharacters) {
 
 TEST(KeyTextPairing, EachTextGoesOnceAndInOrder) {
     // Two keys typed within one batch: each press before its own text.
-    auto out = KeyTextPairing::Pair({Down(30, 0, '1'), Text("1"), Up(30, 0, '1'), Down(31, 0, '2'),
-                                     Text("2"), Up(31, 0, '2')},
-                                    0);
+    auto out = KeyTextPairing::Pair(
+        {Down(30, 0, '1'), Text("1"), Up(30, 0, '1'), Down(31, 0, '2'), Text("2"), Up(31, 0, '2')},
+        0);
     std::vector<std::string> seen;
     for (const auto& d : out) {
         if (d.kind == KeyTextPairing::Delivery::Kind::kText)
@@ -68,7 +71,8 @@ TEST(KeyTextPairing, EachTextGoesOnceAndInOrder) {
             seen.push_back((d.press.phase == ui::Press::Phase::kBegan ? "down " : "up ") +
                            d.press.characters);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"down 1", "text 1", "up 1", "down 2", "text 2", "up 2"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"down 1", "text 1", "up 1", "down 2", "text 2", "up 2"}));
     // A text without a key (an input method) is delivered as it comes.
     out = KeyTextPairing::Pair({Text("é")}, 0);
     ASSERT_EQ(out.size(), 1u);

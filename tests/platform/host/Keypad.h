@@ -66,9 +66,9 @@ struct Keypad {
         }
         for (int i = 0; i < 50; ++i) {
             double side = 150, gap = 44;
-            Key k = MakeKey({40 + (i % 5) * (side + gap), 330 + (i / 5) * (side / 1.6 + 20), side,
-                             side / 1.6},
-                            std::to_string(i % 10));
+            Key k = MakeKey(
+                {40 + (i % 5) * (side + gap), 330 + (i / 5) * (side / 1.6 + 20), side, side / 1.6},
+                std::to_string(i % 10));
             root->AddSubview(k.button);
             keys.push_back(k);
         }

@@ -16,8 +16,8 @@ namespace {
 using testing_keypad::Keypad;
 
 struct Difference {
-    int worst = 0;       // largest difference of one channel (premultiplied bytes)
-    int over1 = 0;       // pixels with a channel off by more than one unit
+    int worst = 0;         // largest difference of one channel (premultiplied bytes)
+    int over1 = 0;         // pixels with a channel off by more than one unit
     int atX = 0, atY = 0;  // where the worst is
 };
 
@@ -31,7 +31,8 @@ Difference Compare(const gfx::Bitmap& a, const gfx::Bitmap& b) {
     for (int y = 0; y < a.PixelHeight(); ++y) {
         for (int x = 0; x < a.PixelWidth(); ++x) {
             int d = 0;
-            for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(pa[y * stride + x * 4 + c] - pb[y * stride + x * 4 + c]));
+            for (int c = 0; c < 4; ++c)
+                d = std::max(d, std::abs(pa[y * stride + x * 4 + c] - pb[y * stride + x * 4 + c]));
             if (d > 1) ++diff.over1;
             if (d > diff.worst) diff = {d, diff.over1, x, y};
         }
@@ -79,7 +80,8 @@ TEST(DamageRegion, AlignsMergesAndCollapses) {
     EXPECT_EQ(region.Rects().size(), 2u);
     region.Add({0, 0, 0, 0});  // nothing
     EXPECT_EQ(region.Rects().size(), 2u);
-    for (size_t i = 2; i < ui::DamageRegion::kMaxRects; ++i) region.Add({200.0 + i * 10, 300, 2, 2});
+    for (size_t i = 2; i < ui::DamageRegion::kMaxRects; ++i)
+        region.Add({200.0 + i * 10, 300, 2, 2});
     EXPECT_EQ(region.Rects().size(), ui::DamageRegion::kMaxRects);
     region.Add({400, 400, 2, 2});  // one too many: one bounding box
     ASSERT_EQ(region.Rects().size(), 1u);
@@ -123,7 +125,8 @@ TEST(Redraw, KeyPressDamagesOnlyTheKeyAndTheDisplay) {
 
     // Mid-animation frames repaint the key alone; after the end, one last frame, then none.
     pad.host.Advance(0.05);
-    for (const gfx::Rect& r : pad.host.RenderFrame()) EXPECT_TRUE(Inside(r.InsetBy(0.5, 0.5), keyBox));
+    for (const gfx::Rect& r : pad.host.RenderFrame())
+        EXPECT_TRUE(Inside(r.InsetBy(0.5, 0.5), keyBox));
     pad.host.Advance(0.2);
     EXPECT_FALSE(pad.host.RenderFrame().empty());
     pad.host.Advance(0.1);
@@ -225,7 +228,8 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
         v->SetFrame(randomFrame());
         // Parents are the root, the scroller or an earlier plain view.
         std::shared_ptr<ui::View> parent = views[pick(views.size())];
-        if (std::dynamic_pointer_cast<ui::Label>(parent) || std::dynamic_pointer_cast<ui::Button>(parent))
+        if (std::dynamic_pointer_cast<ui::Label>(parent) ||
+            std::dynamic_pointer_cast<ui::Button>(parent))
             parent = root;
         parent->AddSubview(v);
         views.push_back(v);
@@ -239,12 +243,21 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
             if (views.size() < 4) addView();
             auto v = views[2 + pick(views.size() - 2)];
             switch (pick(12)) {
-                case 0: v->SetFrame(randomFrame()); break;
-                case 1: v->SetBackgroundColor(color()); break;
-                case 2: v->SetHidden(!v->IsHidden()); break;
-                case 3: v->SetAlpha(pick(3) == 0 ? 1.0 : uniform(0, 1)); break;
+                case 0:
+                    v->SetFrame(randomFrame());
+                    break;
+                case 1:
+                    v->SetBackgroundColor(color());
+                    break;
+                case 2:
+                    v->SetHidden(!v->IsHidden());
+                    break;
+                case 3:
+                    v->SetAlpha(pick(3) == 0 ? 1.0 : uniform(0, 1));
+                    break;
                 case 4: {
-                    gfx::Transform t = gfx::Transform::Translation(uniform(-15, 15), uniform(-15, 15));
+                    gfx::Transform t =
+                        gfx::Transform::Translation(uniform(-15, 15), uniform(-15, 15));
                     if (pick(2)) t.scaleX = t.scaleY = uniform(0.6, 1.3);
                     if (pick(4) == 0) t.scaleY = -1;
                     v->SetTransform(pick(4) == 0 ? gfx::Transform::Identity() : t);
@@ -254,14 +267,19 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
                     if (!labels.empty())
                         labels[pick(labels.size())]->SetText(std::to_string(pick(1000000)));
                     break;
-                case 6: addView(); break;
+                case 6:
+                    addView();
+                    break;
                 case 7: {
                     v->RemoveFromSuperview();
                     std::erase_if(views, [](const auto& x) { return !x->GetWindow(); });
                     std::erase_if(labels, [](const auto& x) { return !x->GetWindow(); });
                     break;
                 }
-                case 8: scroller->SetBounds({{uniform(-20, 60), uniform(-20, 80)}, scroller->Bounds().size}); break;
+                case 8:
+                    scroller->SetBounds(
+                        {{uniform(-20, 60), uniform(-20, 80)}, scroller->Bounds().size});
+                    break;
                 case 9: {
                     gfx::Rect to = randomFrame();
                     double alpha = uniform(0.2, 1);
@@ -274,7 +292,8 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
                 case 10:
                     if (auto b = std::dynamic_pointer_cast<ui::Button>(v)) {
                         for (auto& l : b->GetLayer().Sublayers())
-                            if (l->ShadowOpacity() > 0) l->SetShadowOffset({uniform(-8, 8), uniform(-8, 8)});
+                            if (l->ShadowOpacity() > 0)
+                                l->SetShadowOffset({uniform(-8, 8), uniform(-8, 8)});
                     }
                     break;
                 default:
@@ -284,7 +303,8 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
         }
         // Scrolls come often, several in one frame, now and then on a flipped scroller.
         for (int n = scrollPick(3); n > 0; --n)
-            scroller->SetBounds({{scrollPick(80) - 20.25, scrollPick(100) - 20.5}, scroller->Bounds().size});
+            scroller->SetBounds(
+                {{scrollPick(80) - 20.25, scrollPick(100) - 20.5}, scroller->Bounds().size});
         if (scrollPick(10) == 0)
             scroller->SetTransform(scroller->Transform().IsIdentity() ? gfx::Transform::Scale(1, -1)
                                                                       : gfx::Transform::Identity());
@@ -495,9 +515,11 @@ TEST(Redraw, AFadingContainerOfOneLayerFadesItAsAWhole) {
             h.RenderFrame();
             uint32_t red = PixelAt(*h.Frame(), {40, 40}), blue = PixelAt(*h.Frame(), {80, 80});
             int a = static_cast<int>(std::lround(255 * (1 - 0.5 * inner)));  // white left
-            EXPECT_LE(ChannelDistance(red, 0xff000000u | 255u << 16 | uint32_t(a) << 8 | uint32_t(a)), 1)
+            EXPECT_LE(
+                ChannelDistance(red, 0xff000000u | 255u << 16 | uint32_t(a) << 8 | uint32_t(a)), 1)
                 << std::hex << red;
-            EXPECT_LE(ChannelDistance(blue, 0xff000000u | uint32_t(a) << 16 | uint32_t(a) << 8 | 255u), 1)
+            EXPECT_LE(
+                ChannelDistance(blue, 0xff000000u | uint32_t(a) << 16 | uint32_t(a) << 8 | 255u), 1)
                 << std::hex << blue;
         }
     }
@@ -511,64 +533,68 @@ TEST(ScrollByCopy, FramesEqualFullRenders) {
     enum class Setting { kOpaque, kClearOverPlain, kClearOverAView, kInRoundedClip };
     for (Setting setting : {Setting::kOpaque, Setting::kClearOverPlain, Setting::kClearOverAView,
                             Setting::kInRoundedClip}) {
-      for (bool flipped : {false, true}) {
-        SCOPED_TRACE(flipped ? "flipped" : "straight");
-        SCOPED_TRACE(static_cast<int>(setting));
-        host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
-        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 240});
-        root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
-        h.GetWindow().AddSubview(root);
-        std::shared_ptr<ui::View> parent = root;
-        if (setting == Setting::kClearOverAView) {
-            auto behind = std::make_shared<ui::View>(gfx::Rect{20, 90, 260, 30});
-            behind->SetBackgroundColor(ui::Color::Rgb(30, 120, 60));
-            root->AddSubview(behind);
-        }
-        if (setting == Setting::kInRoundedClip) {
-            parent = std::make_shared<ui::View>(gfx::Rect{30, 20, 220, 200});
-            parent->SetClipsToBounds(true);
-            parent->GetLayer().SetCornerRadius(24);
-            root->AddSubview(parent);
-        }
-        auto scroller = std::make_shared<ui::View>(
-            setting == Setting::kInRoundedClip ? gfx::Rect{0, 0, 220, 200} : gfx::Rect{40, 30, 200, 180});
-        scroller->SetClipsToBounds(true);
-        if (setting == Setting::kOpaque || setting == Setting::kInRoundedClip)
-            scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
-        scroller->GetLayer().SetScrollsByCopy(true);
-        if (flipped) scroller->SetTransform(gfx::Transform::Scale(1, -1));
-        parent->AddSubview(scroller);
-        std::vector<std::shared_ptr<ui::View>> rows;
-        for (int i = 0; i < 30; ++i) {
-            auto row = std::make_shared<ui::View>(gfx::Rect{8.5, i * 23.3, 160, 19});
-            row->SetBackgroundColor(ui::Color::Rgb(40 + i * 7, 200 - i * 5, 90 + i * 3));
-            row->GetLayer().SetCornerRadius(5);
-            auto label = std::make_shared<ui::Label>(std::to_string(i * 7919));
-            label->SetFrame({4, 1, 120, 17});
-            row->AddSubview(label);
-            scroller->AddSubview(row);
-            rows.push_back(row);
-        }
-        auto over = std::make_shared<ui::View>(gfx::Rect{150, 100, 120, 40});
-        over->SetBackgroundColor(ui::Color::Rgb(200, 30, 60));
-        over->SetAlpha(0.6);
-        root->AddSubview(over);
-        h.RenderFrame();
-        std::mt19937 rng(11);
-        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-        double y = 0;
-        for (int step = 0; step < 60; ++step) {
-            if (pick(3) == 0) rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(pick(256), 0, 255));
-            y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(40) + 0.3), 0.0, 500.0);
-            scroller->SetBounds({{0, y}, scroller->Bounds().size});
-            if (pick(3) == 0) rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(0, pick(256), 255));
-            if (pick(5) == 0) over->SetFrame(over->Frame().Offset(0, pick(2) ? 13 : -13));
-            h.Advance(1.0 / 60);
+        for (bool flipped : {false, true}) {
+            SCOPED_TRACE(flipped ? "flipped" : "straight");
+            SCOPED_TRACE(static_cast<int>(setting));
+            host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
+            auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 240});
+            root->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+            h.GetWindow().AddSubview(root);
+            std::shared_ptr<ui::View> parent = root;
+            if (setting == Setting::kClearOverAView) {
+                auto behind = std::make_shared<ui::View>(gfx::Rect{20, 90, 260, 30});
+                behind->SetBackgroundColor(ui::Color::Rgb(30, 120, 60));
+                root->AddSubview(behind);
+            }
+            if (setting == Setting::kInRoundedClip) {
+                parent = std::make_shared<ui::View>(gfx::Rect{30, 20, 220, 200});
+                parent->SetClipsToBounds(true);
+                parent->GetLayer().SetCornerRadius(24);
+                root->AddSubview(parent);
+            }
+            auto scroller = std::make_shared<ui::View>(setting == Setting::kInRoundedClip
+                                                           ? gfx::Rect{0, 0, 220, 200}
+                                                           : gfx::Rect{40, 30, 200, 180});
+            scroller->SetClipsToBounds(true);
+            if (setting == Setting::kOpaque || setting == Setting::kInRoundedClip)
+                scroller->SetBackgroundColor(ui::Color::Rgb(250, 250, 250));
+            scroller->GetLayer().SetScrollsByCopy(true);
+            if (flipped) scroller->SetTransform(gfx::Transform::Scale(1, -1));
+            parent->AddSubview(scroller);
+            std::vector<std::shared_ptr<ui::View>> rows;
+            for (int i = 0; i < 30; ++i) {
+                auto row = std::make_shared<ui::View>(gfx::Rect{8.5, i * 23.3, 160, 19});
+                row->SetBackgroundColor(ui::Color::Rgb(40 + i * 7, 200 - i * 5, 90 + i * 3));
+                row->GetLayer().SetCornerRadius(5);
+                auto label = std::make_shared<ui::Label>(std::to_string(i * 7919));
+                label->SetFrame({4, 1, 120, 17});
+                row->AddSubview(label);
+                scroller->AddSubview(row);
+                rows.push_back(row);
+            }
+            auto over = std::make_shared<ui::View>(gfx::Rect{150, 100, 120, 40});
+            over->SetBackgroundColor(ui::Color::Rgb(200, 30, 60));
+            over->SetAlpha(0.6);
+            root->AddSubview(over);
             h.RenderFrame();
-            ExpectSame(*h.Frame(), *h.Render(), step, setting == Setting::kInRoundedClip ? 16 : 3);
-            if (HasFailure()) return;
+            std::mt19937 rng(11);
+            auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+            double y = 0;
+            for (int step = 0; step < 60; ++step) {
+                if (pick(3) == 0)
+                    rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(pick(256), 0, 255));
+                y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(40) + 0.3), 0.0, 500.0);
+                scroller->SetBounds({{0, y}, scroller->Bounds().size});
+                if (pick(3) == 0)
+                    rows[pick(30)]->SetBackgroundColor(ui::Color::Rgb(0, pick(256), 255));
+                if (pick(5) == 0) over->SetFrame(over->Frame().Offset(0, pick(2) ? 13 : -13));
+                h.Advance(1.0 / 60);
+                h.RenderFrame();
+                ExpectSame(*h.Frame(), *h.Render(), step,
+                           setting == Setting::kInRoundedClip ? 16 : 3);
+                if (HasFailure()) return;
+            }
         }
-      }
     }
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/Bundle.h"
-#include "platform/core/MainQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/host/SdlPasteboard.h"
 
@@ -84,7 +84,9 @@ TEST(SdlHost, WorkHandedOverBeforeAQuitRunsBeforeTerminating) {
     auto d = std::make_shared<Delegate>();
     h.Launch(d);
     h.RunFor(0.1);
-    std::thread([&] { core::MainQueue::Main().Async([&] { d->events.push_back("link"); }); }).join();
+    std::thread([&] {
+        core::MainQueue::Main().Async([&] { d->events.push_back("link"); });
+    }).join();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

@@ -81,7 +81,8 @@ TEST(SdlPasteboard, AMissingFailingOrStuckToolWarnsOnceNamingThePackage) {
         auto start = std::chrono::steady_clock::now();
         pb.CopyImageWith({c.argv, "some-package"}, Bytes(200000));
         pb.WaitForWriters();
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(took, 10) << c.argv[0];
         ASSERT_EQ(w.lines.size(), 1u) << c.argv.back();
         EXPECT_NE(w.lines[0].find(c.says), std::string::npos) << w.lines[0];

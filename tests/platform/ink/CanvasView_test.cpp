@@ -249,8 +249,11 @@ TEST(CanvasViewLarge, APageDrawnInBandsEqualsTheModel) {
     canvas->SetContentSize({1024, 4000});
     Drawing page = testing::HandwritingPage(2000, 32);
     // A translucent stroke down across every band edge.
-    page.Append(Stroke(Ink::Pen(gfx::Color::Rgb(0, 120, 0, 0.5), 6),
-                       StrokePath{0, {{20, 5, 0, 6, 1, 0, 1}, {200, 150, 0.1f, 4, 1, 0, 1}, {60, 300, 0.2f, 9, 1, 0, 1}}}));
+    page.Append(Stroke(
+        Ink::Pen(gfx::Color::Rgb(0, 120, 0, 0.5), 6),
+        StrokePath{
+            0,
+            {{20, 5, 0, 6, 1, 0, 1}, {200, 150, 0.1f, 4, 1, 0, 1}, {60, 300, 0.2f, 9, 1, 0, 1}}}));
     canvas->SetDrawing(page);
     host.GetWindow().AddSubview(canvas);
     host.RunTurn();
@@ -295,8 +298,9 @@ TEST(CanvasViewScrolling, FramesEqualFullRendersAndOnlyNewBandsAreDrawn) {
         gfx::Color background;
         bool plainBackdrop;
     };
-    for (const Case& c : {Case{"clear", gfx::Color::Clear(), true}, Case{"translucent", {1, 1, 0.8, 0.5}, true},
-                          Case{"opaque", {1, 1, 1, 1}, true}, Case{"over a pattern", gfx::Color::Clear(), false}}) {
+    for (const Case& c :
+         {Case{"clear", gfx::Color::Clear(), true}, Case{"translucent", {1, 1, 0.8, 0.5}, true},
+          Case{"opaque", {1, 1, 1, 1}, true}, Case{"over a pattern", gfx::Color::Clear(), false}}) {
         SCOPED_TRACE(c.name);
         host::HeadlessHost host(host::HostOptions::Sized({300, 300}, 2));
         host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
@@ -350,7 +354,8 @@ TEST(CanvasViewScrolling, FramesEqualFullRendersAndOnlyNewBandsAreDrawn) {
                 default:
                     break;
             }
-            y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(30) + (pick(3) == 0 ? 0.25 : 0)), 0.0, 2000.0);
+            y = std::clamp(y + (pick(2) ? 1 : -1) * (pick(30) + (pick(3) == 0 ? 0.25 : 0)), 0.0,
+                           2000.0);
             canvas->SetContentOffset({0, y});
             host.RenderFrame();
             ASSERT_LE(WorstDifference(*host.Frame(), *host.Render()), 3) << "step " << step;

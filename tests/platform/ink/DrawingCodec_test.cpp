@@ -97,8 +97,8 @@ TEST(DrawingCodec, EncodesTheDocumentedLayout) {
     f32(3);
     f64(1.7e9 + 1.25);
     u32(1);
-    for (float f : {10.0f, 20.0f, 0.0f, 2.0f, 1.0f, 0.5f, 1.2f, 12.0f, 21.0f, 0.01f, 2.5f, 1.5f, 0.5f,
-                    1.1f, 30.0f, 40.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f}) {
+    for (float f : {10.0f, 20.0f, 0.0f, 2.0f,  1.0f,  0.5f, 1.2f, 12.0f, 21.0f, 0.01f, 2.5f,
+                    1.5f,  0.5f,  1.1f, 30.0f, 40.0f, 0.0f, 3.0f, 0.0f,  0.0f,  0.0f}) {
         f32(f);
     }
     EXPECT_EQ(DrawingCodec::Encode(SmallPage()), expected);
@@ -185,8 +185,15 @@ TEST(DrawingCodec, DecodeSoundLeavesOutOnlyTheStrokesHoldingABadValue) {
     } cases[] = {
         {"sound", [](std::string&) {}, {0, 1, 2}},
         {"one NaN point", [&](std::string& b) { PutF32(b, points + 28 + 4, nan); }, {1, 2}},
-        {"NaN in the last stroke", [&](std::string& b) { PutF32(b, points + 3 * 28, nan); }, {0, 1}},
-        {"bad width and type", [&](std::string& b) { PutF32(b, stroke1 + 8, nan); b[stroke0] = 1; }, {2}},
+        {"NaN in the last stroke",
+         [&](std::string& b) { PutF32(b, points + 3 * 28, nan); },
+         {0, 1}},
+        {"bad width and type",
+         [&](std::string& b) {
+             PutF32(b, stroke1 + 8, nan);
+             b[stroke0] = 1;
+         },
+         {2}},
         {"counts disagree", [&](std::string& b) { PutU32(b, stroke0 + 20, 1); }, {}, true},
         {"version 2", [](std::string& b) { b[4] = 2; }, {}, true},
         {"truncated", [](std::string& b) { b.pop_back(); }, {}, true},

@@ -44,10 +44,8 @@ TEST(DrawingRenderer, ImageSizeIsTheRectangleTimesTheScaleRoundedUp) {
         double scale;
         int w, h;
     } cases[] = {
-        {{50, 50, 50, 25}, 2, 100, 50},
-        {{0, 0, 10.2, 3.01}, 1, 11, 4},
-        {{0, 0, 0.1, 0.1}, 1, 1, 1},
-        {{0, 0, 0.3, 0.7}, 3, 1, 3},
+        {{50, 50, 50, 25}, 2, 100, 50},   {{0, 0, 10.2, 3.01}, 1, 11, 4},
+        {{0, 0, 0.1, 0.1}, 1, 1, 1},      {{0, 0, 0.3, 0.7}, 3, 1, 3},
         {{50, 50, -50, -25}, 2, 100, 50},
     };
     for (const Case& c : cases) {
@@ -103,8 +101,10 @@ TEST(DrawingRenderer, AnEvenStrokeIsTheRoundJoinedLineThroughItsPoints) {
     std::vector<StrokePoint> arc, zigzag;
     for (int i = 0; i <= 60; ++i) {
         double t = i * 0.05;
-        arc.push_back(P(static_cast<float>(50 + 35 * std::cos(t)), static_cast<float>(50 + 35 * std::sin(t)), 4));
-        zigzag.push_back(P(static_cast<float>(8 + i * 1.4), static_cast<float>(i % 2 ? 30 : 70), 4));
+        arc.push_back(P(static_cast<float>(50 + 35 * std::cos(t)),
+                        static_cast<float>(50 + 35 * std::sin(t)), 4));
+        zigzag.push_back(
+            P(static_cast<float>(8 + i * 1.4), static_cast<float>(i % 2 ? 30 : 70), 4));
     }
     for (const auto& pts : {arc, zigzag}) {
         const double scale = 3;
@@ -147,7 +147,8 @@ TEST(DrawingRenderer, AStrokeIsTheUnionOfItsCirclesAndTheHullsBetween) {
             angle += (unit(rng) - 0.5) * (spacing > 2 ? 3.5 : 1.0);
             x += std::cos(angle) * spacing;
             y += std::sin(angle) * spacing;
-            pts.push_back(P(static_cast<float>(x), static_cast<float>(y), static_cast<float>(1 + unit(rng) * 8)));
+            pts.push_back(P(static_cast<float>(x), static_cast<float>(y),
+                            static_cast<float>(1 + unit(rng) * 8)));
         }
         const double scale = 2;
         auto image = DrawingRenderer::BitmapOf(OneStroke(pts), {0, 0, 200, 200}, scale);
@@ -162,10 +163,13 @@ TEST(DrawingRenderer, AStrokeIsTheUnionOfItsCirclesAndTheHullsBetween) {
             circle(pts[0].x, pts[0].y, pts[0].size / 2);
             for (size_t i = 1; i < pts.size(); ++i) {
                 const StrokePoint &a = pts[i - 1], &b = pts[i];
-                int steps = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) * scale / 0.25)) + 1;
+                int steps =
+                    static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) * scale / 0.25)) +
+                    1;
                 for (int k = 1; k <= steps; ++k) {
                     double t = static_cast<double>(k) / steps;
-                    circle(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), (a.size + t * (b.size - a.size)) / 2);
+                    circle(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y),
+                           (a.size + t * (b.size - a.size)) / 2);
                 }
             }
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -179,7 +183,8 @@ TEST(DrawingRenderer, AStrokeIsTheUnionOfItsCirclesAndTheHullsBetween) {
                 double a = image->PixelAt(px, py).a, b = expected.PixelAt(px, py).a;
                 worst = std::max(worst, std::abs(a - b));
                 bool deep = px > 0 && py > 0 && px < 399 && py < 399;
-                for (int n = 0; deep && n < 9; ++n) deep = expected.PixelAt(px - 1 + n % 3, py - 1 + n / 3).a >= 1;
+                for (int n = 0; deep && n < 9; ++n)
+                    deep = expected.PixelAt(px - 1 + n % 3, py - 1 + n / 3).a >= 1;
                 if (deep) inside = std::min(inside, a);
                 inked += b > 0.5;
             }
@@ -249,8 +254,8 @@ TEST(DrawingRenderer, DarkAppearanceInvertsLightnessOnly) {
     } cases[] = {
         {gfx::Color::Black(), gfx::Color{1, 1, 1, 1}},
         {gfx::Color{1, 1, 1, 0.5}, gfx::Color{0, 0, 0, 0.5}},
-        {gfx::Color{1, 0, 0, 1}, gfx::Color{1, 0, 0, 1}},         // L 0.5 stays
-        {gfx::Color{0.5, 0, 0, 1}, gfx::Color{1, 0.5, 0.5, 1}},   // dark red becomes light red
+        {gfx::Color{1, 0, 0, 1}, gfx::Color{1, 0, 0, 1}},        // L 0.5 stays
+        {gfx::Color{0.5, 0, 0, 1}, gfx::Color{1, 0.5, 0.5, 1}},  // dark red becomes light red
     };
     for (const Case& c : cases) {
         gfx::Color got = DrawingRenderer::DarkAppearance(c.in);

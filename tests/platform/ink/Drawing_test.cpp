@@ -38,9 +38,9 @@ TEST(Drawing, StrokesWithAStoredPointInTheRectangle) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], longOne);  // whole, offsets and date kept
 
-    EXPECT_EQ(d.StrokesWithPointIn({70, 70, 5, 5}).size(), 1u);   // on the minimum edge
-    EXPECT_EQ(d.StrokesWithPointIn({65, 65, 5, 5}).size(), 0u);   // on the maximum edge
-    EXPECT_EQ(d.StrokesWithPointIn({50, 50, 0, 0}).size(), 0u);   // zero size
+    EXPECT_EQ(d.StrokesWithPointIn({70, 70, 5, 5}).size(), 1u);  // on the minimum edge
+    EXPECT_EQ(d.StrokesWithPointIn({65, 65, 5, 5}).size(), 0u);  // on the maximum edge
+    EXPECT_EQ(d.StrokesWithPointIn({50, 50, 0, 0}).size(), 0u);  // zero size
     auto all = d.StrokesWithPointIn({-1, -1, 200, 200});
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], longOne);

@@ -191,10 +191,10 @@ TEST(BigFloatTest, JsonRoundTripIsLossless) {
 
 TEST(BigFloatTest, JsonDecoderRejectsEverythingElse) {
     const char* bad[] = {
-        "",          "p",          "1p",   "p1",   "2p0",      "0p1", "1.5p0",
-        "1p1.5",     "+1p0",       "1 p0", "NaN",  "Infinity", "1e5", "1p9999999999999",
-        "1p2000000", "1p-2000000", "01p0", "1p-0", "1p01",     "-0p0",
-        "-01p0",     "1p-01",      "1p--1", "1p+1", "3p00",    "1p-"};
+        "",          "p",          "1p",   "p1",   "2p0",      "0p1",  "1.5p0",
+        "1p1.5",     "+1p0",       "1 p0", "NaN",  "Infinity", "1e5",  "1p9999999999999",
+        "1p2000000", "1p-2000000", "01p0", "1p-0", "1p01",     "-0p0", "-01p0",
+        "1p-01",     "1p--1",      "1p+1", "3p00", "1p-"};
     for (const char* t : bad) EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
     EXPECT_EQ(BigFloat::FromCodedText("-3p-2")->CodedText(), "-3p-2");
     EXPECT_FALSE(BigFloat::FromJson(nlohmann::json(1.5)).has_value());
@@ -254,7 +254,8 @@ TEST(BigFloatTest, CodedTextsOfEveryLengthDecodeExactly) {
         EXPECT_EQ(v->Precision(), c.bits) << c.text;
     }
     EXPECT_EQ(BigFloat::FromCodedText("3p2")->Description(), "12");
-    EXPECT_EQ(BigFloat::FromCodedText("-999999999999999999p-1")->Description(), "-499999999999999999.5");
+    EXPECT_EQ(BigFloat::FromCodedText("-999999999999999999p-1")->Description(),
+              "-499999999999999999.5");
     for (const char* t : {"1p1048576", "-1p-1048578", "999999999999999998p0", "3p2000000"})
         EXPECT_FALSE(BigFloat::FromCodedText(t).has_value()) << t;
 
@@ -281,8 +282,9 @@ TEST(BigFloatTest, CodedTextsOfEveryLengthDecodeExactly) {
 TEST(BigFloatTest, LongSignificandsWriteBackTheirDigits) {
     std::vector<std::string> significands;
     for (size_t digits = 1; digits <= 172; ++digits) {
-        significands.push_back(std::string(digits, '9'));                            // 10^k - 1
-        if (digits > 1) significands.push_back("1" + std::string(digits - 2, '0') + "1");  // 10^k + 1
+        significands.push_back(std::string(digits, '9'));  // 10^k - 1
+        if (digits > 1)
+            significands.push_back("1" + std::string(digits - 2, '0') + "1");  // 10^k + 1
         std::string mixed;
         for (size_t i = 0; i < digits; ++i) mixed += static_cast<char>('1' + (i * 7 + digits) % 9);
         if ((mixed.back() - '0') % 2 == 0) mixed.back() = '7';

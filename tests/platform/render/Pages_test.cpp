@@ -40,7 +40,8 @@ TEST(Paper, FollowsTheLocale) {
     struct Case {
         const char* locale;
         Size size;
-    } cases[] = {{"C", {595.2, 841.8}}, {"de_DE.UTF-8", {595.2, 841.8}}, {"en_US.UTF-8", {612, 792}}};
+    } cases[] = {
+        {"C", {595.2, 841.8}}, {"de_DE.UTF-8", {595.2, 841.8}}, {"en_US.UTF-8", {612, 792}}};
     for (const Case& c : cases) {
         core::ScopedLocale l(c.locale);
         if (!l.Ok()) continue;
@@ -91,8 +92,10 @@ TEST(PageRenderer, BackgroundFillsTheWholePitchBehindItsCharacters) {
     }
     TextLayout probe(AttributedString("0"), Font::Monospaced(10), Color::Black());
     const double pitch = probe.GetSize().height * 1.2 + 6;
-    auto blue = [&](double y) { return page.PixelAt(12, static_cast<int>(10 + y)).b > 0.9 &&
-                                       page.PixelAt(12, static_cast<int>(10 + y)).r < 0.1; };
+    auto blue = [&](double y) {
+        return page.PixelAt(12, static_cast<int>(10 + y)).b > 0.9 &&
+               page.PixelAt(12, static_cast<int>(10 + y)).r < 0.1;
+    };
     EXPECT_TRUE(blue(1));
     EXPECT_TRUE(blue(pitch - 1));  // the spacing below the text too
     EXPECT_TRUE(blue(pitch + 1));
@@ -132,8 +135,10 @@ TEST(RtfWriter, WholeDocument) {
     text.Append("12 \u00d7 (\u221a3 \u2212 4)\n\u2014\u2014\n", In(Font::Monospaced(12)));
     text.Append("\U0001F600 \x80\xC3", {});
     text.Append("z\xF0", In(Font::System(10.5)));
-    EXPECT_EQ(RtfWriter::Write(text), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
-              "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 DejaVu Sans Mono;}{\\f1\\fnil\\fcharset0 Inter;}}\n"
+    EXPECT_EQ(RtfWriter::Write(text),
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+              "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset0 DejaVu Sans Mono;}{\\f1\\fnil\\fcharset0 "
+              "Inter;}}\n"
               "\\pard\\plain \\f0 \\fs24 \\b Tape\\par\n"
               "\\tab \\{x\\}\\\\\\'01\\b0 12 \\u215? (\\u8730?3 \\u8722? 4)\\par\n"
               "\\u8212?\\u8212?\\par\n"

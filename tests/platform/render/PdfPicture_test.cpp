@@ -20,7 +20,8 @@ namespace {
 
 // The page as poppler shows it at `dpi`, on white paper.
 poppler::image Shown(const std::string& bytes, double dpi) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
     EXPECT_TRUE(doc);
     if (!doc) return {};
     EXPECT_EQ(doc->pages(), 1);
@@ -35,9 +36,12 @@ int WorstDifference(const poppler::image& a, const poppler::image& b) {
     EXPECT_EQ(a.height(), b.height());
     int worst = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
-        const auto* p = reinterpret_cast<const unsigned char*>(a.const_data()) + y * a.bytes_per_row();
-        const auto* q = reinterpret_cast<const unsigned char*>(b.const_data()) + y * b.bytes_per_row();
-        for (int x = 0; x < std::min(a.width(), b.width()) * 4; ++x) worst = std::max(worst, std::abs(p[x] - q[x]));
+        const auto* p =
+            reinterpret_cast<const unsigned char*>(a.const_data()) + y * a.bytes_per_row();
+        const auto* q =
+            reinterpret_cast<const unsigned char*>(b.const_data()) + y * b.bytes_per_row();
+        for (int x = 0; x < std::min(a.width(), b.width()) * 4; ++x)
+            worst = std::max(worst, std::abs(p[x] - q[x]));
     }
     return worst;
 }
@@ -53,7 +57,8 @@ std::shared_ptr<Bitmap> Picture() {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(0, 1);
     for (int i = 0; i < 300; ++i)
-        c.FillRect({u(rng) * 145, u(rng) * 220, 1.3, 0.7}, Color::Rgb(0, 120, 0, 0.2 + 0.8 * u(rng)));
+        c.FillRect({u(rng) * 145, u(rng) * 220, 1.3, 0.7},
+                   Color::Rgb(0, 120, 0, 0.2 + 0.8 * u(rng)));
     return bitmap;
 }
 
@@ -82,7 +87,8 @@ TEST(PdfPicture, ShowsThePictureAsCairosPdfSurfaceDoes) {
     auto at = [&](double x, double y) {  // picture points → page pixels at 72 dpi (BGRA)
         const int px = static_cast<int>(where.MinX() + x * where.Width() / 150);
         const int py = static_cast<int>(where.MinY() + y * where.Height() / 225);
-        const auto* p = reinterpret_cast<const unsigned char*>(img.const_data()) + py * img.bytes_per_row() + px * 4;
+        const auto* p = reinterpret_cast<const unsigned char*>(img.const_data()) +
+                        py * img.bytes_per_row() + px * 4;
         return std::array<int, 3>{p[2], p[1], p[0]};
     };
     EXPECT_EQ(at(15, 15), (std::array<int, 3>{200, 30, 40}));
@@ -100,11 +106,13 @@ TEST(PdfPicture, AnOpaquePictureHasNoMaskAndNoPictureABlankPage) {
     EXPECT_EQ(bytes->find("/SMask"), std::string::npos);
     poppler::image shown = Shown(*bytes, 72);
     ASSERT_TRUE(shown.is_valid());
-    const auto* p = reinterpret_cast<const unsigned char*>(shown.const_data()) + 50 * shown.bytes_per_row() + 100 * 4;
+    const auto* p = reinterpret_cast<const unsigned char*>(shown.const_data()) +
+                    50 * shown.bytes_per_row() + 100 * 4;
     EXPECT_EQ((std::array<int, 3>{p[2], p[1], p[0]}), (std::array<int, 3>{10, 200, 30}));
 
     Bitmap empty(0, 0, 1);
-    for (const Bitmap* none : {static_cast<const Bitmap*>(nullptr), static_cast<const Bitmap*>(&empty)}) {
+    for (const Bitmap* none :
+         {static_cast<const Bitmap*>(nullptr), static_cast<const Bitmap*>(&empty)}) {
         auto blank = PdfPicture::Write({200, 100}, none, {0, 0, 200, 100});
         ASSERT_TRUE(blank);
         EXPECT_EQ(blank->find("/Image"), std::string::npos);

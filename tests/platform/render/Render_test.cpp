@@ -122,7 +122,10 @@ TEST(Bitmap, TooLargeIsInvalidAndEncodesToNothing) {
     EXPECT_FALSE(huge.IsValid());
     EXPECT_FALSE(huge.EncodePng());
     huge.Clear(gfx::Color::White(1));  // no crash
-    { gfx::Canvas canvas(huge); canvas.FillRect({0, 0, 10, 10}, gfx::Color::Black()); }
+    {
+        gfx::Canvas canvas(huge);
+        canvas.FillRect({0, 0, 10, 10}, gfx::Color::Black());
+    }
     EXPECT_EQ(huge.PixelAt(1, 1), gfx::Color::Clear());
     std::string error;
     EXPECT_FALSE(huge.WritePng(TempPath("huge.png"), &error));
@@ -156,7 +159,10 @@ TEST(Bitmap, LargeBitmapsBehaveLikeSmallOnes) {
 
 TEST(Bitmap, WithBackgroundLaysThePictureOnTheColour) {
     gfx::Bitmap picture(8, 8, 2.0);  // transparent, one opaque red square
-    { gfx::Canvas canvas(picture); canvas.FillRect({0, 0, 2, 2}, gfx::Color::Rgb(255, 0, 0)); }
+    {
+        gfx::Canvas canvas(picture);
+        canvas.FillRect({0, 0, 2, 2}, gfx::Color::Rgb(255, 0, 0));
+    }
     auto white = picture.WithBackground(gfx::Color::White(1), true);
     EXPECT_EQ(white->PixelWidth(), 8);
     EXPECT_EQ(white->Scale(), 2.0);
@@ -233,9 +239,11 @@ TEST(Shadow, AZoomSharesAMaskThatLooksLikeAFreshBlur) {
         double worst = 0;
         for (int y = 0; y < 300; y += 3)
             for (int x = 0; x < 420; x += 3)
-                worst = std::max(worst, std::abs(zoomed[i]->PixelAt(x, y).r - fresh.PixelAt(x, y).r));
+                worst =
+                    std::max(worst, std::abs(zoomed[i]->PixelAt(x, y).r - fresh.PixelAt(x, y).r));
         EXPECT_LT(worst, 4 / 255.0) << "density " << density;
-        EXPECT_LT(zoomed[i]->PixelAt(200, 140).r, 0.5) << "density " << density;  // the shadow is there
+        EXPECT_LT(zoomed[i]->PixelAt(200, 140).r, 0.5)
+            << "density " << density;  // the shadow is there
     }
 }
 

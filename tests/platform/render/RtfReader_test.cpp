@@ -41,8 +41,12 @@ TEST(RtfReader, Constructs) {
         std::string rtf;
         std::string want;
     } cases[] = {
-        {"\\u with its replacement skipped", R"({\rtf1 a\u8212?b})", "a\xE2\x80\x94" "b"},
-        {"\\uc0 skips nothing", R"({\rtf1\uc0 a\u8212 b})", "a\xE2\x80\x94" "b"},
+        {"\\u with its replacement skipped", R"({\rtf1 a\u8212?b})",
+         "a\xE2\x80\x94"
+         "b"},
+        {"\\uc0 skips nothing", R"({\rtf1\uc0 a\u8212 b})",
+         "a\xE2\x80\x94"
+         "b"},
         {"\\uc2", R"({\rtf1\uc2 \u8722\'2d\'2dx})", "\xE2\x88\x92x"},
         {"a negative \\u", R"({\rtf1 \u-3913?})", "\xEF\x82\xB7"},
         {"\\'hh in code page 1252", R"({\rtf1 \'97\'e9\'80})", "\xE2\x80\x94\xC3\xA9\xE2\x82\xAC"},

@@ -14,20 +14,34 @@ TEST(TypeEncoding, SizesFollowTheCompilersLayout) {
         std::optional<rt::SizeAndAlignment> expected;
     };
     const Case cases[] = {
-        {"c", rt::SizeAndAlignment{1, 1}},   {"B", rt::SizeAndAlignment{1, 1}},
-        {"S", rt::SizeAndAlignment{2, 2}},   {"i", rt::SizeAndAlignment{4, 4}},
-        {"f", rt::SizeAndAlignment{4, 4}},   {"q", rt::SizeAndAlignment{8, 8}},
-        {"d", rt::SizeAndAlignment{8, 8}},   {"@", rt::SizeAndAlignment{8, 8}},
-        {":", rt::SizeAndAlignment{8, 8}},   {"^v", rt::SizeAndAlignment{8, 8}},
-        {"v", rt::SizeAndAlignment{0, 1}},   {"[4s]", rt::SizeAndAlignment{8, 2}},
-        {"{X=cd}", rt::SizeAndAlignment{16, 8}}, {"{X=ci}", rt::SizeAndAlignment{8, 4}},
-        {"{X=ic}", rt::SizeAndAlignment{8, 4}},  {"{X={Y=cc}s}", rt::SizeAndAlignment{4, 2}},
+        {"c", rt::SizeAndAlignment{1, 1}},
+        {"B", rt::SizeAndAlignment{1, 1}},
+        {"S", rt::SizeAndAlignment{2, 2}},
+        {"i", rt::SizeAndAlignment{4, 4}},
+        {"f", rt::SizeAndAlignment{4, 4}},
+        {"q", rt::SizeAndAlignment{8, 8}},
+        {"d", rt::SizeAndAlignment{8, 8}},
+        {"@", rt::SizeAndAlignment{8, 8}},
+        {":", rt::SizeAndAlignment{8, 8}},
+        {"^v", rt::SizeAndAlignment{8, 8}},
+        {"v", rt::SizeAndAlignment{0, 1}},
+        {"[4s]", rt::SizeAndAlignment{8, 2}},
+        {"{X=cd}", rt::SizeAndAlignment{16, 8}},
+        {"{X=ci}", rt::SizeAndAlignment{8, 4}},
+        {"{X=ic}", rt::SizeAndAlignment{8, 4}},
+        {"{X={Y=cc}s}", rt::SizeAndAlignment{4, 2}},
         // Not one well-formed type.
-        {"", std::nullopt},     {"qq", std::nullopt},  {"{X}", std::nullopt},
-        {"{X=d", std::nullopt}, {"^", std::nullopt},   {"[s]", std::nullopt},
-        {"x", std::nullopt},    {"{X=v}", std::nullopt},
+        {"", std::nullopt},
+        {"qq", std::nullopt},
+        {"{X}", std::nullopt},
+        {"{X=d", std::nullopt},
+        {"^", std::nullopt},
+        {"[s]", std::nullopt},
+        {"x", std::nullopt},
+        {"{X=v}", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(rt::GetSizeAndAlignment(c.encoding), c.expected) << c.encoding;
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::GetSizeAndAlignment(c.encoding), c.expected) << c.encoding;
 }
 
 template <class T>
@@ -65,7 +79,8 @@ TEST(Invocation, RunsAMemberWithArgumentsAndGivesItsResult) {
                   });
     auto adder = rt::ClassFromString("Adder");
     ASSERT_TRUE(adder);
-    auto alloc = rt::Invocation::WithMethodSignature(*adder->MethodSignature(rt::Selector("alloc")));
+    auto alloc =
+        rt::Invocation::WithMethodSignature(*adder->MethodSignature(rt::Selector("alloc")));
     alloc->SetSelector(rt::Selector("alloc"));
     alloc->InvokeWithTarget(adder);
     rt::ObjectPtr object = alloc->ReturnedObject();

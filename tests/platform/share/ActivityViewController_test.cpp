@@ -4,8 +4,8 @@
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/Bitmap.h"
-#include "platform/ui/ImageCatalog.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageCatalog.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentationController.h"
@@ -69,7 +69,8 @@ struct Fixture {
     std::shared_ptr<ActivityViewController> Show(std::vector<ActivityItem> items,
                                                  std::vector<std::shared_ptr<Activity>> activities,
                                                  std::vector<std::string> excluded = {}) {
-        auto sheet = std::make_shared<ActivityViewController>(std::move(items), std::move(activities));
+        auto sheet =
+            std::make_shared<ActivityViewController>(std::move(items), std::move(activities));
         sheet->SetExcludedActivityTypes(std::move(excluded));
         sheet->GetPopoverPresentationController()->SetSourceView(source);
         root->Present(sheet, false);
@@ -83,7 +84,8 @@ struct Fixture {
 
 std::vector<std::string> RowIds(const ActivityViewController& sheet) {
     std::vector<std::string> ids;
-    for (auto& a : sheet.ShownActivities()) ids.push_back(sheet.RowFor(*a)->AccessibilityIdentifier());
+    for (auto& a : sheet.ShownActivities())
+        ids.push_back(sheet.RowFor(*a)->AccessibilityIdentifier());
     return ids;
 }
 
@@ -151,9 +153,11 @@ TEST(ShareSheet, APickPreparesClosesThenPerformsOnce) {
     Fixture f;
     auto print = std::make_shared<Recorder>("com.x.print", true);
     std::vector<std::pair<std::string, bool>> finished;
-    auto sheet = std::make_shared<ActivityViewController>(
-        std::vector{ActivityItem::File("/tmp/a.txt")}, std::vector<std::shared_ptr<Activity>>{print});
-    sheet->SetCompletion([&](const std::string& type, bool done) { finished.emplace_back(type, done); });
+    auto sheet =
+        std::make_shared<ActivityViewController>(std::vector{ActivityItem::File("/tmp/a.txt")},
+                                                 std::vector<std::shared_ptr<Activity>>{print});
+    sheet->SetCompletion(
+        [&](const std::string& type, bool done) { finished.emplace_back(type, done); });
     sheet->GetPopoverPresentationController()->SetSourceView(f.source);
     f.root->Present(sheet, false);
     f.host.Advance(0.5);
@@ -203,8 +207,8 @@ TEST(ShareSheet, ARowWithoutAnImageDrawsNone) {
 
 TEST(ShareSheet, ThePanelTakesTheDarkMenuColour) {
     Fixture f;
-    auto sheet = std::make_shared<ActivityViewController>(std::vector{ActivityItem::File("/tmp/a.txt")},
-                                                          std::vector<std::shared_ptr<Activity>>{});
+    auto sheet = std::make_shared<ActivityViewController>(
+        std::vector{ActivityItem::File("/tmp/a.txt")}, std::vector<std::shared_ptr<Activity>>{});
     sheet->SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kDark);
     sheet->GetPopoverPresentationController()->SetSourceView(f.source);
     f.root->Present(sheet, false);

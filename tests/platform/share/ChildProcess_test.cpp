@@ -51,9 +51,19 @@ TEST(ChildProcess, ArgumentsArriveExactlyAndAreNeverInterpreted) {
     ShareEnv env(true);
     const fs::path old = fs::current_path();
     fs::current_path(env.home.path());
-    const std::vector<std::string> args = {
-        "", " ", "two words", "'quoted'", "\"double\"", "$(touch pwned)", "; touch pwned2",
-        "`touch pwned3`", "-o", "--", "line\nbreak", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x88\x92"};
+    const std::vector<std::string> args = {"",
+                                           " ",
+                                           "two words",
+                                           "'quoted'",
+                                           "\"double\"",
+                                           "$(touch pwned)",
+                                           "; touch pwned2",
+                                           "`touch pwned3`",
+                                           "-o",
+                                           "--",
+                                           "line\nbreak",
+                                           "Gr\xC3\xBC\xC3\x9F"
+                                           "e \xE2\x88\x92"};
     auto r = RunAndWait("lp", args);
     fs::current_path(old);
     ASSERT_TRUE(r);
@@ -144,8 +154,9 @@ TEST(ChildProcess, TheChildSeesNoDescriptorAboveTwo) {
     ASSERT_EQ(::dup2(leaked, 200), 200);
     std::string probe;
     for (int fd = 3; fd <= leaked; ++fd) probe += " " + std::to_string(fd);
-    auto r = RunAndWait("/bin/sh", {"-c", "for n in" + probe + " 200; do [ -e /proc/$$/fd/$n ] && echo $n; done; "
-                                          "[ -e /proc/$$/fd/2 ] && echo 2"});
+    auto r = RunAndWait("/bin/sh", {"-c", "for n in" + probe +
+                                              " 200; do [ -e /proc/$$/fd/$n ] && echo $n; done; "
+                                              "[ -e /proc/$$/fd/2 ] && echo 2"});
     ::close(leaked);
     ::close(200);
     ASSERT_TRUE(r);

@@ -61,8 +61,11 @@ TEST(MailDraft, BodyDecodesBackWithHardLineBreaks) {
         std::string want;
     } cases[] = {
         {"ascii", "12 + 3 = 15\nTotal", "12 + 3 = 15\r\nTotal\r\n"},
-        {"em dashes and minus", "\xE2\x80\x94\xE2\x80\x94 \xE2\x88\x92" "5",
-         "\xE2\x80\x94\xE2\x80\x94 \xE2\x88\x92" "5\r\n"},
+        {"em dashes and minus",
+         "\xE2\x80\x94\xE2\x80\x94 \xE2\x88\x92"
+         "5",
+         "\xE2\x80\x94\xE2\x80\x94 \xE2\x88\x92"
+         "5\r\n"},
         {"a 300-character line", std::string(300, 'a') + "=" + std::string(10, 'b'),
          std::string(300, 'a') + "=" + std::string(10, 'b') + "\r\n"},
         {"trailing blanks", "a  \nb\t\n", "a  \r\nb\t\r\n"},
@@ -116,7 +119,8 @@ TEST(MailDraft, WritesTheNextFreeDraftRemovesOldOnesAndOpensIt) {
               fs::perms::owner_read | fs::perms::owner_write);
     auto calls = env.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", (folder / "Tape 2024-03-05 14-07-09.eml").string()}));
+    EXPECT_EQ(calls[0], (std::vector<std::string>{
+                            "xdg-open", (folder / "Tape 2024-03-05 14-07-09.eml").string()}));
 }
 
 TEST(MailDraft, WithoutXdgOpenOrAProgramItFailsWithTheDraftsPath) {

@@ -16,8 +16,9 @@ using share::testing::ShareEnv;
 using test::PumpUntil;
 namespace fs = std::filesystem;
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29) +
-                         std::string("\x1f\x15\xc4\x89 rest of the file", 22);
+const std::string kPng =
+    std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29) +
+    std::string("\x1f\x15\xc4\x89 rest of the file", 22);
 
 PhotoLibrary::AuthorizationStatus Authorization() {
     std::optional<PhotoLibrary::AuthorizationStatus> status;
@@ -29,10 +30,9 @@ PhotoLibrary::AuthorizationStatus Authorization() {
 
 std::pair<bool, std::optional<PhotoLibrary::Error>> Save(const fs::path& file) {
     std::optional<std::pair<bool, std::optional<PhotoLibrary::Error>>> out;
-    PhotoLibrary::PerformChanges(PhotoLibrary::CreationRequest::FromImageFile(file),
-                                 [&](bool ok, std::optional<PhotoLibrary::Error> e) {
-                                     out.emplace(ok, std::move(e));
-                                 });
+    PhotoLibrary::PerformChanges(
+        PhotoLibrary::CreationRequest::FromImageFile(file),
+        [&](bool ok, std::optional<PhotoLibrary::Error> e) { out.emplace(ok, std::move(e)); });
     EXPECT_TRUE(PumpUntil([&] { return out.has_value(); }));
     return *out;
 }

@@ -32,7 +32,8 @@ struct Fixture {
         print.SetWindow(host.WindowPtr());
         print.destinationsTimeout = 0.5;
         print.jobTimeout = 0.5;
-        print.SetPrintInfo({"Tape 2024-03-05 14-07-09.txt", share::PrintInfo::OutputType::kGeneral});
+        print.SetPrintInfo(
+            {"Tape 2024-03-05 14-07-09.txt", share::PrintInfo::OutputType::kGeneral});
     }
     // Presents and waits for the dialog or the outcome.
     std::shared_ptr<ui::AlertController> Present() {
@@ -69,9 +70,17 @@ TEST(Print, DestinationsGiveTheDialogOrAFailure) {
         std::vector<std::string> actions;  // empty: a failure
         Failure failure;
     } cases[] = {
-        {"a default and two printers", "Lab Office Home", std::nullopt, nullptr,
-         {"Lab", "Office", "Home", "Cancel"}, Failure::kNone},
-        {"the default named apart", "Office Lab", "Lab", nullptr, {"Lab", "Office", "Cancel"},
+        {"a default and two printers",
+         "Lab Office Home",
+         std::nullopt,
+         nullptr,
+         {"Lab", "Office", "Home", "Cancel"},
+         Failure::kNone},
+        {"the default named apart",
+         "Office Lab",
+         "Lab",
+         nullptr,
+         {"Lab", "Office", "Cancel"},
          Failure::kNone},
         {"one printer without a default", "Lab", "", nullptr, {"Print", "Cancel"}, Failure::kNone},
         {"none", "", std::nullopt, nullptr, {}, Failure::kNoPrinter},
@@ -83,7 +92,8 @@ TEST(Print, DestinationsGiveTheDialogOrAFailure) {
         Fixture f;
         const fs::path empty = f.env.home.path() / "empty-bin";
         fs::create_directories(empty);
-        ScopedEnv path("PATH", c.printers ? share::testing::FakesFolder().string() : empty.string());
+        ScopedEnv path("PATH",
+                       c.printers ? share::testing::FakesFolder().string() : empty.string());
         ScopedEnv printers("SHARE_FAKE_PRINTERS", c.printers.value_or(""));
         ScopedEnv def("SHARE_FAKE_DEFAULT", c.defaultName);
         ScopedEnv sleep("SHARE_FAKE_LPSTAT_SLEEP",

@@ -1,18 +1,18 @@
 #include "platform/store/Container.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -68,7 +68,8 @@ struct Warnings {
 std::vector<fs::path> KeptFiles(const fs::path& dir) {
     std::vector<fs::path> out;
     for (auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().find(".broken-") != std::string::npos) out.push_back(e.path());
+        if (e.path().filename().string().find(".broken-") != std::string::npos)
+            out.push_back(e.path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -99,9 +100,10 @@ TEST(Container, OpensWithWriteAheadLogAndMakesTheSchema) {
 TEST(Container, AnExistingFileKeepsItsPageSize) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
-    Sql(path, "PRAGMA page_size = 4096; CREATE TABLE Page (id INTEGER PRIMARY KEY, name TEXT, "
-              "position INTEGER NOT NULL); CREATE TABLE Page_data (id INTEGER PRIMARY KEY, value BLOB); "
-              "INSERT INTO Page VALUES (1, 'a', 0); PRAGMA user_version = 1;");
+    Sql(path,
+        "PRAGMA page_size = 4096; CREATE TABLE Page (id INTEGER PRIMARY KEY, name TEXT, "
+        "position INTEGER NOT NULL); CREATE TABLE Page_data (id INTEGER PRIMARY KEY, value BLOB); "
+        "INSERT INTO Page VALUES (1, 'a', 0); PRAGMA user_version = 1;");
     {
         auto c = Container::Open(PagesModel(), path);
         ASSERT_TRUE(c);
@@ -162,7 +164,8 @@ TEST(Container, CorruptOrForeignFilesAreKeptAsideWithTheirCompanions) {
         ASSERT_EQ(kept.size(), 1 + c.companions.size()) << kept.back();
         EXPECT_NE(warnings.lines[0].find(kept[0].filename().string()), std::string::npos);
         EXPECT_EQ(ReadAll(kept[0]), original);
-        for (auto& s : c.companions) EXPECT_EQ(ReadAll(kept[0].string() + s), originalCompanions[s]);
+        for (auto& s : c.companions)
+            EXPECT_EQ(ReadAll(kept[0].string() + s), originalCompanions[s]);
         EXPECT_FALSE(fs::exists(path.string() + "-journal"));
 
         ASSERT_TRUE(store->Kept());
@@ -209,16 +212,20 @@ TEST(Container, TheSchemaOfEveryFileIsCheckedAtOpen) {
         {"blob table dropped", true, "DROP TABLE Page_data", false, "0:-1 1:-1 2:-1"},
         {"index dropped", true, "DROP INDEX index_Page_position", false, "0:5000 1:5000 2:5000"},
         {"a column missing", false, kPageWithoutName + "PRAGMA user_version = 1", true, "0:-1 1:1"},
-        {"a newer file missing a column", false, kPageWithoutName + "PRAGMA user_version = 2", true, "0:-1 1:1"},
-        {"a newer file missing a table", true, "DROP TABLE Page_data; PRAGMA user_version = 2", true,
-         "0:-1 1:-1 2:-1"},
+        {"a newer file missing a column", false, kPageWithoutName + "PRAGMA user_version = 2", true,
+         "0:-1 1:1"},
+        {"a newer file missing a table", true, "DROP TABLE Page_data; PRAGMA user_version = 2",
+         true, "0:-1 1:-1 2:-1"},
         {"the required column missing", true,
-         "CREATE TABLE P2 (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO P2 SELECT id, name FROM Page; "
+         "CREATE TABLE P2 (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO P2 SELECT id, name FROM "
+         "Page; "
          "DROP TABLE Page; ALTER TABLE P2 RENAME TO Page",
          true, "2147483647:5000 2147483647:5000 2147483647:5000"},
-        {"another program's file", false, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", true, ""},
+        {"another program's file", false, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)",
+         true, ""},
         {"another program's file at version 7", false,
-         "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); PRAGMA user_version = 7", true, ""},
+         "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); PRAGMA user_version = 7", true,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +248,8 @@ TEST(Container, TheSchemaOfEveryFileIsCheckedAtOpen) {
             EXPECT_EQ(store->Kept()->file, kept[0]);
         }
         std::string pages;
-        auto all = store->ViewContext().Fetch({"Page", Predicate::All(), std::nullopt, std::nullopt});
+        auto all =
+            store->ViewContext().Fetch({"Page", Predicate::All(), std::nullopt, std::nullopt});
         ASSERT_TRUE(all);
         std::vector<std::pair<int, int>> found;
         for (auto& o : *all) {
@@ -253,12 +261,14 @@ TEST(Container, TheSchemaOfEveryFileIsCheckedAtOpen) {
         }
         std::sort(found.begin(), found.end());
         for (auto [position, length] : found) {
-            pages += (pages.empty() ? "" : " ") + std::to_string(position) + ":" + std::to_string(length);
+            pages += (pages.empty() ? "" : " ") + std::to_string(position) + ":" +
+                     std::to_string(length);
         }
         EXPECT_EQ(pages, c.pages);
         // Every table and index is there, and a save works.
-        EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('Page', 'Page_data', "
-                            "'index_Page_position')"),
+        EXPECT_EQ(Sql(path,
+                      "SELECT count(*) FROM sqlite_schema WHERE name IN ('Page', 'Page_data', "
+                      "'index_Page_position')"),
                   "3");
         auto o = store->ViewContext().Insert("Page");
         o->Set("position", 100);
@@ -275,8 +285,9 @@ TEST(Container, AFifoAtThePathIsKeptAside) {
     Warnings warnings;
     std::string error;
     std::unique_ptr<Container> store;
-    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(path, [&] { store = Container::Open(PagesModel(), path, &error); }))
-        << "the open waited on the FIFO";
+    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(path, [&] {
+        store = Container::Open(PagesModel(), path, &error);
+    })) << "the open waited on the FIFO";
     ASSERT_TRUE(store) << error;
     auto kept = KeptFiles(dir.path());
     ASSERT_EQ(kept.size(), 1u);
@@ -314,15 +325,17 @@ TEST(Container, ADamagedFileGivesBackEveryRowThatCanBeRead) {
         for (int i = 0; i < 6; ++i) {
             auto o = c->ViewContext().Insert("Page");
             o->Set("position", i);
-            o->Set("name", std::string(3000, static_cast<char>('a' + i)));  // a leaf page holds five
+            o->Set("name",
+                   std::string(3000, static_cast<char>('a' + i)));  // a leaf page holds five
             o->Set("data", std::string(40000, static_cast<char>('a' + i)));  // on pages of its own
         }
         ASSERT_TRUE(c->ViewContext().Save());
     }
     auto pages = [&](const std::string& table, const std::string& type) {
         std::vector<int64_t> out;
-        std::string list = Sql(path, "SELECT group_concat(pageno) FROM (SELECT pageno FROM dbstat WHERE name = '" +
-                                         table + "' AND pagetype = '" + type + "' ORDER BY pageno)");
+        std::string list =
+            Sql(path, "SELECT group_concat(pageno) FROM (SELECT pageno FROM dbstat WHERE name = '" +
+                          table + "' AND pagetype = '" + type + "' ORDER BY pageno)");
         std::stringstream in(list);
         for (std::string n; std::getline(in, n, ',');) out.push_back(std::stoll(n));
         return out;
@@ -333,8 +346,9 @@ TEST(Container, ADamagedFileGivesBackEveryRowThatCanBeRead) {
     std::string bytes = ReadAll(path);
     bytes[(leaves[1] - 1) * size] = 0;  // the second leaf of the pages: page 6's row lost
     // The first blob's chain broken.
-    const int64_t chain = std::stoll(Sql(path, "SELECT pageno FROM dbstat WHERE name = 'Page_data' AND "
-                                               "pagetype = 'overflow' ORDER BY path LIMIT 1"));
+    const int64_t chain = std::stoll(Sql(path,
+                                         "SELECT pageno FROM dbstat WHERE name = 'Page_data' AND "
+                                         "pagetype = 'overflow' ORDER BY path LIMIT 1"));
     bytes.replace((chain - 1) * size, 4, "\xff\xff\xff\xff");
     WriteAll(path, bytes);
 
@@ -351,13 +365,20 @@ TEST(Container, ADamagedFileGivesBackEveryRowThatCanBeRead) {
         const Value& name = o->Get("name");
         const Value& data = o->Get("data");
         found[std::get<int32_t>(o->Get("position"))] = {
-            std::holds_alternative<std::string>(name) ? static_cast<int>(std::get<std::string>(name).size()) : -1,
-            std::holds_alternative<std::string>(data) ? std::get<std::string>(data).substr(0, 3) + std::to_string(std::get<std::string>(data).size()) : "none"};
+            std::holds_alternative<std::string>(name)
+                ? static_cast<int>(std::get<std::string>(name).size())
+                : -1,
+            std::holds_alternative<std::string>(data)
+                ? std::get<std::string>(data).substr(0, 3) +
+                      std::to_string(std::get<std::string>(data).size())
+                : "none"};
     }
     ASSERT_EQ(found.size(), 6u);
     EXPECT_EQ(found[0], std::make_pair(3000, std::string("none")));
     for (int i = 1; i < 5; ++i) {
-        EXPECT_EQ(found[i], std::make_pair(3000, std::string(3, static_cast<char>('a' + i)) + "40000")) << i;
+        EXPECT_EQ(found[i],
+                  std::make_pair(3000, std::string(3, static_cast<char>('a' + i)) + "40000"))
+            << i;
     }
     EXPECT_EQ(found[INT32_MAX], std::make_pair(-1, std::string("fff40000")));
 }
@@ -379,17 +400,19 @@ TEST(Container, MigrationStepsRunOnceAllOrNothing) {
                                  path, &error));
     EXPECT_NE(error.find("from version 1 to 2"), std::string::npos) << error;
     EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
-    EXPECT_EQ(Sql(path, "SELECT count(*) FROM pragma_table_info('Page') WHERE name = 'colour'"), "0");
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM pragma_table_info('Page') WHERE name = 'colour'"),
+              "0");
 
     // A new file is made as the model is now: no steps.
-    auto fresh = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}), dir.path() / "new.sqlite",
-                                 &error);
+    auto fresh = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}),
+                                 dir.path() / "new.sqlite", &error);
     ASSERT_TRUE(fresh) << error;
     EXPECT_EQ(fresh->FileVersion(), 2);
     fresh.reset();
 
     for (int run = 0; run < 2; ++run) {  // the second open finds version 2 and runs nothing
-        auto c = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}), path, &error);
+        auto c = Container::Open(WithColour({"ALTER TABLE Page ADD COLUMN colour INTEGER"}), path,
+                                 &error);
         ASSERT_TRUE(c) << error;
         EXPECT_EQ(c->FileVersion(), 2);
         EXPECT_EQ(c->ViewContext().Count("Page", "position"), 3);
@@ -484,7 +507,8 @@ TEST(Container, EverySaveThatReturnedSurvivesAKill) {
         ASSERT_TRUE(c);
         EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
         for (int k : confirmed) {
-            auto found = c->ViewContext().Fetch({"Page", Predicate::Equal("position", k), 1, {{"position"}}});
+            auto found = c->ViewContext().Fetch(
+                {"Page", Predicate::Equal("position", k), 1, {{"position"}}});
             ASSERT_EQ(found->size(), 1u) << k;
         }
         next += 1000;  // the save in flight may or may not have landed

@@ -135,8 +135,9 @@ TEST_F(StoreTest, RepeatedQueriesSeeWhatAnotherConnectionWroteBetween) {
         auto first = Ctx().Fetch(At(0))->front();
         EXPECT_EQ(std::get<std::string>(first->Get("data")), "bytes");
         EXPECT_FALSE(Ctx().Fetch({"Page", Predicate::Equal("nope", 1), 1, std::nullopt}));
-        write(("INSERT INTO \"Page\" (name, position) VALUES ('w', " + std::to_string(position) + ")")
-                  .c_str());
+        write(
+            ("INSERT INTO \"Page\" (name, position) VALUES ('w', " + std::to_string(position) + ")")
+                .c_str());
         auto found = Ctx().Fetch(At(position, {{"position", "name"}}));
         ASSERT_EQ(found->size(), 1u);
         EXPECT_EQ(std::get<std::string>(found->front()->Get("name")), "w");
@@ -169,9 +170,11 @@ TEST_F(StoreTest, ValuesTravelAsBoundParameters) {
     }
     EXPECT_EQ(Ctx().Count("Page", "position"), i);
     // Wildcards of LIKE are text here.
-    auto pct = Ctx().Fetch({"Page", Predicate::BeginsWith("name", "100%"), std::nullopt, {{"name"}}});
+    auto pct =
+        Ctx().Fetch({"Page", Predicate::BeginsWith("name", "100%"), std::nullopt, {{"name"}}});
     EXPECT_EQ(pct->size(), 1u);
-    auto under = Ctx().Fetch({"Page", Predicate::BeginsWith("name", "A_"), std::nullopt, {{"name"}}});
+    auto under =
+        Ctx().Fetch({"Page", Predicate::BeginsWith("name", "A_"), std::nullopt, {{"name"}}});
     EXPECT_EQ(under->size(), 1u);
     auto composed = Ctx().Fetch(
         {"Page", Predicate::BeginsWith("name", "COMBINING \xC3\xA9"), std::nullopt, {{"name"}}});
@@ -205,16 +208,20 @@ TEST_F(StoreTest, TheChangeCountMovesWithEveryChangeAndNotWithReading) {
         {"save", [&] { Ctx().Save(); }, true},
         {"insert", [&] { other = AddPage(1, "c"); }, true},
         {"delete", [&] { Ctx().Delete(page); }, true},
-        {"failed save", [&] {
+        {"failed save",
+         [&] {
              ScopedFault fault(ScopedFault::Kind::kSave);
              Ctx().Save();
-         }, true},
+         },
+         true},
         {"batch update", [&] { Ctx().BatchAdd("Page", "position", 1, Predicate::All()); }, true},
         {"refresh", [&] { Ctx().RefreshAllObjects(); }, true},
-        {"rollback", [&] {
+        {"rollback",
+         [&] {
              Transaction tx(Ctx());
              tx.Rollback();
-         }, true},
+         },
+         true},
     };
     for (const Step& step : steps) {
         const uint64_t before = Ctx().ChangeCount();
@@ -267,12 +274,8 @@ TEST_F(StoreTest, RenumberOrdersByValueThenRowAndWritesOnlyWhatMoves) {
         const char* stored;  // the position of rows 1, 2, … as SQL values
         std::vector<int> after;
     } cases[] = {
-        {"0, 1, 2", {0, 1, 2}},
-        {"0, 0, 1", {0, 1, 2}},
-        {"1, 0, 0", {2, 0, 1}},
-        {"0, 2, 5", {0, 1, 2}},
-        {"-3, 7, 0", {0, 2, 1}},
-        {"'x', 4000000000, 1", {2, 1, 0}},
+        {"0, 1, 2", {0, 1, 2}}, {"0, 0, 1", {0, 1, 2}},  {"1, 0, 0", {2, 0, 1}},
+        {"0, 2, 5", {0, 1, 2}}, {"-3, 7, 0", {0, 2, 1}}, {"'x', 4000000000, 1", {2, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -304,12 +307,16 @@ TEST_F(StoreTest, RenumberOrdersByValueThenRowAndWritesOnlyWhatMoves) {
         EXPECT_EQ(dataVersion() != before, std::string(c.stored) != "0, 1, 2");
         sqlite3_close(db);
         for (int row = 1; row < id; ++row) {
-            auto found = Ctx().Fetch({"Page", Predicate::Equal("position", c.after[row - 1]), std::nullopt, {{"position"}}});
+            auto found = Ctx().Fetch({"Page",
+                                      Predicate::Equal("position", c.after[row - 1]),
+                                      std::nullopt,
+                                      {{"position"}}});
             ASSERT_EQ(found->size(), 1u) << row;
             EXPECT_EQ(found->front()->RowId(), row);
         }
         // Objects already read see their new place.
-        for (auto& o : *held) EXPECT_EQ(std::get<int32_t>(o->Get("position")), c.after[*o->RowId() - 1]);
+        for (auto& o : *held)
+            EXPECT_EQ(std::get<int32_t>(o->Get("position")), c.after[*o->RowId() - 1]);
     }
     EXPECT_FALSE(Ctx().Renumber("Page", "name"));
 }

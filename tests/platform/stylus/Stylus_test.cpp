@@ -32,7 +32,8 @@ TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
     std::vector<bool> connectedThen;
     auto token = core::NotificationCenter::Default().Subscribe(
         StylusManager::kConnectionStatusNotice, [&](const core::Notification& note) {
-            statuses.push_back(std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
+            statuses.push_back(
+                std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
             connectedThen.push_back(StylusManager::Shared().IsStylusConnected());
         });
     auto& manager = StylusManager::Shared();
@@ -98,7 +99,8 @@ TEST_F(StylusTest, ThePressToConnectPanelShowsItsColoursAndTakesNoTouch) {
     // the pen tip.
     gfx::Rect circle;
     for (const auto& sub : view->Subviews())
-        if (sub->Frame().Width() == stylus::PressToConnectViewController::kCircleSize) circle = sub->Frame();
+        if (sub->Frame().Width() == stylus::PressToConnectViewController::kCircleSize)
+            circle = sub->Frame();
     ASSERT_GT(circle.Width(), 0);
     gfx::Color panel = at(4, 4), rim = at(circle.MinX() + 10, circle.MidY()),
                tip = at(circle.MidX(), circle.MinY() + 20);
@@ -170,13 +172,15 @@ TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
     auto token = core::NotificationCenter::Default().Subscribe(
         StylusManager::kConnectionStatusNotice, [&](const core::Notification& note) {
             offMain |= std::this_thread::get_id() != mainThread;
-            statuses.push_back(std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
+            statuses.push_back(
+                std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
         });
     constexpr int kRounds = 2000;
     std::atomic<bool> done{false};
     std::thread pen([&] {
         for (int i = 0; i < kRounds; ++i) {
-            auto s = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"S", std::to_string(i), nullptr});
+            auto s = std::make_shared<stylus::Shortcut>(
+                stylus::Shortcut{"S", std::to_string(i), nullptr});
             manager.AddShortcutOption(s);
             (i % 2 ? manager.SetButton1Shortcut(s) : manager.SetButton2Shortcut(s));
             stylus::PenFacts facts;
@@ -194,8 +198,12 @@ TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
         EXPECT_GE(list.size(), seen);
         seen = list.size();
         for (const auto& s : list) EXPECT_EQ(s->descriptiveText, "S");
-        if (auto p = manager.ConnectedPen()) { EXPECT_EQ(p->friendlyName->size(), 64u); }
-        if (auto b = manager.Button1Shortcut()) { EXPECT_EQ(b->descriptiveText, "S"); }
+        if (auto p = manager.ConnectedPen()) {
+            EXPECT_EQ(p->friendlyName->size(), 64u);
+        }
+        if (auto b = manager.Button1Shortcut()) {
+            EXPECT_EQ(b->descriptiveText, "S");
+        }
         (void)manager.IsStylusConnected();
         h.RunTurn();
     }

@@ -27,7 +27,8 @@ std::string Read(const fs::path& p) {
 class AlternateIconTest : public ::testing::Test {
   protected:
     AlternateIconTest() {
-        core::Log::SetSink([this](core::Log::Level, std::string_view line) { warnings.emplace_back(line); });
+        core::Log::SetSink(
+            [this](core::Log::Level, std::string_view line) { warnings.emplace_back(line); });
     }
     ~AlternateIconTest() override { core::Log::SetSink(nullptr); }
     fs::path Entry() { return tmp.path() / "data/applications/tallivo.desktop"; }
@@ -38,7 +39,8 @@ class AlternateIconTest : public ::testing::Test {
     // Runs the change and returns the completion's error.
     std::optional<std::string> SetIcon(std::optional<std::string> name) {
         std::optional<std::optional<std::string>> result;
-        ui::Application::Shared()->SetAlternateIconName(name, [&](std::optional<std::string> e) { result = e; });
+        ui::Application::Shared()->SetAlternateIconName(
+            name, [&](std::optional<std::string> e) { result = e; });
         EXPECT_FALSE(result);  // later, on the main queue
         host->RunTurn();
         EXPECT_TRUE(result);

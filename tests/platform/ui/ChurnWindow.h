@@ -16,9 +16,10 @@ struct ChurnWindow {
         live->SetTranslatesAutoresizingMaskIntoConstraints(false);
         w.AddSubview(live);
         width = live->WidthAnchor().ConstraintEqualToConstant(100);
-        ui::LayoutConstraint::Activate({live->LeadingAnchor().ConstraintEqualTo(w.LeadingAnchor(), 10),
-                                        live->TopAnchor().ConstraintEqualTo(w.TopAnchor(), 10),
-                                        live->HeightAnchor().ConstraintEqualToConstant(50), width});
+        ui::LayoutConstraint::Activate(
+            {live->LeadingAnchor().ConstraintEqualTo(w.LeadingAnchor(), 10),
+             live->TopAnchor().ConstraintEqualTo(w.TopAnchor(), 10),
+             live->HeightAnchor().ConstraintEqualToConstant(50), width});
         host.RunTurn();
     }
 
@@ -26,10 +27,11 @@ struct ChurnWindow {
         auto v = std::make_shared<ui::View>();
         v->SetTranslatesAutoresizingMaskIntoConstraints(false);
         host.GetWindow().AddSubview(v);
-        ui::LayoutConstraint::Activate({v->LeadingAnchor().ConstraintEqualTo(live->TrailingAnchor(), 5),
-                                        v->TopAnchor().ConstraintEqualTo(live->TopAnchor()),
-                                        v->WidthAnchor().ConstraintEqualToConstant(20),
-                                        v->HeightAnchor().ConstraintEqualToConstant(20)});
+        ui::LayoutConstraint::Activate(
+            {v->LeadingAnchor().ConstraintEqualTo(live->TrailingAnchor(), 5),
+             v->TopAnchor().ConstraintEqualTo(live->TopAnchor()),
+             v->WidthAnchor().ConstraintEqualToConstant(20),
+             v->HeightAnchor().ConstraintEqualToConstant(20)});
         return v;
     }
 

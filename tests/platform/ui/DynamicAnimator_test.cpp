@@ -54,8 +54,8 @@ class Throw : public ui::CollisionBehaviorDelegate, public ui::DynamicAnimatorDe
     void BeganContact(ui::CollisionBehavior&, ui::View&, const std::string& id,
                       gfx::Point p) override {
         EXPECT_EQ(id, "box");
-        contacts.push_back({animator->ElapsedTime(), host.Now(),
-                            itemBehavior->LinearVelocity(*item).y, p});
+        contacts.push_back(
+            {animator->ElapsedTime(), host.Now(), itemBehavior->LinearVelocity(*item).y, p});
         if (stopOnContact) animator->RemoveAllBehaviors();
     }
     void EndedContact(ui::CollisionBehavior&, ui::View&, const std::string&) override {

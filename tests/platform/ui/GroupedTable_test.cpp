@@ -203,7 +203,8 @@ TEST_F(GroupedTableTest, AKeptRowComesBackForAnotherIndexPathAfterAReload) {
 }
 
 TEST_F(GroupedTableTest, EmptySectionsKeepTheirHeadersInOrder) {
-    rows->sections = {{"ONE", std::nullopt, {}}, {"TWO", "after two", {Row("x")}}, {"THREE", std::nullopt, {}}};
+    rows->sections = {
+        {"ONE", std::nullopt, {}}, {"TWO", "after two", {Row("x")}}, {"THREE", std::nullopt, {}}};
     Show();
     auto one = table->HeaderView(0), two = table->HeaderView(1), three = table->HeaderView(2);
     ASSERT_TRUE(one && two && three);

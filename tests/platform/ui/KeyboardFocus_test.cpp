@@ -21,8 +21,8 @@ namespace {
 
 using ui::IndexPath;
 
-constexpr int kReturn = 40, kEscape = 41, kTab = 43, kRight = 79, kLeft = 80, kDown = 81,
-              kUp = 82, kDigit5 = 34;
+constexpr int kReturn = 40, kEscape = 41, kTab = 43, kRight = 79, kLeft = 80, kDown = 81, kUp = 82,
+              kDigit5 = 34;
 
 // A grouped page of kept rows; selecting a row runs its handler.
 class Page : public ui::TableViewController {
@@ -105,7 +105,8 @@ TEST_F(KeyboardFocusTest, TabWalksTheBarThenTheRowsAndWraps) {
     auto page = std::make_shared<Page>(3);
     page->GetNavigationItem()->SetRightBarButtonItem(close);
     nav->PushViewController(page, false);
-    EXPECT_EQ(Walk(6), (std::vector<std::string>{"back", "close", "row 0", "row 1", "row 2", "back"}));
+    EXPECT_EQ(Walk(6),
+              (std::vector<std::string>{"back", "close", "row 0", "row 1", "row 2", "back"}));
     EXPECT_EQ(Walk(2, ui::kModShift), (std::vector<std::string>{"row 2", "row 1"}));
     EXPECT_TRUE(nav->ShowsFocusRing());
     EXPECT_TRUE(page->cells[1]->IsFocused());

@@ -76,11 +76,11 @@ class NumberLabel : public ui::Label {
         press->AddTarget([this](ui::GestureRecognizer& g) {
             if (g.GetState() != ui::GestureRecognizer::State::kBegan) return;
             BecomeFirstResponder();
-            hide = core::NotificationCenter::Default().Subscribe(
-                ui::EditMenu::kDidHideNotification, [this](const core::Notification&) {
-                    hide = {};
-                    ResignFirstResponder();
-                });
+            hide = core::NotificationCenter::Default().Subscribe(ui::EditMenu::kDidHideNotification,
+                                                                 [this](const core::Notification&) {
+                                                                     hide = {};
+                                                                     ResignFirstResponder();
+                                                                 });
             ui::EditMenu::Shared().ShowFrom(*this, Bounds());
         });
         AddGestureRecognizer(press);
@@ -102,17 +102,19 @@ struct Fixture {
         root = std::make_shared<Root>();
         host.SetRootViewController(root);
         root->BecomeFirstResponder();
-        ui::EditMenu::Shared().SetItems({{"Copy", "copy:"}, {"Paste", "paste:"}, {"Memorize", "memorize:"}});
+        ui::EditMenu::Shared().SetItems(
+            {{"Copy", "copy:"}, {"Paste", "paste:"}, {"Memorize", "memorize:"}});
         host.RunTurn();
     }
     ~Fixture() { ui::EditMenu::Shared().Hide(); }
     std::shared_ptr<ui::Menu> ThreeItems() {
         std::vector<ui::Menu::Child> items;
         for (auto t : {"One", "Two", "Three"})
-            items.emplace_back(std::make_shared<ui::MenuAction>(t, nullptr, [this](ui::MenuAction& a) {
-                picked.push_back(a.Title());
-                openWhenRun = host.GetWindow().OpenMenu() != nullptr;
-            }));
+            items.emplace_back(
+                std::make_shared<ui::MenuAction>(t, nullptr, [this](ui::MenuAction& a) {
+                    picked.push_back(a.Title());
+                    openWhenRun = host.GetWindow().OpenMenu() != nullptr;
+                }));
         return std::make_shared<ui::Menu>("Layout", "layout", items);
     }
     std::shared_ptr<AttachedButton> MenuButton(gfx::Point point, bool primary) {
@@ -351,10 +353,9 @@ class Delegate : public ui::ApplicationDelegate {
             k.action = std::move(action);
             return k;
         };
-        for (auto [title, child] :
-             {std::pair{"Calculator", command("Copy Value", "c", "appCopy:")},
-              std::pair{"Edit ", command("Nothing", "n", "nobody:")},
-              std::pair{"Memory", command("Memorize", "m", "memorize:")}})
+        for (auto [title, child] : {std::pair{"Calculator", command("Copy Value", "c", "appCopy:")},
+                                    std::pair{"Edit ", command("Nothing", "n", "nobody:")},
+                                    std::pair{"Memory", command("Memorize", "m", "memorize:")}})
             b.InsertSiblingMenuBefore(
                 std::make_shared<ui::Menu>(title, std::string("app.") + title,
                                            std::vector<ui::Menu::Child>{child}),
@@ -389,7 +390,7 @@ TEST(MainMenu, BuilderCommandsAndTheMenuBar) {
     EXPECT_TRUE(h.KeyPress(kC, ui::kModCommand));
     EXPECT_EQ(root->performed, (std::vector<std::string>{"appCopy:"}));
     EXPECT_FALSE(h.KeyPress(17 /* n */, ui::kModCommand));  // no responder performs "nobody:"
-    EXPECT_FALSE(h.KeyPress(kV, ui::kModCommand));           // Paste's command is gone
+    EXPECT_FALSE(h.KeyPress(kV, ui::kModCommand));          // Paste's command is gone
 
     // F10 shows the bar with the first menu open; Escape hides it.
     h.KeyPress(kF10);

@@ -24,7 +24,8 @@ using Log = std::vector<std::string>;
 
 class Page : public ui::ViewController {
   public:
-    Page(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {
+    Page(std::string name, std::shared_ptr<Log> log)
+        : name_(std::move(name)), log_(std::move(log)) {
         SetTitle(name_);
     }
     void LoadView() override {
@@ -222,7 +223,8 @@ TEST_F(NavigationTest, TheHairlineImageReplacesOrRemovesTheLine) {
         int bottom = static_cast<int>(r.MaxY()) - 1;
         gfx::Color background = bitmap->PixelAt(x, bottom - 4);
         auto same = [](gfx::Color a, gfx::Color b) {
-            return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02;
+            return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 &&
+                   std::abs(a.b - b.b) < 0.02;
         };
         for (int row = 0; row < 2; ++row) {
             gfx::Color p = bitmap->PixelAt(x, bottom - row);

@@ -82,7 +82,8 @@ TEST(PageViewController, SetFromCodeSlidesFromTheTrailingOrLeadingSide) {
     EXPECT_EQ(f.pages->Shown(), 0);
     EXPECT_EQ(f.X(0), 0);
     f.pages->pages[0]->log.clear();
-    f.pages->SetViewControllers({f.pages->pages[1]}, ui::PageViewController::NavigationDirection::kForward, true);
+    f.pages->SetViewControllers({f.pages->pages[1]},
+                                ui::PageViewController::NavigationDirection::kForward, true);
     f.host.Advance(0.15);
     EXPECT_GT(f.PresentedX(1), 0);
     EXPECT_LT(f.PresentedX(1), 400);
@@ -95,10 +96,12 @@ TEST(PageViewController, SetFromCodeSlidesFromTheTrailingOrLeadingSide) {
     EXPECT_EQ(f.pages->pages[1]->log, (std::vector<std::string>{"willAppear", "didAppear"}));
 
     // Reverse: the new page comes from the leading side; a second call finishes the first.
-    f.pages->SetViewControllers({f.pages->pages[0]}, ui::PageViewController::NavigationDirection::kReverse, true);
+    f.pages->SetViewControllers({f.pages->pages[0]},
+                                ui::PageViewController::NavigationDirection::kReverse, true);
     f.host.Advance(0.1);
     EXPECT_LT(f.PresentedX(0), 0);
-    f.pages->SetViewControllers({f.pages->pages[2]}, ui::PageViewController::NavigationDirection::kForward, true);
+    f.pages->SetViewControllers({f.pages->pages[2]},
+                                ui::PageViewController::NavigationDirection::kForward, true);
     EXPECT_FALSE(f.pages->pages[1]->Parent());
     f.host.Advance(0.5);
     EXPECT_EQ(f.pages->Shown(), 2);

@@ -10,7 +10,8 @@ namespace {
 using P = ui::PencilInteraction;
 
 struct Recorder : ui::PencilInteractionDelegate {
-    explicit Recorder(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    explicit Recorder(std::vector<std::string>& log, std::string name)
+        : log(log), name(std::move(name)) {}
     void PencilInteractionDidTap(ui::PencilInteraction& interaction) override {
         log.push_back(name);
         if (onTap) onTap(interaction);
@@ -37,7 +38,7 @@ TEST(PencilInteraction, DoubleTapReachesEnabledInteractionsOfViewsInTheWindowInA
     root->GetView()->AddSubview(inWindow);
     auto nested = ui::View::Make<ui::View>();
     inWindow->AddSubview(nested);
-    auto second = make("second", nested);   // attached first
+    auto second = make("second", nested);  // attached first
     auto first = make("first", inWindow);
     auto outside = make("outside", other);  // a view in no window
     auto disabled = make("disabled", inWindow);
@@ -105,7 +106,11 @@ TEST(PencilInteraction, PreferencesDefaultAndComeFromTheHeadlessHostsOptions) {
         {{"--pencil-tap-action", "eraser"}, true, P::kSwitchEraser, false, {}},
         {{"--pencil-tap-action", "previous", "--pencil-only"}, true, P::kSwitchPrevious, true, {}},
         {{"--pencil-only", "--pencil-tap-action", "palette"}, true, P::kShowColorPalette, true, {}},
-        {{"--pencil-tap-action", "attributes", "--headless"}, true, P::kShowInkAttributes, false, {"--headless"}},
+        {{"--pencil-tap-action", "attributes", "--headless"},
+         true,
+         P::kShowInkAttributes,
+         false,
+         {"--headless"}},
         {{"--pencil-tap-action", "rainbow"}, false, 0, false, {}},
         {{"--pencil-tap-action"}, false, 0, false, {}},
     };

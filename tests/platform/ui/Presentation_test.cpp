@@ -25,7 +25,9 @@ class Content : public ui::ViewController {
         ++disappeared;
     }
     void ViewWillTransitionToSize(gfx::Size) override { ++sizeTransitions; }
-    void WillTransitionToTraitCollection(const ui::TraitCollection&) override { ++traitTransitions; }
+    void WillTransitionToTraitCollection(const ui::TraitCollection&) override {
+        ++traitTransitions;
+    }
     void ViewDidLayoutSubviews() override {
         if (sizeFromLayout) SetPreferredContentSize(*sizeFromLayout);
         ++layouts;
@@ -48,7 +50,9 @@ class Root : public ui::ViewController {
     }
     bool CanBecomeFirstResponder() const override { return true; }
     void ViewWillTransitionToSize(gfx::Size) override { ++sizeTransitions; }
-    void WillTransitionToTraitCollection(const ui::TraitCollection&) override { ++traitTransitions; }
+    void WillTransitionToTraitCollection(const ui::TraitCollection&) override {
+        ++traitTransitions;
+    }
     std::vector<ui::KeyCommand> KeyCommands() const override {
         ui::KeyCommand c;
         c.input = "\r";
@@ -103,6 +107,7 @@ TEST(Popover, PlacementTable) {
         ui::PopoverArrowDirection want;
         bool shrunk;
     };
+    // clang-format off
     const Case cases[] = {
         {"top edge, any", {380, 0, 40, 40}, ui::kArrowAny, false, {200, 100}, ui::kArrowUp, false},
         {"bottom edge, any", {380, 560, 40, 40}, ui::kArrowAny, false, {200, 100}, ui::kArrowDown, false},
@@ -114,6 +119,7 @@ TEST(Popover, PlacementTable) {
         {"bottom edge, up only, no overlap", {380, 500, 40, 40}, ui::kArrowUp, false, {200, 100}, ui::kArrowUp, true},
         {"corner, up, shrink floor", {380, 580, 40, 20}, ui::kArrowUp, false, {200, 100}, ui::kArrowUp, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(window);
@@ -143,10 +149,18 @@ TEST(Popover, PlacementTable) {
         if (!c.overlap && !c.shrunk) {
             // The tip touches the source's edge at its midpoint.
             switch (c.want) {
-                case ui::kArrowUp: EXPECT_EQ(tip, (gfx::Point{c.source.MidX(), c.source.MaxY()})); break;
-                case ui::kArrowDown: EXPECT_EQ(tip, (gfx::Point{c.source.MidX(), c.source.MinY()})); break;
-                case ui::kArrowLeft: EXPECT_EQ(tip, (gfx::Point{c.source.MaxX(), c.source.MidY()})); break;
-                default: EXPECT_EQ(tip, (gfx::Point{c.source.MinX(), c.source.MidY()})); break;
+                case ui::kArrowUp:
+                    EXPECT_EQ(tip, (gfx::Point{c.source.MidX(), c.source.MaxY()}));
+                    break;
+                case ui::kArrowDown:
+                    EXPECT_EQ(tip, (gfx::Point{c.source.MidX(), c.source.MinY()}));
+                    break;
+                case ui::kArrowLeft:
+                    EXPECT_EQ(tip, (gfx::Point{c.source.MaxX(), c.source.MidY()}));
+                    break;
+                default:
+                    EXPECT_EQ(tip, (gfx::Point{c.source.MinX(), c.source.MidY()}));
+                    break;
             }
         }
         if (c.overlap) {
@@ -178,7 +192,8 @@ TEST(Popover, LandsOnWholePointsAndItsFadeDamagesOnlyThePanel) {
         gfx::Rect near = panel.InsetBy(-60, -60);
         ASSERT_FALSE(f.host.LastDamage().empty());
         for (const auto& r : f.host.LastDamage())
-            EXPECT_EQ(near.Union(r), near) << r.X() << "," << r.Y() << " " << r.Width() << "x" << r.Height();
+            EXPECT_EQ(near.Union(r), near)
+                << r.X() << "," << r.Y() << " " << r.Width() << "x" << r.Height();
     }
 }
 
@@ -389,12 +404,11 @@ namespace {
 
 using Style = ui::AlertAction::Style;
 
-std::shared_ptr<ui::AlertController> MakeAlert(std::vector<std::pair<std::string, Style>> actions,
-                                               std::vector<std::string>* log,
-                                               ui::AlertController::Style style =
-                                                   ui::AlertController::Style::kAlert) {
-    auto a = std::make_shared<ui::AlertController>("Clear the tape?", "This cannot be undone.",
-                                                   style);
+std::shared_ptr<ui::AlertController> MakeAlert(
+    std::vector<std::pair<std::string, Style>> actions, std::vector<std::string>* log,
+    ui::AlertController::Style style = ui::AlertController::Style::kAlert) {
+    auto a =
+        std::make_shared<ui::AlertController>("Clear the tape?", "This cannot be undone.", style);
     for (auto& [title, s] : actions)
         a->AddAction(std::make_shared<ui::AlertAction>(
             title, s, [log, t = title](ui::AlertAction&) { log->push_back(t); }));
@@ -412,6 +426,7 @@ TEST(Alert, ButtonLayoutAndCancelPosition) {
         std::string firstDrawn;  // left of a pair / top of a stack
         std::string lastDrawn;
     };
+    // clang-format off
     const Case cases[] = {
         {{{"OK", Style::kCancel}}, false, "OK", "OK"},
         {{{"Clear", Style::kDestructive}, {"Cancel", Style::kCancel}}, true, "Cancel", "Clear"},
@@ -421,6 +436,7 @@ TEST(Alert, ButtonLayoutAndCancelPosition) {
         {{{"A title far too long for half a card", Style::kDefault}, {"No", Style::kCancel}},
          false, "A title far too long for half a card", "No"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Fixture f;
         std::vector<std::string> log;
@@ -457,15 +473,17 @@ TEST(Alert, TitleColoursDestructiveRedAndCustom) {
     f.root->Present(alert, false);
     auto bitmap = f.host.Render();
     auto colourIn = [&](const std::string& title, auto pred) {
-        gfx::Rect r = WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier(
-            "alert." + title));
+        gfx::Rect r =
+            WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier("alert." + title));
         for (int y = static_cast<int>(r.MinY()); y < r.MaxY(); ++y)
             for (int x = static_cast<int>(r.MinX()); x < r.MaxX(); ++x)
                 if (pred(bitmap->PixelAt(x, y))) return true;
         return false;
     };
-    EXPECT_TRUE(colourIn("Clear", [](gfx::Color c) { return c.r > 0.8 && c.g < 0.4 && c.b < 0.4; }));
-    EXPECT_TRUE(colourIn("Cancel", [](gfx::Color c) { return c.g > 0.6 && c.r < 0.3 && c.b < 0.3; }));
+    EXPECT_TRUE(
+        colourIn("Clear", [](gfx::Color c) { return c.r > 0.8 && c.g < 0.4 && c.b < 0.4; }));
+    EXPECT_TRUE(
+        colourIn("Cancel", [](gfx::Color c) { return c.g > 0.6 && c.r < 0.3 && c.b < 0.3; }));
     EXPECT_FALSE(colourIn("Cancel", [](gfx::Color c) { return c.r > 0.8 && c.g < 0.4; }));
 }
 
@@ -474,14 +492,13 @@ TEST(Alert, TapRunsTheHandlerOnceAfterTheAlertIsGone) {
     std::vector<std::string> log;
     auto alert = MakeAlert({{"Cancel", Style::kDefault}, {"Clear", Style::kDestructive}}, &log);
     bool goneWhenRun = false;
-    alert->AddAction(std::make_shared<ui::AlertAction>("Check", Style::kDefault,
-                                                       [&](ui::AlertAction&) {
-                                                           goneWhenRun =
-                                                               !alert->GetPresentationController();
-                                                       }));
+    alert->AddAction(std::make_shared<ui::AlertAction>(
+        "Check", Style::kDefault,
+        [&](ui::AlertAction&) { goneWhenRun = !alert->GetPresentationController(); }));
     f.root->Present(alert, true);
     f.host.Advance(0.3);
-    gfx::Point tap = WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier("alert.Check")).Center();
+    gfx::Point tap =
+        WindowFrameOf(alert->GetView()->FindByAccessibilityIdentifier("alert.Check")).Center();
     f.host.Tap(tap);
     f.host.Tap(tap);
     f.host.Advance(0.3);

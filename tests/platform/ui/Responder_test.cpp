@@ -168,9 +168,9 @@ TEST(Responder, ShiftedCharactersMatchOnlyTheirOwnCommands) {
         uint32_t modifiers;
         const char* expected;
     };
-    for (const Case& c : {Case{30, ui::kModShift, "!"}, Case{46, ui::kModShift, "+"},
-                          Case{38, ui::kModShift, "("}, Case{30, 0, "1"}, Case{46, 0, "="},
-                          Case{38, 0, "9"}}) {
+    for (const Case& c :
+         {Case{30, ui::kModShift, "!"}, Case{46, ui::kModShift, "+"}, Case{38, ui::kModShift, "("},
+          Case{30, 0, "1"}, Case{46, 0, "="}, Case{38, 0, "9"}}) {
         vc->log.clear();
         EXPECT_TRUE(h.KeyPress(c.usage, c.modifiers));
         EXPECT_EQ(vc->log, (std::vector<std::string>{c.expected})) << c.usage << " " << c.modifiers;

@@ -23,7 +23,8 @@ struct Model {
     std::vector<double> Tops() const {
         std::vector<double> tops{lead};
         for (size_t i = 0; i < heights.size(); ++i) {
-            auto gap = inner.count(static_cast<int>(i + 1)) ? inner.at(static_cast<int>(i + 1)) : 0.0;
+            auto gap =
+                inner.count(static_cast<int>(i + 1)) ? inner.at(static_cast<int>(i + 1)) : 0.0;
             tops.push_back(tops.back() + heights[i] + gap);
         }
         tops.back() += trail;
@@ -69,9 +70,12 @@ TEST(RowMetrics, TopsFollowEveryChangeAsASumFromTheFirstRow) {
         // Mostly at either end, now and then anywhere.
         auto where = [&](int count) {
             switch (pick(4)) {
-                case 0: return 0;
-                case 1: return count - 1;
-                default: return pick(count);
+                case 0:
+                    return 0;
+                case 1:
+                    return count - 1;
+                default:
+                    return pick(count);
             }
         };
         switch (pick(5)) {

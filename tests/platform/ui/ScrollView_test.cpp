@@ -124,7 +124,9 @@ TEST_F(ScrollViewTest, AFlickDeceleratesMonotonicallyAndEndsInsideTheRange) {
             host.Advance(1.0 / 60);
             double step = (OffsetY() - previous) * sign;
             if (OffsetY() < 0) hitEdge = true;
-            if (!hitEdge) { EXPECT_GE(step, 0); }
+            if (!hitEdge) {
+                EXPECT_GE(step, 0);
+            }
             previous = OffsetY();
         }
         EXPECT_FALSE(scroll->IsDecelerating());

@@ -20,7 +20,8 @@ class Child : public ui::ViewController {
 class Parent : public ui::ViewController {
   public:
     void PrepareForSegue(const ui::StoryboardSegue& segue) override {
-        journal.push_back("prepare " + segue.identifier + (Children().empty() ? "" : " (already added)"));
+        journal.push_back("prepare " + segue.identifier +
+                          (Children().empty() ? "" : " (already added)"));
         EXPECT_EQ(segue.source, this);
         destination = segue.destination.get();
     }

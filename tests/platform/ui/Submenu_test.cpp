@@ -38,12 +38,16 @@ struct Fixture {
         host.RunTurn();
     }
     std::shared_ptr<ui::MenuAction> Action(const std::string& title) {
-        return std::make_shared<ui::MenuAction>(title, nullptr, [this](ui::MenuAction& a) {
-            picked.push_back(a.Title());
-            openWhenRun = host.GetWindow().OpenMenu() != nullptr;
-        }, "row." + title);
+        return std::make_shared<ui::MenuAction>(
+            title, nullptr,
+            [this](ui::MenuAction& a) {
+                picked.push_back(a.Title());
+                openWhenRun = host.GetWindow().OpenMenu() != nullptr;
+            },
+            "row." + title);
     }
-    std::shared_ptr<ui::Menu> Submenu(const std::string& title, std::vector<ui::Menu::Child> children) {
+    std::shared_ptr<ui::Menu> Submenu(const std::string& title,
+                                      std::vector<ui::Menu::Child> children) {
         auto m = std::make_shared<ui::Menu>(title, "menu." + title, std::move(children));
         m->SetAccessibilityIdentifier("row." + title);
         return m;
@@ -54,10 +58,10 @@ struct Fixture {
         off->SetOptions(ui::Menu::kDisabled);
         return std::make_shared<ui::Menu>(
             "", "root",
-            std::vector<ui::Menu::Child>{
-                Action("One"),
-                Submenu("Share", {Action("Image"), Action("Text"), Submenu("More", {Action("Deep")})}),
-                off, Action("Two")});
+            std::vector<ui::Menu::Child>{Action("One"),
+                                         Submenu("Share", {Action("Image"), Action("Text"),
+                                                           Submenu("More", {Action("Deep")})}),
+                                         off, Action("Two")});
     }
     // Opens `menu` from a button whose leading edge is at x.
     void Open(std::shared_ptr<ui::Menu> menu, double x = 100) {
@@ -88,7 +92,8 @@ struct Fixture {
         return out;
     }
     // The view carrying an accessibility identifier, searched from `v` down.
-    static std::shared_ptr<ui::View> Find(const std::shared_ptr<ui::View>& v, const std::string& id) {
+    static std::shared_ptr<ui::View> Find(const std::shared_ptr<ui::View>& v,
+                                          const std::string& id) {
         if (v->AccessibilityIdentifier() == id) return v;
         for (const auto& s : v->Subviews())
             if (auto found = Find(s, id)) return found;
@@ -279,8 +284,8 @@ TEST(DeferredMenuElement, ANewMenuAsksAgainAndACompletionAfterClosingOnlyFillsTh
     auto make = [&] {
         return std::make_shared<ui::Menu>(
             "", "root",
-            std::vector<ui::Menu::Child>{ui::DeferredMenuElement::Make(
-                [&](ui::DeferredMenuElement::Completion done) {
+            std::vector<ui::Menu::Child>{
+                ui::DeferredMenuElement::Make([&](ui::DeferredMenuElement::Completion done) {
                     ++runs;
                     later = std::move(done);
                 })});
@@ -317,10 +322,12 @@ TEST(DeferredMenuElement, ANewMenuAsksAgainAndACompletionAfterClosingOnlyFillsTh
 
 TEST(Submenu, InlineMenusStayGroupsAndAnEmptySubmenuIsDisabled) {
     Fixture f;
-    auto group = std::make_shared<ui::Menu>("G", "g", std::vector<ui::Menu::Child>{f.Action("A"), f.Action("B")});
+    auto group = std::make_shared<ui::Menu>(
+        "G", "g", std::vector<ui::Menu::Child>{f.Action("A"), f.Action("B")});
     group->SetOptions(ui::Menu::kDisplayInline);
     auto empty = f.Submenu("Empty", {});
-    f.Open(std::make_shared<ui::Menu>("", "root", std::vector<ui::Menu::Child>{f.Action("One"), group, empty}));
+    f.Open(std::make_shared<ui::Menu>("", "root",
+                                      std::vector<ui::Menu::Child>{f.Action("One"), group, empty}));
     EXPECT_EQ(f.Titles(0), (std::vector<std::string>{"One", "A", "B", "Empty"}));
     const auto& rows = f.Overlay()->Panel()->Rows();
     EXPECT_TRUE(rows[1].separatorBefore);

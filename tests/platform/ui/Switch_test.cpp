@@ -2,8 +2,8 @@
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/Bitmap.h"
-#include "platform/ui/Stepper.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
 
 namespace {

@@ -186,7 +186,8 @@ TEST_F(TableViewTest, DeletedRowsSlideRightWhileTheRowsBehindCloseTheGap) {
     auto deleted = Cell(2), behind = Cell(4);
     rows->heights.erase(rows->heights.begin() + 2, rows->heights.begin() + 4);
     rows->ids.erase(rows->ids.begin() + 2, rows->ids.begin() + 4);
-    table->DeleteRows({IndexPath::ForRow(2), IndexPath::ForRow(3)}, TableView::RowAnimation::kRight);
+    table->DeleteRows({IndexPath::ForRow(2), IndexPath::ForRow(3)},
+                      TableView::RowAnimation::kRight);
     // The sliding cells still show; the rows that came into view from below got cells.
     EXPECT_EQ(rows->log, (std::vector<std::string>{"show 9", "show 10"}));
     rows->log.clear();
@@ -259,7 +260,8 @@ TEST_F(TableViewTest, TilingNeverAnimatesAndANewCellNeverFliesIn) {
 TEST_F(TableViewTest, FlippedRowZeroIsAtTheBottomAndTouchesFindIt) {
     Load(5, 40);
     table->SetTransform(gfx::Transform::Scale(1, -1));
-    for (auto& c : table->VisibleCells()) c->ContentView()->SetTransform(gfx::Transform::Scale(1, -1));
+    for (auto& c : table->VisibleCells())
+        c->ContentView()->SetTransform(gfx::Transform::Scale(1, -1));
     table->ScrollToRow(IndexPath::ForRow(0), TableView::ScrollPosition::kTop, false);
     EXPECT_EQ(table->ContentOffset().y, 0);  // short content: clamped
     host.RunTurn();

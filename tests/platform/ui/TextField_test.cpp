@@ -111,7 +111,8 @@ class TextFieldTest : public ::testing::Test {
 };
 
 TEST_F(TextFieldTest, KeyAndTextScripts) {
-    const std::string accent = "e\u0301", thumb = "\U0001F44D\U0001F3FD", flag = "\U0001F1E9\U0001F1EA";
+    const std::string accent = "e\u0301", thumb = "\U0001F44D\U0001F3FD",
+                      flag = "\U0001F1E9\U0001F1EA";
     struct Case {
         std::string name;
         std::string start;
@@ -136,11 +137,22 @@ TEST_F(TextFieldTest, KeyAndTextScripts) {
         {"word left", "hello world", {"K:80:C"}, "hello world", {6, 0}, 0},
         {"word left extend", "hello world", {"K:80:CS"}, "hello world", {6, 5}, 0},
         {"word right", "hello world", {"K:74", "K:79:C"}, "hello world", {5, 0}, 0},
-        {"word right extend", "hello world", {"K:74", "K:79:CS", "K:79:CS"}, "hello world", {0, 11}, 0},
+        {"word right extend",
+         "hello world",
+         {"K:74", "K:79:CS", "K:79:CS"},
+         "hello world",
+         {0, 11},
+         0},
         {"left collapses selection", "hello", {"K:4:C", "K:80"}, "hello", {0, 0}, 0},
         {"select all then type", "hello", {"K:4:C", "T:z"}, "z", {1, 0}, 1},
         {"copy", "abc", {"K:80", "K:80:S", "K:6:C"}, "abc", {1, 1}, 0, "b"},
-        {"cut and paste", "abc", {"K:4:C", "K:27:C", "K:25:C", "K:25:C"}, "abcabc", {6, 0}, 3, "abc"},
+        {"cut and paste",
+         "abc",
+         {"K:4:C", "K:27:C", "K:25:C", "K:25:C"},
+         "abcabc",
+         {6, 0},
+         3,
+         "abc"},
         {"nothing to delete", "", {"K:42", "K:76"}, "", {0, 0}, 0},
         {"delete at end", "ab", {"K:76"}, "ab", {2, 0}, 0},
         {"cut nothing", "ab", {"K:27:C"}, "ab", {2, 0}, 0},
@@ -180,7 +192,9 @@ TEST_F(TextFieldTest, EverythingEnteringIsOneLineOfValidText) {
 
     // From code: nothing sent; invalid bytes become U+FFFD, one caret step.
     events.clear();
-    field->SetText("a\xff" "b");
+    field->SetText(
+        "a\xff"
+        "b");
     EXPECT_EQ(field->Text(), "a\uFFFDb");
     EXPECT_TRUE(events.empty());
     Run({"K:80", "K:80"});
@@ -245,7 +259,8 @@ TEST_F(TextFieldTest, BeginAndEnd) {
 TEST_F(TextFieldTest, TouchesPlaceSelectAndDrag) {
     field->SetText("alpha beta gamma");
     field->BecomeFirstResponder();
-    gfx::TextLayout layout(gfx::AttributedString(field->Text()), field->Font(), gfx::Color::Black());
+    gfx::TextLayout layout(gfx::AttributedString(field->Text()), field->Font(),
+                           gfx::Color::Black());
     auto at = [&](size_t i) { return gfx::Point{20 + layout.CaretRect(i).X(), 40}; };
     host.Tap(at(3));
     EXPECT_EQ(field->SelectedRange(), (ui::TextRange{3, 0}));

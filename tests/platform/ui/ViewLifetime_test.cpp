@@ -62,8 +62,7 @@ TEST(ViewLifetime, ACompletionWhoseViewIsGoneDoesNothing) {
     host.GetWindow().AddSubview(v);
     int completions = 0;
     ui::Animator::Animate(
-        0.2, [&] { v->SetAlpha(0); },
-        core::BindWeak(v, [&](ui::View& self, bool) {
+        0.2, [&] { v->SetAlpha(0); }, core::BindWeak(v, [&](ui::View& self, bool) {
             ++completions;
             self.SetHidden(true);
         }));

@@ -26,15 +26,19 @@ std::string Read(const std::string& path) {
 }
 
 std::shared_ptr<const hw::LoadedModel> ShippedModel() {
-    return hw::LoadedModel::FromFiles(kResources + "latin.model", kResources + "latin.alphabet", kResources + "latin.ngram");
+    return hw::LoadedModel::FromFiles(kResources + "latin.model", kResources + "latin.alphabet",
+                                      kResources + "latin.ngram");
 }
 
-InkGenerator Generator() { return InkGenerator(*hw::Alphabet::Parse(Read(kResources + "latin.alphabet"))); }
+InkGenerator Generator() {
+    return InkGenerator(*hw::Alphabet::Parse(Read(kResources + "latin.alphabet")));
+}
 
 std::string Bytes(const hw::Ink& ink) {
     std::string out;
     for (const auto& s : ink.strokes) {
-        out.append(reinterpret_cast<const char*>(s.points.data()), s.points.size() * sizeof(hw::InkPoint));
+        out.append(reinterpret_cast<const char*>(s.points.data()),
+                   s.points.size() * sizeof(hw::InkPoint));
         out += '|';
     }
     return out;
@@ -66,8 +70,10 @@ TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
     const auto& held = (*manifest)["held_out"];
     auto model = ShippedModel();
     ASSERT_TRUE(model);
-    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.model"), (*manifest)["sha256"].get<std::string>());
-    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.ngram"), (*manifest)["context_sha256"].get<std::string>());
+    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.model"),
+              (*manifest)["sha256"].get<std::string>());
+    EXPECT_EQ(hw::LoadedModel::FileSha256(kResources + "latin.ngram"),
+              (*manifest)["context_sha256"].get<std::string>());
     auto gen = Generator();
     auto e = Evaluation::Run(*model, gen, held["seed"].get<std::uint64_t>(), 100, 200);
     std::cout << e.Report();
@@ -77,7 +83,8 @@ TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
     EXPECT_LE(e.expressionCer, 0.03);
 
     constexpr double kSame = 1e-9;
-    EXPECT_NEAR(e.digitsAndOperators.Grouped(), held["digits_and_operators_grouped"].get<double>(), kSame);
+    EXPECT_NEAR(e.digitsAndOperators.Grouped(), held["digits_and_operators_grouped"].get<double>(),
+                kSame);
     EXPECT_NEAR(e.overall.Grouped(), held["alphabet_grouped"].get<double>(), kSame);
     EXPECT_NEAR(e.expressionCer, held["expression_cer"].get<double>(), kSame);
 }
@@ -87,7 +94,8 @@ TEST(HwModelTest, ShippedModelMeetsTheBarsOnTheHeldOutSet) {
 TEST(HwModelTest, ShippedModelReadsTheIndependentSet) {
     auto model = ShippedModel();
     ASSERT_TRUE(model);
-    auto set = IndependentSet::Load(std::string(TALLIVO_SOURCE_DIR) + "/tests/tools/hw-model/independent-set.json");
+    auto set = IndependentSet::Load(std::string(TALLIVO_SOURCE_DIR) +
+                                    "/tests/tools/hw-model/independent-set.json");
     ASSERT_TRUE(set);
     ASSERT_GE(set->rows.size(), 200u);
     auto score = set->Run(*model);

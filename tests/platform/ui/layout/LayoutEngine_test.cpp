@@ -617,8 +617,9 @@ TEST_F(LayoutTest, ListSwitchingMatchesOneAtATime) {
             left = {box->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 8),
                     box->WidthAnchor().ConstraintLessThanOrEqualToConstant(100),
                     box->WidthAnchor().ConstraintEqualToConstant(300)};  // contradicts
-            right = {box->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -8),
-                     box->WidthAnchor().ConstraintGreaterThanOrEqualTo(root->WidthAnchor(), 0.5, 0)};
+            right = {
+                box->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -8),
+                box->WidthAnchor().ConstraintGreaterThanOrEqualTo(root->WidthAnchor(), 0.5, 0)};
         }
     };
     Window lists, single;
