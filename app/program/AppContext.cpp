@@ -12,7 +12,9 @@
 
 namespace program {
 
-AppContext::AppContext() = default;
+AppContext::AppContext() {
+    stylus::StylusManager::SetShared(&stylus);
+}
 
 AppContext::~AppContext() {
     // The settings and the page store stop being the shared ones before their objects go.

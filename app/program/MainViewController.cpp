@@ -35,7 +35,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/stylus/StylusManager.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlEvent.h"
@@ -135,7 +134,7 @@ void MainViewController::LoadView() {
     context_.settings = std::make_unique<settings::AppSettings>(root, *calc_);
     // A pen connected before is looked for again.
     if (core::UserDefaults::Standard().Bool("LAMYConnected"))
-        stylus::StylusManager::Shared().Enable();
+        context_.stylus.Enable();
 
     if (context_.keyCommands) {
         std::weak_ptr<MainViewController> weakSelf = self;

@@ -3,8 +3,6 @@
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
 #include "app/program/AppState.h"
-#include "app/scribble/CalcLAMYManager.h"
-#include "platform/stylus/StylusManager.h"
 #include "platform/ui/Storyboard.h"
 
 namespace program {
@@ -14,9 +12,6 @@ void ProcessState::ResetForTests() {
     layout::Layout::Reset();
     controls::ResetTheme();
     ui::Storyboard::ResetForTests();
-    // A pad of an earlier launch registered its pen shortcuts; the next pad registers its own.
-    scribble::CalcLAMYManager::SetShortcuts({});
-    stylus::StylusManager::Shared().Reset();
 }
 
 }  // namespace program

@@ -12,12 +12,12 @@ namespace scribble {
 
 // The pen's side of the scribble pad: the pad registers its tool shortcuts here, the settings
 // give the pen's two buttons one of them by key, and the stylus settings page lists them and the
-// connected pen's facts. Static only; main thread.
+// connected pen's facts. Static only, on the shared pen manager (without one: no shortcuts, no
+// pen); main thread.
 class CalcLAMYManager {
   public:
-    // Keeps the list and registers every shortcut with the pen manager, in order.
+    // Registers every shortcut with the pen manager, in order.
     static void SetShortcuts(std::vector<std::shared_ptr<stylus::Shortcut>> shortcuts);
-    static const std::vector<std::shared_ptr<stylus::Shortcut>>& Shortcuts();
 
     // Buttons 1 and 2 take the shortcuts whose keys "LAMYButton1Action" and "LAMYButton2Action"
     // hold; a key nobody registered leaves its button as it was.

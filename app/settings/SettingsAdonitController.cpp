@@ -58,7 +58,7 @@ void SettingsAdonitController::BuildUI() {
     ScrollContentView->SetTranslatesAutoresizingMaskIntoConstraints(false);
     ScrollWrapView->AddSubview(ScrollContentView);
 
-    LAMYCtrl = stylus::StylusManager::Shared().MakePressToConnectViewController();
+    LAMYCtrl = stylus::StylusManager::MakePressToConnectViewController();
     auto connect = LAMYCtrl->GetView();
     connect->SetAccessibilityIdentifier("stylus.connect");
     connect->SetTranslatesAutoresizingMaskIntoConstraints(false);
@@ -116,7 +116,8 @@ void SettingsAdonitController::ApplyColors() {
 
 void SettingsAdonitController::UpdateForConnection(std::optional<bool> connected) {
     if (!TableCtrl) return;
-    bool on = connected.value_or(stylus::StylusManager::Shared().IsStylusConnected());
+    auto* pens = stylus::StylusManager::Shared();
+    bool on = connected.value_or(pens && pens->IsStylusConnected());
     if (!on) {
         TableCtrl->BuildRows(true);
         TableCtrl->GetTableView()->ReloadData();

@@ -75,12 +75,16 @@ ButtonThread& PenThread() {
 }  // namespace
 
 void StylusDriver::Connect(PenFacts pen) {
-    StylusManager::Shared().SetPen(std::move(pen));
+    auto* manager = StylusManager::Shared();
+    if (!manager) return;
+    manager->SetPen(std::move(pen));
     PostStatus(StylusManager::kConnected);
 }
 
 void StylusDriver::Disconnect() {
-    StylusManager::Shared().SetPen(std::nullopt);
+    auto* manager = StylusManager::Shared();
+    if (!manager) return;
+    manager->SetPen(std::nullopt);
     PostStatus(StylusManager::kDisconnected);
 }
 
@@ -93,9 +97,10 @@ void StylusDriver::PostStatus(unsigned status) {
 }
 
 void StylusDriver::PressButton(int button) {
-    auto& manager = StylusManager::Shared();
-    std::shared_ptr<Shortcut> shortcut = button == 1   ? manager.Button1Shortcut()
-                                         : button == 2 ? manager.Button2Shortcut()
+    auto* manager = StylusManager::Shared();
+    if (!manager) return;
+    std::shared_ptr<Shortcut> shortcut = button == 1   ? manager->Button1Shortcut()
+                                         : button == 2 ? manager->Button2Shortcut()
                                                        : nullptr;
     if (!shortcut || !shortcut->action) return;
     auto action = shortcut->action;

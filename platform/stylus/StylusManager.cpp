@@ -6,9 +6,20 @@
 
 namespace stylus {
 
-StylusManager& StylusManager::Shared() {
-    static StylusManager manager;
-    return manager;
+std::atomic<StylusManager*> StylusManager::shared_{nullptr};
+
+StylusManager::~StylusManager() {
+    StylusManager* self = this;
+    shared_.compare_exchange_strong(self, nullptr);
+    StylusDriver::StopButtonThread();
+}
+
+StylusManager* StylusManager::Shared() {
+    return shared_.load();
+}
+
+void StylusManager::SetShared(StylusManager* manager) {
+    shared_.store(manager);
 }
 
 void StylusManager::Enable() {
@@ -71,19 +82,8 @@ void StylusManager::SetPen(std::optional<PenFacts> pen) {
     pen_ = std::move(pen);
 }
 
-std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectViewController()
-    const {
+std::shared_ptr<PressToConnectViewController> StylusManager::MakePressToConnectViewController() {
     return std::make_shared<PressToConnectViewController>();
-}
-
-void StylusManager::Reset() {
-    StylusDriver::StopButtonThread();
-    std::lock_guard lock(mutex_);
-    enabled_ = false;
-    shortcuts_.clear();
-    button1_.reset();
-    button2_.reset();
-    pen_.reset();
 }
 
 }  // namespace stylus

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,10 +14,11 @@ namespace stylus {
 
 class PressToConnectViewController;
 
-// The process's one pen manager: the shortcuts registered for the pen's buttons, the two buttons'
-// shortcuts, and the connected pen with its facts. No pen can pair on Linux, so nothing connects
-// unless StylusDriver says so (tests and the automation script). Every member may be called from
-// any thread (a pen's driver calls from its own); what it returns is a copy taken under the lock.
+// The pen manager: the shortcuts registered for the pen's buttons, the two buttons' shortcuts,
+// and the connected pen with its facts. The application owns one and makes it the shared one
+// while it lives. No pen can pair on Linux, so nothing connects unless StylusDriver says so
+// (tests and the automation script). Every member may be called from any thread (a pen's driver
+// calls from its own); what it returns is a copy taken under the lock.
 class StylusManager {
   public:
     // Posted on core::NotificationCenter::Default(), always on the main thread through the main
@@ -26,7 +28,15 @@ class StylusManager {
     static constexpr const char* kStatusKey = "status";
     enum Status : unsigned { kConnecting = 2, kConnected = 3, kDisconnected = 4 };
 
-    static StylusManager& Shared();
+    StylusManager() = default;
+    // Stops the pen's button thread; a manager that goes stops being the shared one.
+    ~StylusManager();
+    StylusManager(const StylusManager&) = delete;
+    StylusManager& operator=(const StylusManager&) = delete;
+
+    // The manager the pen kit's users reach, or null when none was made shared.
+    static StylusManager* Shared();
+    static void SetShared(StylusManager* manager);
 
     // Turned on at start-up when a pen was connected before.
     void Enable();
@@ -45,14 +55,13 @@ class StylusManager {
     std::optional<PenFacts> ConnectedPen() const;
 
     // The view where a pen would be paired by pressing its tip on the screen.
-    std::shared_ptr<PressToConnectViewController> MakePressToConnectViewController() const;
-
-    // Back to the state at launch (tests).
-    void Reset();
+    static std::shared_ptr<PressToConnectViewController> MakePressToConnectViewController();
 
   private:
     friend class StylusDriver;
     void SetPen(std::optional<PenFacts> pen);
+
+    static std::atomic<StylusManager*> shared_;
 
     mutable std::mutex mutex_;
     bool enabled_ = false;

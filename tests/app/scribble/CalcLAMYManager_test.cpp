@@ -16,19 +16,16 @@ class CalcLAMYManagerTest : public ::testing::Test {
   protected:
     CalcLAMYManagerTest() {
         core::UserDefaults::ReloadStandard();
-        StylusManager::Shared().Reset();
+        StylusManager::SetShared(&pens);
     }
-    ~CalcLAMYManagerTest() override {
-        StylusManager::Shared().Reset();
-        CalcLAMYManager::SetShortcuts({});
-        core::UserDefaults::ReloadStandard();
-    }
+    ~CalcLAMYManagerTest() override { core::UserDefaults::ReloadStandard(); }
     static std::shared_ptr<stylus::Shortcut> Make(const char* text, const char* key) {
         return std::make_shared<stylus::Shortcut>(stylus::Shortcut{text, key, nullptr});
     }
 
     core::testing::TempDir home;
     core::testing::ScopedEnv homeEnv{"TALLIVO_HOME", home.path().string()};
+    StylusManager pens;
 };
 
 TEST_F(CalcLAMYManagerTest, ButtonsTakeTheShortcutsOfTheirKeysAndKeepTheirsForUnknownKeys) {
@@ -44,7 +41,7 @@ TEST_F(CalcLAMYManagerTest, ButtonsTakeTheShortcutsOfTheirKeysAndKeepTheirsForUn
     EXPECT_FALSE(CalcLAMYManager::ShortcutForKey("Ink"));
 
     auto& defaults = core::UserDefaults::Standard();
-    auto& manager = StylusManager::Shared();
+    auto& manager = pens;
     defaults.Set("LAMYButton1Action", core::Value("ink"));
     defaults.Set("LAMYButton2Action", core::Value("eraser"));
     CalcLAMYManager::ApplyButtonShortcuts();

@@ -41,7 +41,7 @@ using ToolType = ScribbleTool::ToolType;
 class ScribblePadViewTest : public testing::PagesTest {
   protected:
     ScribblePadViewTest() {
-        stylus::StylusManager::Shared().Reset();
+        stylus::StylusManager::SetShared(&pens);
         screen.haptics.Setup();
         screen.sounds.SelectSoundSet("classic");
     }
@@ -49,8 +49,6 @@ class ScribblePadViewTest : public testing::PagesTest {
         ui::EditMenu::Shared().Hide();
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
-        CalcLAMYManager::SetShortcuts({});
-        stylus::StylusManager::Shared().Reset();
         ScribbleServices::ShareMenuElements = nullptr;
         ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
         ui::PencilInteraction::SetPrefersPencilOnlyDrawing(false);
@@ -91,6 +89,7 @@ class ScribblePadViewTest : public testing::PagesTest {
         return pad->Switcher->CurrentPage->DrawingArea.lock();
     }
 
+    stylus::StylusManager pens;
     std::shared_ptr<ScribblePadView> pad;
 };
 

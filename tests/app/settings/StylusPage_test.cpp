@@ -49,11 +49,8 @@ void RegisterPadShortcuts() {
 // The page pushed on a navigation stack, without the rest of the program.
 class StylusPageTest : public settings::testing::SettingsRowsTest {
   protected:
-    StylusPageTest() { StylusManager::Shared().Reset(); }
-    ~StylusPageTest() override {
-        StylusManager::Shared().Reset();
-        scribble::CalcLAMYManager::SetShortcuts({});
-    }
+    StylusPageTest() { StylusManager::SetShared(&pens); }
+    StylusManager pens;
     void Open() {
         Show({});
         page = std::make_shared<SettingsAdonitController>();
@@ -205,15 +202,6 @@ TEST_F(StylusPageTest, ColoursFollowTheTheme) {
 // and applied, the details list.
 class StylusPageProgramTest : public apptest::AppFixture {
   protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        StylusManager::Shared().Reset();
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        StylusManager::Shared().Reset();
-        scribble::CalcLAMYManager::SetShortcuts({});
-    }
     std::string Shown(const std::string& id) {
         auto label = std::dynamic_pointer_cast<ui::Label>(Find(id));
         return label ? label->Text() : "<none>";
@@ -235,8 +223,8 @@ TEST_F(StylusPageProgramTest, AButtonShortcutIsStoredAndAppliedAndTheDetailsList
 
     RunAll({"tap settings.row.LAMYButton2Action", "wait 0.4", "tap settings.list.0.3", "wait 0.1"});
     EXPECT_EQ(core::UserDefaults::Standard().String("LAMYButton2Action"), "eraser");
-    ASSERT_TRUE(StylusManager::Shared().Button2Shortcut());
-    EXPECT_EQ(StylusManager::Shared().Button2Shortcut()->key, "eraser");
+    ASSERT_TRUE(StylusManager::Shared()->Button2Shortcut());
+    EXPECT_EQ(StylusManager::Shared()->Button2Shortcut()->key, "eraser");
     RunAll({"tap settings.back", "wait 0.4"});
     EXPECT_EQ(Shown("settings.row.LAMYButton2Action.value"), "Eraser Tool");
 

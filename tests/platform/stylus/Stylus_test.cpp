@@ -2,6 +2,7 @@
 
 #include <any>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,10 +19,21 @@ namespace {
 using stylus::StylusDriver;
 using stylus::StylusManager;
 
+// Each test's own pen manager, made the shared one as the application's context does.
 class StylusTest : public ::testing::Test {
   protected:
-    StylusTest() { StylusManager::Shared().Reset(); }
-    ~StylusTest() override { StylusManager::Shared().Reset(); }
+    StylusTest() { Remake(); }
+    // A new manager in place of the old, which stops being the shared one as it goes.
+    StylusManager& Remake() {
+        manager_.reset();
+        manager_.emplace();
+        StylusManager::SetShared(&*manager_);
+        return *manager_;
+    }
+    StylusManager& Manager() { return *manager_; }
+
+  private:
+    std::optional<StylusManager> manager_;
 };
 
 // What each driver call leaves in the manager and posts, in order; the notice comes at the next
@@ -34,9 +46,9 @@ TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
         StylusManager::kConnectionStatusNotice, [&](const core::Notification& note) {
             statuses.push_back(
                 std::any_cast<unsigned>(note.userInfo.at(StylusManager::kStatusKey)));
-            connectedThen.push_back(StylusManager::Shared().IsStylusConnected());
+            connectedThen.push_back(StylusManager::Shared()->IsStylusConnected());
         });
-    auto& manager = StylusManager::Shared();
+    auto& manager = Manager();
     EXPECT_FALSE(manager.IsStylusConnected());
     stylus::PenFacts pen;
     pen.friendlyName = "Tess";
@@ -59,7 +71,7 @@ TEST_F(StylusTest, TheDriverConnectsAndDisconnectsAndPostsTheStatus) {
 }
 
 TEST_F(StylusTest, ShortcutsKeepTheirOrderAndTheButtonsTheirs) {
-    auto& manager = StylusManager::Shared();
+    auto& manager = Manager();
     auto a = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"A", "a", nullptr});
     auto b = std::make_shared<stylus::Shortcut>(stylus::Shortcut{"B", "b", nullptr});
     manager.AddShortcutOption(a);
@@ -72,16 +84,19 @@ TEST_F(StylusTest, ShortcutsKeepTheirOrderAndTheButtonsTheirs) {
     EXPECT_EQ(manager.Button2Shortcut(), b);
     EXPECT_FALSE(manager.Button1Shortcut());
     manager.Enable();
-    manager.Reset();
-    EXPECT_TRUE(manager.Shortcuts().empty());
-    EXPECT_FALSE(manager.IsEnabled());
+    EXPECT_TRUE(manager.IsEnabled());
+    // A manager made afresh (the next run's) has none of them.
+    auto& next = Remake();
+    EXPECT_TRUE(next.Shortcuts().empty());
+    EXPECT_FALSE(next.IsEnabled());
+    EXPECT_EQ(StylusManager::Shared(), &next);
 }
 
 // The panel in its colours, set before and after it is shown; it says that no pen can pair and
 // takes no touch.
 TEST_F(StylusTest, ThePressToConnectPanelShowsItsColoursAndTakesNoTouch) {
     host::HeadlessHost host(host::HostOptions::Sized({320, 200}));
-    auto ctrl = StylusManager::Shared().MakePressToConnectViewController();
+    auto ctrl = StylusManager::MakePressToConnectViewController();
     ctrl->SetPrimaryColor(ui::Color::Rgb(0, 0, 255));
     auto view = ctrl->GetView();
     view->SetFrame({0, 0, 320, 150});
@@ -122,7 +137,7 @@ namespace {
 // the shortcut posts to the main queue happens at the next loop turn.
 TEST_F(StylusTest, AButtonPressRunsItsShortcutOnThePensThread) {
     host::HeadlessHost h;
-    auto& manager = StylusManager::Shared();
+    auto& manager = Manager();
     std::vector<std::thread::id> ranOn;
     int onMain = 0;
     auto shortcut = std::make_shared<stylus::Shortcut>();
@@ -147,9 +162,9 @@ TEST_F(StylusTest, AButtonPressRunsItsShortcutOnThePensThread) {
     ASSERT_EQ(ranOn.size(), 2u);
     EXPECT_EQ(ranOn[1], ranOn[0]) << "one thread for every press";
 
-    // A reset ends the thread; the next press starts another.
-    manager.Reset();
-    manager.SetButton2Shortcut(shortcut);
+    // The manager going ends the thread; a press on the next one starts another.
+    auto& next = Remake();
+    next.SetButton2Shortcut(shortcut);
     StylusDriver::PressButton(2);
     ASSERT_EQ(ranOn.size(), 3u);
     EXPECT_NE(ranOn[2], std::this_thread::get_id());
@@ -165,7 +180,7 @@ namespace {
 // safe from there, and the notices reach observers on the main thread, in order.
 TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
     host::HeadlessHost h;
-    auto& manager = StylusManager::Shared();
+    auto& manager = Manager();
     const auto mainThread = std::this_thread::get_id();
     std::vector<unsigned> statuses;
     bool offMain = false;
@@ -216,6 +231,29 @@ TEST_F(StylusTest, AnotherThreadChangesTheManagerWhileTheMainThreadReads) {
     EXPECT_FALSE(offMain);
     ASSERT_EQ(statuses.size(), 2u * kRounds);
     for (size_t i = 0; i < statuses.size(); ++i) ASSERT_EQ(statuses[i], i % 2 ? 4u : 3u) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a shared manager the driver has no pen to connect or press, and posts nothing; a
+// manager that goes is no longer the shared one.
+TEST(StylusWithoutManager, TheDriverDoesNothingAndAGoneManagerIsNotShared) {
+    host::HeadlessHost h;
+    {
+        StylusManager manager;
+        StylusManager::SetShared(&manager);
+    }
+    EXPECT_EQ(StylusManager::Shared(), nullptr);
+    int notices = 0;
+    auto token = core::NotificationCenter::Default().Subscribe(
+        StylusManager::kConnectionStatusNotice, [&](const core::Notification&) { ++notices; });
+    StylusDriver::Connect(stylus::PenFacts{});
+    StylusDriver::PressButton(1);
+    StylusDriver::Disconnect();
+    h.RunTurn();
+    EXPECT_EQ(notices, 0);
 }
 
 }  // namespace
