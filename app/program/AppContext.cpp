@@ -4,6 +4,7 @@
 #include "app/program/KeptAsideAlert.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
+#include "app/scribble/PendingPagePosition.h"
 #include "app/scribble/ScribblePadPage.h"
 #include "app/settings/AppSettings.h"
 #include "platform/core/KeptAside.h"
@@ -14,6 +15,8 @@ namespace program {
 
 AppContext::AppContext() {
     stylus::StylusManager::SetShared(&stylus);
+    // The run opens the first page until the state file names another.
+    scribble::PendingPagePosition = 0;
 }
 
 AppContext::~AppContext() {

@@ -7,6 +7,7 @@
 #include "app/controls/AppHaptics.h"
 #include "app/controls/SoundManager.h"
 #include "app/program/AppKeyCommands.h"
+#include "app/program/AppState.h"
 #include "platform/stylus/StylusManager.h"
 
 namespace engine {
@@ -30,10 +31,11 @@ namespace program {
 class MainViewController;
 
 // What the application owns for one run: the calculator, the page store, the settings, the key
-// sounds and haptics, the pen manager, the keyboard commands, the main screen and what waits for
-// it. The app delegate makes one and hands it to the scene, which hands it to the main screen's
-// controller. Code below the program reaches the page store, the settings, the pen manager and
-// the main screen through their Shared() accessors, which this context backs while it lives.
+// sounds and haptics, the pen manager, the keyboard commands, the state file's registrations, the
+// main screen and what waits for it. The app delegate makes one and hands it to
+// the scene, which hands it to the main screen's controller. Code below the program reaches the
+// page store, the settings, the pen manager and the main screen through their Shared() accessors,
+// which this context backs while it lives.
 class AppContext {
   public:
     AppContext();
@@ -57,6 +59,8 @@ class AppContext {
     controls::SoundManager sounds;
     controls::AppHaptics haptics;
     stylus::StylusManager stylus;
+    // The state file: the calculator, the pad's page hooks and the layout's codec register here.
+    AppState state;
     std::weak_ptr<MainViewController> mainScreen;
     std::weak_ptr<ui::Window> window;
     // Commands that wait until the main screen exists.

@@ -3,7 +3,6 @@
 #include "app/controls/Theme.h"
 #include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/LayoutCodec.h"
-#include "app/program/AppState.h"
 #include "app/program/MainViewController.h"
 #include "app/recognition/ApplyAsciimathScreen.h"
 #include "app/scribble/ScribblePadTutorialScreen.h"
@@ -37,11 +36,12 @@ bool AppDelegate::WillFinishLaunching() {
     recognition::RegisterApplyAsciimathScreen();
     scribble::RegisterScribblePadTutorialScreen();
     context_->keyCommands.emplace();
-    AppState::SetLayoutCodec({[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
-                              [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },
-                              [] { layout::LayoutCodec::FirstStart(); }});
-    AppState::SetThemeName([] { return controls::CurrentTheme(); });
-    AppState::Load();
+    context_->state.SetLayoutCodec(
+        {[](nlohmann::json& top) { layout::LayoutCodec::Encode(top); },
+         [](const nlohmann::json& top) { layout::LayoutCodec::Restore(top); },
+         [] { layout::LayoutCodec::FirstStart(); }});
+    context_->state.SetThemeName([] { return controls::CurrentTheme(); });
+    context_->state.Load();
     return true;
 }
 
@@ -84,14 +84,14 @@ void AppDelegate::DidBecomeActive() {
 
 void AppDelegate::WillResignActive() {
     core::Log::Trace("WILL RESIGN");
-    AppState::Save();
+    context_->state.Save();
     shared::WidgetCenter::ReloadAllTimelines();
 }
 
 void AppDelegate::DidEnterBackground() {
     core::Log::Trace("SCENE TO BACKGROUND");
     // No background tasks on Linux: the save is synchronous.
-    AppState::Save();
+    context_->state.Save();
 }
 
 void AppDelegate::WillEnterForeground() {

@@ -24,32 +24,8 @@ namespace {
 // The widgets show this many tape lines before the line under way.
 constexpr int64_t kWidgetLines = 15;
 
-struct Registry {
-    engine::Calculator* calculator = nullptr;
-    AppState::PageHooks pages;
-    AppState::LayoutCodec layout;
-    std::function<std::string()> theme;
-    bool suiteWarned = false;
-    // The launch reads the file before the calculator exists (for the page to open); the view's
-    // load reuses that parse while the file's bytes are unchanged, so a long tape is read once.
-    struct EarlyRead {
-        std::string bytes;
-        engine::StateText state;
-    };
-    std::optional<EarlyRead> early;
-};
-
-Registry& Live() {
-    static Registry registry;
-    return registry;
-}
-
 std::string Reason(const std::error_code& error) {
     return error ? error.message() : std::string("unknown error");
-}
-
-void FirstStart() {
-    if (Live().layout.FirstStart) Live().layout.FirstStart();
 }
 
 // Positions are kept as 32-bit integers; anything else opens the first page.
@@ -95,29 +71,16 @@ std::string MemoryLines(const engine::Calculator& calc) {
 
 }  // namespace
 
-void AppState::RegisterCalculator(engine::Calculator* calculator) {
-    Live().calculator = calculator;
-}
+struct AppState::EarlyRead {
+    std::string bytes;
+    engine::StateText state;
+};
 
-engine::Calculator* AppState::Calculator() {
-    return Live().calculator;
-}
+AppState::AppState() = default;
+AppState::~AppState() = default;
 
-void AppState::SetPageHooks(PageHooks hooks) {
-    Live().pages = std::move(hooks);
-}
-
-void AppState::SetLayoutCodec(LayoutCodec codec) {
-    Live().layout = std::move(codec);
-}
-
-void AppState::SetThemeName(std::function<std::string()> name) {
-    Live().theme = std::move(name);
-}
-
-void AppState::ResetForTests() {
-    Live() = Registry{};
-    scribble::PendingPagePosition = 0;
+void AppState::FirstStart() const {
+    if (layout_.FirstStart) layout_.FirstStart();
 }
 
 std::optional<std::filesystem::path> AppState::Location() {
@@ -126,29 +89,23 @@ std::optional<std::filesystem::path> AppState::Location() {
     return *dir / kFileName;
 }
 
-namespace {
-
 // The keys other than the engine's.
-nlohmann::json OtherKeys() {
+nlohmann::json AppState::OtherKeys() const {
     nlohmann::json top = nlohmann::json::object();
-    const AppState::PageHooks& pages = Live().pages;
-    top[AppState::kPageKey] =
-        pages.CurrentPosition ? nlohmann::json(pages.CurrentPosition()) : nullptr;
-    if (Live().layout.Encode) Live().layout.Encode(top);
+    top[kPageKey] = pages_.CurrentPosition ? nlohmann::json(pages_.CurrentPosition()) : nullptr;
+    if (layout_.Encode) layout_.Encode(top);
     return top;
 }
 
-}  // namespace
-
-std::string AppState::Encode(const engine::Calculator& calculator) {
+std::string AppState::Encode(const engine::Calculator& calculator) const {
     return calculator.SaveText(OtherKeys());
 }
 
 void AppState::Save() {
-    const engine::Calculator* calc = Live().calculator;
+    const engine::Calculator* calc = calculator_;
     if (calc == nullptr) return;
     // The page first, and whatever becomes of the state file: ink is never held back by it.
-    if (Live().pages.SaveCurrentPage) Live().pages.SaveCurrentPage();
+    if (pages_.SaveCurrentPage) pages_.SaveCurrentPage();
     std::error_code error;
     auto dir = core::Paths::Documents(&error);
     if (!dir) {
@@ -169,15 +126,14 @@ void AppState::Save() {
 }
 
 void AppState::Load() {
-    engine::Calculator* calc = Live().calculator;
+    engine::Calculator* calc = calculator_;
     auto file = Location();
     if (!file) return FirstStart();
     std::error_code error;
     std::optional<std::string> bytes = core::AtomicFile::Read(*file, &error);
     const bool exists = bytes || error != std::errc::no_such_file_or_directory;
     std::optional<engine::StateText> state;
-    std::optional<Registry::EarlyRead> early = std::move(Live().early);
-    Live().early.reset();
+    std::unique_ptr<EarlyRead> early = std::move(early_);
     if (bytes && calc != nullptr && early && early->bytes == *bytes) {
         state = std::move(early->state);
     } else if (bytes) {
@@ -188,7 +144,7 @@ void AppState::Load() {
         if (!state) return FirstStart();
         if (state->Top.is_object()) {
             scribble::PendingPagePosition = PagePosition(state->Top);
-            Live().early = Registry::EarlyRead{std::move(*bytes), std::move(*state)};
+            early_ = std::make_unique<EarlyRead>(EarlyRead{std::move(*bytes), std::move(*state)});
         }
         return;
     }
@@ -198,16 +154,16 @@ void AppState::Load() {
         return;
     }
     calc->Restore(*state);
-    if (Live().layout.Restore) Live().layout.Restore(state->Top);
+    if (layout_.Restore) layout_.Restore(state->Top);
 }
 
 void AppState::UpdateWidgetData(bool reload) {
-    const engine::Calculator* calc = Live().calculator;
+    const engine::Calculator* calc = calculator_;
     if (calc == nullptr) return;
     // This runs after every key: one line is enough.
-    auto warnOnce = [](const char* what) {
-        if (Live().suiteWarned) return;
-        Live().suiteWarned = true;
+    auto warnOnce = [this](const char* what) {
+        if (suiteWarned_) return;
+        suiteWarned_ = true;
         core::Log::Warning(std::string("widget data not published: the app group's defaults ") +
                            what);
     };
@@ -218,7 +174,7 @@ void AppState::UpdateWidgetData(bool reload) {
     core::Value::Dictionary values;
     values[shared::kLastLines] = core::Value::FromBytes(std::string(lines.begin(), lines.end()));
     values[shared::kMemLines] = MemoryLines(*calc);
-    if (Live().theme) values[shared::kTheme] = Live().theme();
+    if (theme_) values[shared::kTheme] = theme_();
     if (!suite->SetValues(values)) warnOnce("cannot be written");
     if (reload) shared::WidgetCenter::ReloadAllTimelines();
 }

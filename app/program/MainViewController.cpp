@@ -86,17 +86,17 @@ void MainViewController::LoadView() {
     auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
     if (pad) {
         std::weak_ptr<scribble::ScribblePadView> weakPad = pad;
-        AppState::SetPageHooks({[weakPad]() -> int64_t {
-                                    auto p = weakPad.lock();
-                                    return p && p->Switcher && p->Switcher->CurrentPage
-                                               ? p->Switcher->CurrentPage->Position
-                                               : 0;
-                                },
-                                [weakPad] {
-                                    auto p = weakPad.lock();
-                                    if (p && p->Switcher && p->Switcher->CurrentPage)
-                                        p->Switcher->CurrentPage->SavePage();
-                                }});
+        context_.state.SetPageHooks({[weakPad]() -> int64_t {
+                                         auto p = weakPad.lock();
+                                         return p && p->Switcher && p->Switcher->CurrentPage
+                                                    ? p->Switcher->CurrentPage->Position
+                                                    : 0;
+                                     },
+                                     [weakPad] {
+                                         auto p = weakPad.lock();
+                                         if (p && p->Switcher && p->Switcher->CurrentPage)
+                                             p->Switcher->CurrentPage->SavePage();
+                                     }});
     }
     auto self = std::static_pointer_cast<MainViewController>(shared_from_this());
     layout::LayoutSwitcher::SetHooks(std::weak_ptr<layout::SwitcherHooks>(self));
@@ -120,7 +120,7 @@ void MainViewController::LoadView() {
 
     context_.calculator = std::make_unique<engine::Calculator>();
     calc_ = context_.calculator.get();
-    AppState::RegisterCalculator(calc_);
+    context_.state.RegisterCalculator(calc_);
     calc_->Display.RoundType = engine::RoundingRule::ToNearestOrAwayFromZero;
     PerformOperation("_CE");
     std::weak_ptr<controls::DisplayView> weakDisplay = display;
@@ -128,13 +128,15 @@ void MainViewController::LoadView() {
         if (auto d = weakDisplay.lock()) d->ShowLastOp(entry);
     };
     auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView);
-    tapeView->PublishWidgetData = [](bool reload) { AppState::UpdateWidgetData(reload); };
+    std::weak_ptr<MainViewController> weakScreen = self;
+    tapeView->PublishWidgetData = [weakScreen](bool reload) {
+        if (auto screen = weakScreen.lock()) screen->UpdateWidgetData(reload);
+    };
     tapeView->BindCalculator(*calc_);
 
     context_.settings = std::make_unique<settings::AppSettings>(root, *calc_);
     // A pen connected before is looked for again.
-    if (core::UserDefaults::Standard().Bool("LAMYConnected"))
-        context_.stylus.Enable();
+    if (core::UserDefaults::Standard().Bool("LAMYConnected")) context_.stylus.Enable();
 
     if (context_.keyCommands) {
         std::weak_ptr<MainViewController> weakSelf = self;
@@ -147,7 +149,7 @@ void MainViewController::LoadView() {
         }
     }
 
-    AppState::Load();
+    context_.state.Load();
     // Without a page store the pad's place would show nothing.
     if (!pad) {
         Layout::Target()->Set(LProp::kScribblePad, "closed");
@@ -312,7 +314,7 @@ void MainViewController::UpdateMemoryButtons() {
 }
 
 void MainViewController::UpdateWidgetData(bool reload) {
-    AppState::UpdateWidgetData(reload);
+    context_.state.UpdateWidgetData(reload);
 }
 
 // ---- operations -----------------------------------------------------------------------------

@@ -2,13 +2,11 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
-#include "app/program/AppState.h"
 #include "platform/ui/Storyboard.h"
 
 namespace program {
 
 void ProcessState::ResetForTests() {
-    AppState::ResetForTests();
     layout::Layout::Reset();
     controls::ResetTheme();
     ui::Storyboard::ResetForTests();

@@ -3,8 +3,8 @@
 namespace program {
 
 // The application's process-wide state that outlives its context: the layout machine's statics,
-// AppState's registrations, the theme and the storyboards. The program never resets it;
-// in-process tests and benchmarks launch the application many times and start each from here.
+// the theme and the storyboards. The program never resets it; in-process tests and benchmarks
+// launch the application many times and start each from here.
 class ProcessState {
   public:
     static void ResetForTests();

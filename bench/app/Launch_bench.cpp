@@ -40,7 +40,7 @@ void WriteLongTape(int64_t lines) {
     calc.RunScript({"_CE"});
     while (calc.History.ZeroLevelCount < lines)
         calc.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
-    core::AtomicFile::Write(*program::AppState::Location(), program::AppState::Encode(calc));
+    core::AtomicFile::Write(*program::AppState::Location(), program::AppState().Encode(calc));
 }
 
 // One launch to its first rendered frame; the host and the process state go untimed. Returns

@@ -22,11 +22,10 @@ const gfx::Color kWhite = gfx::Color::White(1);
 
 struct WidgetViewsTest : testing::GroupTest {
     core::ScopedLocale locale{"C"};
-    ~WidgetViewsTest() override { program::AppState::ResetForTests(); }
-
     SimpleEntry Published(engine::Calculator& calc) {
-        program::AppState::RegisterCalculator(&calc);
-        program::AppState::UpdateWidgetData(false);
+        program::AppState state;
+        state.RegisterCalculator(&calc);
+        state.UpdateWidgetData(false);
         return CalcWidgetTimelineProvider().GetTimeline({}).entries.at(0);
     }
     static SimpleEntry WithLines(std::vector<CalcHistoryLine> lines, std::string mem = "") {

@@ -29,12 +29,13 @@ std::unique_ptr<Calculator> LongSession(int64_t lines) {
 }
 
 void BM_StateEncode(benchmark::State& state) {
+    AppState app;
     auto calc = LongSession(state.range(0));
     for (auto _ : state) {
-        std::string text = AppState::Encode(*calc);
+        std::string text = app.Encode(*calc);
         benchmark::DoNotOptimize(text.data());
     }
-    state.counters["bytes"] = static_cast<double>(AppState::Encode(*calc).size());
+    state.counters["bytes"] = static_cast<double>(app.Encode(*calc).size());
 }
 BENCHMARK(BM_StateEncode)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -52,35 +53,38 @@ BENCHMARK(BM_StateEncodePieces)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The atomic write alone, flush included: a slow disk shows here.
 void BM_StateWrite(benchmark::State& state) {
+    AppState app;
     auto calc = LongSession(state.range(0));
-    const std::string text = AppState::Encode(*calc);
+    const std::string text = app.Encode(*calc);
     const auto file = *AppState::Location();
     for (auto _ : state) benchmark::DoNotOptimize(core::AtomicFile::Write(file, text));
 }
 BENCHMARK(BM_StateWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_StateSave(benchmark::State& state) {
+    AppState app;
     auto calc = LongSession(state.range(0));
-    AppState::RegisterCalculator(calc.get());
-    for (auto _ : state) AppState::Save();
-    AppState::RegisterCalculator(nullptr);
+    app.RegisterCalculator(calc.get());
+    for (auto _ : state) app.Save();
+    app.RegisterCalculator(nullptr);
 }
 BENCHMARK(BM_StateSave)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_StateFullRestore(benchmark::State& state) {
+    AppState app;
     auto source = LongSession(state.range(0));
-    AppState::RegisterCalculator(source.get());
-    AppState::Save();
+    app.RegisterCalculator(source.get());
+    app.Save();
     for (auto _ : state) {
         state.PauseTiming();
         auto calc = std::make_unique<Calculator>();
         calc->History.SetZeroLevelLimit(0);
-        AppState::RegisterCalculator(calc.get());
+        app.RegisterCalculator(calc.get());
         state.ResumeTiming();
-        AppState::Load();
+        app.Load();
         benchmark::DoNotOptimize(calc->History.ZeroLevelCount);
         state.PauseTiming();
-        AppState::RegisterCalculator(nullptr);
+        app.RegisterCalculator(nullptr);
         calc.reset();
         state.ResumeTiming();
     }
@@ -89,10 +93,11 @@ BENCHMARK(BM_StateFullRestore)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Runs after every key: 15 lines of whatever tape, five registers, one suite write.
 void BM_UpdateWidgetData(benchmark::State& state) {
+    AppState app;
     auto calc = LongSession(state.range(0));
-    AppState::RegisterCalculator(calc.get());
-    for (auto _ : state) AppState::UpdateWidgetData(false);
-    AppState::RegisterCalculator(nullptr);
+    app.RegisterCalculator(calc.get());
+    for (auto _ : state) app.UpdateWidgetData(false);
+    app.RegisterCalculator(nullptr);
 }
 BENCHMARK(BM_UpdateWidgetData)->Arg(100)->Unit(benchmark::kMicrosecond);
 

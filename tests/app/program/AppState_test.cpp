@@ -67,16 +67,24 @@ struct AppStateTest : ::testing::Test {
     core::Log::Sink previousSink;
 
     AppStateTest() {
-        AppState::ResetForTests();
-        AppState::SetLayoutCodec(layout.Codec());
+        scribble::PendingPagePosition = 0;
+        Fresh();
         previousSink = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
             if (level == core::Log::Level::Warning) warnings.emplace_back(line);
         });
     }
     ~AppStateTest() override {
         core::Log::SetSink(previousSink);
-        AppState::ResetForTests();
+        scribble::PendingPagePosition = 0;
     }
+
+    // The state of a new run, with the layout's codec registered as the app delegate does.
+    void Fresh() {
+        live.emplace();
+        live->SetLayoutCodec(layout.Codec());
+    }
+    AppState& State() { return *live; }
+    std::optional<AppState> live;
 
     fs::path File() { return *AppState::Location(); }
     void Write(const std::string& text) { ASSERT_TRUE(core::AtomicFile::Write(File(), text)); }
@@ -92,13 +100,13 @@ struct AppStateTest : ::testing::Test {
 
 TEST_F(AppStateTest, WritesElevenKeysCompactly) {
     Calculator calc;
-    AppState::RegisterCalculator(&calc);
+    State().RegisterCalculator(&calc);
     layout.choices = {{"varCalc", "withScience"},
                       {"varTape", "above"},
                       {"posTape", "right"},
                       {"scribblePad", "open"},
                       {"scribblePadPos", "right"}};
-    AppState::Save();
+    State().Save();
     const std::string text = ReadFile(File());
     EXPECT_EQ(text.find('\n'), std::string::npos);
     const nlohmann::json top = nlohmann::json::parse(text);
@@ -112,8 +120,8 @@ TEST_F(AppStateTest, WritesElevenKeysCompactly) {
     EXPECT_EQ(top["mode"], "deg");
 
     bool pageSaved = false;
-    AppState::SetPageHooks({[] { return int64_t{4}; }, [&] { pageSaved = true; }});
-    AppState::Save();
+    State().SetPageHooks({[] { return int64_t{4}; }, [&] { pageSaved = true; }});
+    State().Save();
     EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["scribblePagPage"], 4);
     EXPECT_TRUE(pageSaved);
 }
@@ -123,14 +131,14 @@ TEST_F(AppStateTest, RoundTripRestoresEngineAndLayoutInAnyLocale) {
         if (!std::setlocale(LC_ALL, locale)) continue;
         Calculator calc;
         Drive(calc);
-        AppState::RegisterCalculator(&calc);
-        AppState::Save();
+        State().RegisterCalculator(&calc);
+        State().Save();
         std::setlocale(LC_ALL, "C");
 
         Calculator fresh;
-        AppState::RegisterCalculator(&fresh);
+        State().RegisterCalculator(&fresh);
         layout.restored.reset();
-        AppState::Load();
+        State().Load();
         EXPECT_EQ(Records(fresh), Records(calc)) << locale;
         EXPECT_EQ(fresh.Mode, Calculator::AngleMode::rad);
         ASSERT_TRUE(layout.restored.has_value());
@@ -143,11 +151,10 @@ TEST_F(AppStateTest, RoundTripRestoresEngineAndLayoutInAnyLocale) {
 TEST_F(AppStateTest, FilesThatDoNotLoad) {
     Calculator source;
     Drive(source);
-    AppState::RegisterCalculator(&source);
-    AppState::Save();
+    State().RegisterCalculator(&source);
+    State().Save();
     const std::string good = ReadFile(File());
-    AppState::ResetForTests();
-    AppState::SetLayoutCodec(layout.Codec());
+    Fresh();
 
     struct Case {
         std::optional<std::string> text;  // nullopt: no file
@@ -166,19 +173,19 @@ TEST_F(AppStateTest, FilesThatDoNotLoad) {
         fs::remove_all(File().parent_path());
         warnings.clear();
         layout = FakeLayout{};
-        AppState::SetLayoutCodec(layout.Codec());
+        State().SetLayoutCodec(layout.Codec());
         if (c.text) Write(*c.text);
 
-        AppState::RegisterCalculator(nullptr);  // the launch-time read keeps everything in place
-        AppState::Load();
+        State().RegisterCalculator(nullptr);  // the launch-time read keeps everything in place
+        State().Load();
         EXPECT_TRUE(KeptAside().empty());
 
         Calculator calc;
         calc.RunScript({"_4", "_2"});
         const nlohmann::json before = Records(calc);
-        AppState::RegisterCalculator(&calc);
+        State().RegisterCalculator(&calc);
         layout.firstStarts = 0;
-        AppState::Load();
+        State().Load();
         const std::string label = c.text ? c.text->substr(0, 20) : "no file";
         EXPECT_EQ(layout.firstStarts, c.firstStart ? 1 : 0) << label;
         EXPECT_FALSE(layout.restored.has_value()) << label;
@@ -190,7 +197,7 @@ TEST_F(AppStateTest, FilesThatDoNotLoad) {
         ASSERT_EQ(warnings.size(), 1u) << label;
         EXPECT_NE(warnings[0].find("kept aside as"), std::string::npos);
 
-        AppState::Save();  // a fresh file; the kept one stays as it was
+        State().Save();  // a fresh file; the kept one stays as it was
         EXPECT_TRUE(nlohmann::json::parse(ReadFile(File())).is_object());
         EXPECT_EQ(ReadFile(kept[0]), *c.text);
     }
@@ -201,9 +208,9 @@ TEST_F(AppStateTest, AFifoInTheFilesPlaceIsKeptAside) {
     fs::create_directories(File().parent_path());
     ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
     Calculator calc;
-    AppState::RegisterCalculator(&calc);
+    State().RegisterCalculator(&calc);
     layout.firstStarts = 0;
-    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(File(), [] { AppState::Load(); }))
+    EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(File(), [&] { State().Load(); }))
         << "the start waited on the FIFO";
     EXPECT_EQ(layout.firstStarts, 1);
     const std::vector<fs::path> kept = KeptAside();
@@ -217,18 +224,18 @@ TEST_F(AppStateTest, ObjectsRestoreWhatTheyHold) {
     Calculator calc;
     calc.RunScript({"_rad", "_4", "_2"});
     const nlohmann::json before = Records(calc);
-    AppState::RegisterCalculator(&calc);
+    State().RegisterCalculator(&calc);
     Write(R"({"varCalc":"noScience"})");
-    AppState::Load();
+    State().Load();
     nlohmann::json after = Records(calc);
     EXPECT_EQ(after, before);  // no engine key: the calculator as it was
     ASSERT_TRUE(layout.restored.has_value());
 
     for (const char* mode : {R"({"mode":"grad"})", "{}"}) {
         Calculator fresh;
-        AppState::RegisterCalculator(&fresh);
+        State().RegisterCalculator(&fresh);
         Write(mode);
-        AppState::Load();
+        State().Load();
         EXPECT_EQ(fresh.Mode, Calculator::AngleMode::deg) << mode;
     }
     EXPECT_TRUE(KeptAside().empty());
@@ -241,12 +248,12 @@ TEST_F(AppStateTest, LaunchTimePagePosition) {
     for (const auto& [value, expected] : cases) {
         scribble::PendingPagePosition = 99;
         Write(R"({"varCalc":"noScience","scribblePagPage":)" + value + "}");
-        AppState::Load();
+        State().Load();
         EXPECT_EQ(scribble::PendingPagePosition, expected) << value;
     }
     scribble::PendingPagePosition = 99;
     Write(R"({"varCalc":"noScience"})");
-    AppState::Load();
+    State().Load();
     EXPECT_EQ(scribble::PendingPagePosition, 0);
     EXPECT_FALSE(layout.restored.has_value());
     EXPECT_EQ(layout.firstStarts, 0);
@@ -257,30 +264,30 @@ TEST_F(AppStateTest, TheViewsLoadSeesTheFileAsItIsThen) {
     // read only while the file is unchanged.
     Calculator saved;
     Drive(saved);
-    AppState::RegisterCalculator(&saved);
-    AppState::Save();
+    State().RegisterCalculator(&saved);
+    State().Save();
     for (bool changedBetween : {false, true}) {
-        AppState::RegisterCalculator(nullptr);
-        AppState::Load();
+        State().RegisterCalculator(nullptr);
+        State().Load();
         Calculator other;
         if (changedBetween) {
             other.RunScript({"_4", "_2", "="});
-            AppState::RegisterCalculator(&other);
-            AppState::Save();
+            State().RegisterCalculator(&other);
+            State().Save();
         }
         Calculator fresh;
-        AppState::RegisterCalculator(&fresh);
-        AppState::Load();
+        State().RegisterCalculator(&fresh);
+        State().Load();
         EXPECT_EQ(Records(fresh), Records(changedBetween ? other : saved)) << changedBetween;
     }
 }
 
 TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
     Calculator calc;
-    AppState::RegisterCalculator(&calc);
+    State().RegisterCalculator(&calc);
     int pageSaves = 0;
-    AppState::SetPageHooks({nullptr, [&] { ++pageSaves; }});
-    AppState::Save();
+    State().SetPageHooks({nullptr, [&] { ++pageSaves; }});
+    State().Save();
     const std::string old = ReadFile(File());
     const fs::path suiteFile = core::UserDefaults::Suite(shared::kAppGroup)->File();
     const std::string oldSuite = ReadFile(suiteFile);
@@ -290,7 +297,7 @@ TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
         warnings.clear();
         core::AtomicFile::ScopedFailure fail(step);
         int before = pageSaves;
-        AppState::Save();
+        State().Save();
         EXPECT_EQ(ReadFile(File()), old);
         EXPECT_EQ(ReadFile(suiteFile), oldSuite);
         EXPECT_EQ(pageSaves, before + 1) << "the page is saved whatever becomes of the state file";
@@ -304,9 +311,9 @@ TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
 
 TEST_F(AppStateTest, NoSaveBeforeTheCalculatorExists) {
     bool pageSaved = false;
-    AppState::SetPageHooks({nullptr, [&] { pageSaved = true; }});
-    AppState::Save();
-    AppState::UpdateWidgetData(true);
+    State().SetPageHooks({nullptr, [&] { pageSaved = true; }});
+    State().Save();
+    State().UpdateWidgetData(true);
     EXPECT_FALSE(fs::exists(File()));
     EXPECT_FALSE(pageSaved);
     EXPECT_FALSE(fs::exists(*shared::WidgetCenter::ReloadStampPath()));
@@ -334,9 +341,9 @@ TEST_F(AppStateTest, WidgetLinesAsTheWidgetReadsThem) {
         calc.RunScript({"_CE"});
         while (calc.History.ZeroLevelCount < lines) calc.RunScript({"_2", "plus"});
         calc.RunScript({"_5"});
-        AppState::RegisterCalculator(&calc);
+        State().RegisterCalculator(&calc);
         AgeStamp();
-        AppState::UpdateWidgetData(false);
+        State().UpdateWidgetData(false);
         EXPECT_EQ(StampTime(), 1000);
         auto suite = core::UserDefaults::Suite(shared::kAppGroup);
         auto data = suite->Data(shared::kLastLines);
@@ -346,7 +353,7 @@ TEST_F(AppStateTest, WidgetLinesAsTheWidgetReadsThem) {
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, calc.History.LastLines(calc.Display, calc.Display.DisplayText(), 15));
         EXPECT_EQ(decoded->size(), static_cast<size_t>(std::min(lines, 15) + 1));
-        AppState::UpdateWidgetData(true);
+        State().UpdateWidgetData(true);
         EXPECT_GT(StampTime(), 1000);
     }
 }
@@ -396,9 +403,9 @@ TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
         calc.Display.RoundType = c.rule;
         calc.Display.FixedDecimals = c.fixed;
         calc.Display.DisplayLimit = c.budget;
-        AppState::RegisterCalculator(&calc);
-        AppState::SetThemeName([] { return std::string("Ocean"); });
-        AppState::UpdateWidgetData(false);
+        State().RegisterCalculator(&calc);
+        State().SetThemeName([] { return std::string("Ocean"); });
+        State().UpdateWidgetData(false);
         std::setlocale(LC_ALL, "C");
         auto suite = core::UserDefaults::Suite(shared::kAppGroup);
         EXPECT_EQ(suite->String(shared::kMemLines), c.expected) << c.expected;
@@ -412,8 +419,8 @@ TEST_F(AppStateTest, UnusableGroupFolderWarnsOnce) {
     fs::remove_all(group);
     std::ofstream(group).put('x');
     Calculator calc;
-    AppState::RegisterCalculator(&calc);
-    for (int i = 0; i < 3; ++i) AppState::UpdateWidgetData(true);
+    State().RegisterCalculator(&calc);
+    for (int i = 0; i < 3; ++i) State().UpdateWidgetData(true);
     EXPECT_EQ(warnings.size(), 1u);
 }
 
