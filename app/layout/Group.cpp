@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "app/layout/LayoutMachine.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 
 namespace layout {
@@ -9,8 +10,7 @@ namespace {
 
 // Number of active groups holding each constraint.
 std::unordered_map<const ui::LayoutConstraint*, int>& Holders() {
-    static std::unordered_map<const ui::LayoutConstraint*, int> holders;
-    return holders;
+    return LayoutMachine::Current().holders;
 }
 
 }  // namespace
@@ -58,10 +58,6 @@ void Group::Deactivate() {
     ui::LayoutConstraint::Deactivate(off);
     auto handlers = handlers_;
     for (const auto& h : handlers) h(false);
-}
-
-void Group::ForgetActivations() {
-    Holders().clear();
 }
 
 }  // namespace layout

@@ -35,9 +35,6 @@ class Group {
     const std::vector<Constraint>& Constraints() const { return constraints_; }
     const std::vector<Handler>& Handlers() const { return handlers_; }
 
-    // Forgets how many active groups hold each constraint (tests start over).
-    static void ForgetActivations();
-
   private:
     std::vector<Constraint> constraints_;
     std::vector<Handler> handlers_;

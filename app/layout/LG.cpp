@@ -1,14 +1,14 @@
 #include "app/layout/LG.h"
 
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/PropState.h"
 
 namespace layout {
 namespace {
 
 std::vector<LG::Rules>& MutableStack() {
-    static std::vector<LG::Rules> stack(1);
-    return stack;
+    return LayoutMachine::Current().scopes;
 }
 
 }  // namespace
@@ -91,10 +91,6 @@ void LG::Pop() {
 
 const std::vector<LG::Rules>& LG::Stack() {
     return MutableStack();
-}
-
-void LG::ResetStack() {
-    MutableStack().assign(1, Rules{});
 }
 
 }  // namespace layout

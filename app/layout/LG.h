@@ -60,8 +60,6 @@ class LG {
     static void Pop();
     // The scope stack, base first; never empty.
     static const std::vector<Rules>& Stack();
-    // Back to one empty base element (tests).
-    static void ResetStack();
 
     bool operator==(const LG& other) const { return Key() == other.Key(); }
 

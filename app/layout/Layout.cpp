@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/Sizing.h"
 #include "platform/core/Log.h"
@@ -14,23 +15,10 @@
 namespace layout {
 namespace {
 
-struct Machine {
-    std::shared_ptr<PropState> target = PropState::Create(false);
-    std::shared_ptr<PropState> applied = PropState::Create(false);
-    std::shared_ptr<PropState> saved = PropState::Create(false);
-    // Groups in the order they were first registered, found by the key their condition had then.
-    std::vector<std::pair<LG, std::unique_ptr<Group>>> groups;
-    std::unordered_map<std::string, size_t> byKey;
-    std::map<std::string, std::shared_ptr<ui::LayoutConstraint>> named;
-    std::vector<EtalonedGuide> guides;
-    std::array<std::weak_ptr<ui::View>, kViewRefCount> views;
-    std::weak_ptr<ui::LayoutGuide> tapeHeightGuide;
-    bool compactNotch = false;
-};
+using Machine = LayoutMachine;
 
 Machine& M() {
-    static Machine machine;
-    return machine;
+    return LayoutMachine::Current();
 }
 
 Group& GroupFor(const LG& condition) {
@@ -224,14 +212,6 @@ bool Layout::CompactNotch() {
 
 void Layout::SetCompactNotch(bool compact) {
     M().compactNotch = compact;
-}
-
-void Layout::Reset() {
-    M() = Machine{};
-    Group::ForgetActivations();
-    LG::ResetStack();
-    Sizing::Reset();
-    LayoutSwitcher::SetHooks({});
 }
 
 }  // namespace layout

@@ -21,7 +21,7 @@ namespace layout {
 // The layout machine of the main screen: the three layout states, the groups of constraints and
 // handlers registered under conditions, named constraints, etaloned guides and the main views.
 // Builders register everything once; Apply switches the groups that differ between the applied
-// and the target state. One process-wide instance, main thread only.
+// and the target state. Works on the current LayoutMachine; main thread only.
 class Layout {
   public:
     using Constraint = std::shared_ptr<ui::LayoutConstraint>;
@@ -97,10 +97,6 @@ class Layout {
     // Set by the main screen controller from the safe area; read by the basic font rule.
     static bool CompactNotch();
     static void SetCompactNotch(bool compact);
-
-    // Back to the first-use state: groups, states, registry, guides, views, flag, the scope
-    // stack, the size rules' statics and the switcher's hooks. Tests only.
-    static void Reset();
 
   private:
     static std::shared_ptr<ui::View> ViewPtr(ViewRef ref);

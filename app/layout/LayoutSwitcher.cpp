@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/UserDefaults.h"
@@ -20,8 +21,7 @@ using P = LProp;
 using TapeState = SwitcherHooks::TapeState;
 
 std::weak_ptr<SwitcherHooks>& HooksSlot() {
-    static std::weak_ptr<SwitcherHooks> hooks;
-    return hooks;
+    return LayoutMachine::Current().switcherHooks;
 }
 
 std::shared_ptr<SwitcherHooks> Hooks() {

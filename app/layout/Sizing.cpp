@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/SRCustom.h"
 #include "app/layout/SRLayoutMultipliers.h"
 #include "app/layout/SRMultiplier.h"
@@ -101,24 +102,8 @@ const Rules& TheRules() {
     return rules;
 }
 
-gfx::Font Placeholder() {
-    return gfx::Font::BoldSystem(22);
-}
-
-struct Statics {
-    gfx::Size currentSize{100, 100};
-    double referenceLength = 100;
-    int displayLimit = 12;
-    std::optional<gfx::Font> basic;  // made on first use
-    gfx::Font basicPressed = Placeholder();
-    gfx::Font science = Placeholder();
-    gfx::Font sciencePressed = Placeholder();
-    gfx::Font tape = Placeholder();
-};
-
-Statics& S() {
-    static Statics statics;
-    return statics;
+LayoutMachine::Sizes& S() {
+    return LayoutMachine::Current().sizes;
 }
 
 gfx::Font KeyFont(const std::string& rule) {
@@ -160,7 +145,7 @@ void Sizing::UpdateSize(gfx::Size window) {
 
 void Sizing::Recompute(gfx::Size window) {
     UpdateSize(window);
-    Statics& s = S();
+    LayoutMachine::Sizes& s = S();
     s.displayLimit = Layout::Target()->Get(P::kVarCalc) == "noScience" ? 12 : 24;
     s.basic = KeyFont("BasicFont");
     s.science = KeyFont("ScienceFont");
@@ -184,7 +169,7 @@ int Sizing::DisplayLimit() {
 }
 
 const gfx::Font& Sizing::FontBasic() {
-    Statics& s = S();
+    LayoutMachine::Sizes& s = S();
     if (!s.basic) s.basic = KeyFont("BasicFont");
     return *s.basic;
 }
@@ -207,10 +192,6 @@ const gfx::Font& Sizing::FontTape() {
 
 gfx::Font Sizing::WithAlternates(const gfx::Font& font) {
     return font.WithFeatures({"ss01", "ss02", "case"});
-}
-
-void Sizing::Reset() {
-    S() = Statics{};
 }
 
 }  // namespace layout

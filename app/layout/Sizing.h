@@ -39,9 +39,6 @@ class Sizing {
 
     // The same font with the alternates ss01 and ss02 and case-sensitive forms.
     static gfx::Font WithAlternates(const gfx::Font& font);
-
-    // Back to the first-use values (tests; Layout::Reset calls it).
-    static void Reset();
 };
 
 }  // namespace layout

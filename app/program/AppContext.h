@@ -6,6 +6,7 @@
 
 #include "app/controls/AppHaptics.h"
 #include "app/controls/SoundManager.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/program/AppKeyCommands.h"
 #include "app/program/AppState.h"
 #include "platform/stylus/StylusManager.h"
@@ -30,9 +31,9 @@ namespace program {
 
 class MainViewController;
 
-// What the application owns for one run: the calculator, the page store, the settings, the key
-// sounds and haptics, the pen manager, the keyboard commands, the state file's registrations, the
-// main screen and what waits for it. The app delegate makes one and hands it to
+// What the application owns for one run: the layout machine, the calculator, the page store, the
+// settings, the key sounds and haptics, the pen manager, the keyboard commands, the state file's
+// registrations, the main screen and what waits for it. The app delegate makes one and hands it to
 // the scene, which hands it to the main screen's controller. Code below the program reaches the
 // page store, the settings, the pen manager and the main screen through their Shared() accessors,
 // which this context backs while it lives.
@@ -49,6 +50,8 @@ class AppContext {
     // The main screen's controller, null before the scene made it or after it went.
     std::shared_ptr<MainViewController> MainScreen() const { return mainScreen.lock(); }
 
+    // First, so it is current before anything registers and goes after everything else.
+    layout::LayoutMachine layout;
     std::unique_ptr<store::Container> pageContainer;
     std::shared_ptr<scribble::CalcDatabase> pages;
     // Made by the main screen while its view loads (the calculator first, then the settings).

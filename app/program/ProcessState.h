@@ -2,9 +2,9 @@
 
 namespace program {
 
-// The application's process-wide state that outlives its context: the layout machine's statics,
-// the theme and the storyboards. The program never resets it; in-process tests and benchmarks
-// launch the application many times and start each from here.
+// The application's process-wide state that outlives its context: the theme and the
+// storyboards. The program never resets it; in-process tests and benchmarks launch the
+// application many times and start each from here.
 class ProcessState {
   public:
     static void ResetForTests();

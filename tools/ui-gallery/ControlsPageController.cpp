@@ -65,7 +65,7 @@ std::shared_ptr<controls::KeyboardView> ControlsPageController::AddKeypad(ui::Vi
 void ControlsPageController::LoadView() {
     auto root = ui::View::Make<controls::RootView>();
     SetView(root);
-    layout::Layout::Reset();
+    layout_.emplace();
     auto& target = *layout::Layout::Target();
     target.Set(layout::LProp::kSize, "ipad");
     target.Set(layout::LProp::kVarCalc, "withScience");

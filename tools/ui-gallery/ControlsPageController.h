@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/controls/AppHaptics.h"
@@ -8,6 +9,7 @@
 #include "app/controls/KeyboardView.h"
 #include "app/controls/MainScreen.h"
 #include "app/engine/Calculator.h"
+#include "app/layout/LayoutMachine.h"
 #include "platform/ui/ViewController.h"
 
 // The calculator's own controls in the shipped theme: the scientific, extra and basic keypads
@@ -38,6 +40,8 @@ class ControlsPageController : public ui::ViewController, public controls::MainS
 
     engine::Calculator calc_;
     controls::AppHaptics haptics_;
+    // The page's keypads register in a layout of their own, made when the view loads.
+    std::optional<layout::LayoutMachine> layout_;
     std::shared_ptr<controls::ControlGestures> gestures_ =
         std::make_shared<controls::ControlGestures>();
 };

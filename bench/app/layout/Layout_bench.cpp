@@ -8,6 +8,7 @@
 
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/Sizing.h"
 #include "platform/host/HeadlessHost.h"
@@ -150,13 +151,13 @@ void Keypad(const ViewPtr& pad, int columns, int rows) {
 // A synthetic main screen registered as the builders register theirs: container, pad, top bar,
 // tape rows, display, control box and a keyboard frame with the three keypads.
 struct Screen {
+    layout::LayoutMachine machine;
     host::HeadlessHost host{host::HostOptions::Sized({1024, 1366})};
     std::shared_ptr<Controller> vc = std::make_shared<Controller>();
     std::shared_ptr<Hooks> hooks = std::make_shared<Hooks>();
     ViewPtr root;
 
     Screen() {
-        Layout::Reset();
         host.SetRootViewController(vc);
         root = vc->GetView();
         hooks->root = std::static_pointer_cast<Root>(root);
@@ -174,7 +175,6 @@ struct Screen {
         LayoutSwitcher::Relayout(std::nullopt, false, true);
         host.RunTurn();
     }
-    ~Screen() { Layout::Reset(); }
 
     void Build() {
         auto& safe = root->SafeAreaLayoutGuide();

@@ -9,6 +9,7 @@
 #include "app/controls/Theme.h"
 #include "app/engine/Calculator.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/Sizing.h"
 #include "app/tape/PhysicsCtrlView.h"
 #include "app/tape/TapeContainer.h"
@@ -49,7 +50,6 @@ class Screen : public controls::MainScreen {
 class TapeScreen {
   public:
     TapeScreen() : host(host::HostOptions::Sized({1024, 768}, 2)) {
-        layout::Layout::Reset();
         controls::SelectTheme("default");
         host.SetRootViewController(screen.controller);
         auto root = screen.controller->GetView();
@@ -94,7 +94,6 @@ class TapeScreen {
         bitmap = std::make_unique<gfx::Bitmap>(static_cast<int>(size.width * 2),
                                                static_cast<int>(size.height * 2), 2.0);
     }
-    ~TapeScreen() { layout::Layout::Reset(); }
 
     void RenderTape() {
         gfx::Canvas canvas(*bitmap);
@@ -102,6 +101,7 @@ class TapeScreen {
     }
 
     Screen screen;
+    layout::LayoutMachine machine;
     host::HeadlessHost host;
     std::shared_ptr<tape::TapeContainer> container;
     std::shared_ptr<tape::TapeView> tape;

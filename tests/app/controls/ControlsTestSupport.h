@@ -8,6 +8,7 @@
 
 #include "app/controls/Theme.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
@@ -15,17 +16,15 @@
 
 namespace controls::testing {
 
-// A private defaults file, fresh layout statics and no theme for every test.
+// A private defaults file, a layout machine of its own and no theme for every test.
 class ControlsTest : public ::testing::Test {
   protected:
     ControlsTest() : home_("TALLIVO_HOME", (tmp_.path() / "home").string()) {
         core::UserDefaults::ReloadStandard();
-        layout::Layout::Reset();
         ResetTheme();
     }
     ~ControlsTest() override {
         ResetTheme();
-        layout::Layout::Reset();
         core::UserDefaults::ReloadStandard();
     }
 
@@ -46,6 +45,7 @@ class ControlsTest : public ::testing::Test {
   private:
     core::testing::TempDir tmp_;
     core::testing::ScopedEnv home_;
+    layout::LayoutMachine layoutMachine_;
 };
 
 // A theme list option.

@@ -16,6 +16,7 @@
 #include "app/export/ExportClock.h"
 #include "app/export/ScribblePadExportVisualizer.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/recognition/CalcVision.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
@@ -248,7 +249,6 @@ class ScribbleExportWithPad : public ScribbleExport {
         scribble::ScribbleServices::ShareMenuElements = nullptr;
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
-        layout::Layout::Reset();
     }
     // The main window's pad, open, its current page holding the handwriting fixture.
     void MakePad() {
@@ -332,6 +332,7 @@ TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
     enum class Fault { emptyText, noPad, noCoordinator };
     for (Fault fault : {Fault::emptyText, Fault::noPad, Fault::noCoordinator}) {
         SCOPED_TRACE(static_cast<int>(fault));
+        layout::LayoutMachine fresh;
         MakePad();
         WriteFixture();
         auto vision = pad->Vision;
@@ -352,7 +353,6 @@ TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
         host.Advance(1);
         pad->RemoveFromSuperview();
         pad.reset();
-        layout::Layout::Reset();
     }
 }
 

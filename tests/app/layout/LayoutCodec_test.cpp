@@ -6,6 +6,7 @@
 
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutCodec.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "tests/app/layout/LayoutTestSupport.h"
 
@@ -51,7 +52,7 @@ TEST_F(LayoutCodecTest, EncodeAtPhoneSizeKeepsTheUsersChoices) {
     EXPECT_EQ(top["posTape"], "above");
 
     // The program quits and starts again at phone size, then the window widens.
-    Layout::Reset();
+    layout::LayoutMachine next;
     Layout::Target()->Set(P::kPlatform, "phone");
     LayoutSwitcher::Switch(390, 844);
     ASSERT_TRUE(LayoutCodec::Restore(top));
@@ -85,7 +86,7 @@ TEST_F(LayoutCodecTest, RestoreTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Layout::Reset();
+        layout::LayoutMachine fresh;
         Layout::Target()->Set(P::kPosTape, "left");
         ASSERT_TRUE(LayoutCodec::Restore(c.top));
         EXPECT_EQ(Choices(), c.expected);

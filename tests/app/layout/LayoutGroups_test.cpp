@@ -6,6 +6,7 @@
 
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/Sizing.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/ViewController.h"
@@ -35,7 +36,6 @@ LG When(std::initializer_list<std::pair<P, const char*>> values) {
 class LayoutGroups : public ::testing::Test {
   protected:
     LayoutGroups() : host(Options()) {
-        Layout::Reset();
         vc = std::make_shared<ui::ViewController>();
         host.SetRootViewController(vc);
         root = vc->GetView();
@@ -77,7 +77,6 @@ class LayoutGroups : public ::testing::Test {
                 .Named("display_direct_control")
                 .In(When({{P::kDragState, "displayDragged"}}));
     }
-    ~LayoutGroups() override { Layout::Reset(); }
 
     static host::HostOptions Options() {
         auto o = host::HostOptions::Sized({1000, 800});
@@ -101,6 +100,7 @@ class LayoutGroups : public ::testing::Test {
         return on;
     }
 
+    layout::LayoutMachine machine;
     host::HeadlessHost host;
     std::shared_ptr<ui::ViewController> vc;
     std::shared_ptr<ui::View> root, container, display;

@@ -7,6 +7,7 @@
 #include "app/layout/LG.h"
 #include "app/layout/LProp.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/PropState.h"
 
 namespace {
@@ -18,8 +19,7 @@ using layout::PropState;
 
 class LayoutState : public ::testing::Test {
   protected:
-    void SetUp() override { Layout::Reset(); }
-    void TearDown() override { Layout::Reset(); }
+    layout::LayoutMachine machine;
 };
 
 TEST_F(LayoutState, PropertiesGoByTheirStringValues) {

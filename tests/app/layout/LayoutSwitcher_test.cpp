@@ -8,6 +8,7 @@
 
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/Sizing.h"
 #include "platform/core/Log.h"
@@ -164,7 +165,7 @@ TEST_F(SwitcherDecisions, TargetAfterSwitch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Layout::Reset();
+        layout::LayoutMachine fresh;
         LayoutSwitcher::SetHooks(hooks);
         hooks->calls.clear();
         ui::Application::SetDeviceIdiom(c.idiom);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/SwitcherHooks.h"
 #include "platform/core/UserDefaults.h"
@@ -17,16 +18,14 @@
 
 namespace layout::testing {
 
-// Fresh layout statics, a private defaults file and the tablet idiom for every test.
+// A layout machine of its own, a private defaults file and the tablet idiom for every test.
 class LayoutTest : public ::testing::Test {
   protected:
     LayoutTest() : home_("TALLIVO_HOME", tmp_.path().string()) {
         core::UserDefaults::ReloadStandard();
-        Layout::Reset();
         ui::Application::SetDeviceIdiom(ui::Idiom::kTablet);
     }
     ~LayoutTest() override {
-        Layout::Reset();
         ui::Application::SetDeviceIdiom(ui::Idiom::kTablet);
         core::UserDefaults::ReloadStandard();
     }
@@ -50,6 +49,7 @@ class LayoutTest : public ::testing::Test {
   private:
     core::testing::TempDir tmp_;
     core::testing::ScopedEnv home_;
+    layout::LayoutMachine layoutMachine_;
 };
 
 // A view placed by constraints, added to the parent.

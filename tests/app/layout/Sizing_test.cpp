@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/layout/Layout.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/layout/SROtherSize.h"
 #include "app/layout/Sizing.h"
@@ -171,7 +172,7 @@ TEST_F(SizingTest, MainContainerWidthIsSetWhileInactiveAndSkippedWhenUnregistere
     EXPECT_NEAR(mainWidth->Constant(), 390 * 438.0 / 516, 1e-9);
     EXPECT_EQ(Sizing::ReferenceLength(), 390);
 
-    Layout::Reset();
+    layout::LayoutMachine fresh;
     Sizing::Recompute({1366, 1024});  // nothing registered: no crash, the size is still taken
     EXPECT_EQ(Sizing::CurrentSize(), (gfx::Size{1366, 1024}));
 }

@@ -1,4 +1,5 @@
 #include "app/scribble/ScribblePadView.h"
+#include "app/layout/LayoutMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ class ScribblePadViewTest : public testing::PagesTest {
 TEST_F(ScribblePadViewTest, OpenGeometryFollowsThePadWidth) {
     for (double width : {460.0, 512.0, 683.0}) {
         SCOPED_TRACE(width);
+        layout::LayoutMachine fresh;
         MakePad({1024 - width, 24, width, 1300});
         double d = width * 43 / 460;
         auto strip = InPad(*pad->Switcher);
@@ -120,7 +122,6 @@ TEST_F(ScribblePadViewTest, OpenGeometryFollowsThePadWidth) {
         EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 1);
         pad->RemoveFromSuperview();
         TearDownStrip();
-        Layout::Reset();
     }
 }
 
@@ -691,6 +692,7 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
     const gfx::Color red = gfx::Color::Rgb(0xd0, 0x20, 0x20);
     for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
         SCOPED_TRACE(style == ui::InterfaceStyle::kDark ? "dark" : "light");
+        layout::LayoutMachine fresh;
         host.SetInterfaceStyle(style);
         MakePad();
         Canvas()->SetDrawing(ink::Drawing({Line(red, 20, 180, 40)}));
@@ -721,7 +723,6 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
         EXPECT_EQ(image->PixelHeight(), 40);
         pad->RemoveFromSuperview();
         TearDownStrip();
-        Layout::Reset();
     }
 }
 

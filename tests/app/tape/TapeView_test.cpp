@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/controls/Themable.h"
+#include "app/layout/LayoutMachine.h"
 #include "app/tape/ExpressionLabelHist.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Application.h"
@@ -322,7 +323,7 @@ TEST_F(TapeViewTest, TheLineCellFollowsTheSizesAndGuides) {
 }
 
 TEST(TapeContainerTest, TheBottomGuideIsOnePointUntilTheFirstSizeChange) {
-    layout::Layout::Reset();
+    layout::LayoutMachine machine;
     auto parent = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 300});
     auto c = ui::View::Make<TapeContainer>();
     parent->AddSubview(c);
@@ -333,7 +334,6 @@ TEST(TapeContainerTest, TheBottomGuideIsOnePointUntilTheFirstSizeChange) {
     c->ApplyThemeSelf("default");
     EXPECT_FALSE(c->BackgroundColor() &&
                  c->BackgroundColor()->Resolved(ui::InterfaceStyle::kLight).a > 0);
-    layout::Layout::Reset();
 }
 
 TEST_F(TapeViewTest, ATenThousandLineTapeKeepsFewCellsAndTheRowMapping) {
