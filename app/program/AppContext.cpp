@@ -4,8 +4,10 @@
 #include "app/program/KeptAsideAlert.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
+#include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/PendingPagePosition.h"
 #include "app/scribble/ScribblePadPage.h"
+#include "app/scribble/ScribbleServices.h"
 #include "app/settings/AppSettings.h"
 #include "platform/core/KeptAside.h"
 #include "platform/core/Log.h"
@@ -15,11 +17,16 @@ namespace program {
 
 AppContext::AppContext() {
     stylus::StylusManager::SetShared(&stylus);
-    // The run opens the first page until the state file names another.
+    // The run opens the first page until the state file names another, and fingers draw until
+    // the pad reads the pencil preference.
     scribble::PendingPagePosition = 0;
+    scribble::PencilOnlyDrawing = false;
 }
 
 AppContext::~AppContext() {
+    // The pad's services were set for this run (they reach its main screen); they go with it.
+    scribble::ScribbleServices::ShareMenuElements = nullptr;
+    scribble::ScribbleServices::ShowTutorial = nullptr;
     // The settings and the page store stop being the shared ones before their objects go.
     settings.reset();
     if (pages && scribble::CalcDatabase::Shared() == pages)

@@ -246,7 +246,6 @@ class ScribbleExportWithPad : public ScribbleExport {
         if (auto shown = screen.controller->PresentedViewController()) shown->Dismiss(false);
         host.Settle(5);
         host.Advance(1);
-        scribble::ScribbleServices::ShareMenuElements = nullptr;
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
     }

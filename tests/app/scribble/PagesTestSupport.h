@@ -11,6 +11,7 @@
 #include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
 #include "app/layout/Sizing.h"
+#include "app/program/AppContext.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
 #include "app/scribble/PencilOnlyDrawing.h"
@@ -39,9 +40,10 @@ struct SwitchRecorder : ScribblePagesViewDelegate {
     int switches = 0;
 };
 
-// A window on the virtual clock showing the fake main screen's controller, a page store in a
-// temporary folder made the shared one, the shipped default theme, sizes for the window, a
-// memory pasteboard and the trace lines.
+// An application context of its own (the layout machine, the pen manager, the pad's services and
+// the run's first page), a window on the virtual clock showing the fake main screen's controller,
+// a page store in a temporary folder made the shared one, the shipped default theme, a memory
+// pasteboard and the trace lines.
 class PagesTest : public controls::testing::ControlsTest {
   protected:
     explicit PagesTest(host::HostOptions options = host::HostOptions::Sized({1024, 1366}))
@@ -56,8 +58,6 @@ class PagesTest : public controls::testing::ControlsTest {
         host.SetRootViewController(screen.controller);
         screen.controller->BecomeFirstResponder();
         controls::SelectTheme("default");
-        PendingPagePosition = 0;
-        PencilOnlyDrawing = false;
     }
     ~PagesTest() override {
         if (strip) strip->RemoveFromSuperview();
@@ -65,8 +65,6 @@ class PagesTest : public controls::testing::ControlsTest {
         CalcDatabase::SetShared(nullptr);
         db.reset();
         container.reset();
-        PendingPagePosition = 0;
-        PencilOnlyDrawing = false;
         core::Log::SetSink(previousSink_);
         core::Pasteboard::SetGeneral(nullptr);
         core::Localization::OverrideLanguage(std::nullopt);
@@ -208,6 +206,7 @@ class PagesTest : public controls::testing::ControlsTest {
         return n;
     }
 
+    program::AppContext context;
     core::testing::TempDir dir;
     host::HeadlessHost host;
     controls::testing::FakeMainScreen screen;

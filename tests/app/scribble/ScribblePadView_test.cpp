@@ -17,7 +17,6 @@
 #include "app/scribble/ScribbleServices.h"
 #include "platform/media/RecordingAudioOutput.h"
 #include "platform/media/RecordingHapticSink.h"
-#include "platform/stylus/StylusManager.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
@@ -42,7 +41,6 @@ using ToolType = ScribbleTool::ToolType;
 class ScribblePadViewTest : public testing::PagesTest {
   protected:
     ScribblePadViewTest() {
-        stylus::StylusManager::SetShared(&pens);
         screen.haptics.Setup();
         screen.sounds.SelectSoundSet("classic");
     }
@@ -50,7 +48,6 @@ class ScribblePadViewTest : public testing::PagesTest {
         ui::EditMenu::Shared().Hide();
         if (pad) pad->RemoveFromSuperview();
         pad.reset();
-        ScribbleServices::ShareMenuElements = nullptr;
         ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
         ui::PencilInteraction::SetPrefersPencilOnlyDrawing(false);
     }
@@ -90,7 +87,6 @@ class ScribblePadViewTest : public testing::PagesTest {
         return pad->Switcher->CurrentPage->DrawingArea.lock();
     }
 
-    stylus::StylusManager pens;
     std::shared_ptr<ScribblePadView> pad;
 };
 
