@@ -22,7 +22,7 @@ bool CurrentThemeHasShadows();
 // Recolours nothing: the caller applies the theme afterwards.
 void SelectTheme(const std::string& name);
 
-// Back to the start state (tests).
+// Back to no theme selected: the start of a run (the application's context, tests).
 void ResetTheme();
 
 }  // namespace controls

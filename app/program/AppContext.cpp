@@ -1,5 +1,6 @@
 #include "app/program/AppContext.h"
 
+#include "app/controls/Theme.h"
 #include "app/engine/Calculator.h"
 #include "app/program/KeptAsideAlert.h"
 #include "app/scribble/CalcDatabase.h"
@@ -17,10 +18,12 @@ namespace program {
 
 AppContext::AppContext() {
     stylus::StylusManager::SetShared(&stylus);
-    // The run opens the first page until the state file names another, and fingers draw until
-    // the pad reads the pencil preference.
+    // The run opens the first page until the state file names another, fingers draw until the
+    // pad reads the pencil preference, and no theme is selected until the settings apply one
+    // (their first apply neither compares with an earlier run's theme nor reloads the widgets).
     scribble::PendingPagePosition = 0;
     scribble::PencilOnlyDrawing = false;
+    controls::ResetTheme();
 }
 
 AppContext::~AppContext() {

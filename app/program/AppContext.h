@@ -34,10 +34,11 @@ class MainViewController;
 // What the application owns for one run: the layout machine, the calculator, the page store, the
 // settings, the key sounds and haptics, the pen manager, the keyboard commands, the state file's
 // registrations, the main screen and what waits for it; the pad's services set for the run go
-// with it. A new one starts a run on the first page, fingers drawing. The app delegate makes one
-// and hands it to the scene, which hands it to the main screen's controller. Code below the
-// program reaches the page store, the settings, the pen manager and the main screen through their
-// Shared() accessors, which this context backs while it lives. Tests of the pad build one too.
+// with it. A new one starts a run on the first page, fingers drawing, no theme selected. The app
+// delegate makes one and hands it to the scene, which hands it to the main screen's controller.
+// Code below the program reaches the page store, the settings, the pen manager and the main screen
+// through their Shared() accessors, which this context backs while it lives. Tests of the pad build
+// one too.
 class AppContext {
   public:
     AppContext();

@@ -10,7 +10,6 @@
 #include "app/program/AppDelegate.h"
 #include "app/program/AppState.h"
 #include "app/program/MainViewController.h"
-#include "app/program/ProcessState.h"
 #include "bench/TempHome.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/UserDefaults.h"
@@ -46,7 +45,6 @@ void WriteLongTape(int64_t lines) {
 // One launch to its first rendered frame; the host and the process state go untimed. Returns
 // the tape's line count.
 size_t LaunchOnce(benchmark::State& state) {
-    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     auto host = std::make_unique<host::HeadlessHost>(Options());
     auto delegate = std::make_shared<program::AppDelegate>();
@@ -55,7 +53,6 @@ size_t LaunchOnce(benchmark::State& state) {
     state.PauseTiming();
     auto screen = delegate->Context().MainScreen();
     const size_t lines = screen ? screen->Calc()->History.History.size() : 0;
-    program::ProcessState::ResetForTests();
     host.reset();
     state.ResumeTiming();
     return lines;
@@ -91,7 +88,6 @@ void BM_KeyTapToFrame(benchmark::State& state) {
     } else {
         TheHome().Clear();
     }
-    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
     host.Launch(std::make_shared<program::AppDelegate>());
@@ -113,7 +109,6 @@ void BM_KeyTapToFrame(benchmark::State& state) {
         }
     }
     if (auto* app = host.GetApplication()) app->Terminate();
-    program::ProcessState::ResetForTests();
     TheHome().Clear();
 }
 BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -122,7 +117,6 @@ BENCHMARK(BM_KeyTapToFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // (the tape's new lines come in): with a short tape and long ones, it must cost the same.
 void BM_TypedCalculation(benchmark::State& state) {
     WriteLongTape(state.range(0));
-    program::ProcessState::ResetForTests();
     core::UserDefaults::ReloadStandard();
     host::HeadlessHost host(Options());
     auto delegate = std::make_shared<program::AppDelegate>();
@@ -154,7 +148,6 @@ void BM_TypedCalculation(benchmark::State& state) {
     state.counters["lines"] =
         screen ? static_cast<double>(screen->Calc()->History.History.size()) : 0;
     if (auto* app = host.GetApplication()) app->Terminate();
-    program::ProcessState::ResetForTests();
     TheHome().Clear();
 }
 BENCHMARK(BM_TypedCalculation)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

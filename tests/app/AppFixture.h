@@ -1,8 +1,8 @@
 #pragma once
 
-// The application launched in a headless host, for screen tests: a fresh TALLIVO_HOME and fresh
-// process state per test, an in-memory clipboard, and the automation script's commands to drive
-// it (`Run("tap key.base._7")`).
+// The application launched in a headless host, for screen tests: a fresh TALLIVO_HOME and a fresh
+// application context per launch, an in-memory clipboard, and the automation script's commands to
+// drive it (`Run("tap key.base._7")`).
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include "app/program/AppDelegate.h"
 #include "app/program/DriveScript.h"
 #include "app/program/MainViewController.h"
-#include "app/program/ProcessState.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MemoryPasteboard.h"
 #include "platform/core/Pasteboard.h"
@@ -58,7 +57,6 @@ class AppFixture : public ::testing::Test {
     std::unique_ptr<DriveScript> script_;
 
     void SetUp() override {
-        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         core::Pasteboard::SetGeneral(pasteboard_);
         engine::SetErrorTextLookup([](std::string_view key, std::string_view comment) {
@@ -84,7 +82,6 @@ class AppFixture : public ::testing::Test {
         script_.reset();
         host_.reset();
         delegate_.reset();
-        program::ProcessState::ResetForTests();
         core::Pasteboard::SetGeneral(nullptr);
     }
     // Quits and empties the home folder: the next launch is a first start.

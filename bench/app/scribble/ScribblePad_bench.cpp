@@ -16,7 +16,6 @@
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutSwitcher.h"
 #include "app/program/AppDelegate.h"
-#include "app/program/ProcessState.h"
 #include "app/screens/BuilderMain.h"
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
@@ -65,7 +64,6 @@ struct PadApp {
             db.Save();
             tx->Commit();
         }
-        program::ProcessState::ResetForTests();
         host::HostOptions options = host::HostOptions::Sized({1024, 1366}, 2);
         options.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(options);
@@ -76,7 +74,6 @@ struct PadApp {
     ~PadApp() {
         if (auto* app = host->GetApplication()) app->Terminate();
         host.reset();
-        program::ProcessState::ResetForTests();
     }
     void Set(const char* pad, bool animated) {
         Layout::Target()->Set(LProp::kScribblePad, pad);

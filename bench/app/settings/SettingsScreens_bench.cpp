@@ -11,7 +11,6 @@
 #include "app/layout/Layout.h"
 #include "app/program/AppDelegate.h"
 #include "app/program/MainViewController.h"
-#include "app/program/ProcessState.h"
 #include "app/settings/SettingsPopoverController.h"
 #include "bench/FrameTimes.h"
 #include "bench/TempHome.h"
@@ -31,7 +30,6 @@ struct Screen {
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<program::AppDelegate> delegate = std::make_shared<program::AppDelegate>();
     Screen() {
-        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
@@ -43,7 +41,6 @@ struct Screen {
     ~Screen() {
         host.reset();
         delegate.reset();
-        program::ProcessState::ResetForTests();
     }
     program::AppContext& Context() { return delegate->Context(); }
     program::MainViewController& Controller() { return *Context().MainScreen(); }

@@ -12,7 +12,6 @@
 #include "app/controls/Theme.h"
 #include "app/program/AppDelegate.h"
 #include "app/program/MainViewController.h"
-#include "app/program/ProcessState.h"
 #include "app/settings/AppSettings.h"
 #include "bench/TempHome.h"
 #include "platform/core/UserDefaults.h"
@@ -30,7 +29,6 @@ struct Screen {
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<program::AppDelegate> delegate = std::make_shared<program::AppDelegate>();
     Screen() {
-        program::ProcessState::ResetForTests();
         core::UserDefaults::ReloadStandard();
         host::HostOptions o = host::HostOptions::Sized({1024, 768}, 2);
         o.idiom = ui::Idiom::kTablet;
@@ -41,7 +39,6 @@ struct Screen {
     ~Screen() {
         host.reset();
         delegate.reset();
-        program::ProcessState::ResetForTests();
     }
     program::AppContext& Context() { return delegate->Context(); }
     program::MainViewController& Controller() { return *Context().MainScreen(); }
