@@ -43,7 +43,9 @@ class Animatable {
     const T& Model() const { return model_; }
     T Presented() const {
         if (!track_ || track_->finished || track_->removed) return model_;
-        return Interpolate(track_->from, model_, track_->Progress(Animator::Shared().Now()));
+        const Animator& animator = Animator::Shared();
+        if (animator.IsPresentingModel()) return model_;
+        return Interpolate(track_->from, model_, track_->Progress(animator.Now()));
     }
     bool IsAnimating() const { return track_ && !track_->finished && !track_->removed; }
 

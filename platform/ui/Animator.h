@@ -42,6 +42,17 @@ class Animator {
     // Clock time in seconds (the main queue's clock).
     double Now() const;
 
+    // While one is held, every property presents its model value: a subtree drawn then looks
+    // as it will when its animations end.
+    class PresentingModel {
+      public:
+        PresentingModel() { ++Shared().presentingModel_; }
+        ~PresentingModel() { --Shared().presentingModel_; }
+        PresentingModel(const PresentingModel&) = delete;
+        PresentingModel& operator=(const PresentingModel&) = delete;
+    };
+    bool IsPresentingModel() const { return presentingModel_ > 0; }
+
     // The context a property change should animate in, or nullptr for an immediate change.
     const Context* AnimatingContext() const;
     void PushContext(Context context);
@@ -67,6 +78,7 @@ class Animator {
     std::vector<Context> contexts_;
     std::vector<std::shared_ptr<AnimationTrack>> tracks_;
     std::vector<std::shared_ptr<AnimationGroup>> dueCompletions_;
+    int presentingModel_ = 0;
 };
 
 }  // namespace ui

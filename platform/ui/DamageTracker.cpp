@@ -83,7 +83,7 @@ void DamageTracker::Fold() {
             if (layer->animatedExtent_) region_.Add(*layer->animatedExtent_);
             region_.Add(now);
             // The last frame settles every property at its model value.
-            layer->TouchLook(running && !layer->LookIsAnimating());
+            layer->TouchLook(running && !layer->LookIsAnimating(), true);
             if (running) {
                 layer->animatedExtent_ = now;
                 ++i;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/DamageTracker.h"
 #include "platform/ui/LayerCache.h"
@@ -18,6 +19,28 @@ namespace {
 constexpr int kCostlyLayerCount = 4;
 // A cached bitmap this large is made only in a frame that redraws all of it.
 constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
+// Bitmaps of resizing subtrees made in one frame: past this, the rest are made in the next
+// frames, so that the frame after a relayout does not draw everything twice.
+constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
+
+// Takes `bytes` from this frame's share for bitmaps of resizing subtrees (a frame is one
+// clock time); the first one of a frame always fits.
+bool TakeRestBytes(size_t bytes) {
+    static double frame = -1;
+    static size_t taken = 0;
+    double now = Animator::Shared().Now();
+    if (now != frame) frame = now, taken = 0;
+    if (taken > 0 && taken + bytes > kRestBytesPerFrame) return false;
+    taken += bytes;
+    return true;
+}
+
+bool SubtreeAnimates(const Layer& layer) {
+    if (layer.IsAnimating()) return true;
+    if (layer.Mask() && SubtreeAnimates(*layer.Mask())) return true;
+    return std::any_of(layer.Sublayers().begin(), layer.Sublayers().end(),
+                       [](const auto& l) { return SubtreeAnimates(*l); });
+}
 
 }  // namespace
 
@@ -42,9 +65,15 @@ DamageTracker* Layer::Tracker() const {
     return l->rootTracker_;
 }
 
-void Layer::TouchLook(bool moveOnly) {
-    if (!moveOnly) ++lookVersion_;
-    for (Layer* p = Parent(); p; p = p->Parent()) ++p->lookVersion_;
+void Layer::TouchLook(bool moveOnly, bool progress) {
+    if (!moveOnly) {
+        ++lookVersion_;
+        if (!progress) ++restVersion_;
+    }
+    for (Layer* p = Parent(); p; p = p->Parent()) {
+        ++p->lookVersion_;
+        if (!progress) ++p->restVersion_;
+    }
 }
 
 void Layer::WillChange(bool moveOnly) {
@@ -508,6 +537,12 @@ bool Layer::IsCostly() const {
     return visit(*this, visit);
 }
 
+bool Layer::IsResizing() const {
+    gfx::Size now = frame_.Presented().size, rest = frame_.Model().size;
+    return frame_.IsAnimating() && !(now == rest) && now.width > 0 && now.height > 0 && rest.width > 0 &&
+           rest.height > 0;
+}
+
 bool Layer::IsMovedByAnimation() const {
     for (const Layer* l = this; l; l = l->Parent())
         if (l->frame_.IsAnimating() || l->transform_.IsAnimating() ||
@@ -520,7 +555,7 @@ bool Layer::IsMovedByAnimation() const {
 // second time with the same look. False: draw it directly. With `rest` (the matrix the layer
 // has without its animated scale), the bitmap is made there and scaled onto the canvas.
 bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
-                         const cairo_matrix_t* rest) const {
+                         const cairo_matrix_t* rest, bool stretched) const {
     if (rootTracker_) return false;  // a window's root changes with anything in it
     cairo_t* cr = canvas.Cairo();
     cairo_matrix_t now;
@@ -532,6 +567,28 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     LayerCache& cache = LayerCache::Shared();
     double wholeX = std::floor(m.x0 + 1e-6), wholeY = std::floor(m.y0 + 1e-6);
     double phaseX = m.x0 - wholeX, phaseY = m.y0 - wholeY;
+    // A bitmap of the look at rest is made at the sub-pixel phase of the resting place, so the
+    // frame that ends the animation can take it as it is.
+    auto originInRoot = [this] {
+        gfx::Point p{};
+        for (const Layer* l = this; l->Parent(); l = l->Parent()) p = l->ToParent({p, {0, 0}}).origin;
+        return p;
+    };
+    gfx::Point shift = stretched ? originInRoot() : gfx::Point{};
+    // Where the subtree draws now: a stretched look at rest (whose parts need not scale alike)
+    // stays inside it, the area its damage covers.
+    gfx::Rect extentNow = stretched ? VisualExtent() : gfx::Rect{};
+    std::optional<Animator::PresentingModel> atRest;
+    if (stretched) {
+        atRest.emplace();
+        shift = originInRoot() - shift;
+    }
+    uint64_t version = stretched ? restVersion_ : lookVersion_;
+    double makePhaseX = phaseX, makePhaseY = phaseY;
+    if (stretched) {
+        makePhaseX = m.x0 + shift.x * scale - std::floor(m.x0 + shift.x * scale + 1e-6);
+        makePhaseY = m.y0 + shift.y * scale - std::floor(m.y0 + shift.y * scale + 1e-6);
+    }
     gfx::Rect e = VisualExtent();
     int x0 = static_cast<int>(std::floor(phaseX + e.MinX() * scale));
     int y0 = static_cast<int>(std::floor(phaseY + e.MinY() * scale));
@@ -553,9 +610,18 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     int cx1 = std::min(x1, targetX + targetW), cy1 = std::min(y1, targetY + targetH);
     if (cx1 <= cx0 || cy1 <= cy0) return false;
     LayerCache::Entry* entry = cache.Find(this, scale);
-    bool fresh = entry && entry->version == lookVersion_;
-    bool exact = fresh && std::abs(entry->phaseX - phaseX) < 1e-6 &&
-                 std::abs(entry->phaseY - phaseY) < 1e-6 &&
+    auto atPhase = [&] {
+        return std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6;
+    };
+    // The look at rest, made while the subtree was resizing, is its exact look once nothing in
+    // it animates any more.
+    if (!stretched && entry && entry->rest && entry->version == restVersion_ && !entry->cut && atPhase() &&
+        !SubtreeAnimates(*this)) {
+        entry->rest = false;
+        entry->version = lookVersion_;
+    }
+    bool fresh = entry && entry->rest == stretched && entry->version == version;
+    bool exact = !stretched && fresh && atPhase() &&
                  (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
                                   entry->width == cx1 - cx0 && entry->height == cy1 - cy0));
     // While an animation moves, fades or scales it, a subtree whose look stays is composited
@@ -566,25 +632,42 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         // A subtree sliding by fractions of a pixel without an animation (a drag) would need a
         // new bitmap every frame: one is made only once the subtree is drawn twice at one look
         // and phase. A moving one needs the same look twice only.
-        bool stable = drawnVersion_ == lookVersion_ &&
-                      (moving || (drawnPhaseX_ == phaseX && drawnPhaseY_ == phaseY));
-        drawnVersion_ = lookVersion_;
-        drawnPhaseX_ = phaseX;
-        drawnPhaseY_ = phaseY;
+        // A resizing one is made at once: its look at rest stays while it resizes, and every
+        // drawing of one frame (damaged or whole) shows it alike.
+        bool stable = stretched || (drawnVersion_ == lookVersion_ &&
+                                    (moving || (drawnPhaseX_ == phaseX && drawnPhaseY_ == phaseY)));
+        if (!stretched) {
+            drawnVersion_ = lookVersion_;
+            drawnPhaseX_ = phaseX;
+            drawnPhaseY_ = phaseY;
+        }
         if (!stable || !IsCostly()) return false;
         auto bytesOf = [](int w, int h) {
             return static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         };
         size_t limit = std::min(LayerCache::kMaxEntryBytes, cache.Budget());
+        // A resizing subtree is stretched from one bitmap per animation; a large one (a whole
+        // panel) costs more to stretch than its smaller parts, which get theirs.
+        if (stretched) limit = std::min(limit, kLargeBitmapBytes - 1);
+        if (stretched) {
+            // Made whole, at the phase of its resting place.
+            x0 = static_cast<int>(std::floor(makePhaseX + e.MinX() * scale));
+            y0 = static_cast<int>(std::floor(makePhaseY + e.MinY() * scale));
+            x1 = static_cast<int>(std::ceil(makePhaseX + e.MaxX() * scale));
+            y1 = static_cast<int>(std::ceil(makePhaseY + e.MaxY() * scale));
+            phaseX = makePhaseX;
+            phaseY = makePhaseY;
+            cut = false;
+        }
         // A moving bitmap is kept whole, so it stays good wherever the subtree goes.
         bool whole = moving && cut && bytesOf(x1 - x0, y1 - y0) <= limit;
         if (!whole) {
-            x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
+            if (!stretched) x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
         } else {
             cut = false;
         }
         size_t bytes = bytesOf(x1 - x0, y1 - y0);
-        if (bytes > limit) return false;
+        if (bytes > limit || (stretched && !TakeRestBytes(bytes))) return false;
         // Making a large bitmap draws the whole subtree on megabytes of fresh memory, which
         // costs far more than the drawing. Where this frame redraws only part of it (a popover
         // opening over the screen), that part is drawn directly; a frame that redraws all of it
@@ -618,7 +701,8 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         cairo_surface_flush(surface);
         LayerCache::Entry made;
         made.surface = surface;
-        made.version = lookVersion_;
+        made.version = version;
+        made.rest = stretched;
         made.phaseX = phaseX;
         made.phaseY = phaseY;
         made.offsetX = x0;
@@ -655,6 +739,12 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
             return false;
         }
         cairo_matrix_multiply(&place, &back, &now);
+        if (stretched) {
+            cairo_set_matrix(cr, rest);
+            cairo_rectangle(cr, extentNow.X(), extentNow.Y(), extentNow.Width(), extentNow.Height());
+            cairo_identity_matrix(cr);
+            cairo_clip(cr);
+        }
         // Only the pixels the scaled bitmap covers, on whole pixels.
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
         for (auto [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
@@ -698,11 +788,17 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
     gfx::Rect frame = frame_.Presented();
     gfx::Transform t = transform_.Presented();
     cairo_matrix_t rest;
-    bool scaled = false;
+    bool scaled = false, stretched = false;
 
     canvas.Save();
     if (t.IsIdentity()) {
         canvas.Translate(frame.X(), frame.Y());
+        // A size that an animation runs through is composited from the bitmap of the subtree as
+        // it will rest, stretched.
+        if (options.caching && IsResizing()) {
+            cairo_get_matrix(canvas.Cairo(), &rest);
+            stretched = true;
+        }
     } else {
         double sy = t.EffectiveScaleY();
         if (std::abs(t.scaleX) < 1e-9 || std::abs(sy) < 1e-9) {
@@ -742,7 +838,15 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
         }
     }
     bool cached = false;
-    if (options.caching) cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
+    if (stretched) {
+        gfx::Size size = frame_.Model().size;
+        canvas.Save();
+        canvas.Scale(frame.Width() / size.width, frame.Height() / size.height);
+        cached = RenderCached(canvas, opacity, options, &rest, true);
+        canvas.Restore();
+    } else if (options.caching) {
+        cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
+    }
     if (!cached) RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
 }

@@ -153,8 +153,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
                     const RenderOptions& options) const;
     void RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                      const RenderOptions& options) const;
+    // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
+    // size), and `rest` maps it onto the canvas.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
-                      const cairo_matrix_t* rest) const;
+                      const cairo_matrix_t* rest, bool stretched = false) const;
+    // Its frame's size runs through an animation.
+    bool IsResizing() const;
     // This layer or one it is drawn in moves, scales or scrolls under a running animation.
     bool IsMovedByAnimation() const;
     bool IsCostly() const;
@@ -173,8 +177,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // An animation of this layer changes its own look, not only where it is or its opacity.
     bool LookIsAnimating() const;
     // Counts a change of the look of every subtree this layer is in (and its own, unless it only
-    // moves or fades).
-    void TouchLook(bool moveOnly);
+    // moves or fades). `progress`: an animation's step, which leaves the look at rest alone.
+    void TouchLook(bool moveOnly, bool progress = false);
 
     Animatable<gfx::Rect> frame_;
     Animatable<gfx::Point> boundsOrigin_;
@@ -206,6 +210,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool animationListed_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;
+    // The same, without the steps of animations: the look the subtree will have at rest.
+    uint64_t restVersion_ = 1;
     // A subtree is cached on its second draw at the same look and sub-pixel phase, not on its
     // first.
     mutable uint64_t drawnVersion_ = 0;

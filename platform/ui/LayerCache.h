@@ -28,6 +28,7 @@ class LayerCache {
         bool cut = false;  // cut by the edge of the target it was made on: good only there
         size_t bytes = 0;
         bool opaque = false;  // every pixel fully covered: it can replace what is below
+        bool rest = false;    // the look at rest (version counts Layer's rest version)
     };
 
     static LayerCache& Shared();

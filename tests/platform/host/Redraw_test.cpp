@@ -492,6 +492,60 @@ TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
     }
 }
 
+// A subtree resized by an animation (a key of a keypad relaying out) is composited from one
+// bitmap of its look at rest, stretched to its size of the frame, instead of being drawn again
+// every frame: no frame shows anything stale, its inside shows where a full drawing puts it,
+// and the frame after the animation takes that bitmap as the exact look.
+TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto panel = MakePanel({40, 30, 160, 110});
+    h.GetWindow().AddSubview(panel);
+    h.RunTurn();
+    h.RenderFrame();
+    double grow = 1.25;
+    ui::Animator::Animate(0.2, [&] {
+        panel->SetFrame({50.5, 35, 160 * grow, 110 * grow});
+        for (auto& line : panel->Subviews()) {
+            gfx::Rect f = line->Frame();
+            line->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
+        }
+    });
+    cairo_surface_t* bitmap = nullptr;
+    for (int step = 0; step < 11; ++step) {
+        h.Advance(1.0 / 60);
+        h.RenderFrame();
+        auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+        if (step == 0) continue;
+        ExpectSame(*h.Frame(), *h.Render(), step);
+        ASSERT_NE(entry, nullptr) << "step " << step;
+        EXPECT_TRUE(entry->rest) << "step " << step;
+        if (!bitmap) bitmap = entry->surface;
+        EXPECT_EQ(entry->surface, bitmap) << "step " << step;
+        auto reference = ReferenceFrame(h);
+        // The paper between two lines and the middle of a line, where a full drawing has them.
+        gfx::Rect f = panel->GetLayer().PresentedFrame();
+        double k = f.Height() / 110;
+        for (double y : {24.0, 36.5}) {
+            gfx::Point p{f.X() + 70 * k, f.Y() + y * k};
+            EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
+                << "step " << step << " y " << y;
+        }
+    }
+    for (int step = 0; step < 3; ++step) {
+        h.Advance(0.1);
+        h.RenderFrame();
+    }
+    // The bitmap at rest is now the panel's exact one, and the window equals a drawing without.
+    auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->rest);
+    EXPECT_EQ(entry->surface, bitmap);
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 11);
+    ExpectSame(*h.Render(), *ReferenceFrame(h), 12);
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.
