@@ -539,8 +539,8 @@ bool Layer::IsCostly() const {
 
 bool Layer::IsResizing() const {
     gfx::Size now = frame_.Presented().size, rest = frame_.Model().size;
-    return frame_.IsAnimating() && !(now == rest) && now.width > 0 && now.height > 0 && rest.width > 0 &&
-           rest.height > 0;
+    return frame_.IsAnimating() && !(now == rest) && now.width > 0 && now.height > 0 &&
+           rest.width > 0 && rest.height > 0;
 }
 
 bool Layer::IsMovedByAnimation() const {
@@ -571,7 +571,8 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     // frame that ends the animation can take it as it is.
     auto originInRoot = [this] {
         gfx::Point p{};
-        for (const Layer* l = this; l->Parent(); l = l->Parent()) p = l->ToParent({p, {0, 0}}).origin;
+        for (const Layer* l = this; l->Parent(); l = l->Parent())
+            p = l->ToParent({p, {0, 0}}).origin;
         return p;
     };
     gfx::Point shift = stretched ? originInRoot() : gfx::Point{};
@@ -615,8 +616,8 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     };
     // The look at rest, made while the subtree was resizing, is its exact look once nothing in
     // it animates any more.
-    if (!stretched && entry && entry->rest && entry->version == restVersion_ && !entry->cut && atPhase() &&
-        !SubtreeAnimates(*this)) {
+    if (!stretched && entry && entry->rest && entry->version == restVersion_ && !entry->cut &&
+        atPhase() && !SubtreeAnimates(*this)) {
         entry->rest = false;
         entry->version = lookVersion_;
     }
@@ -741,7 +742,8 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         cairo_matrix_multiply(&place, &back, &now);
         if (stretched) {
             cairo_set_matrix(cr, rest);
-            cairo_rectangle(cr, extentNow.X(), extentNow.Y(), extentNow.Width(), extentNow.Height());
+            cairo_rectangle(cr, extentNow.X(), extentNow.Y(), extentNow.Width(),
+                            extentNow.Height());
             cairo_identity_matrix(cr);
             cairo_clip(cr);
         }
