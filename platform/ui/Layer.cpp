@@ -683,12 +683,8 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
             };
             if (!std::any_of(region->begin(), region->end(), covers)) return false;
         }
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return false;
-        }
+        cairo_surface_t* surface = cache.NewSurface(x1 - x0, y1 - y0);
+        if (!surface) return false;
         gfx::Rect f = frame_.Presented();
         {
             cairo_t* c = cairo_create(surface);

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace ui {
@@ -13,6 +15,66 @@ LayerCache& LayerCache::Shared() {
 
 LayerCache::~LayerCache() {
     Clear();
+    FreePool();
+}
+
+namespace {
+const cairo_user_data_key_t kBlockKey{};
+}  // namespace
+
+cairo_surface_t* LayerCache::NewSurface(int width, int height) {
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
+    size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    // The smallest pooled block that fits without wasting more than half of it.
+    auto best = pool_.end();
+    for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+        if (it->bytes >= bytes && it->bytes <= bytes * 2 &&
+            (best == pool_.end() || it->bytes < best->bytes))
+            best = it;
+    }
+    Block* block = nullptr;
+    if (best != pool_.end()) {
+        block = new Block(*best);
+        pooledBytes_ -= best->bytes;
+        *best = pool_.back();
+        pool_.pop_back();
+        std::memset(block->data, 0, bytes);
+    } else {
+        auto* data = static_cast<unsigned char*>(std::calloc(bytes, 1));
+        if (!data) return nullptr;
+        block = new Block{data, bytes};
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(block->data, CAIRO_FORMAT_ARGB32,
+                                                                   width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kBlockKey, block, &LayerCache::Recycle) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(block->data);
+        delete block;
+        return nullptr;
+    }
+    return surface;
+}
+
+// Called when a pooled surface's last reference goes.
+void LayerCache::Recycle(void* pointer) {
+    auto* block = static_cast<Block*>(pointer);
+    LayerCache& cache = Shared();
+    if (cache.pooledBytes_ + block->bytes <= kPoolBytes) {
+        cache.pool_.push_back(*block);
+        cache.pooledBytes_ += block->bytes;
+    } else {
+        std::free(block->data);
+    }
+    delete block;
+}
+
+void LayerCache::FreePool() {
+    for (Block& b : pool_) std::free(b.data);
+    pool_.clear();
+    pooledBytes_ = 0;
 }
 
 LayerCache::Entry* LayerCache::Find(const Layer* layer, double scale) {
@@ -64,7 +126,10 @@ void LayerCache::SetBudget(size_t bytes) {
 
 void LayerCache::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (!enabled) Clear();
+    if (!enabled) {
+        Clear();
+        FreePool();
+    }
 }
 
 }  // namespace ui

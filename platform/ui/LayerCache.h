@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <utility>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -40,6 +41,11 @@ class LayerCache {
     // least recently used are dropped until everything fits the budget. Returns the stored entry
     // (nullptr when it alone is over the budget).
     Entry* Put(const Layer* layer, double scale, Entry entry);
+    // A cleared ARGB32 surface for a new entry (nullptr when out of memory). Its pixels reuse
+    // the memory of entries dropped before: a bitmap made on fresh memory costs its page faults,
+    // several times the drawing (a keypad's keys starting to move all at once).
+    cairo_surface_t* NewSurface(int width, int height);
+    size_t PooledBytes() const { return pooledBytes_; }
     // Drops every entry of the layer (it is going away).
     void Drop(const Layer* layer);
     void Clear();
@@ -63,12 +69,22 @@ class LayerCache {
     };
     void Erase(std::map<Key, Slot>::iterator it);
     void Evict();
+    struct Block {
+        unsigned char* data;
+        size_t bytes;
+    };
+    static void Recycle(void* block);
+    void FreePool();
 
     std::map<Key, Slot> map_;
     std::list<Key> lru_;  // most recently used first
     size_t bytes_ = 0;
     size_t budget_ = 64u << 20;
     bool enabled_ = true;
+    // Pixel memory of dropped surfaces, kept for new ones up to this many bytes.
+    static constexpr size_t kPoolBytes = 24u << 20;
+    std::vector<Block> pool_;
+    size_t pooledBytes_ = 0;
 };
 
 }  // namespace ui
