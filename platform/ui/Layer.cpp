@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "platform/ui/DamageTracker.h"
 #include "platform/ui/LayerCache.h"
@@ -449,6 +450,49 @@ std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
     return shape->GetPath().Translated(frame.X(), frame.Y());
 }
 
+// What `draw` draws on a group as big as the clip, as a pattern to paint where it was drawn.
+// The group's bitmap comes from the layer cache's pool: cairo_push_group takes fresh memory
+// each time, whose first touch costs more than a popover's whole drawing.
+template <typename F>
+cairo_pattern_t* DrawGroup(gfx::Canvas& canvas, F&& draw) {
+    cairo_t* cr = canvas.Cairo();
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (auto [x, y] : {std::pair{cx0, cy0}, {cx1, cy0}, {cx0, cy1}, {cx1, cy1}}) {
+        cairo_user_to_device(cr, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    x0 = std::floor(x0), y0 = std::floor(y0);
+    cairo_surface_t* surface =
+        x1 > x0 && y1 > y0 && x1 - x0 < 1 << 15 && y1 - y0 < 1 << 15
+            ? LayerCache::Shared().NewSurface(static_cast<int>(std::ceil(x1) - x0),
+                                              static_cast<int>(std::ceil(y1) - y0))
+            : nullptr;
+    if (!surface) {
+        cairo_push_group(cr);
+        draw(canvas);
+        return cairo_pop_group(cr);
+    }
+    // The group's pixels are the target's device pixels from (x0, y0).
+    cairo_surface_set_device_offset(surface, -x0, -y0);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_t* c = cairo_create(surface);
+    cairo_set_matrix(c, &ctm);
+    {
+        gfx::Canvas sub(c, canvas.DeviceScale());
+        draw(sub);
+    }
+    cairo_destroy(c);
+    cairo_surface_flush(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    // From the user space it was drawn in to the group's device space.
+    cairo_pattern_set_matrix(pattern, &ctm);
+    return pattern;
+}
+
 }  // namespace
 
 // The body, masked, at `opacity` (the group's own drawing, without the transform).
@@ -480,15 +524,15 @@ void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opac
     gfx::Rect e = VisualExtent().InsetBy(-1, -1);
     cairo_save(cr);
     canvas.ClipRect(e);
-    cairo_push_group(cr);
-    // Inside the group only: cut once, not again when the group is painted.
-    if (clip) canvas.ClipPath(*clip);
-    RenderBody(canvas, local, options);
-    cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_pattern_t* content = DrawGroup(canvas, [&](gfx::Canvas& group) {
+        // Inside the group only: cut once, not again when the group is painted.
+        if (clip) group.ClipPath(*clip);
+        RenderBody(group, local, options);
+    });
     if (mask) {
-        cairo_push_group(cr);
-        mask->Render(canvas, RenderOptions{nullptr, options.caching});
-        cairo_pattern_t* maskPattern = cairo_pop_group(cr);
+        cairo_pattern_t* maskPattern = DrawGroup(canvas, [&](gfx::Canvas& group) {
+            mask->Render(group, RenderOptions{nullptr, options.caching});
+        });
         if (opacity < 1) cairo_push_group(cr);
         cairo_set_source(cr, content);
         cairo_mask(cr, maskPattern);

@@ -1,6 +1,7 @@
 #include "platform/ui/LayerCache.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,25 @@ LayerCache::~LayerCache() {
 
 namespace {
 const cairo_user_data_key_t kBlockKey{};
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Zeroed memory for a bitmap of `bytes`, and how much was taken. A large one is asked for in
+// whole huge pages: its first touch is then a fault per 2 MB instead of one per 4 kB, which
+// under a virtual machine cost more than a frame.
+void* NewMemory(size_t bytes, size_t* taken) {
+    if (bytes < kHugePage) {
+        *taken = bytes;
+        return std::calloc(bytes, 1);
+    }
+    size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = std::aligned_alloc(kHugePage, whole);
+    if (!data) return nullptr;
+    madvise(data, whole, MADV_HUGEPAGE);  // only advice: without it the pages are small
+    std::memset(data, 0, bytes);
+    *taken = whole;
+    return data;
+}
 }  // namespace
 
 cairo_surface_t* LayerCache::NewSurface(int width, int height) {
@@ -41,9 +61,10 @@ cairo_surface_t* LayerCache::NewSurface(int width, int height) {
         pool_.pop_back();
         std::memset(block->data, 0, bytes);
     } else {
-        auto* data = static_cast<unsigned char*>(std::calloc(bytes, 1));
+        size_t taken = 0;
+        auto* data = static_cast<unsigned char*>(NewMemory(bytes, &taken));
         if (!data) return nullptr;
-        block = new Block{data, bytes};
+        block = new Block{data, taken};
     }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(block->data, CAIRO_FORMAT_ARGB32,
                                                                    width, height, stride);

@@ -3,6 +3,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/render/Bitmap.h"
+#include "platform/render/Canvas.h"
+#include "platform/ui/Layer.h"
+
 namespace {
 
 // A new bitmap takes the memory of one dropped before (already mapped, so no page faults),
@@ -41,6 +47,50 @@ TEST(LayerCache, NewSurfacesReuseTheMemoryOfDroppedOnesCleared) {
 
     cache.SetEnabled(false);
     EXPECT_EQ(cache.PooledBytes(), 0u);
+    cache.SetEnabled(true);
+}
+
+// A fading layer is drawn on a group whose memory comes from the pool and goes back to it, and
+// lands where it was drawn: a fading child inside a fading parent, at scale 2.
+TEST(LayerCache, FadingGroupsAreDrawnOnPooledMemoryInPlace) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    cache.SetEnabled(false);
+    cache.SetEnabled(true);
+    auto outer = std::make_shared<ui::Layer>();
+    outer->SetFrame({10, 20, 150, 150});
+    outer->SetBackgroundColor(gfx::Color::Rgb(0, 0, 255));
+    outer->SetOpacity(0.5);
+    auto inner = std::make_shared<ui::Layer>();
+    inner->SetFrame({30, 40, 50, 50});
+    inner->SetBackgroundColor(gfx::Color::Rgb(255, 0, 0));
+    inner->SetOpacity(0.5);
+    outer->AddSublayer(inner);
+    gfx::Bitmap bitmap(400, 400, 2);
+    gfx::Canvas canvas(bitmap);
+    outer->Render(canvas);
+    EXPECT_GE(cache.PooledBytes(), 300u * 300 * 4);
+    struct Case {
+        int x, y;
+        bool red, blue;
+    };
+    // Points in the parent's coordinates (pixels are twice as many).
+    // clang-format off
+    const Case cases[] = {
+        {45, 65, true, true},    // the child over the parent
+        {89, 109, true, true},   // the child's far corner
+        {39, 65, false, true},   // just left of the child
+        {45, 59, false, true},   // just above it
+        {91, 65, false, true},   // just right of it
+        {15, 25, false, true},   // the parent alone
+        {9, 25, false, false},   // outside both
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        gfx::Color px = bitmap.PixelAt(2 * c.x, 2 * c.y);
+        EXPECT_EQ(px.r > 0.05, c.red) << c.x << "," << c.y;
+        EXPECT_EQ(px.b > 0.05, c.blue) << c.x << "," << c.y;
+    }
+    cache.SetEnabled(false);
     cache.SetEnabled(true);
 }
 
