@@ -126,7 +126,7 @@ std::string CalcDispNumber::Text(int budget) const {
 num::BigFloat RoundForDisplay(const num::BigFloat& number, int decimals, RoundingRule rule) {
     std::optional<NumParsed> form = DigitForm(number);
     if (!form) return ErrorNumber();
-    form->Round(8, RoundingRule::ToNearestOrAwayFromZero, 0);
+    form->Round(8, RoundingRule::kToNearestOrAwayFromZero, 0);
     form->Round(decimals, rule, 0);
     return form->ToBigFloat();
 }

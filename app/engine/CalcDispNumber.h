@@ -17,7 +17,7 @@ class CalcDispNumber {
   public:
     std::optional<NumParsed> CoreNum;  // absent for NaN and infinite numbers
     int Rounding = 0;                  // decimals of the fixed format
-    RoundingRule RoundingType = RoundingRule::ToNearestOrAwayFromZero;
+    RoundingRule RoundingType = RoundingRule::kToNearestOrAwayFromZero;
     bool FixedDecimals = false;
 
     CalcDispNumber(const num::BigFloat& number, int decimals, RoundingRule rule, bool fixed);

@@ -69,7 +69,7 @@ std::string CalcDisplay::DisplayText() const {
     if (ClearOnAppend) {
         // A result keeps the "-" the formatting writes.
         CalcDispNumber formatter(LastResultNumber, RoundDecimals,
-                                 RoundingRule::ToNearestOrAwayFromZero, FixedDecimals);
+                                 RoundingRule::kToNearestOrAwayFromZero, FixedDecimals);
         return formatter.Text(DisplayLimit);
     }
     if (!CurrValue) return ErrorText();

@@ -16,7 +16,7 @@ class CalcDisplay {
   public:
     bool Cleared = true;        // set by the clear keys; cleared by any typed key
     bool ClearOnAppend = true;  // a result is shown; the next typed key starts a new entry
-    RoundingRule RoundType = RoundingRule::ToNearestOrAwayFromZero;
+    RoundingRule RoundType = RoundingRule::kToNearestOrAwayFromZero;
     int RoundDecimals = 12;
     bool FixedDecimals = false;
     int DisplayLimit = 12;  // character budget

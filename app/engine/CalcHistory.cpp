@@ -28,7 +28,7 @@ class CalcHistory::TokenFormatter {
         : number_(ErrorNumber(), display.RoundDecimals, display.RoundType, display.FixedDecimals) {}
 
     std::string Text(const Subitem& token) {
-        if (token.SitType != SubitemType::number) return token.Text;
+        if (token.SitType != SubitemType::kNumber) return token.Text;
         number_.SetNumber(token.Value ? *token.Value : ErrorNumber());
         return number_.Text(kTapeBudget);
     }
@@ -49,7 +49,7 @@ CalcHistory::Subitem::Subitem(std::string text, SubitemType type, int64_t len, b
       Value(std::move(value)) {}
 
 CalcHistory::Subitem::Subitem(const num::BigFloat& value)
-    : isActive(true), SitType(SubitemType::number), Hl(false), Len(0), Value(value) {}
+    : isActive(true), SitType(SubitemType::kNumber), Hl(false), Len(0), Value(value) {}
 
 CalcHistory::Item::Binding CalcHistory::Item::Bind(HistoryItemVisualizer& row) {
     auto link = std::make_shared<const Link>(Link{&row});
@@ -101,12 +101,12 @@ std::pair<int64_t, int64_t> CalcHistory::Item::WrapSubitems(
     int64_t end = index + count;
     if (!post.empty()) {
         end += 1;
-        InsertSubitem(std::make_shared<Subitem>(post, SubitemType::unary, 0, false, std::nullopt),
+        InsertSubitem(std::make_shared<Subitem>(post, SubitemType::kUnary, 0, false, std::nullopt),
                       end);
     }
     if (!pre.empty()) {
         InsertSubitem(
-            std::make_shared<Subitem>(pre, SubitemType::unary, end - index + 1, false, value),
+            std::make_shared<Subitem>(pre, SubitemType::kUnary, end - index + 1, false, value),
             index);
         end += 1;
     }
@@ -175,7 +175,7 @@ void CalcHistory::AppendLastOp(const LastOpItem& e) {
             const bool bracket = e.OpKey == "(" || e.OpKey == ")";
             line->InsertSubitem(std::make_shared<Subitem>(
                                     entry != nullptr ? entry->symbol.value_or("") : std::string(),
-                                    bracket ? SubitemType::bracket : SubitemType::binary, 0,
+                                    bracket ? SubitemType::kBracket : SubitemType::kBinary, 0,
                                     entry != nullptr && entry->hl, std::nullopt),
                                 -1);
             if (e.OpKey == "(") {

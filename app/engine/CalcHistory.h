@@ -26,14 +26,20 @@ class HistoryItemVisualizer;
 class CalcHistory {
   public:
     // Stored as one byte in the state file.
-    enum class SubitemType : uint8_t { number = 0, unary = 1, binary = 2, bracket = 3, other = 4 };
+    enum class SubitemType : uint8_t {
+        kNumber = 0,
+        kUnary = 1,
+        kBinary = 2,
+        kBracket = 3,
+        kOther = 4
+    };
 
     // One token of a line; shared with the tape label that shows it (which holds it weakly).
     class Subitem {
       public:
         std::string Text;       // operator symbol, bracket, unary prefix or suffix; "" for a number
         bool isActive = false;  // the token carries a value
-        SubitemType SitType = SubitemType::other;
+        SubitemType SitType = SubitemType::kOther;
         bool Hl = false;  // shown highlighted
         int64_t Len = 0;  // how many following tokens belong to this one
         std::optional<num::BigFloat> Value;

@@ -30,7 +30,7 @@ constexpr std::string_view kSeparatorKey = "---";
 bool IsValidPendingKey(const std::string& key) {
     if (key.empty()) return true;
     const Operations::Entry* entry = Operations::Find(key);
-    return entry != nullptr && entry->type == Operations::Arity::binary;
+    return entry != nullptr && entry->type == Operations::Arity::kBinary;
 }
 
 // A line's operator column: what can be pending, or the separator.
@@ -125,7 +125,7 @@ bool BracketsFit(const std::vector<int64_t>& stack,
     for (int64_t p : stack) {
         if (p <= previous || p >= static_cast<int64_t>(tokens.size())) return false;
         const CalcHistory::Subitem& token = *tokens[static_cast<size_t>(p)];
-        if (token.SitType != CalcHistory::SubitemType::bracket || token.Text != "(") return false;
+        if (token.SitType != CalcHistory::SubitemType::kBracket || token.Text != "(") return false;
         previous = p;
     }
     return true;

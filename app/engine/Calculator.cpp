@@ -50,10 +50,10 @@ void Calculator::ProcessOperation(std::string_view key) {
     std::string k = ModeOpKey(key);
     if (const Operations::Entry* entry = Operations::Find(k)) {
         switch (entry->type) {
-            case Operations::Arity::nullary:
+            case Operations::Arity::kNullary:
                 EnterValueSilently(Operations::ApplyNullary(*entry, MakeOpContext()));
                 break;
-            case Operations::Arity::unary: {
+            case Operations::Arity::kUnary: {
                 Operations::Context context = MakeOpContext();
                 BigFloat v = Display.CurrentValue();
                 BigFloat r = Operations::ApplyUnary(*entry, v, context);
@@ -61,7 +61,7 @@ void Calculator::ProcessOperation(std::string_view key) {
                 History.AddUnaryOp(k, v, r);
                 break;
             }
-            case Operations::Arity::binary:
+            case Operations::Arity::kBinary:
                 ProcessBinaryOp(k);
                 break;
         }
@@ -71,7 +71,7 @@ void Calculator::ProcessOperation(std::string_view key) {
 
 void Calculator::ProcessBinaryOp(std::string_view op) {
     const Operations::Entry* entry = Operations::Find(op);
-    if (entry == nullptr || entry->type != Operations::Arity::binary) return;
+    if (entry == nullptr || entry->type != Operations::Arity::kBinary) return;
 
     const std::string& pending = History.LastOp.OpKey;
     bool replace = !OpStack::IsBracketOrEquals(op) && Display.isResult && !pending.empty() &&
@@ -95,7 +95,7 @@ std::string Calculator::ModeOpKey(std::string_view key) const {
     static constexpr std::array<std::string_view, 7> kAngleKeys = {
         "sin", "cos", "tan", "arcsin", "arccos", "arctan", "@"};
     for (std::string_view k : kAngleKeys) {
-        if (key == k) return std::string(key) + (Mode == AngleMode::rad ? "_r" : "_d");
+        if (key == k) return std::string(key) + (Mode == AngleMode::kRad ? "_r" : "_d");
     }
     return std::string(key);
 }
@@ -136,9 +136,9 @@ void Calculator::ProcessKey(std::string_view key) {
         Display.Backspace();
         History.OnValueEntered();
     } else if (key == "deg") {
-        Mode = AngleMode::deg;
+        Mode = AngleMode::kDeg;
     } else if (key == "rad") {
-        Mode = AngleMode::rad;
+        Mode = AngleMode::kRad;
     }
     CallTapeUpdate();
 }
@@ -173,12 +173,12 @@ int64_t Calculator::TopPriority() const {
 }
 
 std::string_view Calculator::ModeText(AngleMode mode) {
-    return mode == AngleMode::rad ? "rad" : "deg";
+    return mode == AngleMode::kRad ? "rad" : "deg";
 }
 
 std::optional<Calculator::AngleMode> Calculator::ModeFromText(std::string_view text) {
-    if (text == "deg") return AngleMode::deg;
-    if (text == "rad") return AngleMode::rad;
+    if (text == "deg") return AngleMode::kDeg;
+    if (text == "rad") return AngleMode::kRad;
     return std::nullopt;
 }
 

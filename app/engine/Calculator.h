@@ -21,14 +21,14 @@ namespace engine {
 // ends with the history's TapeVisualizerUpdate hook (when set).
 class Calculator {
   public:
-    enum class AngleMode { deg, rad };
+    enum class AngleMode { kDeg, kRad };
 
     static constexpr long kPrecisionBits = 256;
 
     // Members are constructed in this order: memory (5 registers at most, none yet), angle
     // mode, history, stack; then the global precision becomes 256 bits; the display comes last.
     CalcMemory Memory;
-    AngleMode Mode = AngleMode::deg;
+    AngleMode Mode = AngleMode::kDeg;
     CalcHistory History;
     OpStack Stack;
 

@@ -174,7 +174,7 @@ int NumParsed::FirstNonZeroDecimal() const {
 
 void NumParsed::ToScientific() {
     std::string all = Main + Decimal;
-    const long long L = static_cast<long long>(Main.size());
+    const long long mainLen = static_cast<long long>(Main.size());
     size_t firstNonZero = all.find_first_not_of('0');
     if (firstNonZero == std::string::npos) {
         Main = "0";
@@ -188,9 +188,9 @@ void NumParsed::ToScientific() {
     Decimal = all.substr(firstNonZero + 1);
     num::BigInt e = num::BigInt::FromDecimal(Exponent).value_or(num::BigInt(0));
     if (z == 0) {
-        e = e + num::BigInt(static_cast<int64_t>(L - 1));
+        e = e + num::BigInt(static_cast<int64_t>(mainLen - 1));
     } else {
-        e = e - num::BigInt(static_cast<int64_t>(std::max(0LL, z - L) + 1));
+        e = e - num::BigInt(static_cast<int64_t>(std::max(0LL, z - mainLen) + 1));
     }
     Exponent = e.ToString();
 }

@@ -17,7 +17,7 @@ using num::BigFloat;
 const Operations::Entry* StorableOp(std::string_view op) {
     if (OpStack::IsBracketOrEquals(op)) return nullptr;
     const Operations::Entry* e = Operations::Find(op);
-    return e != nullptr && e->type == Operations::Arity::binary ? e : nullptr;
+    return e != nullptr && e->type == Operations::Arity::kBinary ? e : nullptr;
 }
 
 BigFloat FiniteOrError(BigFloat v) {
@@ -58,7 +58,7 @@ BigFloat OpStack::Push(const BigFloat& value, std::string_view op) {
         return BigFloat(0);
     }
     const Operations::Entry* entry = Operations::Find(op);
-    if (entry == nullptr || entry->type != Operations::Arity::binary) return value;
+    if (entry == nullptr || entry->type != Operations::Arity::kBinary) return value;
     if (op == ")") return Reduce(PriorityOffset, value);
     if (op == "=") {
         if (!Stack.empty()) return Reduce(0, value);
@@ -80,7 +80,7 @@ BigFloat OpStack::ReplaceOp(std::string_view op) {
     // A just-opened bracket has no operator to replace (only restored records that disagree get
     // here): taking its marker away would leave PriorityOffset counting a bracket that is gone.
     if (Stack.empty() || Stack.back().OpCode == "(" || entry == nullptr ||
-        entry->type != Operations::Arity::binary) {
+        entry->type != Operations::Arity::kBinary) {
         return BigFloat(0);
     }
     int64_t p = entry->priority + PriorityOffset;
@@ -111,7 +111,7 @@ BigFloat OpStack::Reduce(int64_t limit, const BigFloat& value) {
         }
         if (item.OpCode == ")") continue;
         const Operations::Entry* entry = Operations::Find(item.OpCode);
-        if (entry == nullptr || entry->type != Operations::Arity::binary) continue;
+        if (entry == nullptr || entry->type != Operations::Arity::kBinary) continue;
         Operations::Context context{item.LeftSide, item.OpCode};
         v = FiniteOrError(Operations::ApplyBinary(*entry, item.LeftSide, v, context));
     }
@@ -120,7 +120,7 @@ BigFloat OpStack::Reduce(int64_t limit, const BigFloat& value) {
 
 BigFloat OpStack::ApplyRepeat(const BigFloat& value, const BigFloat& right, std::string_view op) {
     const Operations::Entry* entry = Operations::Find(op);
-    if (entry == nullptr || entry->type != Operations::Arity::binary) return value;
+    if (entry == nullptr || entry->type != Operations::Arity::kBinary) return value;
     Operations::Context context{value, std::string(op)};
     return FiniteOrError(Operations::ApplyBinary(*entry, value, right, context));
 }

@@ -63,7 +63,7 @@ BigFloat Random() {
 Entry Nullary(std::string key, std::string symbol, std::function<BigFloat()> op) {
     Entry e;
     e.key = std::move(key);
-    e.type = Arity::nullary;
+    e.type = Arity::kNullary;
     e.symbol = std::move(symbol);
     e.op0 = std::move(op);
     return e;
@@ -73,7 +73,7 @@ Entry Unary(std::string key, std::string pre, std::string post,
             std::function<BigFloat(const BigFloat&)> op) {
     Entry e;
     e.key = std::move(key);
-    e.type = Arity::unary;
+    e.type = Arity::kUnary;
     e.symbolPre = std::move(pre);
     e.symbolPost = std::move(post);
     e.op1 = std::move(op);
@@ -84,7 +84,7 @@ Entry Binary(std::string key, std::string symbol, bool hl, int priority,
              std::function<BigFloat(const BigFloat&, const BigFloat&)> op) {
     Entry e;
     e.key = std::move(key);
-    e.type = Arity::binary;
+    e.type = Arity::kBinary;
     e.symbol = std::move(symbol);
     e.hl = hl;
     e.priority = priority;

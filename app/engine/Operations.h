@@ -16,7 +16,7 @@ using num::BigInt;
 // The static table of the calculator's named operations ("plus", "sqrt", "sin_d" …).
 class Operations {
   public:
-    enum class Arity { nullary, unary, binary };
+    enum class Arity { kNullary, kUnary, kBinary };
 
     // What a computation may read; only "percent" does.
     struct Context {
@@ -26,7 +26,7 @@ class Operations {
 
     struct Entry {
         std::string key;
-        Arity type = Arity::nullary;
+        Arity type = Arity::kNullary;
         std::optional<std::string> symbol;             // nullary and binary entries
         std::string symbolPre;                         // unary entries ("" when absent)
         std::string symbolPost;                        // unary entries ("" when absent)

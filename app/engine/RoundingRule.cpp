@@ -4,14 +4,14 @@ namespace engine {
 
 bool RoundUpDecision(char digit, RoundingRule rule) {
     switch (rule) {
-        case RoundingRule::ToNearestOrAwayFromZero:
+        case RoundingRule::kToNearestOrAwayFromZero:
             return digit >= '5' && digit <= '9';
-        case RoundingRule::Up:
-        case RoundingRule::AwayFromZero:
+        case RoundingRule::kUp:
+        case RoundingRule::kAwayFromZero:
             return digit != '0';
-        case RoundingRule::ToNearestOrEven:
-        case RoundingRule::Down:
-        case RoundingRule::TowardZero:
+        case RoundingRule::kToNearestOrEven:
+        case RoundingRule::kDown:
+        case RoundingRule::kTowardZero:
             return false;
     }
     return false;

@@ -6,12 +6,12 @@ namespace engine {
 // zero in magnitude). Only the first dropped digit is looked at, and the sign never is. The
 // settings use ToNearestOrAwayFromZero, TowardZero ("down") and AwayFromZero ("up").
 enum class RoundingRule {
-    ToNearestOrAwayFromZero,
-    ToNearestOrEven,
-    Up,
-    Down,
-    TowardZero,
-    AwayFromZero,
+    kToNearestOrAwayFromZero,
+    kToNearestOrEven,
+    kUp,
+    kDown,
+    kTowardZero,
+    kAwayFromZero,
 };
 
 // Whether `digit`, the first dropped digit, makes the kept digits round up under `rule`.

@@ -48,7 +48,7 @@ class DocumentBuilder {
 
 // One scalar of the parse, as much as a line's fields need of it.
 struct Atom {
-    enum class Kind { null, boolean, integer, string, other } kind = Kind::other;
+    enum class Kind { kNull, kBoolean, kInteger, kString, kOther } kind = Kind::kOther;
     bool b = false;
     int64_t i = 0;
     std::string* s = nullptr;
@@ -57,16 +57,16 @@ struct Atom {
 // A field read from its last occurrence, as a document keeps a key seen twice.
 template <class T>
 struct Field {
-    enum class State { missing, ok, bad } state = State::missing;
+    enum class State { kMissing, kOk, kBad } state = State::kMissing;
     T value{};
     // Assigned, not moved: the parser's own text buffer stays with it, and so does ours.
     template <class V>
     void Set(const V& v) {
-        state = State::ok;
+        state = State::kOk;
         value = v;
     }
-    void Bad() { state = State::bad; }
-    bool Ok() const { return state == State::ok; }
+    void Bad() { state = State::kBad; }
+    bool Ok() const { return state == State::kOk; }
 };
 
 // Decodes one tape line straight from the parse events, with the rules of
@@ -88,7 +88,7 @@ class LineReader {
     void Key(std::string& key) {
         if (skip_ > 0) return;
         // Named once here: each value then goes to its field without comparing texts again.
-        key_ = Name::other;
+        key_ = Name::kOther;
         for (const auto& [text, name] : kNames) {
             if (key == text) {
                 key_ = name;
@@ -100,13 +100,13 @@ class LineReader {
     void Scalar(const Atom& atom) {
         if (skip_ > 0) return;
         if (level_ == 1) {
-            if (key_ == Name::opKey) {
-                if (atom.kind == Atom::Kind::string) {
+            if (key_ == Name::kOpKey) {
+                if (atom.kind == Atom::Kind::kString) {
                     opKey_.Set(*atom.s);
                 } else {
                     opKey_.Bad();
                 }
-            } else if (key_ == Name::subitems) {
+            } else if (key_ == Name::kSubitems) {
                 subitems_.Bad();
             }
         } else if (level_ == 2) {
@@ -121,7 +121,7 @@ class LineReader {
             ++skip_;
             return;
         }
-        if (level_ == 1 && key_ == Name::subitems && !isObject) {
+        if (level_ == 1 && key_ == Name::kSubitems && !isObject) {
             // A later "subitems" replaces an earlier one.
             subitems_.Set(true);
             tokens_.clear();
@@ -135,8 +135,8 @@ class LineReader {
         }
         // A container where a field wants a scalar fails that field; elsewhere it is skipped.
         if (level_ == 1) {
-            if (key_ == Name::opKey) opKey_.Bad();
-            if (key_ == Name::subitems) subitems_.Bad();
+            if (key_ == Name::kOpKey) opKey_.Bad();
+            if (key_ == Name::kSubitems) subitems_.Bad();
         } else if (level_ == 2) {
             subitems_.Bad();
         } else {
@@ -190,31 +190,31 @@ class LineReader {
 
     void TokenScalar(const Atom& atom) {
         auto boolean = [&](Field<bool>& f) {
-            atom.kind == Atom::Kind::boolean ? f.Set(atom.b) : f.Bad();
+            atom.kind == Atom::Kind::kBoolean ? f.Set(atom.b) : f.Bad();
         };
         auto integer = [&](Field<int64_t>& f) {
-            atom.kind == Atom::Kind::integer ? f.Set(atom.i) : f.Bad();
+            atom.kind == Atom::Kind::kInteger ? f.Set(atom.i) : f.Bad();
         };
         switch (key_) {
-            case Name::text:
-                atom.kind == Atom::Kind::string ? token_.text.Set(*atom.s) : token_.text.Bad();
+            case Name::kText:
+                atom.kind == Atom::Kind::kString ? token_.text.Set(*atom.s) : token_.text.Bad();
                 break;
-            case Name::active:
+            case Name::kActive:
                 boolean(token_.active);
                 break;
-            case Name::hl:
+            case Name::kHl:
                 boolean(token_.hl);
                 break;
-            case Name::type:
+            case Name::kType:
                 integer(token_.type);
                 break;
-            case Name::len:
+            case Name::kLen:
                 integer(token_.len);
                 break;
-            case Name::value:
-                if (atom.kind == Atom::Kind::null) {
+            case Name::kValue:
+                if (atom.kind == Atom::Kind::kNull) {
                     token_.value.Set(std::nullopt);
-                } else if (atom.kind == Atom::Kind::string) {
+                } else if (atom.kind == Atom::Kind::kString) {
                     token_.value.Set(*atom.s);
                 } else {
                     token_.value.Bad();
@@ -229,7 +229,7 @@ class LineReader {
         Token& t = token_;
         std::shared_ptr<CalcHistory::Subitem> token;
         if (t.text.Ok() && t.active.Ok() && t.type.Ok() && t.hl.Ok() && t.len.Ok() &&
-            t.value.state != Field<std::optional<std::string>>::State::bad) {
+            t.value.state != Field<std::optional<std::string>>::State::kBad) {
             token =
                 CalcHistoryCodec::MakeToken(std::move(t.text.value), t.active.value, t.type.value,
                                             t.hl.value, t.len.value, std::nullopt);
@@ -252,13 +252,13 @@ class LineReader {
     std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;
     Token token_;
     // The last key read, at the line's level or a token's; each level acts only on its own.
-    enum class Name { other, opKey, subitems, text, active, hl, type, len, value };
+    enum class Name { kOther, kOpKey, kSubitems, kText, kActive, kHl, kType, kLen, kValue };
     static constexpr std::pair<std::string_view, Name> kNames[] = {
-        {"opKey", Name::opKey}, {"subitems", Name::subitems},
-        {"Text", Name::text},   {"isActive", Name::active},
-        {"Hl", Name::hl},       {"SitType", Name::type},
-        {"Len", Name::len},     {"Value", Name::value}};
-    Name key_ = Name::other;
+        {"opKey", Name::kOpKey}, {"subitems", Name::kSubitems},
+        {"Text", Name::kText},   {"isActive", Name::kActive},
+        {"Hl", Name::kHl},       {"SitType", Name::kType},
+        {"Len", Name::kLen},     {"Value", Name::kValue}};
+    Name key_ = Name::kOther;
     int level_ = 0;  // 1 in the line, 2 in its "subitems", 3 in a token
     int skip_ = 0;   // open containers being skipped
     bool failed_ = false;
@@ -271,7 +271,7 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     explicit Reader(StateText& out) : out_(out) {}
 
     // Whether the next value is one of the record's lines.
-    bool AtLine() const { return !line_ && !roles_.empty() && roles_.back() == Role::lines; }
+    bool AtLine() const { return !line_ && !roles_.empty() && roles_.back() == Role::kLines; }
     // One of the record's lines, read from the text by the caller: the line that its events
     // would have decoded to.
     void AddLine(std::shared_ptr<CalcHistory::Item> line) {
@@ -280,25 +280,25 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 
     nlohmann::json TakeTop() { return std::move(top_.Root); }
 
-    bool null() override { return line_ ? LineScalar({Atom::Kind::null}) : Scalar(nullptr); }
+    bool null() override { return line_ ? LineScalar({Atom::Kind::kNull}) : Scalar(nullptr); }
     bool boolean(bool b) override {
-        return line_ ? LineScalar({Atom::Kind::boolean, b}) : Scalar(b);
+        return line_ ? LineScalar({Atom::Kind::kBoolean, b}) : Scalar(b);
     }
     bool number_integer(number_integer_t n) override {
-        return line_ ? LineScalar({Atom::Kind::integer, false, n}) : Scalar(n);
+        return line_ ? LineScalar({Atom::Kind::kInteger, false, n}) : Scalar(n);
     }
     bool number_unsigned(number_unsigned_t n) override {
         if (!line_) return Scalar(n);
         // Integers beyond 64 signed bits are no integers to the record.
         if (n > static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max()))
             return LineScalar({});
-        return LineScalar({Atom::Kind::integer, false, static_cast<int64_t>(n)});
+        return LineScalar({Atom::Kind::kInteger, false, static_cast<int64_t>(n)});
     }
     bool number_float(number_float_t n, const string_t&) override {
         return line_ ? LineScalar({}) : Scalar(n);
     }
     bool string(string_t& s) override {
-        return line_ ? LineScalar({Atom::Kind::string, false, 0, &s}) : Scalar(std::move(s));
+        return line_ ? LineScalar({Atom::Kind::kString, false, 0, &s}) : Scalar(std::move(s));
     }
     bool binary(binary_t& b) override {
         return line_ ? LineScalar({}) : Scalar(nlohmann::json::binary(std::move(b)));
@@ -316,8 +316,8 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
         }
         // A key seen again replaces what came before, in the document and in the lines.
         const Role parent = roles_.back();
-        if ((parent == Role::top && k == StateText::kHistoryKey) ||
-            (parent == Role::record && k == "history")) {
+        if ((parent == Role::kTop && k == StateText::kHistoryKey) ||
+            (parent == Role::kRecord && k == "history")) {
             out_.Lines.reset();
         }
         key_ = k;
@@ -330,7 +330,7 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     }
 
   private:
-    enum class Role { top, record, lines, other };
+    enum class Role { kTop, kRecord, kLines, kOther };
 
     bool LineScalar(const Atom& atom) {
         lineReader_.Scalar(atom);
@@ -339,7 +339,7 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 
     bool Scalar(nlohmann::json&& v) {
         // A line that is no object does not decode.
-        if (!roles_.empty() && roles_.back() == Role::lines) {
+        if (!roles_.empty() && roles_.back() == Role::kLines) {
             out_.Lines.reset();
             return true;
         }
@@ -354,20 +354,20 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
             lineReader_.Open(isObject);
             return true;
         }
-        const Role parent = roles_.empty() ? Role::other : roles_.back();
-        if (parent == Role::lines) {
+        const Role parent = roles_.empty() ? Role::kOther : roles_.back();
+        if (parent == Role::kLines) {
             if (!isObject) out_.Lines.reset();
             line_ = true;
             lineReader_.Begin(isObject);
             return true;
         }
-        Role role = Role::other;
+        Role role = Role::kOther;
         if (roles_.empty()) {
-            if (isObject) role = Role::top;
-        } else if (parent == Role::top && isObject && key_ == StateText::kHistoryKey) {
-            role = Role::record;
-        } else if (parent == Role::record && !isObject && key_ == "history") {
-            role = Role::lines;
+            if (isObject) role = Role::kTop;
+        } else if (parent == Role::kTop && isObject && key_ == StateText::kHistoryKey) {
+            role = Role::kRecord;
+        } else if (parent == Role::kRecord && !isObject && key_ == "history") {
+            role = Role::kLines;
             out_.Lines.emplace();
         }
         roles_.push_back(role);

@@ -34,7 +34,7 @@ std::optional<UnaryOpStack> UnaryOpStack::FromJson(const nlohmann::json& j) {
         if (key == item.end() || !key->is_string()) return std::nullopt;
         // Only unary keys have the prefix and suffix texts the wrapping writes.
         const Operations::Entry* entry = Operations::Find(key->get_ref<const std::string&>());
-        if (entry == nullptr || entry->type != Operations::Arity::unary) return std::nullopt;
+        if (entry == nullptr || entry->type != Operations::Arity::kUnary) return std::nullopt;
         std::optional<num::BigFloat> result;
         auto res = item.find("Result");
         if (res != item.end() && !res->is_null()) {

@@ -97,15 +97,15 @@ Exporter::Exporter(ExportOptions options) : options_(std::move(options)) {}
 
 bool Exporter::NeedsSpace(SubitemType next) const {
     if (!lastSitType) return false;
-    const bool nextJoins = next == SubitemType::binary || next == SubitemType::other;
+    const bool nextJoins = next == SubitemType::kBinary || next == SubitemType::kOther;
     switch (*lastSitType) {
-        case SubitemType::unary:
-        case SubitemType::bracket:
+        case SubitemType::kUnary:
+        case SubitemType::kBracket:
             return nextJoins;
-        case SubitemType::number:
-            return nextJoins || next == SubitemType::number;
-        case SubitemType::binary:
-        case SubitemType::other:
+        case SubitemType::kNumber:
+            return nextJoins || next == SubitemType::kNumber;
+        case SubitemType::kBinary:
+        case SubitemType::kOther:
             return true;
     }
     return false;
@@ -170,7 +170,7 @@ std::optional<fs::path> Exporter::WriteFile(const fs::path& url, std::string_vie
 void Exporter::AddToLines(std::vector<std::string>& lines, const std::string& text,
                           const engine::CalcHistory::Subitem* token, int64_t limit) {
     if (text.empty()) return;
-    const bool blank = NeedsSpace(token ? token->SitType : SubitemType::other);
+    const bool blank = NeedsSpace(token ? token->SitType : SubitemType::kOther);
     if (!lines.empty() &&
         Utf8::Length(lines.back()) + Utf8::Length(text) + (blank ? 1 : 0) < limit) {
         if (blank) lines.back() += ' ';

@@ -56,7 +56,7 @@ void ExporterCSV::BeginItem(const std::string& opText, const engine::CalcHistory
 }
 
 void ExporterCSV::AddText(const std::string& text, const engine::CalcHistory::Subitem* token) {
-    if (NeedsSpace(token ? token->SitType : SubitemType::other)) thisExpr += ' ';
+    if (NeedsSpace(token ? token->SitType : SubitemType::kOther)) thisExpr += ' ';
     thisExpr += text;
     lastSitType = token ? std::optional(token->SitType) : std::nullopt;
 }

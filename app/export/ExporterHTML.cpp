@@ -51,7 +51,7 @@ void ExporterHTML::BeginItem(const std::string& opText, const engine::CalcHistor
 
 void ExporterHTML::AddText(const std::string& text, const engine::CalcHistory::Subitem* token) {
     thisExprSuff = LastCharacter(text);
-    if (NeedsSpace(token ? token->SitType : SubitemType::other)) thisExpr += ' ';
+    if (NeedsSpace(token ? token->SitType : SubitemType::kOther)) thisExpr += ' ';
     thisExpr += (token && token->Hl ? "<span class=\"hl\">" : "<span class=\"nhl\">") +
                 Escape(text) + "</span>";
     lastSitType = token ? std::optional(token->SitType) : std::nullopt;

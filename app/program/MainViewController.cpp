@@ -121,7 +121,7 @@ void MainViewController::LoadView() {
     context_.calculator = std::make_unique<engine::Calculator>();
     calc_ = context_.calculator.get();
     context_.state.RegisterCalculator(calc_);
-    calc_->Display.RoundType = engine::RoundingRule::ToNearestOrAwayFromZero;
+    calc_->Display.RoundType = engine::RoundingRule::kToNearestOrAwayFromZero;
     PerformOperation("_CE");
     std::weak_ptr<controls::DisplayView> weakDisplay = display;
     calc_->History.DispAddVisualizer = [weakDisplay](const engine::CalcHistory::LastOpItem& entry) {
@@ -162,13 +162,13 @@ void MainViewController::LoadView() {
         pad->ShowTutorialOverlay();
 
     calc_->Memory.TrimToSize();
-    if (calc_->Mode == engine::Calculator::AngleMode::rad) {
+    if (calc_->Mode == engine::Calculator::AngleMode::kRad) {
         if (auto sw = Layout::View<controls::CalcSwitch>(ViewRef::kDegRadSwitch)) {
             sw->SelectItem(sw->CurrentItem + 1, true, true);
             if (sw->OnTappedCallback) sw->OnTappedCallback(sw->CurrentItem);
             context_.haptics.Play(controls::AppHaptics::HapticEvent::basic);
         }
-        calc_->Mode = engine::Calculator::AngleMode::rad;
+        calc_->Mode = engine::Calculator::AngleMode::kRad;
     }
     std::weak_ptr<ui::View> weakRoot = root;
     core::MainQueue::Main().Async([weakRoot] {

@@ -97,9 +97,9 @@ core::Value::Dictionary AppSettings::RegisteredDefaults() {
 }
 
 engine::RoundingRule AppSettings::RoundingRule(const std::optional<std::string>& text) {
-    if (text == "up") return engine::RoundingRule::AwayFromZero;
-    if (text == "down") return engine::RoundingRule::TowardZero;
-    return engine::RoundingRule::ToNearestOrAwayFromZero;
+    if (text == "up") return engine::RoundingRule::kAwayFromZero;
+    if (text == "down") return engine::RoundingRule::kTowardZero;
+    return engine::RoundingRule::kToNearestOrAwayFromZero;
 }
 
 std::int64_t AppSettings::HapticsLevel(const std::optional<std::string>& text) {
@@ -202,7 +202,7 @@ void AppSettings::ApplyRounding() {
     if (!Calc) return;
     bool fixed = Defaults().Bool("FixedDecimals");
     int decimals = kFreeDecimals;
-    engine::RoundingRule rule = engine::RoundingRule::ToNearestOrAwayFromZero;
+    engine::RoundingRule rule = engine::RoundingRule::kToNearestOrAwayFromZero;
     if (fixed) {
         // Clamped on the stored 64-bit value, before it is narrowed to the display's field.
         decimals = static_cast<int>(

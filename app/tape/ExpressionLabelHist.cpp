@@ -47,7 +47,7 @@ void ExpressionLabelHist::DidMake() {
 void ExpressionLabelHist::Render() {
     auto token = HistSubitem.lock();
     if (!token) return;
-    if (token->SitType != engine::CalcHistory::SubitemType::number) {
+    if (token->SitType != engine::CalcHistory::SubitemType::kNumber) {
         SetText(token->Text);
         if (IsSeparator()) {
             // Each dash but the last closes up on the next: one continuous line.

@@ -112,7 +112,7 @@ void TapeItemCell::Bind(const std::shared_ptr<engine::CalcHistory::Item>& item,
         opLabel->SetText("");
         // The label holds its token weakly: the cell keeps the separator's token.
         separator_ = std::make_shared<engine::CalcHistory::Subitem>(
-            engine::Operations::Symbol("---"), engine::CalcHistory::SubitemType::other, 0, false,
+            engine::Operations::Symbol("---"), engine::CalcHistory::SubitemType::kOther, 0, false,
             std::nullopt);
         auto label = ui::View::Make<ExpressionLabelHist>(separator_);
         exprView->Labels.push_back(label);

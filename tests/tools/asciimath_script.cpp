@@ -62,7 +62,7 @@ nlohmann::ordered_json Report(const std::string& line, Calculator::AngleMode mod
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
-    Calculator::AngleMode mode = Calculator::AngleMode::deg;
+    Calculator::AngleMode mode = Calculator::AngleMode::kDeg;
     std::string inputFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

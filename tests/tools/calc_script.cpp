@@ -35,7 +35,7 @@ using engine::Calculator;
 struct Options {
     std::optional<int> budget;
     std::optional<int> fixed;
-    engine::RoundingRule rule = engine::RoundingRule::ToNearestOrAwayFromZero;
+    engine::RoundingRule rule = engine::RoundingRule::kToNearestOrAwayFromZero;
     std::vector<num::BigFloat> memory;
     std::string stateFile;
     std::string saveFile;
@@ -76,11 +76,11 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--rule") {
             const std::string r = value(i);
             if (r == "near") {
-                o.rule = engine::RoundingRule::ToNearestOrAwayFromZero;
+                o.rule = engine::RoundingRule::kToNearestOrAwayFromZero;
             } else if (r == "up") {
-                o.rule = engine::RoundingRule::AwayFromZero;
+                o.rule = engine::RoundingRule::kAwayFromZero;
             } else if (r == "down") {
-                o.rule = engine::RoundingRule::TowardZero;
+                o.rule = engine::RoundingRule::kTowardZero;
             } else {
                 Fail("bad rule " + r);
             }

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::string formatName, inputFile;
     long limit = 0;
     std::optional<int> fixed;
-    engine::RoundingRule rule = engine::RoundingRule::ToNearestOrAwayFromZero;
+    engine::RoundingRule rule = engine::RoundingRule::kToNearestOrAwayFromZero;
     auto value = [&](int& i) -> std::string {
         if (i + 1 >= argc) Fail(std::string("missing value for ") + argv[i]);
         return argv[++i];
@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
         } else if (a == "--rule") {
             const std::string r = value(i);
             if (r == "near") {
-                rule = engine::RoundingRule::ToNearestOrAwayFromZero;
+                rule = engine::RoundingRule::kToNearestOrAwayFromZero;
             } else if (r == "up") {
-                rule = engine::RoundingRule::AwayFromZero;
+                rule = engine::RoundingRule::kAwayFromZero;
             } else if (r == "down") {
-                rule = engine::RoundingRule::TowardZero;
+                rule = engine::RoundingRule::kTowardZero;
             } else {
                 Fail("bad rule " + r);
             }

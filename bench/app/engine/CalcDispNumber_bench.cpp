@@ -30,7 +30,7 @@ void BM_FormatAuto(benchmark::State& state) {
     const std::vector<BigFloat> samples = Samples();
     size_t i = 0;
     for (auto _ : state) {
-        CalcDispNumber formatter(samples[i], 12, RoundingRule::ToNearestOrAwayFromZero, false);
+        CalcDispNumber formatter(samples[i], 12, RoundingRule::kToNearestOrAwayFromZero, false);
         benchmark::DoNotOptimize(formatter.FormatAuto(budget));
         i = (i + 1) % samples.size();
     }
@@ -44,7 +44,7 @@ void BM_FormatAutoPrebuilt(benchmark::State& state) {
     const int budget = static_cast<int>(state.range(0));
     std::vector<CalcDispNumber> formatters;
     for (const BigFloat& n : Samples()) {
-        formatters.emplace_back(n, 12, RoundingRule::ToNearestOrAwayFromZero, false);
+        formatters.emplace_back(n, 12, RoundingRule::kToNearestOrAwayFromZero, false);
     }
     size_t i = 0;
     for (auto _ : state) {

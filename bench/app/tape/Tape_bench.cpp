@@ -79,7 +79,7 @@ class TapeScreen {
                 std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k * 37 + 1)));
             if (k % 3 == 0) {
                 line->Subitems.push_back(std::make_shared<engine::CalcHistory::Subitem>(
-                    "×", engine::CalcHistory::SubitemType::binary, 0, false, std::nullopt));
+                    "×", engine::CalcHistory::SubitemType::kBinary, 0, false, std::nullopt));
                 line->Subitems.push_back(
                     std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k)));
             }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     num::BigFloat value = engine::ParseNumberText(text);
     if (!value.IsNaN()) {
-        engine::CalcDispNumber formatter(value, 2, engine::RoundingRule::AwayFromZero, false);
+        engine::CalcDispNumber formatter(value, 2, engine::RoundingRule::kAwayFromZero, false);
         (void)formatter.FormatAuto(12);
         formatter.FixedDecimals = true;
         (void)formatter.FormatFixed(24);

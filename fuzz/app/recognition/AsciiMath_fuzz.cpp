@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     engine::Calculator calc;
     calc.Mode =
-        data[0] & 0x80 ? engine::Calculator::AngleMode::rad : engine::Calculator::AngleMode::deg;
+        data[0] & 0x80 ? engine::Calculator::AngleMode::kRad : engine::Calculator::AngleMode::kDeg;
 
     recognition::AsciiMath reading = recognition::AsciiMath::Read(text, separators);
     Check(reading, calc);

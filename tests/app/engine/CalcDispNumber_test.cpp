@@ -31,7 +31,7 @@ BigFloat Div(int64_t a, int64_t b) {
     return BigFloat(a) / BigFloat(b);
 }
 
-std::string Auto(const BigFloat& n, int budget, R rule = R::ToNearestOrAwayFromZero) {
+std::string Auto(const BigFloat& n, int budget, R rule = R::kToNearestOrAwayFromZero) {
     return CalcDispNumber(n, 12, rule, false).FormatAuto(budget);
 }
 
@@ -85,35 +85,36 @@ TEST_F(CalcDispNumberTest, FixedFormatPadsAndFallsBack) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"2.5", 2, R::ToNearestOrAwayFromZero, "2.50"},
-        {"1234.5", 2, R::ToNearestOrAwayFromZero, "1,234.50"},
-        {"5", 1, R::ToNearestOrAwayFromZero, "5"},  // a lone "0" fraction is not shown
-        {"5", 2, R::ToNearestOrAwayFromZero, "5.00"},
-        {"2.345", 2, R::ToNearestOrAwayFromZero, "2.35"},
-        {"2.345", 2, R::AwayFromZero, "2.35"},
-        {"2.345", 2, R::TowardZero, "2.34"},
-        {"2.3401", 2, R::AwayFromZero, "2.34"},
-        {"0.125", 2, R::ToNearestOrAwayFromZero, "0.13"},
-        {"-2.5", 0, R::ToNearestOrAwayFromZero, "-3"},
-        {"9.995", 2, R::ToNearestOrAwayFromZero, "10.00"},
-        {"-0.001", 2, R::ToNearestOrAwayFromZero, "-0.00"},
-        {"123456789.123", 2, R::ToNearestOrAwayFromZero, "123,456,789"},
-        {"12345678901.5", 2, R::ToNearestOrAwayFromZero, "1.2345679e10"},
-        {"99999999.999", 2, R::ToNearestOrAwayFromZero, "100,000,000"},
-        {"0.5", 12, R::ToNearestOrAwayFromZero, "0.5000000000"},  // padding shrinks to fit
-        {"-2.5", 0, R::TowardZero, "-2"},
+        {"2.5", 2, R::kToNearestOrAwayFromZero, "2.50"},
+        {"1234.5", 2, R::kToNearestOrAwayFromZero, "1,234.50"},
+        {"5", 1, R::kToNearestOrAwayFromZero, "5"},  // a lone "0" fraction is not shown
+        {"5", 2, R::kToNearestOrAwayFromZero, "5.00"},
+        {"2.345", 2, R::kToNearestOrAwayFromZero, "2.35"},
+        {"2.345", 2, R::kAwayFromZero, "2.35"},
+        {"2.345", 2, R::kTowardZero, "2.34"},
+        {"2.3401", 2, R::kAwayFromZero, "2.34"},
+        {"0.125", 2, R::kToNearestOrAwayFromZero, "0.13"},
+        {"-2.5", 0, R::kToNearestOrAwayFromZero, "-3"},
+        {"9.995", 2, R::kToNearestOrAwayFromZero, "10.00"},
+        {"-0.001", 2, R::kToNearestOrAwayFromZero, "-0.00"},
+        {"123456789.123", 2, R::kToNearestOrAwayFromZero, "123,456,789"},
+        {"12345678901.5", 2, R::kToNearestOrAwayFromZero, "1.2345679e10"},
+        {"99999999.999", 2, R::kToNearestOrAwayFromZero, "100,000,000"},
+        {"0.5", 12, R::kToNearestOrAwayFromZero, "0.5000000000"},  // padding shrinks to fit
+        {"-2.5", 0, R::kTowardZero, "-2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fixed(Num(c.number), c.decimals, c.rule), c.text)
             << c.number << " decimals " << c.decimals;
     }
-    EXPECT_EQ(Fixed(Num("1234567890.25"), 4, R::ToNearestOrAwayFromZero, 24), "1,234,567,890.2500");
+    EXPECT_EQ(Fixed(Num("1234567890.25"), 4, R::kToNearestOrAwayFromZero, 24),
+              "1,234,567,890.2500");
 }
 
 TEST_F(CalcDispNumberTest, NonFiniteNumbersHaveNoDigitFormAndShowTheErrorText) {
     for (const BigFloat& n :
          {ErrorNumber(), BigFloat::NaN(), BigFloat::Infinity(), BigFloat::Infinity(true)}) {
-        CalcDispNumber formatter(n, 2, R::ToNearestOrAwayFromZero, true);
+        CalcDispNumber formatter(n, 2, R::kToNearestOrAwayFromZero, true);
         EXPECT_FALSE(formatter.CoreNum.has_value());
         EXPECT_EQ(formatter.FormatFixed(12), "Error");
         EXPECT_EQ(formatter.FormatAuto(24), "Error");
@@ -123,7 +124,7 @@ TEST_F(CalcDispNumberTest, NonFiniteNumbersHaveNoDigitFormAndShowTheErrorText) {
 }
 
 TEST_F(CalcDispNumberTest, TextPicksTheFormatAndSetNumberReusesTheFormatter) {
-    CalcDispNumber formatter(ErrorNumber(), 2, R::ToNearestOrAwayFromZero, true);
+    CalcDispNumber formatter(ErrorNumber(), 2, R::kToNearestOrAwayFromZero, true);
     formatter.SetNumber(Num("2.5"));
     EXPECT_EQ(formatter.Text(12), "2.50");
     formatter.FixedDecimals = false;
@@ -153,7 +154,7 @@ TEST_F(CalcDispNumberTest, LocalesGiveTheirSeparatorsReadAtEveryCall) {
     // U+202F counts as one character: nine digits and two separators take eleven.
     ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr);
     EXPECT_EQ(Auto(Num("123456789"), 11), "123\u202f456\u202f789");
-    EXPECT_EQ(Fixed(Num("1234.5"), 2, R::ToNearestOrAwayFromZero), "1\u202f234,50");
+    EXPECT_EQ(Fixed(Num("1234.5"), 2, R::kToNearestOrAwayFromZero), "1\u202f234,50");
 }
 
 TEST_F(CalcDispNumberTest, RoundForDisplayCutsToEightDecimalsFirst) {
@@ -164,18 +165,18 @@ TEST_F(CalcDispNumberTest, RoundForDisplayCutsToEightDecimalsFirst) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"2.34499999999999", 2, R::ToNearestOrAwayFromZero, "2.35"},
-        {"0.99999999999", 2, R::TowardZero, "1"},
-        {"2.345", 2, R::TowardZero, "2.34"},
-        {"-2.341", 2, R::AwayFromZero, "-2.35"},
-        {"1.123456789123", 10, R::ToNearestOrAwayFromZero, "1.12345679"},
-        {"123", 0, R::ToNearestOrAwayFromZero, "123"},
+        {"2.34499999999999", 2, R::kToNearestOrAwayFromZero, "2.35"},
+        {"0.99999999999", 2, R::kTowardZero, "1"},
+        {"2.345", 2, R::kTowardZero, "2.34"},
+        {"-2.341", 2, R::kAwayFromZero, "-2.35"},
+        {"1.123456789123", 10, R::kToNearestOrAwayFromZero, "1.12345679"},
+        {"123", 0, R::kToNearestOrAwayFromZero, "123"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RoundForDisplay(Num(c.number), c.decimals, c.rule), Num(c.expected)) << c.number;
     }
-    EXPECT_EQ(RoundForDisplay(Div(2, 3), 2, R::TowardZero), Num("0.66"));
-    EXPECT_TRUE(RoundForDisplay(BigFloat::Infinity(), 2, R::TowardZero).IsNaN());
+    EXPECT_EQ(RoundForDisplay(Div(2, 3), 2, R::kTowardZero), Num("0.66"));
+    EXPECT_TRUE(RoundForDisplay(BigFloat::Infinity(), 2, R::kTowardZero).IsNaN());
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(CalcDisplayTest, NonFiniteResultsShowTheErrorText) {
 TEST_F(CalcDisplayTest, FixedDecimalsRoundResultsAndTypedValues) {
     display.FixedDecimals = true;
     display.RoundDecimals = 2;
-    display.RoundType = RoundingRule::TowardZero;
+    display.RoundType = RoundingRule::kTowardZero;
     display.SetResult(BigFloat(2) / BigFloat(3), true);
     EXPECT_EQ(display.LastResultNumber, Num("0.66"));
     EXPECT_EQ(display.DisplayText(), "0.66");
@@ -182,8 +182,8 @@ TEST_F(CalcDisplayTest, FixedDecimalsRoundResultsAndTypedValues) {
         const char* value;
     };
     for (const Case& c :
-         {Case{RoundingRule::ToNearestOrAwayFromZero, "1.23"},
-          Case{RoundingRule::AwayFromZero, "1.24"}, Case{RoundingRule::TowardZero, "1.23"}}) {
+         {Case{RoundingRule::kToNearestOrAwayFromZero, "1.23"},
+          Case{RoundingRule::kAwayFromZero, "1.24"}, Case{RoundingRule::kTowardZero, "1.23"}}) {
         display.RoundType = c.rule;
         display.SetResult(BigFloat(0), false);
         Run({"1", ".", "2", "3", "4", "5"});
@@ -192,12 +192,12 @@ TEST_F(CalcDisplayTest, FixedDecimalsRoundResultsAndTypedValues) {
     }
 
     // The shown result always rounds to nearest; the stored one used the user's rule.
-    display.RoundType = RoundingRule::AwayFromZero;
+    display.RoundType = RoundingRule::kAwayFromZero;
     display.SetResult(Num("2.341"), true);
     EXPECT_EQ(display.LastResultNumber, Num("2.35"));
     display.LastResultNumber = Num("2.345");
     EXPECT_EQ(display.DisplayText(), "2.35");
-    display.RoundType = RoundingRule::TowardZero;
+    display.RoundType = RoundingRule::kTowardZero;
     EXPECT_EQ(display.DisplayText(), "2.35");
     EXPECT_EQ(display.FormatNumber(Num("2.345")), "2.34");
 }

@@ -105,8 +105,8 @@ class Session {
             out += op.empty() ? "→" : op + " →";
             for (const auto& t : line->Subitems) {
                 out += " ";
-                out += t->SitType == Type::number ? (t->Value ? t->Value->Description() : "?")
-                                                  : t->Text;
+                out += t->SitType == Type::kNumber ? (t->Value ? t->Value->Description() : "?")
+                                                   : t->Text;
             }
         }
         return out;
@@ -194,7 +194,7 @@ TEST(CalcHistory, BracketTokensCarryTheirGroup) {
     closed.Press("2 × ( 3 + 4 ) =");
     const CalcHistory::Subitem& open = closed.Token(0, 2);
     EXPECT_EQ(open.Text, "(");
-    EXPECT_EQ(open.SitType, Type::bracket);
+    EXPECT_EQ(open.SitType, Type::kBracket);
     EXPECT_EQ(open.Len, 4);
     EXPECT_TRUE(open.isActive);
     EXPECT_EQ(open.Value->Description(), "7");
@@ -212,7 +212,7 @@ TEST(CalcHistory, UnaryPrefixCoversWhatItWraps) {
     Session number;
     number.Press("9 √ +");
     const CalcHistory::Subitem& root = number.Token(0, 0);
-    EXPECT_EQ(root.SitType, Type::unary);
+    EXPECT_EQ(root.SitType, Type::kUnary);
     EXPECT_TRUE(root.isActive);
     EXPECT_EQ(root.Len, 1);
     EXPECT_EQ(root.Value->Description(), "3");
@@ -438,7 +438,8 @@ TEST_F(Walks, NumbersUseTheTapeBudgetAndRounding) {
     s.calc.Display.DisplayLimit = 24;
     s.Press("123456789012345 + 1 ÷ 3 =");
     auto lines = Last(s);
-    CalcDispNumber big(BigFloat(123456789012345), 12, RoundingRule::ToNearestOrAwayFromZero, false);
+    CalcDispNumber big(BigFloat(123456789012345), 12, RoundingRule::kToNearestOrAwayFromZero,
+                       false);
     EXPECT_EQ(lines[0].Expr, big.FormatAuto(12));
     EXPECT_NE(lines[0].Expr.find('e'), std::string::npos);
 

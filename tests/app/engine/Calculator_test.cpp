@@ -31,7 +31,7 @@ struct Config {
     int budget = 12;
     bool fixed = false;
     int decimals = 12;
-    RoundingRule rule = RoundingRule::ToNearestOrAwayFromZero;
+    RoundingRule rule = RoundingRule::kToNearestOrAwayFromZero;
     std::vector<int64_t> memory = {};  // oldest first
 };
 
@@ -329,10 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Config{.locale = "de_DE.UTF-8"}},
         KeyScript{"FixedTowardZero",
                   {{"|2", "2"}, {"div", "2.00"}, {"|3", "3"}, {"=", "0.66"}},
-                  Config{.fixed = true, .decimals = 2, .rule = RoundingRule::TowardZero}},
+                  Config{.fixed = true, .decimals = 2, .rule = RoundingRule::kTowardZero}},
         KeyScript{"FixedAwayFromZero",
                   {{"|1", "1"}, {"div", "1.00"}, {"|3", "3"}, {"=", "0.34"}},
-                  Config{.fixed = true, .decimals = 2, .rule = RoundingRule::AwayFromZero}},
+                  Config{.fixed = true, .decimals = 2, .rule = RoundingRule::kAwayFromZero}},
         KeyScript{"FixedToNearest",
                   {{"|2", "2"},
                    {"div", "2.00"},
@@ -352,7 +352,7 @@ TEST(Calculator, ConstructionSetsPrecisionAndDefaults) {
     num::BigFloat::SetGlobalPrecision(64);
     Calculator calc;
     EXPECT_EQ(num::BigFloat::GlobalPrecision(), 256);
-    EXPECT_EQ(calc.Mode, Calculator::AngleMode::deg);
+    EXPECT_EQ(calc.Mode, Calculator::AngleMode::kDeg);
     EXPECT_EQ(calc.Memory.MemSize, 5);
     EXPECT_TRUE(calc.Memory.memData.empty());
     EXPECT_TRUE(calc.Stack.Stack.empty());
@@ -417,7 +417,7 @@ TEST(Calculator, EnterValueIsAnOperandTheHistoryLearns) {
     ASSERT_EQ(calc.History.History.size(), 2u);
     const auto& first = *calc.History.History[0];
     ASSERT_EQ(first.Subitems.size(), 1u);
-    EXPECT_EQ(first.Subitems[0]->SitType, CalcHistory::SubitemType::number);
+    EXPECT_EQ(first.Subitems[0]->SitType, CalcHistory::SubitemType::kNumber);
     EXPECT_EQ(first.Subitems[0]->Value->Description(), "7");
 
     // A pasted value after "=" starts the next calculation like a typed one.
@@ -491,11 +491,11 @@ TEST(CalculatorState, ModeRecord) {
     EXPECT_EQ(top["mode"], "rad");
     Calculator other;
     other.RestoreMode(top);
-    EXPECT_EQ(other.Mode, Calculator::AngleMode::rad);
+    EXPECT_EQ(other.Mode, Calculator::AngleMode::kRad);
     for (const char* bad :
          {R"({"mode":"grad"})", R"({"mode":1})", R"({})", R"([])", R"({"mode":null})"}) {
         other.RestoreMode(nlohmann::json::parse(bad));
-        EXPECT_EQ(other.Mode, Calculator::AngleMode::rad) << bad;
+        EXPECT_EQ(other.Mode, Calculator::AngleMode::kRad) << bad;
     }
 }
 

@@ -86,12 +86,12 @@ TEST_F(NumParsedTest, RoundUpDecisionLooksOnlyAtTheDigit) {
         const char* upDigits;  // of "0123456789", those that round up
     };
     const std::vector<Case> cases = {
-        {R::ToNearestOrAwayFromZero, "56789"},
-        {R::ToNearestOrEven, ""},
-        {R::Up, "123456789"},
-        {R::Down, ""},
-        {R::TowardZero, ""},
-        {R::AwayFromZero, "123456789"},
+        {R::kToNearestOrAwayFromZero, "56789"},
+        {R::kToNearestOrEven, ""},
+        {R::kUp, "123456789"},
+        {R::kDown, ""},
+        {R::kTowardZero, ""},
+        {R::kAwayFromZero, "123456789"},
     };
     for (const Case& c : cases) {
         std::string up;
@@ -112,17 +112,17 @@ TEST_F(NumParsedTest, RoundDropsDigitsAndCarries) {
         const char* fields;
     };
     const std::vector<Case> cases = {
-        {"2,345", 2, R::ToNearestOrAwayFromZero, 0, "|2|35|0"},
-        {"2,345", 2, R::TowardZero, 0, "|2|34|0"},
-        {"2,3401", 2, R::AwayFromZero, 0, "|2|34|0"},  // only the first dropped digit counts
-        {"999,96", 1, R::ToNearestOrAwayFromZero, 0, "|1000||0"},
-        {"9,995", 2, R::ToNearestOrAwayFromZero, 2, "|10|00|0"},
-        {"-0,001", 2, R::ToNearestOrAwayFromZero, 0, "-|0||0"},  // the sign stays
-        {"-2,5", 0, R::ToNearestOrAwayFromZero, 0, "-|3||0"},
-        {"2,5", 3, R::ToNearestOrAwayFromZero, 3, "|2|500|0"},  // padded, nothing dropped
-        {"2,50", 1, R::ToNearestOrAwayFromZero, 0, "|2|5|0"},
-        {"1,25e7", 1, R::Up, 0, "|1|3|7"},                    // the exponent is never touched
-        {"1,5", -1, R::ToNearestOrAwayFromZero, 0, "|2||0"},  // a negative n counts as 0
+        {"2,345", 2, R::kToNearestOrAwayFromZero, 0, "|2|35|0"},
+        {"2,345", 2, R::kTowardZero, 0, "|2|34|0"},
+        {"2,3401", 2, R::kAwayFromZero, 0, "|2|34|0"},  // only the first dropped digit counts
+        {"999,96", 1, R::kToNearestOrAwayFromZero, 0, "|1000||0"},
+        {"9,995", 2, R::kToNearestOrAwayFromZero, 2, "|10|00|0"},
+        {"-0,001", 2, R::kToNearestOrAwayFromZero, 0, "-|0||0"},  // the sign stays
+        {"-2,5", 0, R::kToNearestOrAwayFromZero, 0, "-|3||0"},
+        {"2,5", 3, R::kToNearestOrAwayFromZero, 3, "|2|500|0"},  // padded, nothing dropped
+        {"2,50", 1, R::kToNearestOrAwayFromZero, 0, "|2|5|0"},
+        {"1,25e7", 1, R::kUp, 0, "|1|3|7"},                    // the exponent is never touched
+        {"1,5", -1, R::kToNearestOrAwayFromZero, 0, "|2||0"},  // a negative n counts as 0
     };
     for (const Case& c : cases) {
         NumParsed p = Parsed(c.text);

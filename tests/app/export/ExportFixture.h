@@ -80,9 +80,9 @@ class ExportTest : public ::testing::Test {
         for (const auto& [text, type] : tokens) {
             // Number tokens carry a value, which the walk formats; the others their text.
             std::optional<num::BigFloat> value;
-            if (type == Type::number) value = num::BigFloat::Parse(text);
+            if (type == Type::kNumber) value = num::BigFloat::Parse(text);
             line->Subitems.push_back(std::make_shared<engine::CalcHistory::Subitem>(
-                type == Type::number ? "" : text, type, 0, false, value));
+                type == Type::kNumber ? "" : text, type, 0, false, value));
         }
         calc->History.History.push_back(line);
         calc->History.ZeroLevelCount = static_cast<int64_t>(calc->History.History.size());

@@ -36,12 +36,12 @@ TEST_F(CsvTest, RecordsOfATape) {
 
     // Negative values, "+" and "=" are data and stay as they are; a separator gives "; "; the
     // first token of a line carries the blank the line before calls for.
-    AddLine("", {{"-5", Type::number}});
-    AddLine("plus", {{"3", Type::number}});
+    AddLine("", {{"-5", Type::kNumber}});
+    AddLine("plus", {{"3", Type::kNumber}});
     AddLine("---", {});
-    AddLine("=", {{"(", Type::bracket}, {"-2", Type::number}, {")", Type::bracket}});
-    AddLine("", {{"+", Type::other}, {"=", Type::other}});
-    AddLine("", {{"a;\"b\"\nc", Type::other}});  // as a restored state file could hold
+    AddLine("=", {{"(", Type::kBracket}, {"-2", Type::kNumber}, {")", Type::kBracket}});
+    AddLine("", {{"+", Type::kOther}, {"=", Type::kOther}});
+    AddLine("", {{"a;\"b\"\nc", Type::kOther}});  // as a restored state file could hold
     EXPECT_EQ(Read(*TapeExport::Export(ExportFormat::csv, *calc, To("t.csv"))),
               "Operation;Expression\r\n"
               ";-5\r\n"
@@ -54,7 +54,7 @@ TEST_F(CsvTest, RecordsOfATape) {
 }
 
 TEST_F(CsvTest, HtmlRowsEscapeTheirTexts) {
-    AddLine("plus", {{"1", Type::number}, {"<b>&", Type::other}});
+    AddLine("plus", {{"1", Type::kNumber}, {"<b>&", Type::kOther}});
     calc->History.History.back()->Subitems[0]->Hl = true;
     AddLine("---", {});
     ExporterHTML html;

@@ -54,7 +54,7 @@ TEST_F(ImageTest, OpaqueRgbAt300DpiWithGamma) {
 TEST_F(ImageTest, HeightGrowsByOnePitchPerRow) {
     std::vector<uint32_t> heights;
     for (int rows = 0; rows < 3; ++rows) {
-        if (rows > 0) AddLine("", {{std::to_string(rows), Type::number}});
+        if (rows > 0) AddLine("", {{std::to_string(rows), Type::kNumber}});
         heights.push_back(Height(Png("t" + std::to_string(rows) + ".png")));
     }
     EXPECT_GT(heights[1], heights[0]);
@@ -62,18 +62,18 @@ TEST_F(ImageTest, HeightGrowsByOnePitchPerRow) {
 }
 
 TEST_F(ImageTest, OnlyTheLastHundredLinesAreDrawn) {
-    for (int i = 1; i <= 150; ++i) AddLine("plus", {{std::to_string(i), Type::number}});
+    for (int i = 1; i <= 150; ++i) AddLine("plus", {{std::to_string(i), Type::kNumber}});
     const std::string all = Png("all.png");
     calc = MakeCalculator();
-    for (int i = 51; i <= 150; ++i) AddLine("plus", {{std::to_string(i), Type::number}});
+    for (int i = 51; i <= 150; ++i) AddLine("plus", {{std::to_string(i), Type::kNumber}});
     EXPECT_EQ(all, Png("last.png"));
 }
 
 TEST_F(ImageTest, ALongTokenWrapsInsideTheBox) {
-    AddLine("", {{"1", Type::number}});
+    AddLine("", {{"1", Type::kNumber}});
     const uint32_t one = Height(Png("one.png"));
     calc = MakeCalculator();
-    AddLine("", {{std::string(120, '7'), Type::other}});
+    AddLine("", {{std::string(120, '7'), Type::kOther}});
     Png("long.png");
     auto picture = gfx::Bitmap::ReadPng((home.path() / "long.png").string());
     ASSERT_TRUE(picture);
@@ -82,7 +82,7 @@ TEST_F(ImageTest, ALongTokenWrapsInsideTheBox) {
 }
 
 TEST_F(ImageTest, APictureTooTallForABitmapGivesNoFile) {
-    for (int i = 0; i < 100; ++i) AddLine("", {{std::string(1000, '9'), Type::other}});
+    for (int i = 0; i < 100; ++i) AddLine("", {{std::string(1000, '9'), Type::kOther}});
     EXPECT_FALSE(TapeExport::Export(ExportFormat::image, *calc, Pinned()));
     EXPECT_TRUE(fs::is_empty(Documents()));
 }

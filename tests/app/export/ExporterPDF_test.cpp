@@ -95,8 +95,8 @@ TEST_F(PdfTest, HeaderLinesStandBesideTheFirstRows) {
     EXPECT_NE(pdf.rows[0][1].find("0    03/05/24 14:07"), std::string::npos);
     EXPECT_EQ(Trim(pdf.rows[0][2]), Rule(50) + "   " + Rule(20));
 
-    AddLine("plus", {{"1", Type::number}});
-    AddLine("times", {{"2", Type::number}});
+    AddLine("plus", {{"1", Type::kNumber}});
+    AddLine("times", {{"2", Type::kNumber}});
     pdf = Export();
     ASSERT_EQ(pdf.rows[0].size(), 5u);
     EXPECT_NE(pdf.rows[0][1].find("1    03/05/24 14:07"), std::string::npos);
@@ -109,7 +109,7 @@ TEST_F(PdfTest, HeaderLinesStandBesideTheFirstRows) {
 TEST_F(PdfTest, HeaderLinesNeverWrapIntoTheRowsOnA4InGerman) {
     core::ScopedLocale de("de_DE.UTF-8");
     if (!de.Ok()) GTEST_SKIP() << "de_DE.UTF-8 not installed";
-    for (int i = 1; i <= 6; ++i) AddLine("plus", {{std::to_string(i), Type::number}});
+    for (int i = 1; i <= 6; ++i) AddLine("plus", {{std::to_string(i), Type::kNumber}});
     core::testing::TempDir tooLong;
     std::filesystem::create_directories(tooLong.path() / "strings");
     std::ofstream(tooLong.path() / "strings/de.json")
@@ -147,7 +147,7 @@ TEST_F(PdfTest, HeaderLinesNeverWrapIntoTheRowsOnA4InGerman) {
 
 TEST_F(PdfTest, ALongTapeFillsWholePagesInOrder) {
     const int lines = 3000;
-    for (int i = 1; i <= lines; ++i) AddLine("plus", {{std::to_string(i), Type::number}});
+    for (int i = 1; i <= lines; ++i) AddLine("plus", {{std::to_string(i), Type::kNumber}});
     const Pdf pdf = Export();
     const size_t rows = lines + 3;  // opening rule, the lines, the pending row, closing rule
     const size_t perPage = pdf.rows[0].size();
@@ -172,12 +172,12 @@ TEST_F(PdfTest, ALongTapeFillsWholePagesInOrder) {
 }
 
 TEST_F(PdfTest, OddTapeLinesLieOnGreyBandsThatSeparatorsDoNotAdvance) {
-    AddLine("", {{"1", Type::number}});                    // white
-    AddLine("plus", {{"2", Type::number}});                // grey
-    AddLine("---", {});                                    // white, not counted
-    AddLine("times", {{"3", Type::number}});               // white
-    AddLine("plus", {{std::string(30, 'a'), Type::other},  // grey, two rows
-                     {std::string(30, 'b'), Type::other}});
+    AddLine("", {{"1", Type::kNumber}});                    // white
+    AddLine("plus", {{"2", Type::kNumber}});                // grey
+    AddLine("---", {});                                     // white, not counted
+    AddLine("times", {{"3", Type::kNumber}});               // white
+    AddLine("plus", {{std::string(30, 'a'), Type::kOther},  // grey, two rows
+                     {std::string(30, 'b'), Type::kOther}});
     ExporterPDF pdf(Pinned());
     pdf.BuildHeaderLines();
     pdf.WriteLine(ExporterPDF::RuleRow(), false);

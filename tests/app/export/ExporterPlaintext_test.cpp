@@ -14,17 +14,17 @@ class TextExportTest : public testing::ExportTest {
   public:
     // The rows the Parts give as examples, one tape line each.
     void ExampleTape() {
-        AddLine("plus", {{"1,234.5", Type::other}});
-        AddLine("", {{"42", Type::number}});
-        AddLine("", {{"12", Type::number}, {"+", Type::binary}, {"345", Type::number}});
+        AddLine("plus", {{"1,234.5", Type::kOther}});
+        AddLine("", {{"42", Type::kNumber}});
+        AddLine("", {{"12", Type::kNumber}, {"+", Type::kBinary}, {"345", Type::kNumber}});
         // 22 + 1 + 23 = 46 characters; one more token with its blank would make 48.
-        AddLine("times", {{std::string(22, 'a'), Type::other},
-                          {std::string(23, 'b'), Type::other},
-                          {"c", Type::other}});
+        AddLine("times", {{std::string(22, 'a'), Type::kOther},
+                          {std::string(23, 'b'), Type::kOther},
+                          {"c", Type::kOther}});
         AddLine("---", {});
         AddLine("---", {});
-        AddLine("rand", {{"7", Type::number}});  // a 4-character symbol
-        AddLine("=", {{"5", Type::number}, {std::string(60, 'x'), Type::other}});
+        AddLine("rand", {{"7", Type::kNumber}});  // a 4-character symbol
+        AddLine("=", {{"5", Type::kNumber}, {std::string(60, 'x'), Type::kOther}});
         AddLine("---", {});
     }
 

@@ -43,9 +43,9 @@ using ExporterTest = ExportTest;
 
 TEST_F(ExporterTest, SpacingRuleTable) {
     // Rows: the previous kind (none first); columns: number, unary, binary, bracket, other.
-    const std::optional<Type> previous[] = {std::nullopt, Type::number,  Type::unary,
-                                            Type::binary, Type::bracket, Type::other};
-    const Type next[] = {Type::number, Type::unary, Type::binary, Type::bracket, Type::other};
+    const std::optional<Type> previous[] = {std::nullopt,  Type::kNumber,  Type::kUnary,
+                                            Type::kBinary, Type::kBracket, Type::kOther};
+    const Type next[] = {Type::kNumber, Type::kUnary, Type::kBinary, Type::kBracket, Type::kOther};
     const char* table[] = {"-----", "Y-Y-Y", "--Y-Y", "YYYYY", "--Y-Y", "YYYYY"};
     Recorder e;
     for (int row = 0; row < 6; ++row) {
@@ -65,7 +65,7 @@ TEST_F(ExporterTest, EmptyTapeGivesOnlyThePendingLineBetweenBeginAndFinish) {
 }
 
 TEST_F(ExporterTest, MaxItemsTakesTheNewestLinesThenThePendingLine) {
-    for (int i = 1; i <= 250; ++i) AddLine("", {{std::to_string(i), Type::number}});
+    for (int i = 1; i <= 250; ++i) AddLine("", {{std::to_string(i), Type::kNumber}});
     Recorder e;
     e.maxItems = 100;
     calc->History.ExportTo(e, calc->Display);

@@ -140,7 +140,7 @@ TEST_F(AppStateTest, RoundTripRestoresEngineAndLayoutInAnyLocale) {
         layout.restored.reset();
         State().Load();
         EXPECT_EQ(Records(fresh), Records(calc)) << locale;
-        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::rad);
+        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::kRad);
         ASSERT_TRUE(layout.restored.has_value());
         EXPECT_EQ((*layout.restored)["varTape"], "left");
         EXPECT_TRUE(KeptAside().empty());
@@ -236,7 +236,7 @@ TEST_F(AppStateTest, ObjectsRestoreWhatTheyHold) {
         State().RegisterCalculator(&fresh);
         Write(mode);
         State().Load();
-        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::deg) << mode;
+        EXPECT_EQ(fresh.Mode, Calculator::AngleMode::kDeg) << mode;
     }
     EXPECT_TRUE(KeptAside().empty());
 }
@@ -368,7 +368,7 @@ TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
         const char* locale;
         std::string expected;
     };
-    const auto nearest = engine::RoundingRule::ToNearestOrAwayFromZero;
+    const auto nearest = engine::RoundingRule::kToNearestOrAwayFromZero;
     const std::vector<Case> cases = {
         {{}, 12, nearest, false, 12, "C", ""},
         {{num::BigFloat(1), num::BigFloat(5) / num::BigFloat(2), num::BigFloat::NaN(),
@@ -381,7 +381,7 @@ TEST_F(AppStateTest, MemoryLinesUseTheDisplaySettings) {
          "1\n2.5\nError\nError"},
         {{num::BigFloat(2) / num::BigFloat(3)},
          2,
-         engine::RoundingRule::Down,
+         engine::RoundingRule::kDown,
          true,
          12,
          "C",

@@ -119,7 +119,7 @@ TEST_F(MainScreen, TapsAndKeysGiveTheEnginesDisplayAndTape) {
             Calc().Memory.memData.clear();
             Screen().UpdateMemoryButtons();
             Run("wait 1");
-            if (Calc().Mode == engine::Calculator::AngleMode::rad) Run("tap key.sci.degrad");
+            if (Calc().Mode == engine::Calculator::AngleMode::kRad) Run("tap key.sci.degrad");
             if (row.radians) Run("tap key.sci.degrad");
             for (const auto& op : row.ops) Run(Play(op, keyboard));
             Run("wait 1");
@@ -233,7 +233,7 @@ TEST_F(MainScreen, StoredRegistersAndModeRestore) {
         RunAll({"type " + std::to_string(k), "key ctrl+m", "key ctrl+Backspace"});
     Run("tap key.sci.degrad");
     Run("wait 0.5");
-    ASSERT_EQ(Calc().Mode, engine::Calculator::AngleMode::rad);
+    ASSERT_EQ(Calc().Mode, engine::Calculator::AngleMode::kRad);
     Quit();
     // Seven registers in the file, as an older or edited file may hold.
     auto path = *program::AppState::Location();
@@ -248,7 +248,7 @@ TEST_F(MainScreen, StoredRegistersAndModeRestore) {
     ASSERT_EQ(Calc().Memory.memData.size(), 5u);
     // The five newest: 3, 4, 5, then the two appended copies of 1 and 2.
     EXPECT_TRUE(Calc().Memory.memData.front() == num::BigFloat(3));
-    EXPECT_EQ(Calc().Mode, engine::Calculator::AngleMode::rad);
+    EXPECT_EQ(Calc().Mode, engine::Calculator::AngleMode::kRad);
     auto sw = std::dynamic_pointer_cast<controls::CalcSwitch>(Find("key.sci.degrad"));
     ASSERT_TRUE(sw);
     EXPECT_EQ(sw->CurrentItem, 1);

@@ -376,8 +376,8 @@ TEST(AsciiMathTest, PropertiesOfRandomTexts) {
     std::mt19937 random(20261213);
     engine::Calculator calc;
     for (int round = 0; round < 3000; ++round) {
-        calc.Mode = round % 2 == 0 ? engine::Calculator::AngleMode::deg
-                                   : engine::Calculator::AngleMode::rad;
+        calc.Mode = round % 2 == 0 ? engine::Calculator::AngleMode::kDeg
+                                   : engine::Calculator::AngleMode::kRad;
         std::string text;
         const int count = static_cast<int>(random() % 30);
         for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];

@@ -406,11 +406,11 @@ TEST(AppSettingsRule, RoundingRule) {
     core::UserDefaults::ReloadStandard();
     settings::AppSettings store(root, calc);
     using R = engine::RoundingRule;
-    EXPECT_EQ(store.RoundingRule("up"), R::AwayFromZero);
-    EXPECT_EQ(store.RoundingRule("down"), R::TowardZero);
+    EXPECT_EQ(store.RoundingRule("up"), R::kAwayFromZero);
+    EXPECT_EQ(store.RoundingRule("down"), R::kTowardZero);
     for (auto text : {std::optional<std::string>("math"), std::optional<std::string>("Down"),
                       std::optional<std::string>(""), std::optional<std::string>()})
-        EXPECT_EQ(store.RoundingRule(text), R::ToNearestOrAwayFromZero);
+        EXPECT_EQ(store.RoundingRule(text), R::kToNearestOrAwayFromZero);
     controls::ResetTheme();
 }
 

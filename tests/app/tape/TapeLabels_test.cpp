@@ -66,7 +66,7 @@ TEST_F(TapeLabelsTest, NumbersRenderWithinTwelveCharacters) {
         Calc().Display.FixedDecimals = c.fixed;
         Calc().Display.RoundDecimals = c.fixed ? 2 : 12;
         Calc().Display.DisplayLimit = c.displayLimit;
-        auto token = std::make_shared<Token>("", Kind::number, 0, false, c.value);
+        auto token = std::make_shared<Token>("", Kind::kNumber, 0, false, c.value);
         auto label = ui::View::Make<ExpressionLabelHist>(token);
         EXPECT_EQ(label->Text(), c.text);
         EXPECT_LE(engine::Utf8::Length(label->Text()), 12);
@@ -84,10 +84,11 @@ TEST_F(TapeLabelsTest, ColoursFollowTheTokenKind) {
             std::shared_ptr<Token> token;
             std::string colour;
         } cases[] = {
-            {std::make_shared<Token>("×", Kind::binary, 0, true, std::nullopt), "AppTextHl"},
-            {std::make_shared<Token>("×", Kind::binary, 0, false, std::nullopt), "ButtonText" + t},
-            {std::make_shared<Token>("(", Kind::bracket, 3, false, std::nullopt), "ButtonText" + t},
-            {std::make_shared<Token>(dashes, Kind::other, 0, false, std::nullopt), "TapeLine" + t},
+            {std::make_shared<Token>("×", Kind::kBinary, 0, true, std::nullopt), "AppTextHl"},
+            {std::make_shared<Token>("×", Kind::kBinary, 0, false, std::nullopt), "ButtonText" + t},
+            {std::make_shared<Token>("(", Kind::kBracket, 3, false, std::nullopt),
+             "ButtonText" + t},
+            {std::make_shared<Token>(dashes, Kind::kOther, 0, false, std::nullopt), "TapeLine" + t},
             {std::make_shared<Token>(num::BigFloat(5)), "ButtonText" + t},
         };
         for (const Case& c : cases) {

@@ -119,7 +119,7 @@ class TapeTest : public controls::testing::ControlsTest {
         std::string out = engine::Operations::Symbol(item->OpKey) + " |";
         for (const auto& t : item->Subitems) {
             out += " ";
-            if (t->SitType != engine::CalcHistory::SubitemType::number) {
+            if (t->SitType != engine::CalcHistory::SubitemType::kNumber) {
                 out += t->Text;
             } else {
                 out += "#";
@@ -136,7 +136,7 @@ class TapeTest : public controls::testing::ControlsTest {
         for (size_t k = 0; k < cell->exprView->Labels.size(); ++k) {
             const auto& label = cell->exprView->Labels[k];
             bool number = item && k < item->Subitems.size() &&
-                          item->Subitems[k]->SitType == engine::CalcHistory::SubitemType::number;
+                          item->Subitems[k]->SitType == engine::CalcHistory::SubitemType::kNumber;
             out += " " + (number ? std::string("#") : label->Text());
         }
         return out;
