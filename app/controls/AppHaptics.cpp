@@ -32,16 +32,16 @@ void AppHaptics::PlayImpact(HapticEvent event) const {
         });
     };
     switch (event) {
-        case HapticEvent::none:
+        case HapticEvent::kNone:
             break;
-        case HapticEvent::basic:
+        case HapticEvent::kBasic:
             light_->ImpactOccurred();
             break;
-        case HapticEvent::important:
+        case HapticEvent::kImportant:
             light_->ImpactOccurred();
             later(light_);
             break;
-        case HapticEvent::fadeout:
+        case HapticEvent::kFadeout:
             light_->ImpactOccurred();
             later(heavy_);
             break;

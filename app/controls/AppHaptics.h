@@ -12,7 +12,7 @@ namespace controls {
 // which drops them (tests record them).
 class AppHaptics {
   public:
-    enum class HapticEvent : std::uint8_t { none = 0, basic = 1, important = 2, fadeout = 3 };
+    enum class HapticEvent : std::uint8_t { kNone = 0, kBasic = 1, kImportant = 2, kFadeout = 3 };
 
     // Keypad haptics on (the "Haptics" setting above 1).
     bool Enabled = true;

@@ -194,11 +194,11 @@ void CalcButton::LayoutSubviews() {
 
 gfx::Point CalcButton::MenuAttachmentPoint() const {
     switch (menuPosition) {
-        case Position::above:
+        case Position::kAbove:
             return {0, -10};
-        case Position::below:
+        case Position::kBelow:
             return {0, Bounds().Height() + 10};
-        case Position::def:
+        case Position::kDef:
             break;
     }
     return ui::Button::MenuAttachmentPoint();

@@ -32,7 +32,7 @@ namespace controls {
 //   key->Setup();
 class CalcButton : public ui::Button, public Themable {
   public:
-    enum class Position { def = 0, above = 1, below = 2 };
+    enum class Position { kDef = 0, kAbove = 1, kBelow = 2 };
     using Callback = std::function<void(CalcButton&)>;
 
     // Back to front after Setup: outerShadowLight, outerShadowDark, shapeLayer, innerShadowLight,
@@ -51,13 +51,13 @@ class CalcButton : public ui::Button, public Themable {
     std::optional<float> fixedFontSize;
     float fontSizeMultiplier = 1.0f;
     std::string calcOperation;
-    Position menuPosition = Position::def;
+    Position menuPosition = Position::kDef;
     Callback onLayouted;
     Callback onClickCustom;
     bool manualButtonRelease = false;  // stays pressed until its owner allows one release
     bool canRelease = false;
-    SoundManager::SoundEvent soundEvent = SoundManager::SoundEvent::button;
-    AppHaptics::HapticEvent hapEvent = AppHaptics::HapticEvent::basic;
+    SoundManager::SoundEvent soundEvent = SoundManager::SoundEvent::kButton;
+    AppHaptics::HapticEvent hapEvent = AppHaptics::HapticEvent::kBasic;
 
     // Adds a new key to `parent`, placed by constraints, titled for the normal state. Decimal
     // mode 1 shows the locale's decimal separator, 2 and above ".". A non-empty asset or system

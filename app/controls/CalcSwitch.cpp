@@ -256,7 +256,7 @@ void CalcSwitch::OnTapped(ui::GestureRecognizer& /*recognizer*/) {
     SelectItem(CurrentItem + 1, true, true);
     if (OnTappedCallback) OnTappedCallback(CurrentItem);
     if (auto* screen = MainScreen::Shared())
-        if (auto* haptics = screen->Haptics()) haptics->Play(AppHaptics::HapticEvent::basic);
+        if (auto* haptics = screen->Haptics()) haptics->Play(AppHaptics::HapticEvent::kBasic);
 }
 
 void CalcSwitch::LayoutSubviews() {

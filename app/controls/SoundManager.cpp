@@ -6,7 +6,7 @@
 namespace controls {
 
 SoundManager::SoundManager()
-    : Sounds{{SoundEvent::button, 0}, {SoundEvent::ac, 0}, {SoundEvent::equals, 0}} {}
+    : Sounds{{SoundEvent::kButton, 0}, {SoundEvent::kAc, 0}, {SoundEvent::kEquals, 0}} {}
 
 SoundManager::~SoundManager() {
     DisposeAll();
@@ -16,9 +16,9 @@ void SoundManager::SelectSoundSet(const std::string& name) {
     if (name == CurrentSoundSet) return;
     DisposeAll();
     CurrentSoundSet = name;
-    Sounds[SoundEvent::button] = LoadSound("click");
-    Sounds[SoundEvent::ac] = LoadSound("ac");
-    Sounds[SoundEvent::equals] = LoadSound("equals");
+    Sounds[SoundEvent::kButton] = LoadSound("click");
+    Sounds[SoundEvent::kAc] = LoadSound("ac");
+    Sounds[SoundEvent::kEquals] = LoadSound("equals");
 }
 
 std::uint32_t SoundManager::LoadSound(const std::string& name) const {

@@ -12,7 +12,7 @@ namespace controls {
 // (id 0).
 class SoundManager {
   public:
-    enum class SoundEvent : std::uint8_t { none = 0, button = 1, ac = 2, equals = 3 };
+    enum class SoundEvent : std::uint8_t { kNone = 0, kButton = 1, kAc = 2, kEquals = 3 };
 
     SoundManager();
     // Disposes what is loaded.

@@ -166,7 +166,7 @@ void MainViewController::LoadView() {
         if (auto sw = Layout::View<controls::CalcSwitch>(ViewRef::kDegRadSwitch)) {
             sw->SelectItem(sw->CurrentItem + 1, true, true);
             if (sw->OnTappedCallback) sw->OnTappedCallback(sw->CurrentItem);
-            context_.haptics.Play(controls::AppHaptics::HapticEvent::basic);
+            context_.haptics.Play(controls::AppHaptics::HapticEvent::kBasic);
         }
         calc_->Mode = engine::Calculator::AngleMode::kRad;
     }

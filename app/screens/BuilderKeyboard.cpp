@@ -98,12 +98,12 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
         auto key = MakeKey(*pad, "base", k, op == "_." ? 1 : 0);
         pad->Place(*key, k.column, k.row);
         if (op == "_C") {
-            key->soundEvent = controls::SoundManager::SoundEvent::ac;
-            key->hapEvent = controls::AppHaptics::HapticEvent::fadeout;
+            key->soundEvent = controls::SoundManager::SoundEvent::kAc;
+            key->hapEvent = controls::AppHaptics::HapticEvent::kFadeout;
         } else if (op == "=") {
             key->isHl = true;
-            key->soundEvent = controls::SoundManager::SoundEvent::equals;
-            key->hapEvent = controls::AppHaptics::HapticEvent::important;
+            key->soundEvent = controls::SoundManager::SoundEvent::kEquals;
+            key->hapEvent = controls::AppHaptics::HapticEvent::kImportant;
         } else if (op == "_b") {
             Layout::SetView(ViewRef::kBaseBackKey, key);
             std::weak_ptr<CalcButton> weak = key;

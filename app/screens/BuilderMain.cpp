@@ -188,7 +188,7 @@ void BuilderMain::BuildTopBar(ui::View& root, ui::LayoutGuide& guide) {
     menuButton->SetMenu(std::make_shared<ui::Menu>(
         "", "", std::vector<ui::Menu::Child>{calculatorOnly, sideTape, scribblePad}));
     menuButton->SetShowsMenuAsPrimaryAction(true);
-    menuButton->menuPosition = controls::CalcButton::Position::below;
+    menuButton->menuPosition = controls::CalcButton::Position::kBelow;
     menuButton->Setup();
     Layout::SetView(ViewRef::kLayoutMenuButton, menuButton);
 }

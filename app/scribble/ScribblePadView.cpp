@@ -228,7 +228,7 @@ void ScribblePadView::BuildToolButtons() {
     auto more = MakeToolButton("", "ellipsis");
     more->SetShowsMenuAsPrimaryAction(true);
     more->SetMenu(MakePageMenu(more));
-    more->menuPosition = controls::CalcButton::Position::below;
+    more->menuPosition = controls::CalcButton::Position::kBelow;
     more->SetAccessibilityIdentifier("scribblepad.tool.more");
     Tools.push_back(more);
 

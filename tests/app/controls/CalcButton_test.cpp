@@ -27,11 +27,11 @@ class CalcButtonTest : public KeypadTest {
         pad = AddKeypad({100, 100, 300, 400}, 4, 5, "BASE");
         seven = AddKey(*pad, "7", "_7", 0, 2);
         equals = AddKey(*pad, "=", "=", 3, 0);
-        equals->soundEvent = SoundManager::SoundEvent::equals;
-        equals->hapEvent = AppHaptics::HapticEvent::important;
+        equals->soundEvent = SoundManager::SoundEvent::kEquals;
+        equals->hapEvent = AppHaptics::HapticEvent::kImportant;
         ac = AddKey(*pad, "AC", "AC", 0, 4);
-        ac->soundEvent = SoundManager::SoundEvent::ac;
-        ac->hapEvent = AppHaptics::HapticEvent::fadeout;
+        ac->soundEvent = SoundManager::SoundEvent::kAc;
+        ac->hapEvent = AppHaptics::HapticEvent::kFadeout;
         Settle(8);
     }
 
@@ -88,7 +88,7 @@ TEST_F(CalcButtonTest, DisabledHapticsSilenceKeysButNotDirectImpacts) {
     host.Advance(0.5);
     EXPECT_TRUE(host.Haptics().Impacts().empty());
     EXPECT_EQ(actions.size(), 1u);
-    screen.haptics.PlayImpact(AppHaptics::HapticEvent::basic);
+    screen.haptics.PlayImpact(AppHaptics::HapticEvent::kBasic);
     EXPECT_EQ(host.Haptics().Impacts().size(), 1u);
 }
 
@@ -226,11 +226,11 @@ TEST_F(KeypadTest, MenuAttachmentAndDecimalTitles) {
     key->SetTranslatesAutoresizingMaskIntoConstraints(true);
     key->Setup();
     key->SetFrame({0, 0, 80, 50});
-    key->menuPosition = CalcButton::Position::below;
+    key->menuPosition = CalcButton::Position::kBelow;
     EXPECT_EQ(key->MenuAttachmentPoint(), (gfx::Point{0, 60}));
-    key->menuPosition = CalcButton::Position::above;
+    key->menuPosition = CalcButton::Position::kAbove;
     EXPECT_EQ(key->MenuAttachmentPoint(), (gfx::Point{0, -10}));
-    key->menuPosition = CalcButton::Position::def;
+    key->menuPosition = CalcButton::Position::kDef;
     EXPECT_EQ(key->MenuAttachmentPoint(), key->ui::Button::MenuAttachmentPoint());
 
     core::ScopedLocale de("de_DE.UTF-8", LC_NUMERIC);

@@ -43,7 +43,7 @@ class SoundManagerTest : public testing::ControlsTest {
 
 TEST_F(SoundManagerTest, SetsLoadOnceAndDisposeWhenLeft) {
     auto& player = media::SoundPlayer::Shared();
-    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
+    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::kButton, 0}, {E::kAc, 0}, {E::kEquals, 0}}));
     sounds->SelectSoundSet("classic");
     auto classic = Table();
     for (auto [event, id] : classic) {
@@ -55,14 +55,14 @@ TEST_F(SoundManagerTest, SetsLoadOnceAndDisposeWhenLeft) {
 
     sounds->SelectSoundSet("tick");
     for (auto [event, id] : classic) EXPECT_FALSE(player.Contains(id));
-    EXPECT_NE(Table()[E::button], 0u);
-    EXPECT_EQ(Table()[E::ac], 0u);
-    EXPECT_EQ(Table()[E::equals], 0u);
+    EXPECT_NE(Table()[E::kButton], 0u);
+    EXPECT_EQ(Table()[E::kAc], 0u);
+    EXPECT_EQ(Table()[E::kEquals], 0u);
 
     sounds->SelectSoundSet("nothing");
-    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::button, 0}, {E::ac, 0}, {E::equals, 0}}));
+    EXPECT_EQ(Table(), (std::map<E, std::uint32_t>{{E::kButton, 0}, {E::kAc, 0}, {E::kEquals, 0}}));
     EXPECT_EQ(sounds->CurrentSoundSet, "nothing");
-    EXPECT_EQ(Table().count(E::none), 0u);
+    EXPECT_EQ(Table().count(E::kNone), 0u);
 }
 
 TEST_F(SoundManagerTest, NamesThatLeaveTheSoundsFolderFindNothing) {
@@ -70,9 +70,9 @@ TEST_F(SoundManagerTest, NamesThatLeaveTheSoundsFolderFindNothing) {
         sounds = std::make_unique<SoundManager>();
         sounds->SelectSoundSet("classic");
         sounds->SelectSoundSet(name);
-        EXPECT_EQ(Table()[E::button], 0u) << name;
-        EXPECT_EQ(Table()[E::ac], 0u) << name;
-        EXPECT_EQ(Table()[E::equals], 0u) << name;
+        EXPECT_EQ(Table()[E::kButton], 0u) << name;
+        EXPECT_EQ(Table()[E::kAc], 0u) << name;
+        EXPECT_EQ(Table()[E::kEquals], 0u) << name;
     }
 }
 
