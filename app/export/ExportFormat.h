@@ -5,24 +5,24 @@
 namespace exports {
 
 // The tape's export formats, in the order the export menu offers them.
-enum class ExportFormat { plainText, monospacedText, pdf, csv, image };
+enum class ExportFormat { kPlainText, kMonospacedText, kPdf, kCsv, kImage };
 
-inline constexpr ExportFormat kExportFormats[] = {ExportFormat::plainText,
-                                                  ExportFormat::monospacedText, ExportFormat::pdf,
-                                                  ExportFormat::csv, ExportFormat::image};
+inline constexpr ExportFormat kExportFormats[] = {ExportFormat::kPlainText,
+                                                  ExportFormat::kMonospacedText, ExportFormat::kPdf,
+                                                  ExportFormat::kCsv, ExportFormat::kImage};
 
 // "txt", "rtf", "pdf", "csv" or "png".
 constexpr std::string_view Extension(ExportFormat format) {
     switch (format) {
-        case ExportFormat::plainText:
+        case ExportFormat::kPlainText:
             return "txt";
-        case ExportFormat::monospacedText:
+        case ExportFormat::kMonospacedText:
             return "rtf";
-        case ExportFormat::pdf:
+        case ExportFormat::kPdf:
             return "pdf";
-        case ExportFormat::csv:
+        case ExportFormat::kCsv:
             return "csv";
-        case ExportFormat::image:
+        case ExportFormat::kImage:
             return "png";
     }
     return "txt";

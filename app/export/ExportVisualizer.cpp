@@ -18,21 +18,21 @@ namespace {
 
 const std::vector<ExportVisualizer::FormatInfo>& Table() {
     static const std::vector<ExportVisualizer::FormatInfo> table = {
-        {ExportFormat::plainText,
+        {ExportFormat::kPlainText,
          "plainText",
          "Plain Text",
          "Symbols/text.plain",
          {"mailtext", "print"},
          {share::kActivityTypePrint}},
-        {ExportFormat::monospacedText,
+        {ExportFormat::kMonospacedText,
          "monospacedText",
          "Monospaced Text",
          "Symbols/text.monospaced",
          {"mailtext", "print"},
          {share::kActivityTypePrint}},
-        {ExportFormat::pdf, "pdf", "PDF", "doc.text", {"print"}, {share::kActivityTypePrint}},
-        {ExportFormat::csv, "csv", "CSV", "table", {}, {share::kActivityTypePrint}},
-        {ExportFormat::image,
+        {ExportFormat::kPdf, "pdf", "PDF", "doc.text", {"print"}, {share::kActivityTypePrint}},
+        {ExportFormat::kCsv, "csv", "CSV", "table", {}, {share::kActivityTypePrint}},
+        {ExportFormat::kImage,
          "image",
          "Image",
          "photo",
@@ -109,19 +109,19 @@ std::shared_ptr<ui::AlertController> ExportVisualizer::ActionSheet(
 void ExportVisualizer::Share(Format format, const std::shared_ptr<ui::View>& source) {
     Sheet sheet;
     switch (format) {
-        case Format::plainText:
+        case Format::kPlainText:
             sheet = SharePlainText();
             break;
-        case Format::monospacedText:
+        case Format::kMonospacedText:
             sheet = ShareMonospacedText();
             break;
-        case Format::pdf:
+        case Format::kPdf:
             sheet = SharePDF();
             break;
-        case Format::csv:
+        case Format::kCsv:
             sheet = ShareCSV();
             break;
-        case Format::image:
+        case Format::kImage:
             sheet = ShareImage();
             break;
     }
@@ -170,7 +170,7 @@ ExportVisualizer::Sheet ExportVisualizer::MakeSheet(Format format) {
 }
 
 ExportVisualizer::Sheet ExportVisualizer::ShareText(bool monospaced) {
-    return MakeSheet(monospaced ? Format::monospacedText : Format::plainText);
+    return MakeSheet(monospaced ? Format::kMonospacedText : Format::kPlainText);
 }
 
 ExportVisualizer::Sheet ExportVisualizer::SharePlainText() {
@@ -182,15 +182,15 @@ ExportVisualizer::Sheet ExportVisualizer::ShareMonospacedText() {
 }
 
 ExportVisualizer::Sheet ExportVisualizer::ShareCSV() {
-    return MakeSheet(Format::csv);
+    return MakeSheet(Format::kCsv);
 }
 
 ExportVisualizer::Sheet ExportVisualizer::SharePDF() {
-    return MakeSheet(Format::pdf);
+    return MakeSheet(Format::kPdf);
 }
 
 ExportVisualizer::Sheet ExportVisualizer::ShareImage() {
-    return MakeSheet(Format::image);
+    return MakeSheet(Format::kImage);
 }
 
 }  // namespace exports

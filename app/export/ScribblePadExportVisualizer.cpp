@@ -45,7 +45,7 @@ std::unique_ptr<gfx::Bitmap> PixelsOf(const gfx::Image& image, double scale) {
 ScribblePadExportVisualizer::ScribblePadExportVisualizer(
     std::weak_ptr<ui::ViewController> presenter)
     : ExportVisualizer(std::move(presenter)) {
-    FormatsAvailable = {Format::image, Format::pdf, Format::plainText};
+    FormatsAvailable = {Format::kImage, Format::kPdf, Format::kPlainText};
 }
 
 std::vector<ui::Menu::Child> ScribblePadExportVisualizer::ShareMenuElements(
@@ -97,11 +97,11 @@ std::optional<fs::path> ScribblePadExportVisualizer::FileURL(std::string_view ex
 
 std::optional<fs::path> ScribblePadExportVisualizer::Export(Format format) {
     switch (format) {
-        case Format::image:
+        case Format::kImage:
             return ExportPNG();
-        case Format::pdf:
+        case Format::kPdf:
             return ExportPDF();
-        case Format::plainText:
+        case Format::kPlainText:
             return ExportText();
         default:
             return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<fs::path> ScribblePadExportVisualizer::ExportText() {
 }
 
 void ScribblePadExportVisualizer::Share(Format format, const std::shared_ptr<ui::View>& source) {
-    if (format != Format::plainText) {
+    if (format != Format::kPlainText) {
         ExportVisualizer::Share(format, source);
         return;
     }
@@ -184,12 +184,12 @@ void ScribblePadExportVisualizer::Share(Format format, const std::shared_ptr<ui:
     std::weak_ptr<ui::View> weakSource = source;
     const bool started = Recognize([self, weakSource](const std::string& text) {
         self->PrerecognizedText = text;
-        self->ExportVisualizer::Share(Format::plainText, weakSource.lock());
+        self->ExportVisualizer::Share(Format::kPlainText, weakSource.lock());
     });
     if (!started) {
         // Nothing to recognise with: the user sees "Data export failed" rather than nothing.
         PrerecognizedText.clear();
-        ExportVisualizer::Share(Format::plainText, source);
+        ExportVisualizer::Share(Format::kPlainText, source);
     }
 }
 

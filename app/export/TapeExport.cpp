@@ -10,15 +10,15 @@ namespace exports {
 std::unique_ptr<Exporter> TapeExport::MakeExporter(ExportFormat format,
                                                    const ExportOptions& options) {
     switch (format) {
-        case ExportFormat::plainText:
+        case ExportFormat::kPlainText:
             return std::make_unique<ExporterPlaintext>(options);
-        case ExportFormat::monospacedText:
+        case ExportFormat::kMonospacedText:
             return std::make_unique<ExporterRTF>(options);
-        case ExportFormat::pdf:
+        case ExportFormat::kPdf:
             return std::make_unique<ExporterPDF>(options);
-        case ExportFormat::csv:
+        case ExportFormat::kCsv:
             return std::make_unique<ExporterCSV>(options);
-        case ExportFormat::image:
+        case ExportFormat::kImage:
             return std::make_unique<ExporterImage>(options);
     }
     return nullptr;

@@ -21,7 +21,7 @@ class FixedFile : public exports::ExportVisualizer {
   public:
     FixedFile(std::weak_ptr<ui::ViewController> presenter, fs::path file)
         : ExportVisualizer(std::move(presenter)), file_(std::move(file)) {
-        FormatsAvailable = {Format::plainText};
+        FormatsAvailable = {Format::kPlainText};
     }
     std::optional<fs::path> Export(Format) override { return file_; }
 
@@ -49,7 +49,7 @@ struct Scene {
     ~Scene() { fs::remove(file); }
     // Shares, lays out and draws the first frame.
     void Open() {
-        visualizer->Share(exports::ExportFormat::plainText, source);
+        visualizer->Share(exports::ExportFormat::kPlainText, source);
         host.RunTurn();
         host.RenderFrame();
     }

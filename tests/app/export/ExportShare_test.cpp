@@ -217,7 +217,7 @@ TEST_F(ExportShare, ActionSheetAndTheExportAction) {
 
 TEST_F(ExportShare, AGonePresenterShowsNothing) {
     auto v = std::make_shared<DataExportVisualizer>(std::weak_ptr<ui::ViewController>());
-    v->Share(ExportFormat::pdf, nullptr);
+    v->Share(ExportFormat::kPdf, nullptr);
     host_->Advance(0.5);
     EXPECT_FALSE(Top() != host_->GetWindow().RootViewController());
 }
@@ -239,7 +239,7 @@ TEST_F(ExportShare, AFailedWriteShowsTheFailureAlertAndNoSheet) {
 TEST_F(ExportShare, LongTapesWarnBeforeTheImageSheet) {
     Lines(100);
     auto v = Visualizer();
-    v->Share(ExportFormat::image, Find("cbox.export"));
+    v->Share(ExportFormat::kImage, Find("cbox.export"));
     host_->Advance(0.5);
     EXPECT_TRUE(Sheet());  // 100 lines: at once
     host_->KeyPress(41);
@@ -247,7 +247,7 @@ TEST_F(ExportShare, LongTapesWarnBeforeTheImageSheet) {
     fs::remove(Tape("png"));
 
     Lines(1);
-    v->Share(ExportFormat::image, Find("cbox.export"));
+    v->Share(ExportFormat::kImage, Find("cbox.export"));
     host_->Advance(0.5);
     EXPECT_TRUE(fs::exists(Tape("png")));  // made before the warning
     auto alert = Alert();
@@ -265,7 +265,7 @@ TEST_F(ExportShare, LongTapesWarnBeforeTheImageSheet) {
     exports::ExportOptions o;
     o.moment = std::chrono::system_clock::from_time_t(kMoment);
     o.outputPath = home_.path() / "short.png";
-    ASSERT_TRUE(exports::TapeExport::Export(ExportFormat::image, Calc(), o));
+    ASSERT_TRUE(exports::TapeExport::Export(ExportFormat::kImage, Calc(), o));
     EXPECT_TRUE(png == ReadFile(home_.path() / "short.png"));
 }
 
@@ -274,14 +274,14 @@ TEST_F(ExportShare, AFailedLongImageExportLeavesNoWarningBehind) {
     auto v = Visualizer();
     {
         core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Rename);
-        v->Share(ExportFormat::image, nullptr);
+        v->Share(ExportFormat::kImage, nullptr);
     }
     host_->Advance(0.5);
     ASSERT_TRUE(Alert());
     EXPECT_EQ(Alert()->Title(), "Data export failed");
     Run("tap alert.OK");
     Run("wait 0.5");
-    v->Share(ExportFormat::pdf, nullptr);
+    v->Share(ExportFormat::kPdf, nullptr);
     host_->Advance(0.5);
     EXPECT_FALSE(Alert());
     EXPECT_TRUE(Sheet());
@@ -379,7 +379,7 @@ TEST_F(ExportShare, PrintFailuresEndInOneAlert) {
 TEST_F(ExportShare, SaveImage) {
     RunAll({"type 12+3=", "wait 0.5"});
     auto v = Visualizer();
-    ASSERT_TRUE(v->Export(ExportFormat::image));
+    ASSERT_TRUE(v->Export(ExportFormat::kImage));
     const fs::path png = Tape("png");
     RunActivity<exports::ExportActivitySaveToPhotos>(png);
     Settle();
@@ -496,7 +496,7 @@ TEST_F(ExportShare, MailBodies) {
     };
     RunAll({"type 12+3=", "wait 0.5"});
     auto v = Visualizer();
-    auto txt = v->Export(ExportFormat::plainText);
+    auto txt = v->Export(ExportFormat::kPlainText);
     ASSERT_TRUE(txt);
     const std::string text = ReadFile(*txt);
     EXPECT_EQ(
@@ -505,7 +505,7 @@ TEST_F(ExportShare, MailBodies) {
     EXPECT_EQ(exports::ExportActivityMailtext::kBodyStart,
               "<pre style=\"font-family: Menlo, monospace;\">");
 
-    auto rtf = v->Export(ExportFormat::monospacedText);
+    auto rtf = v->Export(ExportFormat::kMonospacedText);
     ASSERT_TRUE(rtf);
     const std::string fromRtf = mail(*rtf);
     EXPECT_EQ(fromRtf.find("\\rtf"), std::string::npos);

@@ -31,7 +31,7 @@ TEST_F(CsvTest, QuotingTable) {
 }
 
 TEST_F(CsvTest, RecordsOfATape) {
-    EXPECT_EQ(Read(*TapeExport::Export(ExportFormat::csv, *calc, To("empty.csv"))),
+    EXPECT_EQ(Read(*TapeExport::Export(ExportFormat::kCsv, *calc, To("empty.csv"))),
               "Operation;Expression\r\n;0\r\n");
 
     // Negative values, "+" and "=" are data and stay as they are; a separator gives "; "; the
@@ -42,7 +42,7 @@ TEST_F(CsvTest, RecordsOfATape) {
     AddLine("=", {{"(", Type::kBracket}, {"-2", Type::kNumber}, {")", Type::kBracket}});
     AddLine("", {{"+", Type::kOther}, {"=", Type::kOther}});
     AddLine("", {{"a;\"b\"\nc", Type::kOther}});  // as a restored state file could hold
-    EXPECT_EQ(Read(*TapeExport::Export(ExportFormat::csv, *calc, To("t.csv"))),
+    EXPECT_EQ(Read(*TapeExport::Export(ExportFormat::kCsv, *calc, To("t.csv"))),
               "Operation;Expression\r\n"
               ";-5\r\n"
               "+; 3\r\n"

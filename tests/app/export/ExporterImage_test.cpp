@@ -16,7 +16,7 @@ using testing::Type;
 class ImageTest : public testing::ExportTest {
   protected:
     std::string Png(const std::string& name) {
-        auto path = TapeExport::Export(ExportFormat::image, *calc, To(name));
+        auto path = TapeExport::Export(ExportFormat::kImage, *calc, To(name));
         EXPECT_TRUE(path);
         return path ? Read(*path) : "";
     }
@@ -83,7 +83,7 @@ TEST_F(ImageTest, ALongTokenWrapsInsideTheBox) {
 
 TEST_F(ImageTest, APictureTooTallForABitmapGivesNoFile) {
     for (int i = 0; i < 100; ++i) AddLine("", {{std::string(1000, '9'), Type::kOther}});
-    EXPECT_FALSE(TapeExport::Export(ExportFormat::image, *calc, Pinned()));
+    EXPECT_FALSE(TapeExport::Export(ExportFormat::kImage, *calc, Pinned()));
     EXPECT_TRUE(fs::is_empty(Documents()));
 }
 

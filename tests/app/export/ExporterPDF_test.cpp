@@ -33,7 +33,7 @@ class PdfTest : public testing::ExportTest {
 
     Pdf Export() {
         Pdf out;
-        auto path = TapeExport::Export(ExportFormat::pdf, *calc, To("t.pdf"));
+        auto path = TapeExport::Export(ExportFormat::kPdf, *calc, To("t.pdf"));
         EXPECT_TRUE(path);
         if (!path) return out;
         std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path->string()));
@@ -228,14 +228,14 @@ TEST_F(PdfTest, LocaleSeparatorsInTextCsvAndPdf) {
         calc = MakeCalculator();
         Keys("_1 _2 _3 _4 _5 _6 _7 _. _5 plus _1 =");
         const std::string text =
-            Read(*TapeExport::Export(ExportFormat::plainText, *calc, To("t.txt")));
+            Read(*TapeExport::Export(ExportFormat::kPlainText, *calc, To("t.txt")));
         const std::vector<std::string> lines = Lines(text);
         ASSERT_GE(lines.size(), 3u);
         // The pending row holds the result; a grouping character counts as one character.
         EXPECT_EQ(lines[lines.size() - 2],
                   "=" + std::string(50 - 1 - engine::Utf8::Length(c.value), ' ') + c.value)
             << c.locale;
-        const std::string csv = Read(*TapeExport::Export(ExportFormat::csv, *calc, To("t.csv")));
+        const std::string csv = Read(*TapeExport::Export(ExportFormat::kCsv, *calc, To("t.csv")));
         EXPECT_NE(csv.find("=; " + c.value + "\r\n"), std::string::npos) << c.locale;
         const Pdf pdf = Export();
         ASSERT_FALSE(pdf.rows.empty());

@@ -49,7 +49,7 @@ TEST_F(TextExportTest, GoldenFiles) {
         for (const char* ext : {"txt", "csv"}) {
             const std::string file = std::string(c.name) + "." + ext;
             CheckGolden(
-                Export(std::string(ext) == "txt" ? ExportFormat::plainText : ExportFormat::csv,
+                Export(std::string(ext) == "txt" ? ExportFormat::kPlainText : ExportFormat::kCsv,
                        file),
                 file);
         }
@@ -57,13 +57,13 @@ TEST_F(TextExportTest, GoldenFiles) {
     // A tape made by keys.
     calc = MakeCalculator();
     Keys("_1 _2 plus _3 _4 _5 times _6 = _C _7 sqrt plus _2 _0 div _3 =");
-    CheckGolden(Export(ExportFormat::plainText, "keys.txt"), "keys.txt");
-    CheckGolden(Export(ExportFormat::csv, "keys.csv"), "keys.csv");
+    CheckGolden(Export(ExportFormat::kPlainText, "keys.txt"), "keys.txt");
+    CheckGolden(Export(ExportFormat::kCsv, "keys.csv"), "keys.csv");
 }
 
 TEST_F(TextExportTest, RowsAreFiftyCharactersWideExceptWhereAToken) {
     ExampleTape();
-    const std::vector<std::string> lines = Lines(Export(ExportFormat::plainText, "t.txt"));
+    const std::vector<std::string> lines = Lines(Export(ExportFormat::kPlainText, "t.txt"));
     ASSERT_EQ(lines.size(), 21u);
     for (size_t i = 8; i < lines.size(); ++i) {
         const int64_t width = engine::Utf8::Length(lines[i]);
@@ -189,8 +189,8 @@ RtfRead ReadRtf(const std::string& rtf) {
 TEST_F(TextExportTest, RtfHoldsThePlainTextInTwelvePointMonospaceWithHeaderABold) {
     ExampleTape();
     Keys("_1 _2 plus");
-    const std::string plain = Export(ExportFormat::plainText, "t.txt");
-    const std::string rtf = Export(ExportFormat::monospacedText, "t.rtf");
+    const std::string plain = Export(ExportFormat::kPlainText, "t.txt");
+    const std::string rtf = Export(ExportFormat::kMonospacedText, "t.rtf");
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     for (unsigned char ch : rtf) ASSERT_LT(ch, 0x80);  // plain ASCII
     const RtfRead read = ReadRtf(rtf);

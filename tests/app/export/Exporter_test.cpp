@@ -122,20 +122,20 @@ TEST_F(ExporterTest, FileNameMakesAnyBaseNameSafe) {
 
 TEST_F(ExporterTest, FilesGoToTheDocumentsFolderAndNeverReplaceOne) {
     Keys("_1 plus _2 =");
-    const auto first = TapeExport::Export(ExportFormat::plainText, *calc, Pinned());
+    const auto first = TapeExport::Export(ExportFormat::kPlainText, *calc, Pinned());
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, Documents() / "Tape 2024-03-05 14-07-09.txt");
     const std::string before = Read(*first);
     Keys("plus _5 =");
-    const auto second = TapeExport::Export(ExportFormat::plainText, *calc, Pinned());
+    const auto second = TapeExport::Export(ExportFormat::kPlainText, *calc, Pinned());
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, Documents() / "Tape 2024-03-05 14-07-09 (2).txt");
     EXPECT_EQ(Read(*first), before);
     EXPECT_NE(Read(*second), before);
     // An explicit output path is replaced.
-    const auto out = TapeExport::Export(ExportFormat::csv, *calc, To("out.csv"));
+    const auto out = TapeExport::Export(ExportFormat::kCsv, *calc, To("out.csv"));
     ASSERT_TRUE(out);
-    ASSERT_TRUE(TapeExport::Export(ExportFormat::csv, *calc, To("out.csv")));
+    ASSERT_TRUE(TapeExport::Export(ExportFormat::kCsv, *calc, To("out.csv")));
     EXPECT_EQ(*out, home.path() / "out.csv");
 }
 
@@ -156,7 +156,7 @@ TEST_F(ExporterTest, ExportedFilesAreCreatedAsTheUmaskAllows) {
         ::umask(mask);
         for (const ExportOptions& options : {Pinned(), To("out.csv")}) {
             fs::remove(home.path() / "out.csv");
-            const auto written = TapeExport::Export(ExportFormat::csv, *calc, options);
+            const auto written = TapeExport::Export(ExportFormat::kCsv, *calc, options);
             ASSERT_TRUE(written);
             struct stat st {};
             ASSERT_EQ(::stat(written->c_str(), &st), 0);

@@ -158,7 +158,7 @@ TEST_F(ScribbleExport, AnEmptyPageGivesNoPngAndABlankPdf) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->pages(), 1);
     // Through the menu: the failure alert.
-    v->Share(Format::image, nullptr);
+    v->Share(Format::kImage, nullptr);
     host.Advance(0.5);
     ASSERT_TRUE(Alert());
     EXPECT_EQ(Alert()->Title(), "Data export failed");
@@ -219,7 +219,7 @@ TEST_F(ScribbleExport, TextWithoutThePadFailsVisiblyAndAWrittenTextIsConsumed) {
     Draw({{20, 30, 120, 80}});
     auto v = Visualizer();
     v->PrerecognizedText = "stale";
-    v->Share(Format::plainText, nullptr);
+    v->Share(Format::kPlainText, nullptr);
     host.Advance(0.5);
     ASSERT_TRUE(Alert());
     EXPECT_EQ(Alert()->Title(), "Data export failed");
@@ -306,7 +306,7 @@ TEST_F(ScribbleExportWithPad, RecognisedTextBecomesAFileAndASheetWithMailAndPrin
     // A receiver left by an earlier request is replaced.
     bool earlier = false;
     pad->Vision->DIStrokesRecognizedHandler = [&](const std::string&) { earlier = true; };
-    v->Share(Format::plainText, pad->MoreButton());
+    v->Share(Format::kPlainText, pad->MoreButton());
     Finish();
     EXPECT_FALSE(earlier);
     auto files = TextFiles();
@@ -320,7 +320,7 @@ TEST_F(ScribbleExportWithPad, RecognisedTextBecomesAFileAndASheetWithMailAndPrin
     // Each export recognises the page again and writes a file of its own.
     screen.controller->Dismiss(false);
     host.Advance(0.5);
-    v->Share(Format::plainText, pad->MoreButton());
+    v->Share(Format::kPlainText, pad->MoreButton());
     Finish();
     files = TextFiles();
     ASSERT_EQ(files.size(), 2u);
@@ -339,7 +339,7 @@ TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
             layout::Layout::SetView(layout::ViewRef::kScribblePadView, nullptr);
         if (fault == Fault::noCoordinator) pad->Vision.reset();
         auto v = PadVisualizer();
-        v->Share(Format::plainText, pad->MoreButton());
+        v->Share(Format::kPlainText, pad->MoreButton());
         // The coordinator answers an empty text before the recognizer does.
         if (fault == Fault::emptyText) vision->DIStrokesProcessed("");
         Finish();
@@ -357,7 +357,7 @@ TEST_F(ScribbleExportWithPad, EmptyTextOrNoRecognitionGivesTheFailureAlert) {
 
 TEST_F(ScribbleExportWithPad, ARecognitionErrorShowsOnlyTheCoordinatorsAlert) {
     MakePad();  // a page without ink: the recognizer reports an error
-    PadVisualizer()->Share(Format::plainText, pad->MoreButton());
+    PadVisualizer()->Share(Format::kPlainText, pad->MoreButton());
     Finish();
     ASSERT_TRUE(Alert());
     EXPECT_EQ(Alert()->Title(), "Cannot Be Copied");
