@@ -42,7 +42,7 @@ std::string_view PrintedDecimal(const num::NumberLocale& separators) {
 }
 
 bool IsNumberOrFunction(const AsciiMath::Element& e) {
-    return e.Class == CharClass::number || e.Class == CharClass::function;
+    return e.Class == CharClass::kNumber || e.Class == CharClass::kFunction;
 }
 
 size_t CountElements(const AsciiMath::Element& e) {
@@ -57,8 +57,8 @@ size_t CountElements(const AsciiMath::Element& e) {
 
 std::string AsciiMath::Element::ExpressionText(bool isTop,
                                                const num::NumberLocale& separators) const {
-    if (Class == CharClass::number) return ReplaceAll(Content, ".", PrintedDecimal(separators));
-    if (Class != CharClass::bracketed) return Content;
+    if (Class == CharClass::kNumber) return ReplaceAll(Content, ".", PrintedDecimal(separators));
+    if (Class != CharClass::kBracketed) return Content;
 
     std::string text;
     int arguments = 0;  // how many of the next children print as a function's arguments
@@ -67,10 +67,10 @@ std::string AsciiMath::Element::ExpressionText(bool isTop,
         if (arguments > 0) {
             --arguments;
             // A group prints its own brackets.
-            if (child->Class != CharClass::bracketed) part = "(" + part + ")";
+            if (child->Class != CharClass::kBracketed) part = "(" + part + ")";
         }
         text += part;
-        if (child->Class == CharClass::function) {
+        if (child->Class == CharClass::kFunction) {
             const std::string& name = child->Content;
             if (name == "root") {
                 arguments = 2;
@@ -86,10 +86,10 @@ std::string AsciiMath::Element::ExpressionText(bool isTop,
 }
 
 std::string AsciiMath::Element::SimpleText() const {
-    if (Class != CharClass::bracketed) return "";
+    if (Class != CharClass::kBracketed) return "";
     const Elements& c = BracketedElements;
     if (c.size() == 1 && IsNumberOrFunction(*c[0])) return c[0]->Content;
-    if (c.size() == 2 && c[0]->Class == CharClass::binoperator && c[0]->Content == "-" &&
+    if (c.size() == 2 && c[0]->Class == CharClass::kBinoperator && c[0]->Content == "-" &&
         IsNumberOrFunction(*c[1])) {
         return "-" + c[1]->Content;
     }
@@ -107,13 +107,13 @@ void AsciiMath::Element::NormalizeOperator() {
     }
     if (Content == "x" || Content == "xx") {
         Content = "*";
-        Class = CharClass::binoperator;
+        Class = CharClass::kBinoperator;
     } else if (Content == ":" || Content == "\u00F7") {
         Content = "/";
-        Class = CharClass::binoperator;
+        Class = CharClass::kBinoperator;
     } else if (Content == "\u2212") {
         Content = "-";
-        Class = CharClass::binoperator;
+        Class = CharClass::kBinoperator;
     }
 }
 
@@ -159,7 +159,7 @@ std::u32string AsciiMath::Decode(std::string_view text) {
 std::optional<CharClass> AsciiMath::ClassifyChar(std::u32string_view text, size_t position) const {
     if (position >= text.size()) return std::nullopt;
     const char32_t c = text[position];
-    if ((c >= '0' && c <= '9') || c == '.' || c == ',') return CharClass::number;
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',') return CharClass::kNumber;
     switch (c) {
         case '+':
         case '-':
@@ -170,25 +170,25 @@ std::optional<CharClass> AsciiMath::ClassifyChar(std::u32string_view text, size_
         case ':':
         case kDivisionSign:
         case kMinusSign:
-            return CharClass::binoperator;
+            return CharClass::kBinoperator;
         case '(':
         case ')':
-            return CharClass::bracketed;
+            return CharClass::kBracketed;
         case '!':
         case '%':
         case '_':
         case '@':
-            return CharClass::function;
+            return CharClass::kFunction;
         default:
             break;
     }
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return CharClass::function;
-    return CharClass::unknown;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return CharClass::kFunction;
+    return CharClass::kUnknown;
 }
 
 AsciiMath::ElementPtr AsciiMath::ReadToken(std::u32string_view text, size_t& position) {
     const size_t skipped = position;
-    while (ClassifyChar(text, position) == CharClass::unknown) ++position;
+    while (ClassifyChar(text, position) == CharClass::kUnknown) ++position;
     if (position > skipped) {
         Note("unknown characters skipped: " + Utf8(text.substr(skipped, position - skipped)));
     }
@@ -197,13 +197,13 @@ AsciiMath::ElementPtr AsciiMath::ReadToken(std::u32string_view text, size_t& pos
 
     // An operator is always one character; other tokens run while the class stays the same.
     const size_t start = position++;
-    if (*cls != CharClass::binoperator) {
+    if (*cls != CharClass::kBinoperator) {
         while (ClassifyChar(text, position) == cls) ++position;
     }
     auto token = std::make_shared<Element>(Utf8(text.substr(start, position - start)), *cls);
-    if (*cls == CharClass::number) {
+    if (*cls == CharClass::kNumber) {
         token->NormalizeNumber(separators_);
-    } else if (*cls == CharClass::binoperator || *cls == CharClass::function) {
+    } else if (*cls == CharClass::kBinoperator || *cls == CharClass::kFunction) {
         token->NormalizeOperator();
     }
     return token;
@@ -250,26 +250,26 @@ AsciiMath::ElementPtr AsciiMath::ParseGroup(std::u32string_view text, size_t& po
         }
         ElementPtr token = ReadToken(text, position);
         if (!token) continue;
-        if (token->Class == CharClass::binoperator && !list.empty() &&
-            list.back()->Class == CharClass::binoperator) {
+        if (token->Class == CharClass::kBinoperator && !list.empty() &&
+            list.back()->Class == CharClass::kBinoperator) {
             Note("operator replaced: " + list.back()->Content + " by " + token->Content);
             list.pop_back();
         }
         list.push_back(std::move(token));
     }
     if (list.empty()) return nullptr;
-    auto group = std::make_shared<Element>("", CharClass::bracketed);
+    auto group = std::make_shared<Element>("", CharClass::kBracketed);
     group->BracketedElements = std::move(list);
     return group;
 }
 
 void AsciiMath::Simplify(Element& element) {
-    if (element.Class != CharClass::bracketed) return;
+    if (element.Class != CharClass::kBracketed) return;
     for (ElementPtr& child : element.BracketedElements) {
         Simplify(*child);
-        if (child->Class != CharClass::bracketed || child->BracketedElements.size() != 1) continue;
+        if (child->Class != CharClass::kBracketed || child->BracketedElements.size() != 1) continue;
         ElementPtr grandchild = child->BracketedElements.front();
-        if (grandchild->Class == CharClass::number || grandchild->Class == CharClass::bracketed) {
+        if (grandchild->Class == CharClass::kNumber || grandchild->Class == CharClass::kBracketed) {
             child->BracketedElements.clear();
             child = std::move(grandchild);
         }
@@ -310,14 +310,15 @@ void AsciiMath::EmitOperator(ScriptState& s) {
     if (s.position >= s.list.size()) return;
     const Element& e = *s.list[s.position];
     // Two operands in a row multiply: «2pi», «2(3+4)», «3sqrt(2)».
-    if (e.Class != CharClass::binoperator) {
+    if (e.Class != CharClass::kBinoperator) {
         s.script.push_back("times");
         return;
     }
     // A square or cube is the operand step's.
     if (e.Content == "^" && s.position + 1 < s.list.size()) {
         const Element& next = *s.list[s.position + 1];
-        if (next.Class == CharClass::number && (next.Content == "2" || next.Content == "3")) return;
+        if (next.Class == CharClass::kNumber && (next.Content == "2" || next.Content == "3"))
+            return;
     }
     ++s.position;
     static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
@@ -333,20 +334,20 @@ void AsciiMath::EmitOperand(ScriptState& s) {
         if (s.position < s.list.size()) {
             const Element& e = *s.list[s.position];
             switch (e.Class) {
-                case CharClass::number:
+                case CharClass::kNumber:
                     s.script.push_back("|" + e.Content);
                     ++s.position;
                     break;
-                case CharClass::bracketed:
+                case CharClass::kBracketed:
                     s.script.push_back("(");
                     EmitList(e.BracketedElements, s.script);
                     s.script.push_back(")");
                     ++s.position;
                     break;
-                case CharClass::function:
+                case CharClass::kFunction:
                     operandFollows = EmitFunction(s);
                     break;
-                case CharClass::binoperator:
+                case CharClass::kBinoperator:
                     if (e.Content == "-") {  // a sign: its operand, then the change of sign
                         ++s.position;
                         s.pending.push_back("_+-");
@@ -354,7 +355,7 @@ void AsciiMath::EmitOperand(ScriptState& s) {
                     } else if (e.Content == "^") {
                         const Element* next =
                             s.position + 1 < s.list.size() ? s.list[s.position + 1].get() : nullptr;
-                        const bool number = next != nullptr && next->Class == CharClass::number;
+                        const bool number = next != nullptr && next->Class == CharClass::kNumber;
                         if (number && next->Content == "2") {
                             s.script.push_back("sqr");
                         } else if (number && next->Content == "3") {
@@ -368,7 +369,7 @@ void AsciiMath::EmitOperand(ScriptState& s) {
                         ++s.position;
                     }
                     break;
-                case CharClass::unknown:
+                case CharClass::kUnknown:
                     ++s.position;
                     break;
             }
@@ -438,7 +439,7 @@ bool AsciiMath::SkipInversePower(ScriptState& s) {
     const Elements& list = s.list;
     if (s.position + 1 >= list.size()) return false;
     const Element& power = *list[s.position];
-    if (power.Class != CharClass::binoperator || power.Content != "^") return false;
+    if (power.Class != CharClass::kBinoperator || power.Content != "^") return false;
     if (list[s.position + 1]->SimpleText() != "-1") return false;
     s.position += 2;
     return true;
@@ -459,9 +460,9 @@ bool AsciiMath::EmitLog(ScriptState& s) {
         return false;
     }
     const Element& base = *s.list[at + 1];
-    const std::string text = base.Class == CharClass::bracketed ? base.SimpleText()
-                             : IsNumberOrFunction(base)         ? base.Content
-                                                                : std::string();
+    const std::string text = base.Class == CharClass::kBracketed ? base.SimpleText()
+                             : IsNumberOrFunction(base)          ? base.Content
+                                                                 : std::string();
     if (text == "10" || text == "2" || text == "e") {
         s.pending.push_back(text == "10" ? "log10" : text == "2" ? "log2" : "ln");
         return true;
@@ -474,7 +475,7 @@ bool AsciiMath::EmitLog(ScriptState& s) {
 bool AsciiMath::IsPostfix(const ScriptState& s) {
     if (s.position >= s.list.size()) return false;
     const Element& e = *s.list[s.position];
-    return e.Class == CharClass::function &&
+    return e.Class == CharClass::kFunction &&
            (e.Content == "!" || e.Content == "%" || e.Content == "@");
 }
 

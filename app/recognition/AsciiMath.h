@@ -20,14 +20,14 @@ namespace recognition {
 class AsciiMath {
   public:
     // In this order; `function` is every run of letters and the signs "!", "%", "_", "@".
-    enum class CharClass { binoperator, function, number, bracketed, unknown };
+    enum class CharClass { kBinoperator, kFunction, kNumber, kBracketed, kUnknown };
 
     // A token (Content and Class) or a group (class `bracketed`, children in text order).
     // Children are shared: Simplify rewires them in place.
     class Element {
       public:
         std::string Content;
-        CharClass Class = CharClass::unknown;
+        CharClass Class = CharClass::kUnknown;
         std::vector<std::shared_ptr<Element>> BracketedElements;
 
         Element(std::string content, CharClass cls) : Content(std::move(content)), Class(cls) {}

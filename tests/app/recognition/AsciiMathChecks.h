@@ -15,7 +15,7 @@ namespace recognition::checks {
 // Compact tree: a group is [children], a token its Content.
 inline std::string Tree(const AsciiMath::ElementPtr& e) {
     if (!e) return "none";
-    if (e->Class != AsciiMath::CharClass::bracketed) return e->Content;
+    if (e->Class != AsciiMath::CharClass::kBracketed) return e->Content;
     std::string text = "[";
     for (const AsciiMath::ElementPtr& child : e->BracketedElements) {
         if (text.size() > 1) text += " ";
@@ -54,7 +54,7 @@ inline std::string KeyScriptProblem(const std::vector<std::string>& script,
 // The root is absent or a group, a second Simplify changes nothing, and the script passes.
 inline std::string ReadingProblem(AsciiMath& reading, const engine::Calculator& calc) {
     if (reading.ExpressionRoot) {
-        if (reading.ExpressionRoot->Class != AsciiMath::CharClass::bracketed)
+        if (reading.ExpressionRoot->Class != AsciiMath::CharClass::kBracketed)
             return "root no group";
         const std::string tree = Tree(reading.ExpressionRoot);
         AsciiMath::Simplify(*reading.ExpressionRoot);

@@ -116,15 +116,15 @@ TEST(AsciiMathTest, ClassesOfTokens) {
     using C = AsciiMath::CharClass;
     std::vector<C> classes;
     for (const auto& e : m.ExpressionRoot->BracketedElements) classes.push_back(e->Class);
-    EXPECT_EQ(classes, (std::vector<C>{C::number, C::binoperator, C::number, C::binoperator,
-                                       C::function, C::number, C::function}));
-    EXPECT_EQ(m.ExpressionRoot->Class, C::bracketed);
+    EXPECT_EQ(classes, (std::vector<C>{C::kNumber, C::kBinoperator, C::kNumber, C::kBinoperator,
+                                       C::kFunction, C::kNumber, C::kFunction}));
+    EXPECT_EQ(m.ExpressionRoot->Class, C::kBracketed);
     EXPECT_EQ(m.ExpressionRoot->Content, "");
 
     std::u32string text = U"a";
     EXPECT_FALSE(m.ClassifyChar(text, 1).has_value());
-    EXPECT_EQ(m.ClassifyChar(U"x", 0), C::binoperator);
-    EXPECT_EQ(m.ClassifyChar(U"\u00E9", 0), C::unknown);
+    EXPECT_EQ(m.ClassifyChar(U"x", 0), C::kBinoperator);
+    EXPECT_EQ(m.ClassifyChar(U"\u00E9", 0), C::kUnknown);
 }
 
 TEST(AsciiMathTest, SimpleTextOfSmallGroups) {
