@@ -78,13 +78,13 @@ std::optional<fs::path> ScribblePadExportVisualizer::FileURL(std::string_view ex
     if (!page) return std::nullopt;
     std::string base;
     switch (page->PgType) {
-        case scribble::ScribblePageView::PageType::empty:
+        case scribble::ScribblePageView::PageType::kEmpty:
             base = "?";
             break;
-        case scribble::ScribblePageView::PageType::drawable:
+        case scribble::ScribblePageView::PageType::kDrawable:
             base = page->Title.empty() ? "UnNamed" : page->Title;
             break;
-        case scribble::ScribblePageView::PageType::createProxy:
+        case scribble::ScribblePageView::PageType::kCreateProxy:
             base = "Create new";
             break;
     }

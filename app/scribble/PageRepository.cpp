@@ -64,7 +64,7 @@ PageRepository::DrawingSave PageRepository::SaveDrawing(ScribblePadPage& page,
     {
         auto tx = db_.BeginTransaction();
         if (!tx->HasFailed() && !MergeStoredChanges(page, stored, drawing))
-            return DrawingSave::conflict;
+            return DrawingSave::kConflict;
         bytes = ink::DrawingCodec::Encode(drawing);
         if (!tx->HasFailed()) {
             page.SetDrawing(bytes);
@@ -75,10 +75,10 @@ PageRepository::DrawingSave PageRepository::SaveDrawing(ScribblePadPage& page,
     }
     if (saved) {
         stored = std::move(bytes);
-        return DrawingSave::saved;
+        return DrawingSave::kSaved;
     }
     page.SetDrawing(std::move(bytes));
-    return DrawingSave::pending;
+    return DrawingSave::kPending;
 }
 
 bool PageRepository::MergeStoredChanges(ScribblePadPage& page,

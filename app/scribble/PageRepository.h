@@ -30,9 +30,9 @@ class PageRepository {
     std::string Rename(ScribblePadPage& page, const std::string& name);
 
     enum class DrawingSave : uint8_t {
-        saved,     // written; `stored` holds the written bytes
-        pending,   // rolled back; the bytes wait in the store's context for the next save
-        conflict,  // the stored drawing cannot be read, so not merged: nothing was written
+        kSaved,     // written; `stored` holds the written bytes
+        kPending,   // rolled back; the bytes wait in the store's context for the next save
+        kConflict,  // the stored drawing cannot be read, so not merged: nothing was written
     };
     // Writes name, position and drawing in one transaction. First `drawing` gains the strokes
     // another program saved to the page since `stored` (the page's drawing as loaded or last

@@ -39,7 +39,7 @@ void PencilDrawingArea::Setup() {
 void PencilDrawingArea::SetTool(ScribbleTool::ToolType kind, const ui::Color& color) {
     Tool = ScribbleTool(kind, color);
     switch (kind) {
-        case ScribbleTool::ToolType::ink: {
+        case ScribbleTool::ToolType::kInk: {
             SelectionMode = false;
             // Until the settings register their default, an absent value draws the default 2.
             double width = ink::InkingTool::kDefaultWidth;
@@ -52,12 +52,12 @@ void PencilDrawingArea::SetTool(ScribbleTool::ToolType kind, const ui::Color& co
             DrawingRecognizer()->SetEnabled(true);
             break;
         }
-        case ScribbleTool::ToolType::eraser:
+        case ScribbleTool::ToolType::kEraser:
             SelectionMode = false;
             SetInkTool(ink::EraserTool());
             DrawingRecognizer()->SetEnabled(true);
             break;
-        case ScribbleTool::ToolType::selection:
+        case ScribbleTool::ToolType::kSelection:
             SelectionMode = true;
             DrawingRecognizer()->SetEnabled(false);
             break;

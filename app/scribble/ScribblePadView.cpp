@@ -200,13 +200,13 @@ void ScribblePadView::BuildToolButtons() {
 
     auto select = MakeToolButton("", "square.dashed");
     select->manualButtonRelease = true;
-    select->onClickCustom = onTool(ToolType::selection);
+    select->onClickCustom = onTool(ToolType::kSelection);
     select->SetAccessibilityIdentifier("scribblepad.tool.select");
     Tools.push_back(select);
 
     auto ink = MakeToolButton("", "pencil.tip");
     ink->manualButtonRelease = true;
-    ink->onClickCustom = onTool(ToolType::ink);
+    ink->onClickCustom = onTool(ToolType::kInk);
     ink->SetAccessibilityIdentifier("scribblepad.tool.ink");
     Tools.push_back(ink);
     SelectButton(*ink);
@@ -221,7 +221,7 @@ void ScribblePadView::BuildToolButtons() {
 
     auto eraser = MakeToolButton("eraser", "");
     eraser->manualButtonRelease = true;
-    eraser->onClickCustom = onTool(ToolType::eraser);
+    eraser->onClickCustom = onTool(ToolType::kEraser);
     eraser->SetAccessibilityIdentifier("scribblepad.tool.eraser");
     Tools.push_back(eraser);
 
@@ -338,10 +338,10 @@ void ScribblePadView::SelectButton(controls::CalcButton& button) {
 
 void ScribblePadView::HighlightToolButton(std::optional<ToolType> tool) {
     switch (tool.value_or(CurrentTool)) {
-        case ToolType::ink:
+        case ToolType::kInk:
             if (auto b = InkButton()) SelectButton(*b);
             break;
-        case ToolType::eraser:
+        case ToolType::kEraser:
             if (auto b = EraserButton()) SelectButton(*b);
             break;
         default:
@@ -373,20 +373,20 @@ void ScribblePadView::ApplyChosenColor(const ui::Color& color) {
 }
 
 void ScribblePadView::OnColorPopoverDismissed() {
-    SetTool(ToolType::ink);
+    SetTool(ToolType::kInk);
     HideEditMenu();
     if (auto b = InkButton()) SelectButton(*b);
 }
 
 void ScribblePadView::ToolOpEraser() {
-    SetTool(ToolType::eraser);
+    SetTool(ToolType::kEraser);
     HideEditMenu();
 }
 
 void ScribblePadView::OnPencilDoubleTap(int preferredAction) {
     switch (preferredAction) {
         case 1:  // switch to eraser
-            SetTool(CurrentTool != ToolType::eraser ? ToolType::eraser : PrevTool);
+            SetTool(CurrentTool != ToolType::kEraser ? ToolType::kEraser : PrevTool);
             HighlightToolButton();
             break;
         case 2:  // switch to the previous tool
@@ -504,7 +504,7 @@ void ScribblePadView::DeleteNote() {
 
 void ScribblePadView::ClearNote() {
     if (!Switcher || !Switcher->CurrentPage) return;
-    if (Switcher->CurrentPage->PgType != ScribblePageView::PageType::drawable) return;
+    if (Switcher->CurrentPage->PgType != ScribblePageView::PageType::kDrawable) return;
     // Setting a drawing counts as a change of the page, so its saving writes the empty page.
     if (auto canvas = CurrentCanvas()) canvas->SetDrawing(ink::Drawing());
 }

@@ -66,8 +66,8 @@ class ScribblePadView : public ui::View,
     std::shared_ptr<recognition::CalcVision> Vision = recognition::CalcVision::Make(true, true);
     // select, ink, colour, eraser, more
     std::vector<std::shared_ptr<controls::CalcButton>> Tools;
-    ToolType CurrentTool = ToolType::ink;
-    ToolType PrevTool = ToolType::eraser;
+    ToolType CurrentTool = ToolType::kInk;
+    ToolType PrevTool = ToolType::kEraser;
     // The first-use picture while it lies over the pad (the view hierarchy owns it).
     std::weak_ptr<SPTutorialOverlayView> TutorialOverlay;
 

@@ -45,7 +45,7 @@ void ScribblePageView::Setup() {
     SetTranslatesAutoresizingMaskIntoConstraints(false);
     if (auto parent = Parent.lock()) parent->AddSubview(SharedFromThis());
     ClearContent();
-    PgType = PageType::empty;
+    PgType = PageType::kEmpty;
 
     PageInfoView = ui::View::Make<ScribblePageInfoView>();
     PageInfoView->SetTranslatesAutoresizingMaskIntoConstraints(false);
@@ -88,15 +88,15 @@ void ScribblePageView::ApplyThemeSelf(const std::string&) {
 
 void ScribblePageView::SetPosition(int64_t p) {
     int64_t count = PageCount();
-    PageType type = p >= 0 && p < count ? PageType::drawable : PageType::createProxy;
+    PageType type = p >= 0 && p < count ? PageType::kDrawable : PageType::kCreateProxy;
     if (type == PgType && p == Position) {
         // A stored page that a shift has moved elsewhere is stale: load again.
-        bool moved = type == PageType::drawable && PageData && PageData->Position() != p;
+        bool moved = type == PageType::kDrawable && PageData && PageData->Position() != p;
         if (!moved) return;
     }
-    if (type == PageType::createProxy) {
+    if (type == PageType::kCreateProxy) {
         Position = p;
-        PgType = PageType::createProxy;
+        PgType = PageType::kCreateProxy;
         PageData.reset();
         BuildProxy();
         UpdatePageInfo(true, false, false);
@@ -129,14 +129,14 @@ void ScribblePageView::LoadPage(int64_t p, std::shared_ptr<ScribblePadPage> page
     auto name = PageData ? PageData->Name() : std::nullopt;
     Title = name ? *name : "??? name not set";
     Position = PageData ? PageData->Position() : p;
-    PgType = PageType::drawable;
+    PgType = PageType::kDrawable;
     BuildDrawingArea();
     UpdatePageInfo(true, false, false);
     controls::ApplyTheme(*this);
 }
 
 void ScribblePageView::BuildDrawingArea() {
-    if (PgType != PageType::drawable) return;
+    if (PgType != PageType::kDrawable) return;
     ClearContent();
     auto canvas = ui::View::Make<PencilDrawingArea>();
     canvas->SetTranslatesAutoresizingMaskIntoConstraints(false);
@@ -203,7 +203,7 @@ void ScribblePageView::AcceptDamage() {
 }
 
 void ScribblePageView::BuildProxy() {
-    if (PgType != PageType::createProxy) return;
+    if (PgType != PageType::kCreateProxy) return;
     ClearContent();
     PageInfoView->ShowProxy(Position, false, "");
     controls::ApplyTheme(*this);
@@ -237,13 +237,13 @@ void ScribblePageView::ClearContent() {
 
 void ScribblePageView::Empty() {
     PageData.reset();
-    PgType = PageType::empty;
+    PgType = PageType::kEmpty;
     ClearContent();
     UpdatePageInfo(true, false, false);
 }
 
 bool ScribblePageView::CreateFromProxy() {
-    if (PgType != PageType::createProxy) return false;
+    if (PgType != PageType::kCreateProxy) return false;
     auto db = CalcDatabase::Shared();
     if (!db) return false;
     int at = Position < 0 ? 0 : db->ScribblePadPageCount;
@@ -257,7 +257,7 @@ bool ScribblePageView::CreateFromProxy() {
 bool ScribblePageView::EnsureRecord() {
     if (PageData) return true;
     auto db = CalcDatabase::Shared();
-    if (PgType != PageType::drawable || !db) return false;
+    if (PgType != PageType::kDrawable || !db) return false;
     PageData = PageRepository(*db).AddRecord(Clamp32(Position));
     if (auto name = PageData->Name()) Title = *name;
     UpdatePageInfo(true, false, false);
@@ -265,7 +265,7 @@ bool ScribblePageView::EnsureRecord() {
 }
 
 void ScribblePageView::SavePage() {
-    if (PgType != PageType::drawable) return;
+    if (PgType != PageType::kDrawable) return;
     auto db = CalcDatabase::Shared();
     if (!db) return;
     auto canvas = DrawingArea.lock();
@@ -280,7 +280,7 @@ void ScribblePageView::SavePage() {
     }
     ink::Drawing drawing = canvas->Drawing();
     if (pages.SaveDrawing(*PageData, Title, Clamp32(Position), drawing, loaded_) ==
-        PageRepository::DrawingSave::conflict) {
+        PageRepository::DrawingSave::kConflict) {
         KeepBoth(drawing);
         return;
     }
@@ -318,23 +318,23 @@ void ScribblePageView::Rename(const std::string& name) {
 void ScribblePageView::UpdatePageInfo(bool refresh, bool release, bool fromLeft) {
     if (!PageInfoView) return;
     if (refresh) PageInfoView->ShownForPos = ScribblePageInfoView::kRedraw;
-    if (PgType == PageType::createProxy) {
+    if (PgType == PageType::kCreateProxy) {
         PageInfoView->ShowProxy(Position, release, CounterText());
         if (auto proxy = ProxyView.lock()) proxy->Show(release, !fromLeft);
         return;
     }
-    PageInfoView->Show(Position, PgType == PageType::drawable ? Title : "?", CounterText());
+    PageInfoView->Show(Position, PgType == PageType::kDrawable ? Title : "?", CounterText());
 }
 
 std::string ScribblePageView::CounterText() const {
     std::string of = " " + core::Localization::Tr("of", "scribblepad page counter") + " ";
     int64_t count = PageCount();
     switch (PgType) {
-        case PageType::empty:
+        case PageType::kEmpty:
             return "?";
-        case PageType::drawable:
+        case PageType::kDrawable:
             return std::to_string(Position + 1) + of + std::to_string(count);
-        case PageType::createProxy:
+        case PageType::kCreateProxy:
             return std::to_string(Position < 0 ? 1 : Position + 1) + of + std::to_string(count + 1);
     }
     return "?";

@@ -28,7 +28,7 @@ class ScribblePageView : public ui::View,
                          public controls::Themable,
                          public ink::CanvasViewDelegate {
   public:
-    enum class PageType : uint8_t { empty = 0, drawable = 1, createProxy = 2 };
+    enum class PageType : uint8_t { kEmpty = 0, kDrawable = 1, kCreateProxy = 2 };
 
     explicit ScribblePageView(const std::shared_ptr<ScribblePagesView>& parent);
 
@@ -37,7 +37,7 @@ class ScribblePageView : public ui::View,
     std::weak_ptr<ScribblePageProxyView> ProxyView;
     std::weak_ptr<ui::LayoutConstraint> ProxyLeftConstraint;
     std::shared_ptr<ui::LayoutConstraint> PageInfoHeightConstraint;
-    PageType PgType = PageType::empty;
+    PageType PgType = PageType::kEmpty;
     int64_t Position = -1;
     std::string Title;
     std::weak_ptr<PencilDrawingArea> DrawingArea;

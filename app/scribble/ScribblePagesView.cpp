@@ -175,7 +175,7 @@ void ScribblePagesView::PanEnded() {
     double threshold = PageSwitchDragRatio * w;
     auto& target = t < 0 ? BackupPageR : BackupPageL;
     // A throw counts only towards a real page: creating a note always takes the full drag.
-    double d = target->PgType == ScribblePageView::PageType::drawable ? t + 0.25 * v : t;
+    double d = target->PgType == ScribblePageView::PageType::kDrawable ? t + 0.25 * v : t;
     if (d <= -threshold)
         SwitchPage(true);
     else if (d >= threshold)
@@ -218,7 +218,7 @@ void ScribblePagesView::SwitchPage(bool toRight) {
     double w = Bounds().Width();
     CurrentAnchorConstraint->SetConstant(toRight ? -w : w);
     auto& incoming = toRight ? BackupPageR : BackupPageL;
-    if (incoming->PgType != ScribblePageView::PageType::createProxy)
+    if (incoming->PgType != ScribblePageView::PageType::kCreateProxy)
         incoming->UpdatePageInfo(false, false, false);
     auto self = std::static_pointer_cast<ScribblePagesView>(SharedFromThis());
     ui::Animator::Animate(
@@ -230,7 +230,7 @@ void ScribblePagesView::SwitchPage(bool toRight) {
 void ScribblePagesView::AnimateSwitch(bool toRight) {
     auto& incoming = toRight ? BackupPageR : BackupPageL;
     BringSubviewToFront(incoming.get());
-    if (incoming->PgType == ScribblePageView::PageType::createProxy) {
+    if (incoming->PgType == ScribblePageView::PageType::kCreateProxy) {
         if (auto left = incoming->ProxyLeftConstraint.lock()) {
             double w = incoming->Bounds().Width() + 10;
             left->SetConstant(toRight ? -w : w);
@@ -269,7 +269,7 @@ void ScribblePagesView::FinishSwitch(bool toRight) {
 
 void ScribblePagesView::RealizeCurrentPage() {
     if (!CurrentPage->CreateFromProxy() &&
-        CurrentPage->PgType == ScribblePageView::PageType::createProxy) {
+        CurrentPage->PgType == ScribblePageView::PageType::kCreateProxy) {
         // The store could not take the new note: the placeholder stays, back in its place.
         if (auto left = CurrentPage->ProxyLeftConstraint.lock()) left->SetConstant(0);
     }
@@ -312,7 +312,7 @@ void ScribblePagesView::GoToPage(int64_t position) {
 }
 
 bool ScribblePagesView::CurrentIsStored(const char* what) const {
-    if (CurrentPage->PgType == ScribblePageView::PageType::drawable && CurrentPage->PageData)
+    if (CurrentPage->PgType == ScribblePageView::PageType::kDrawable && CurrentPage->PageData)
         return true;
     core::Log::Trace(std::string(what) + ": the current page is not a stored page");
     return false;

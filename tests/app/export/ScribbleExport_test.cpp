@@ -90,14 +90,14 @@ TEST_F(ScribbleExport, FileNamesFollowThePageAndStayInTheDocumentsFolder) {
         std::string title;
         std::string want;
     } cases[] = {
-        {Type::empty, "Groceries", "? 2024-03-05 14-07-09.png"},
-        {Type::drawable, "Groceries", "Groceries 2024-03-05 14-07-09.png"},
-        {Type::drawable, "", "UnNamed 2024-03-05 14-07-09.png"},
-        {Type::createProxy, "Groceries", "Create new 2024-03-05 14-07-09.png"},
-        {Type::drawable, "../../x", "_.-..-x 2024-03-05 14-07-09.png"},
-        {Type::drawable, "a/b", "a-b 2024-03-05 14-07-09.png"},
-        {Type::drawable, "-o x", "-o x 2024-03-05 14-07-09.png"},
-        {Type::drawable, "a\nb", "a-b 2024-03-05 14-07-09.png"},
+        {Type::kEmpty, "Groceries", "? 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "Groceries", "Groceries 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "", "UnNamed 2024-03-05 14-07-09.png"},
+        {Type::kCreateProxy, "Groceries", "Create new 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "../../x", "_.-..-x 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "a/b", "a-b 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "-o x", "-o x 2024-03-05 14-07-09.png"},
+        {Type::kDrawable, "a\nb", "a-b 2024-03-05 14-07-09.png"},
     };
     const auto [type, title] = std::pair(page->PgType, page->Title);
     for (const auto& c : cases) {

@@ -104,7 +104,7 @@ TEST_F(ScribblePadAppTest, ToolsAndSelectionThroughTheScript) {
     RunAll({"tap scribblepad.tool.eraser", "wait 0.3"});
     auto pad = Pad();
     ASSERT_TRUE(pad);
-    EXPECT_EQ(pad->CurrentTool, scribble::ScribbleTool::ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, scribble::ScribbleTool::ToolType::kEraser);
     RunAll({"tap scribblepad.tool.ink", "stroke scribblepad.canvas 0.3 40,140 200,160",
             "tap scribblepad.tool.select", "stroke scribblepad.canvas 0.3 20,100 300,250"});
     EXPECT_TRUE(Find("editmenu.OnMenuCopyAsText"));

@@ -49,7 +49,7 @@ TEST_F(ScribblePadFirstUseTest, ThePictureCoversThePadUntilATouchOpensTheTutoria
     // A tap on the eraser button lands on the picture: the tutorial opens, the tool stays.
     Run("tap scribblepad.tool.eraser");
     EXPECT_TRUE(Find("tutorial"));
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
     EXPECT_FALSE(pad->TutorialOverlay.lock());  // forgotten as the fade starts
     EXPECT_EQ(*core::UserDefaults::Standard().String("ScribblePadTutorialShown"), "3.2");
     Run("wait 0.25");
@@ -61,7 +61,7 @@ TEST_F(ScribblePadFirstUseTest, ThePictureCoversThePadUntilATouchOpensTheTutoria
     EXPECT_FALSE(Find("scribblepad.tutorialoverlay"));
     CloseScribblePadTutorial();
     RunAll({"tap scribblepad.tool.eraser", "wait 0.3"});
-    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kEraser);
 
     // The next launch has nothing over the pad.
     Relaunch();

@@ -90,7 +90,7 @@ TEST_F(PencilDrawingAreaTest, SetToolWidthFromTheSettings) {
         } else {
             core::UserDefaults::Standard().Remove("ScribblePadPenThickness");
         }
-        area->SetTool(ScribbleTool::ToolType::ink, ui::Color::Black());
+        area->SetTool(ScribbleTool::ToolType::kInk, ui::Color::Black());
         area->SetDrawing({});
         Stroke({100, 100}, {200, 100});
         EXPECT_EQ(area->Drawing().Strokes().at(0).GetInk().width, c.width);
@@ -103,7 +103,7 @@ TEST_F(PencilDrawingAreaTest, SetToolWidthFromTheSettings) {
 }
 
 TEST_F(PencilDrawingAreaTest, SelectionFollowsOnlyAfterATenth) {
-    area->SetTool(ScribbleTool::ToolType::selection, ui::Color::Black());
+    area->SetTool(ScribbleTool::ToolType::kSelection, ui::Color::Black());
     struct Case {
         double t;
         bool tracked;
@@ -121,7 +121,7 @@ TEST_F(PencilDrawingAreaTest, SelectionFollowsOnlyAfterATenth) {
 
 TEST_F(PencilDrawingAreaTest, UpLeftEqualsDownRight) {
     Stroke({150, 150}, {250, 180});
-    area->SetTool(ScribbleTool::ToolType::selection, ui::Color::Black());
+    area->SetTool(ScribbleTool::ToolType::kSelection, ui::Color::Black());
     Select({100, 100}, {300, 200});
     gfx::Rect downRight = selections->rects.back();
     area->Selector->SetHidden(true);
@@ -135,7 +135,7 @@ TEST_F(PencilDrawingAreaTest, UpLeftEqualsDownRight) {
 }
 
 TEST_F(PencilDrawingAreaTest, TapsInsideAndOutsideAVisibleFrame) {
-    area->SetTool(ScribbleTool::ToolType::selection, ui::Color::Black());
+    area->SetTool(ScribbleTool::ToolType::kSelection, ui::Color::Black());
     Select({100, 100}, {300, 200});
     host.Tap({150, 150});
     EXPECT_EQ(selections->rects.back(), gfx::Rect(100, 100, 200, 100));
@@ -150,7 +150,7 @@ TEST_F(PencilDrawingAreaTest, TapsInsideAndOutsideAVisibleFrame) {
     area->pdaDelegate.reset();
     Select({100, 100}, {300, 200});
     EXPECT_FALSE(area->Selector->IsHidden());
-    area->SetTool(ScribbleTool::ToolType::eraser, ui::Color::Black());
+    area->SetTool(ScribbleTool::ToolType::kEraser, ui::Color::Black());
     EXPECT_TRUE(area->Selector->IsHidden());
 }
 
@@ -180,7 +180,7 @@ TEST_F(PencilDrawingAreaTest, ATouchEndsEditingInTheMainView) {
     auto field = std::make_shared<Editable>(gfx::Rect{0, 0, 100, 30});
     main->AddSubview(field);
     for (ScribbleTool::ToolType kind :
-         {ScribbleTool::ToolType::ink, ScribbleTool::ToolType::selection}) {
+         {ScribbleTool::ToolType::kInk, ScribbleTool::ToolType::kSelection}) {
         area->SetTool(kind, ui::Color::Black());
         ASSERT_TRUE(field->BecomeFirstResponder());
         host.Tap({300, 300});

@@ -135,7 +135,7 @@ TEST_F(ScribblePadViewTest, ClosedPadHasNoWidthAndItsButtonsWaitAbove) {
     SetOpen(false);
     EXPECT_EQ(pad->ShadowLayer->ShadowOpacity(), 0);
     EXPECT_EQ(pad->Switcher->CurrentPage, page);
-    EXPECT_EQ(page->PgType, ScribblePageView::PageType::drawable);
+    EXPECT_EQ(page->PgType, ScribblePageView::PageType::kDrawable);
 }
 
 TEST_F(ScribblePadViewTest, StripTopYieldsToARequiredConstraint) {
@@ -252,24 +252,24 @@ TEST_F(ScribblePadViewTest, ToolRules) {
         return [action](ScribblePadView& p) { p.OnPencilDoubleTap(action); };
     };
     const Step steps[] = {
-        {"at launch", [](ScribblePadView&) {}, ToolType::ink, ToolType::eraser, "ink"},
-        {"ink on ink keeps the previous tool", tap(1), ToolType::ink, ToolType::eraser, "ink"},
-        {"double tap: previous", dbl(2), ToolType::eraser, ToolType::ink, "eraser"},
-        {"double tap: previous again", dbl(2), ToolType::ink, ToolType::eraser, "ink"},
-        {"select button", tap(0), ToolType::selection, ToolType::ink, "select"},
-        {"eraser button", tap(3), ToolType::eraser, ToolType::selection, "eraser"},
-        {"double tap: eraser while erasing goes back", dbl(1), ToolType::selection,
-         ToolType::eraser, "select"},
-        {"double tap: eraser", dbl(1), ToolType::eraser, ToolType::selection, "eraser"},
-        {"double tap: ignore", dbl(0), ToolType::eraser, ToolType::selection, "eraser"},
-        {"double tap: unknown", dbl(7), ToolType::eraser, ToolType::selection, "eraser"},
+        {"at launch", [](ScribblePadView&) {}, ToolType::kInk, ToolType::kEraser, "ink"},
+        {"ink on ink keeps the previous tool", tap(1), ToolType::kInk, ToolType::kEraser, "ink"},
+        {"double tap: previous", dbl(2), ToolType::kEraser, ToolType::kInk, "eraser"},
+        {"double tap: previous again", dbl(2), ToolType::kInk, ToolType::kEraser, "ink"},
+        {"select button", tap(0), ToolType::kSelection, ToolType::kInk, "select"},
+        {"eraser button", tap(3), ToolType::kEraser, ToolType::kSelection, "eraser"},
+        {"double tap: eraser while erasing goes back", dbl(1), ToolType::kSelection,
+         ToolType::kEraser, "select"},
+        {"double tap: eraser", dbl(1), ToolType::kEraser, ToolType::kSelection, "eraser"},
+        {"double tap: ignore", dbl(0), ToolType::kEraser, ToolType::kSelection, "eraser"},
+        {"double tap: unknown", dbl(7), ToolType::kEraser, ToolType::kSelection, "eraser"},
         {"eraser operation keeps the highlight",
          [](ScribblePadView& p) {
-             p.SetTool(ToolType::ink);
+             p.SetTool(ToolType::kInk);
              p.ToolOpEraser();
          },
-         ToolType::eraser, ToolType::ink, "eraser"},
-        {"ink button", tap(1), ToolType::ink, ToolType::eraser, "ink"},
+         ToolType::kEraser, ToolType::kInk, "eraser"},
+        {"ink button", tap(1), ToolType::kInk, ToolType::kEraser, "ink"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -289,30 +289,30 @@ TEST_F(ScribblePadViewTest, PencilDoubleTapFollowsThePlatformsPreferences) {
     EXPECT_TRUE(PencilOnlyDrawing);
     ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchPrevious);
     host.GetWindow().HandlePencilDoubleTap();
-    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kEraser);
     EXPECT_EQ(Highlighted(), "eraser");
     ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kIgnore);
     host.GetWindow().HandlePencilDoubleTap();
-    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kEraser);
     ui::PencilInteraction::SetPreferredTapAction(ui::PencilInteraction::kSwitchEraser);
     host.GetWindow().HandlePencilDoubleTap();
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
     EXPECT_EQ(Highlighted(), "ink");
     // Out of the window, the pad hears nothing.
     pad->RemoveFromSuperview();
     host.GetWindow().HandlePencilDoubleTap();
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
 }
 
 TEST_F(ScribblePadViewTest, HighlightToolButtonNeverPicksColourOrMore) {
     MakePad();
-    for (auto [tool, expect] : {std::pair{ToolType::selection, "select"},
-                                {ToolType::ink, "ink"},
-                                {ToolType::eraser, "eraser"}}) {
+    for (auto [tool, expect] : {std::pair{ToolType::kSelection, "select"},
+                                {ToolType::kInk, "ink"},
+                                {ToolType::kEraser, "eraser"}}) {
         pad->HighlightToolButton(tool);
         EXPECT_EQ(Highlighted(), expect);
     }
-    pad->SetTool(ToolType::selection);
+    pad->SetTool(ToolType::kSelection);
     pad->HighlightToolButton();
     EXPECT_EQ(Highlighted(), "select");
 }
@@ -325,13 +325,13 @@ TEST_F(ScribblePadViewTest, ChosenColourGoesToTheStripInItsLightFormAndEndsOnInk
     pad->ApplyChosenColor(picked);
     EXPECT_EQ(pad->ColorButton()->customTextColor, picked);
     EXPECT_EQ(pad->Switcher->CurrentTool.Color.Dark(), gfx::Color::Rgb(0x20, 0x40, 0xc0));
-    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::eraser);
+    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::kEraser);
     EXPECT_EQ(Canvas()->Tool.Color.Light(), gfx::Color::Rgb(0x20, 0x40, 0xc0));
     pad->OnColorPopoverDismissed();
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
-    EXPECT_EQ(pad->PrevTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
+    EXPECT_EQ(pad->PrevTool, ToolType::kEraser);
     EXPECT_EQ(Highlighted(), "ink");
-    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
+    EXPECT_EQ(Canvas()->Tool.Tool, ToolType::kInk);
 }
 
 TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
@@ -349,17 +349,17 @@ TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
         ToolType before;
     } cases[] = {
         {"colour button, then a swatch, while erasing",
-         [&] { host.Tap(Centre(pad->ColorButton())); }, "colorpopover.swatch.3", ToolType::eraser},
+         [&] { host.Tap(Centre(pad->ColorButton())); }, "colorpopover.swatch.3", ToolType::kEraser},
         {"colour button, then a tap outside", [&] { host.Tap(Centre(pad->ColorButton())); },
-         nullptr, ToolType::selection},
+         nullptr, ToolType::kSelection},
         {"double tap: palette", [&] { pad->OnPencilDoubleTap(3); }, "colorpopover.swatch.6",
-         ToolType::selection},
+         ToolType::kSelection},
         {"double tap: ink attributes", [&] { pad->OnPencilDoubleTap(4); }, nullptr,
-         ToolType::eraser},
+         ToolType::kEraser},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pad->SetTool(c.before == ToolType::ink ? ToolType::eraser : ToolType::ink);
+        pad->SetTool(c.before == ToolType::kInk ? ToolType::kEraser : ToolType::kInk);
         pad->SetTool(c.before);
         pad->HighlightToolButton();
         ui::Color before = pad->Switcher->CurrentTool.Color;
@@ -382,10 +382,10 @@ TEST_F(ScribblePadViewTest, ColourPopoverFlow) {
         }
         host.Advance(0.5);
         EXPECT_FALSE(screen.controller->PresentedViewController());
-        EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+        EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
         EXPECT_EQ(pad->PrevTool, c.before);
         EXPECT_EQ(Highlighted(), "ink");
-        EXPECT_EQ(Canvas()->Tool.Tool, ToolType::ink);
+        EXPECT_EQ(Canvas()->Tool.Tool, ToolType::kInk);
         if (c.pick) {
             ASSERT_TRUE(pad->ColorButton()->customTextColor);
             EXPECT_EQ(pad->Switcher->CurrentTool.Color.Light(),
@@ -421,7 +421,7 @@ TEST_F(ScribblePadViewTest, TouchLeavingAToolButtonReleasesOnlyTheHighlightItMad
     EXPECT_EQ(Highlighted(), "ink");
     drag(3);  // the eraser: released, ink kept
     EXPECT_EQ(Highlighted(), "ink");
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);
 }
 
 TEST_F(ScribblePadViewTest, PenShortcutsTapTheButtonsOnTheMainQueue) {
@@ -436,16 +436,16 @@ TEST_F(ScribblePadViewTest, PenShortcutsTapTheButtonsOnTheMainQueue) {
     auto eraser = CalcLAMYManager::ShortcutForKey("eraser");
     std::thread sdk([&] { eraser->action(); });
     sdk.join();
-    EXPECT_EQ(pad->CurrentTool, ToolType::ink);  // not yet: the press only queued the tap
+    EXPECT_EQ(pad->CurrentTool, ToolType::kInk);  // not yet: the press only queued the tap
     host.RunTurn();
-    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kEraser);
     EXPECT_EQ(Highlighted(), "eraser");
     host.Advance(0.1);
     EXPECT_GT(host.Sounds().Plays().size(), sounds);
     EXPECT_GT(host.Haptics().Impacts().size(), haptics);
     CalcLAMYManager::ShortcutForKey("noaction")->action();
     host.RunTurn();
-    EXPECT_EQ(pad->CurrentTool, ToolType::eraser);
+    EXPECT_EQ(pad->CurrentTool, ToolType::kEraser);
 }
 
 // ---- page menu ------------------------------------------------------------------------------

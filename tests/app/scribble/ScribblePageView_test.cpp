@@ -92,11 +92,11 @@ TEST_F(ScribblePageViewTest, SetPositionLoadsOnceAndCountersFollowTheType) {
         ScribblePageView::PageType type;
         std::string counter;
     } cases[] = {
-        {-1, ScribblePageView::PageType::createProxy, "1 of 6"},
-        {5, ScribblePageView::PageType::createProxy, "6 of 6"},
-        {9, ScribblePageView::PageType::createProxy, "10 of 6"},
-        {2, ScribblePageView::PageType::drawable, "3 of 5"},
-        {0, ScribblePageView::PageType::drawable, "1 of 5"},
+        {-1, ScribblePageView::PageType::kCreateProxy, "1 of 6"},
+        {5, ScribblePageView::PageType::kCreateProxy, "6 of 6"},
+        {9, ScribblePageView::PageType::kCreateProxy, "10 of 6"},
+        {2, ScribblePageView::PageType::kDrawable, "3 of 5"},
+        {0, ScribblePageView::PageType::kDrawable, "1 of 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -104,8 +104,8 @@ TEST_F(ScribblePageViewTest, SetPositionLoadsOnceAndCountersFollowTheType) {
         EXPECT_EQ(page->PgType, c.type);
         EXPECT_EQ(page->CounterText(), c.counter);
         EXPECT_EQ(Counter(page), c.counter);
-        EXPECT_EQ(page->DrawingArea.expired(), c.type != ScribblePageView::PageType::drawable);
-        EXPECT_EQ(page->ProxyView.expired(), c.type != ScribblePageView::PageType::createProxy);
+        EXPECT_EQ(page->DrawingArea.expired(), c.type != ScribblePageView::PageType::kDrawable);
+        EXPECT_EQ(page->ProxyView.expired(), c.type != ScribblePageView::PageType::kCreateProxy);
     }
     page->Empty();
     EXPECT_EQ(page->CounterText(), "?");
@@ -117,7 +117,7 @@ TEST_F(ScribblePageViewTest, SetPositionLoadsOnceAndCountersFollowTheType) {
 TEST_F(ScribblePageViewTest, CreateFromProxyAddsAtItsEnd) {
     page->SetPosition(-1);
     ASSERT_TRUE(page->CreateFromProxy());
-    EXPECT_EQ(page->PgType, ScribblePageView::PageType::drawable);
+    EXPECT_EQ(page->PgType, ScribblePageView::PageType::kDrawable);
     EXPECT_EQ(page->Position, 0);
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 6u);
@@ -323,7 +323,7 @@ TEST_F(ScribblePageViewTest, APageWithoutARecordGetsOneForInkAndNames) {
     db->Save();
     db->UpdatePageCount();
     page->SetPosition(1);
-    ASSERT_EQ(page->PgType, ScribblePageView::PageType::drawable);
+    ASSERT_EQ(page->PgType, ScribblePageView::PageType::kDrawable);
     ASSERT_FALSE(page->PageData);
     page->SavePage();
     EXPECT_FALSE(db->PageAt(1)) << "nothing done, nothing stored";

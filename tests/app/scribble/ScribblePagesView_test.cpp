@@ -47,7 +47,7 @@ class ScribblePagesViewTest : public testing::PagesTest {
 TEST_F(ScribblePagesViewTest, SetupMakesAFirstPageAndShowsThePendingPosition) {
     MakeStrip();
     EXPECT_EQ(Positions(), Range(1));
-    EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+    EXPECT_EQ(strip->CurrentPage->PgType, PageType::kDrawable);
     EXPECT_EQ(Counter(strip->CurrentPage), "1 of 1");
     EXPECT_EQ(ShownName(), "New Note 1");
     EXPECT_TRUE(strip->BackupPageL->IsHidden() && strip->BackupPageR->IsHidden());
@@ -86,7 +86,7 @@ TEST_F(ScribblePagesViewTest, SwipesAtTheEdgesAndInBetween) {
         EXPECT_EQ(Shown(), c.after);
         EXPECT_EQ(Positions(), Range(c.pages));
         EXPECT_EQ(Counter(strip->CurrentPage), c.counter);
-        EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+        EXPECT_EQ(strip->CurrentPage->PgType, PageType::kDrawable);
         EXPECT_TRUE(strip->BackupPageL->IsHidden() && strip->BackupPageR->IsHidden());
         EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), 0);
         EXPECT_EQ(recorder->switches, c.after == c.shown && c.pages == 5 ? 0 : 1);
@@ -117,7 +117,7 @@ TEST_F(ScribblePagesViewTest, APlaceholderShowsPullAndReleaseWhileDragging) {
     Move2(12, 0, 2.0 / 60);
     double start = strip->LastPanOffset;
     auto left = strip->BackupPageL;
-    ASSERT_EQ(left->PgType, PageType::createProxy);
+    ASSERT_EQ(left->PgType, PageType::kCreateProxy);
     auto proxy = left->ProxyView.lock();
     auto text = proxy->TextView.lock();
     Move2(start + 0.7 * Width(), 0, 0.3);
@@ -230,14 +230,14 @@ TEST_F(ScribblePagesViewTest, DeletingTheOnlyPageLeavesAFreshOne) {
 
 TEST_F(ScribblePagesViewTest, EverySwitchTellsTheDelegateAndGivesTheTool) {
     Open(4, 1);
-    strip->CurrentTool = ScribbleTool(ScribbleTool::ToolType::eraser, ui::Color::Black());
+    strip->CurrentTool = ScribbleTool(ScribbleTool::ToolType::kEraser, ui::Color::Black());
     auto step = [&](auto&& run) {
         int before = recorder->switches;
         run();
         host.Advance(1);
         EXPECT_EQ(recorder->switches, before + 1);
         EXPECT_EQ(strip->CurrentPage->DrawingArea.lock()->Tool.Tool,
-                  ScribbleTool::ToolType::eraser);
+                  ScribbleTool::ToolType::kEraser);
     };
     step([&] { strip->GoToPage(3); });
     step([&] { ASSERT_NO_FATAL_FAILURE(Swipe(-0.7 * Width(), 0.5, false)); });  // pull-to-add
@@ -302,7 +302,7 @@ TEST_F(ScribblePagesViewTest, APencilStrokeJustBelowTheNameIsInk) {
 // Mend 1: adding or deleting on a page that is not stored does nothing and says so once.
 TEST_F(ScribblePagesViewTest, AddAndDeleteOnAPlaceholderDoNothing) {
     Open(5, 9);
-    EXPECT_EQ(strip->CurrentPage->PgType, PageType::createProxy);
+    EXPECT_EQ(strip->CurrentPage->PgType, PageType::kCreateProxy);
     EXPECT_EQ(Counter(strip->CurrentPage), "10 of 6");
     traces.clear();
     strip->AddPage();
@@ -315,7 +315,7 @@ TEST_F(ScribblePagesViewTest, AddAndDeleteOnAPlaceholderDoNothing) {
     // at the end.
     ASSERT_NO_FATAL_FAILURE(Swipe(0.7 * Width()));
     EXPECT_EQ(Shown(), 5);
-    EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+    EXPECT_EQ(strip->CurrentPage->PgType, PageType::kDrawable);
     EXPECT_EQ(Positions(), Range(6));
 }
 
@@ -379,7 +379,7 @@ TEST_F(ScribblePagesViewTest, APanDuringASpringBackKeepsItsNeighbours) {
     host.Advance(1);
     EXPECT_EQ(Shown(), 3);
     EXPECT_FALSE(strip->CurrentPage->IsHidden());
-    EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+    EXPECT_EQ(strip->CurrentPage->PgType, PageType::kDrawable);
 }
 
 // Mend 5: an add, a pull-to-add or a delete that fails half-way leaves everything as it was.
@@ -418,7 +418,7 @@ TEST_F(ScribblePagesViewTest, FaultsHalfWayChangeNothing) {
             ASSERT_NO_FATAL_FAILURE(Swipe(-0.7 * Width()));
         }
         EXPECT_EQ(Stored(), before);
-        EXPECT_EQ(strip->CurrentPage->PgType, PageType::createProxy);
+        EXPECT_EQ(strip->CurrentPage->PgType, PageType::kCreateProxy);
         EXPECT_EQ(Counter(strip->CurrentPage), "4 of 4");
         EXPECT_EQ(db->ScribblePadPageCount, 3);
         strip->GoToPage(1);
@@ -432,7 +432,7 @@ TEST_F(ScribblePagesViewTest, FaultsHalfWayChangeNothing) {
         EXPECT_EQ(Stored(), before);
         EXPECT_EQ(Shown(), 1);
         EXPECT_EQ(ShownName(), "Page 1");
-        EXPECT_EQ(strip->CurrentPage->PgType, PageType::drawable);
+        EXPECT_EQ(strip->CurrentPage->PgType, PageType::kDrawable);
         if (screen.controller->PresentedViewController()) screen.controller->Dismiss(false);
     }
 }
