@@ -10,11 +10,11 @@ namespace settings {
 std::shared_ptr<gfx::Image> SettingsImageChoiceCell::PreviewImage(const std::string& value,
                                                                   SourceType source) {
     switch (source) {
-        case SourceType::Named:
+        case SourceType::kNamed:
             return ui::ImageCatalog::Named(value);
-        case SourceType::AppIcons:
+        case SourceType::kAppIcons:
             return ui::ImageCatalog::Named("AlternateIconsThumb/" + value);
-        case SourceType::Themes:
+        case SourceType::kThemes:
             return ui::ImageCatalog::Named("Themes/" + value + "/Icon");
     }
     return nullptr;

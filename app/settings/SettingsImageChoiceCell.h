@@ -16,14 +16,14 @@ namespace settings {
 // PreviewAsImage it shows the stored choice as a 30 × 30 preview instead of its title.
 class SettingsImageChoiceCell : public SettingsChoiceCell<std::string> {
   public:
-    enum class SourceType { Named, AppIcons, Themes };
+    enum class SourceType { kNamed, kAppIcons, kThemes };
 
     using SettingsChoiceCell::SettingsChoiceCell;
 
     std::shared_ptr<ui::ImageView> Preview;  // a subview of the cell itself
     std::shared_ptr<ui::LayoutConstraint> PreviewRight;
     bool PreviewAsImage = false;
-    SourceType Source = SourceType::Named;
+    SourceType Source = SourceType::kNamed;
     int RowHeight = 0;  // the list's row height; 0 or less keeps the default
 
     // The picture of an option value, or none when the resource does not exist.

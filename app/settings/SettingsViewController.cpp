@@ -82,7 +82,7 @@ void SettingsViewController::Build() {
     // ---- Appearance ----
     auto theme = MakeRow<SettingsImageChoiceCell>("Theme", "Theme", delegate, RowId("Theme"));
     theme->LoadOptions("ThemesList");
-    theme->Source = SettingsImageChoiceCell::SourceType::Themes;
+    theme->Source = SettingsImageChoiceCell::SourceType::kThemes;
     theme->PreviewAsImage = false;
     theme->CustomOnChanged = [weak](const std::string&) {
         if (auto s = weak.lock()) s->RecolorNavigationStack();
@@ -108,7 +108,7 @@ void SettingsViewController::Build() {
 
     auto icon = MakeRow<SettingsImageChoiceCell>("App Icon", "AppIcon", delegate, RowId("AppIcon"));
     icon->LoadOptions("AppIconsList");
-    icon->Source = SettingsImageChoiceCell::SourceType::AppIcons;
+    icon->Source = SettingsImageChoiceCell::SourceType::kAppIcons;
     icon->PreviewAsImage = true;
     icon->CustomOnChanged = [weak](const std::string& value) {
         if (auto s = weak.lock()) s->SetAppIcon(value);

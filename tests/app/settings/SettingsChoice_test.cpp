@@ -191,12 +191,12 @@ TEST_F(SettingsRowsTest, ImageRowsShowAPreviewOrTheTitle) {
     auto icon = ui::View::Make<SettingsImageChoiceCell>("App Icon", "AppIcon",
                                                         std::weak_ptr<SettingsCellDelegate>());
     icon->LoadOptions("AppIconsList");
-    icon->Source = SettingsImageChoiceCell::SourceType::AppIcons;
+    icon->Source = SettingsImageChoiceCell::SourceType::kAppIcons;
     icon->PreviewAsImage = true;
     auto theme = ui::View::Make<SettingsImageChoiceCell>("Theme", "Theme",
                                                          std::weak_ptr<SettingsCellDelegate>());
     theme->LoadOptions("ThemesList");
-    theme->Source = SettingsImageChoiceCell::SourceType::Themes;
+    theme->Source = SettingsImageChoiceCell::SourceType::kThemes;
     Defaults().Set("AppIcon", "ocean");
     Defaults().Set("Theme", "graphite");
     Show({icon, theme});
@@ -217,10 +217,10 @@ TEST_F(SettingsRowsTest, ImageRowsShowAPreviewOrTheTitle) {
     EXPECT_TRUE(icon->StoreChoice("graphite"));
     EXPECT_EQ(Defaults().String("AppIcon"), "graphite");
     EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing",
-                                                    SettingsImageChoiceCell::SourceType::Themes),
+                                                    SettingsImageChoiceCell::SourceType::kThemes),
               nullptr);
     EXPECT_EQ(SettingsImageChoiceCell::PreviewImage("nothing",
-                                                    SettingsImageChoiceCell::SourceType::Named),
+                                                    SettingsImageChoiceCell::SourceType::kNamed),
               nullptr);
 }
 
@@ -371,7 +371,7 @@ TEST_F(ListTest, ImageListsShowEachOptionsPictureAndCellsTakeTheThemeTint) {
     section->Append("Default", "default");
     section->Append("Missing", "missing");
     auto images = std::make_shared<SettingsImageListViewController>(
-        SettingsImageChoiceCell::SourceType::Themes, List::SectionList{section}, "default",
+        SettingsImageChoiceCell::SourceType::kThemes, List::SectionList{section}, "default",
         nullptr);
     ShowList(images);
     auto first = table->CellForRow({0, 0});
