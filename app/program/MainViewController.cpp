@@ -407,7 +407,7 @@ void MainViewController::ShowMemoryPopover(const std::shared_ptr<ui::View>& anch
         std::static_pointer_cast<MainViewController>(shared_from_this());
     popover->OnButton = [weakSelf](tape::MemoryPopoverView::Variant variant) {
         auto s = weakSelf.lock();
-        if (!s || !s->calc_ || variant != tape::MemoryPopoverView::Variant::filled) return;
+        if (!s || !s->calc_ || variant != tape::MemoryPopoverView::Variant::kFilled) return;
         s->calc_->Memory.memData.clear();
         s->UpdateMemoryButtons();
     };
@@ -537,8 +537,8 @@ void MainViewController::SetPendingWindowSize(gfx::Size size) {
 
 void MainViewController::SetTapeState(TapeState state) {
     if (auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView))
-        tapeView->SetState(state == TapeState::kFull ? tape::TapeView::TapeState::full
-                                                     : tape::TapeView::TapeState::short_,
+        tapeView->SetState(state == TapeState::kFull ? tape::TapeView::TapeState::kFull
+                                                     : tape::TapeView::TapeState::kShort,
                            false);
 }
 

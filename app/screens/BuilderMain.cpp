@@ -32,7 +32,7 @@ void SetLayout(const char* tape, const char* pad) {
         auto* mover = screen->TapeMover();
         auto physics = Layout::View(ViewRef::kPhysicsView);
         if (mover && mover->PhysicControlled && physics)
-            mover->OnPhysicsEvent(*physics, tape::PhysicsCtrlView::EventType::stopped);
+            mover->OnPhysicsEvent(*physics, tape::PhysicsCtrlView::EventType::kStopped);
     }
     Layout::Target()->Set(LProp::kVarTape, tape);
     Layout::Target()->Set(LProp::kScribblePad, pad);

@@ -44,7 +44,7 @@ void MemoryPopoverController::HandleButton() {
     auto view = std::dynamic_pointer_cast<MemoryPopoverView>(GetView());
     if (!view) return;
     if (OnButton) OnButton(view->variant);
-    if (view->variant == MemoryPopoverView::Variant::filled) {
+    if (view->variant == MemoryPopoverView::Variant::kFilled) {
         auto rows = view->Container->Subviews();
         for (const auto& row : rows) row->RemoveFromSuperview();
         ui::Animator::Animate(0.5, 0, ui::AnimationCurve::kEaseOut,
@@ -56,8 +56,8 @@ void MemoryPopoverController::HandleButton() {
 void MemoryPopoverController::LoadView() {
     engine::Calculator* calc =
         controls::MainScreen::Shared() ? controls::MainScreen::Shared()->Calc() : nullptr;
-    auto variant = calc && !calc->Memory.memData.empty() ? MemoryPopoverView::Variant::filled
-                                                         : MemoryPopoverView::Variant::empty;
+    auto variant = calc && !calc->Memory.memData.empty() ? MemoryPopoverView::Variant::kFilled
+                                                         : MemoryPopoverView::Variant::kEmpty;
     auto view = ui::View::Make<MemoryPopoverView>(
         std::static_pointer_cast<MemoryPopoverController>(shared_from_this()));
     view->Build(variant);

@@ -47,7 +47,7 @@ void MemoryPopoverView::Build(Variant v) {
     c.push_back(Container->LeadingAnchor().ConstraintEqualTo(LeadingAnchor()));
     c.push_back(Container->TrailingAnchor().ConstraintEqualTo(TrailingAnchor()));
 
-    if (v == Variant::filled) {
+    if (v == Variant::kFilled) {
         ShowNumbers();
 
         Sep = ui::View::Make<ui::View>();

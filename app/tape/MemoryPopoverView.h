@@ -24,14 +24,14 @@ class MemoryPopoverController;
 // them, or one message when there are none.
 class MemoryPopoverView : public ui::View, public controls::Themable {
   public:
-    enum class Variant { empty, filled };
+    enum class Variant { kEmpty, kFilled };
 
     std::shared_ptr<ui::Button> Button;
     std::shared_ptr<ui::View> Container;
     std::shared_ptr<ui::View> Sep;
     std::shared_ptr<ui::ShapeLayer> SepLayer;
     std::weak_ptr<MemoryPopoverController> Controller;
-    Variant variant = Variant::empty;
+    Variant variant = Variant::kEmpty;
 
     explicit MemoryPopoverView(std::weak_ptr<MemoryPopoverController> controller);
 

@@ -101,19 +101,19 @@ void PhysicsCtrlView::BeganContact(ui::CollisionBehavior& /*behavior*/, ui::View
 }
 
 void PhysicsCtrlView::DynamicAnimatorDidPause(ui::DynamicAnimator& /*animator*/) {
-    Report(EventType::stopped);
+    Report(EventType::kStopped);
     Stop();
 }
 
 void PhysicsCtrlView::OnCollision() {
     // The speed of arrival, before the handler can end the throw.
     double vy = diBehavior ? diBehavior->LinearVelocity(*this).y : 0;
-    Report(EventType::collided);
+    Report(EventType::kCollided);
     if (std::abs(vy) < 1) Stop();
 }
 
 void PhysicsCtrlView::OnGravityStep() {
-    Report(EventType::moved);
+    Report(EventType::kMoved);
 }
 
 void PhysicsCtrlView::Report(EventType event) {

@@ -28,7 +28,7 @@ class PhysicsCtrlView : public ui::View,
                         public ui::CollisionBehaviorDelegate,
                         public ui::DynamicAnimatorDelegate {
   public:
-    enum class EventType { moved, collided, stopped };
+    enum class EventType { kMoved, kCollided, kStopped };
     using EventHandler = std::function<void(ui::View& view, EventType event)>;
 
     static constexpr const char* kBoundary = "myphysics";

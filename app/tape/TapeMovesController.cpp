@@ -139,7 +139,7 @@ void TapeMovesController::OnPhysicsEvent(ui::View& physicsView, PhysicsCtrlView:
     if (!PhysicControlled) return;
     auto* physics = dynamic_cast<PhysicsCtrlView*>(&physicsView);
     switch (event) {
-        case PhysicsCtrlView::EventType::moved: {
+        case PhysicsCtrlView::EventType::kMoved: {
             auto direct = Layout::Named("display_direct_control");
             if (!direct) return;
             const gfx::Rect frame = physicsView.Frame();
@@ -148,11 +148,11 @@ void TapeMovesController::OnPhysicsEvent(ui::View& physicsView, PhysicsCtrlView:
             physLastY = frame.MaxY();
             if (frame.MinY() < boundaryTop - 200 || frame.MaxY() > boundaryBottom + 200) {
                 if (physics) physics->Stop();
-                OnPhysicsEvent(physicsView, PhysicsCtrlView::EventType::stopped);
+                OnPhysicsEvent(physicsView, PhysicsCtrlView::EventType::kStopped);
             }
             break;
         }
-        case PhysicsCtrlView::EventType::collided: {
+        case PhysicsCtrlView::EventType::kCollided: {
             if (physics) physics->ImpactHaptic();
             auto root = view.lock();
             if (root && CollisionOpensBox(physDirection, physicsView.Frame().MinY(),
@@ -161,7 +161,7 @@ void TapeMovesController::OnPhysicsEvent(ui::View& physicsView, PhysicsCtrlView:
             }
             break;
         }
-        case PhysicsCtrlView::EventType::stopped:
+        case PhysicsCtrlView::EventType::kStopped:
             PhysicControlled = false;
             Animate([this] { SettleAfterThrow(); });
             break;
@@ -181,13 +181,13 @@ void TapeMovesController::SettleAfterThrow() {
 void TapeMovesController::SetDisplayDragged() {
     Layout::Target()->Set(LProp::kDragState, "displayDragged");
     Layout::Apply();
-    SetTapeState(TapeView::TapeState::short_);
+    SetTapeState(TapeView::TapeState::kShort);
 }
 
 void TapeMovesController::SetDisplayAtNormal() {
     Layout::Target()->Set(LProp::kDragState, "displayAtNormal");
     TurnGrip(true);
-    SetTapeState(TapeView::TapeState::short_);
+    SetTapeState(TapeView::TapeState::kShort);
     Layout::Target()->Set(LProp::kCboxState, "closed");
 }
 
@@ -199,7 +199,7 @@ void TapeMovesController::ReturnDisplayToNormal() {
 void TapeMovesController::SetDisplayAtBottom() {
     Layout::Target()->Set(LProp::kDragState, "displayAtBottom");
     TurnGrip(false);
-    SetTapeState(TapeView::TapeState::full);
+    SetTapeState(TapeView::TapeState::kFull);
     Layout::Target()->Set(LProp::kCboxState, "open");
     Layout::Apply();
 }

@@ -98,22 +98,22 @@ void TapeView::SetState(TapeState state, bool force) {
 }
 
 void TapeView::ApplyStateSwitches() {
-    bool drag = State == TapeState::short_ && Mode == TapeMode::shortDrag;
+    bool drag = State == TapeState::kShort && Mode == TapeMode::kShortDrag;
     if (scrollGesture) scrollGesture->SetEnabled(drag);
     SetScrollEnabled(!drag);
 }
 
 void TapeView::UpdateMode(bool forceDrag) {
-    TapeMode mode = TapeMode::shortScroll;
+    TapeMode mode = TapeMode::kShortScroll;
     if (forceDrag) {
-        mode = TapeMode::shortDrag;
+        mode = TapeMode::kShortDrag;
     } else if (ui::Application::DeviceIdiom() == ui::Idiom::kPhone) {
         double inset = 0;
         if (auto* app = ui::Application::Shared()) {
             inset = app->GetWindow().WindowSafeAreaInsets().bottom;
         }
         // A phone without a home indicator.
-        mode = inset <= 2 ? TapeMode::shortDrag : TapeMode::shortScroll;
+        mode = inset <= 2 ? TapeMode::kShortDrag : TapeMode::kShortScroll;
     }
     if (mode == Mode) return;
     Mode = mode;

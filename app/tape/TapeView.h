@@ -35,8 +35,8 @@ class TapeView : public ui::TableView,
                  public ui::TableViewDelegate,
                  public controls::Themable {
   public:
-    enum class TapeState { full, short_ };
-    enum class TapeMode { shortScroll, shortDrag };
+    enum class TapeState { kFull, kShort };
+    enum class TapeMode { kShortScroll, kShortDrag };
 
     static constexpr const char* kCellIdentifier = "TapeItem";
 
@@ -44,8 +44,8 @@ class TapeView : public ui::TableView,
     bool shouldScrollDown = false;
     int64_t lastAnimatedCount = -1;
     std::shared_ptr<ui::GestureRecognizer> scrollGesture;
-    TapeState State = TapeState::short_;
-    TapeMode Mode = TapeMode::shortDrag;
+    TapeState State = TapeState::kShort;
+    TapeMode Mode = TapeMode::kShortDrag;
     std::weak_ptr<ui::LayoutGuide> RSpacer;
     std::weak_ptr<ui::LayoutGuide> LSpacer;
     // After every key: the widget data, republished with a timeline reload. Replaceable so tests

@@ -87,7 +87,7 @@ class TapeScreen {
         }
         history.ZeroLevelCount = 10000;
         tape->BindCalculator(screen.calc);
-        tape->SetState(tape::TapeView::TapeState::full, true);
+        tape->SetState(tape::TapeView::TapeState::kFull, true);
         layout::Sizing::Recompute({1024, 768});
         for (int i = 0; i < 60; ++i) host.Advance(kFrame);
         const gfx::Size size = tape->Bounds().size;

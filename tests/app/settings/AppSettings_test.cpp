@@ -215,11 +215,11 @@ TEST_F(AppSettingsTest, TapeCapacityMemoryAndMode) {
     EXPECT_EQ(Calc().Memory.memData.back(), num::BigFloat(int64_t{7}));
 
     auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView);
-    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::shortDrag);
+    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::kShortDrag);
     Set("TapeAlwaysScrollable", Value(true));
-    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::shortScroll);
+    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::kShortScroll);
     Set("TapeAlwaysScrollable", std::nullopt);
-    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::shortDrag);
+    EXPECT_EQ(tapeView->Mode, tape::TapeView::TapeMode::kShortDrag);
 }
 
 TEST_F(AppSettingsTest, SoundsThemeAndAppearance) {

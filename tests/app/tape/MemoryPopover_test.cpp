@@ -37,7 +37,7 @@ class MemoryPopoverTest : public testing::TapeTest {
             Calc().EnterValue(n);
         };
         popover->OnButton = [this](Variant v) {
-            calls.push_back(std::string("button ") + (v == Variant::filled ? "filled" : "empty") +
+            calls.push_back(std::string("button ") + (v == Variant::kFilled ? "filled" : "empty") +
                             " rows " + std::to_string(View().Container->Subviews().size()));
             Calc().Memory.memData.clear();
         };
@@ -74,7 +74,7 @@ class MemoryPopoverTest : public testing::TapeTest {
 
 TEST_F(MemoryPopoverTest, EmptyMemoryShowsOnlyTheMessage) {
     Show();
-    EXPECT_EQ(View().variant, Variant::empty);
+    EXPECT_EQ(View().variant, Variant::kEmpty);
     EXPECT_FALSE(View().Sep);
     EXPECT_FALSE(View().Button);
     ASSERT_EQ(View().Container->Subviews().size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(MemoryPopoverTest, RowsAreNewestFirstFormattedLikeTheDisplay) {
     mem.Memorize(num::BigFloat::Parse("0.5").value());
     mem.memData.push_back(num::BigFloat(1) / num::BigFloat(0));
     Show();
-    EXPECT_EQ(View().variant, Variant::filled);
+    EXPECT_EQ(View().variant, Variant::kFilled);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Error", Formatted(mem.memData[1]),
                                                     Formatted(mem.memData[0])}));
     auto rows = Rows();

@@ -51,7 +51,7 @@ class PhysicsTest : public ::testing::Test {
         physics->Setup([this](ui::View& v, Event e) {
             double vy = physics->diBehavior ? physics->diBehavior->LinearVelocity(*physics).y : 0;
             log.push_back({host.Now(), e, v.Frame().MinY(), vy});
-            if (e == Event::collided) physics->ImpactHaptic();
+            if (e == Event::kCollided) physics->ImpactHaptic();
         });
     }
 
@@ -102,16 +102,16 @@ TEST_F(PhysicsTest, ASlowContactStopsTheThrowAFasterOneBouncesOn) {
         physics->BeganContact(*physics->collision, *physics, "myphysics", {});
         host.Advance(kFrame);
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0].event, Event::collided);
+        EXPECT_EQ(log[0].event, Event::kCollided);
         EXPECT_EQ(log[0].vy, speed);
         if (speed < 1) {
-            EXPECT_EQ(Only(Event::stopped).size(), 1u);
+            EXPECT_EQ(Only(Event::kStopped).size(), 1u);
             EXPECT_EQ(physics->diBehavior, nullptr);
             EXPECT_FALSE(physics->animator->IsRunning());
         } else {
-            EXPECT_TRUE(Only(Event::stopped).empty());
+            EXPECT_TRUE(Only(Event::kStopped).empty());
             EXPECT_NE(physics->diBehavior, nullptr);
-            EXPECT_FALSE(Only(Event::moved).empty());
+            EXPECT_FALSE(Only(Event::kMoved).empty());
         }
         physics->Stop();
     }
@@ -150,13 +150,13 @@ TEST_F(PhysicsTest, ImpactPulsesFollowTheSpeed) {
 TEST_F(PhysicsTest, ADropBouncesLessEachTimeAndStopsOnce) {
     Install();
     Drop();
-    auto contacts = Only(Event::collided);
+    auto contacts = Only(Event::kCollided);
     ASSERT_GE(contacts.size(), 3u);
     for (size_t k = 1; k < contacts.size() && std::abs(contacts[k - 1].vy) > 50; ++k) {
         EXPECT_NEAR(std::abs(contacts[k].vy / contacts[k - 1].vy), 0.3, 0.05) << k;
     }
-    EXPECT_EQ(Only(Event::stopped).size(), 1u);
-    EXPECT_EQ(log.back().event, Event::stopped);
+    EXPECT_EQ(Only(Event::kStopped).size(), 1u);
+    EXPECT_EQ(log.back().event, Event::kStopped);
     EXPECT_NEAR(physics->Frame().MaxY(), 800, 1e-9);
     // The first, fastest contact is a medium-style pulse; slower ones light; none below 30.
     const auto& pulses = host.Haptics().Impacts();

@@ -103,7 +103,7 @@ class TapeMoverTest : public testing::TapeTest {
         display->AddGestureRecognizer(pan);
         physics->Setup([this](ui::View& v, Event e) {
             log.emplace_back(host.Now(), e, v.Frame().MinY());
-            if (e == Event::collided) {
+            if (e == Event::kCollided) {
                 contactSpeeds.push_back(std::abs(physics->diBehavior->LinearVelocity(v).y));
             }
             mover->OnPhysicsEvent(v, e);
@@ -173,11 +173,11 @@ TEST_F(TapeMoverTest, AFastThrowDownOpensTheTape) {
     ASSERT_FALSE(styles.empty());
     EXPECT_EQ(styles.front(), media::ImpactStyle::kMedium);
     size_t stops = 0;
-    for (const auto& [t, e, y] : log) stops += e == Event::stopped;
+    for (const auto& [t, e, y] : log) stops += e == Event::kStopped;
     EXPECT_EQ(stops, 1u);
     EXPECT_EQ(Prop(LProp::kDragState), "displayAtBottom");
     EXPECT_EQ(Prop(LProp::kCboxState), "open");
-    EXPECT_EQ(tape->State, TapeView::TapeState::full);
+    EXPECT_EQ(tape->State, TapeView::TapeState::kFull);
     EXPECT_NEAR(DisplayTop(), Bottom(), 1e-6);
     EXPECT_NEAR(box->Frame().MinY(), kH - kC, 1e-6);
 }
@@ -187,7 +187,7 @@ TEST_F(TapeMoverTest, TheBoxOpensAtTheFirstContact) {
     for (int i = 0; i < 600; ++i) {
         host.Advance(1.0 / 60);
         bool contact = false;
-        for (const auto& [t, e, y] : log) contact |= e == Event::collided;
+        for (const auto& [t, e, y] : log) contact |= e == Event::kCollided;
         if (contact) break;
         EXPECT_EQ(Prop(LProp::kCboxState), "closed");
     }
@@ -199,7 +199,7 @@ TEST_F(TapeMoverTest, AShortSlowDragGoesBackToNormal) {
     RunThrow();
     EXPECT_EQ(Prop(LProp::kDragState), "displayAtNormal");
     EXPECT_EQ(Prop(LProp::kCboxState), "closed");
-    EXPECT_EQ(tape->State, TapeView::TapeState::short_);
+    EXPECT_EQ(tape->State, TapeView::TapeState::kShort);
     EXPECT_NEAR(DisplayTop(), Top(), 1e-6);
 }
 
@@ -210,7 +210,7 @@ TEST_F(TapeMoverTest, AFastUpwardThrowFromTheBottomGoesBackToNormal) {
     DragDisplay(-150, 0.1);
     RunThrow();
     EXPECT_EQ(Prop(LProp::kDragState), "displayAtNormal");
-    EXPECT_EQ(tape->State, TapeView::TapeState::short_);
+    EXPECT_EQ(tape->State, TapeView::TapeState::kShort);
     EXPECT_NEAR(DisplayTop(), Top(), 1e-6);
 }
 
@@ -264,7 +264,7 @@ TEST_F(TapeMoverTest, AMoveFarBeyondTheBoundaryEndsTheThrow) {
     DragDisplay(200, 0.1);
     ASSERT_TRUE(mover->PhysicControlled);
     physics->SetFrame({185, mover->boundaryBottom + 250, 20, kD});
-    mover->OnPhysicsEvent(*physics, Event::moved);
+    mover->OnPhysicsEvent(*physics, Event::kMoved);
     EXPECT_FALSE(mover->PhysicControlled);
     EXPECT_EQ(physics->diBehavior, nullptr);
     Settle(0.5);
@@ -273,7 +273,7 @@ TEST_F(TapeMoverTest, AMoveFarBeyondTheBoundaryEndsTheThrow) {
 
 TEST_F(TapeMoverTest, EventsOutsideAThrowOnlyScrollTheTape) {
     tape->shouldScrollDown = false;
-    mover->OnPhysicsEvent(*physics, Event::stopped);
+    mover->OnPhysicsEvent(*physics, Event::kStopped);
     EXPECT_TRUE(tape->shouldScrollDown);
     EXPECT_EQ(Prop(LProp::kDragState), "displayAtNormal");
 }

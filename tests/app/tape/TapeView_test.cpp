@@ -196,10 +196,10 @@ TEST_F(TapeViewTest, StatesSwitchTheDragAndTheScrolling) {
         TapeView::TapeMode mode;
         bool drag, scroll;
     } cases[] = {
-        {TapeView::TapeState::short_, TapeView::TapeMode::shortDrag, true, false},
-        {TapeView::TapeState::short_, TapeView::TapeMode::shortScroll, false, true},
-        {TapeView::TapeState::full, TapeView::TapeMode::shortDrag, false, true},
-        {TapeView::TapeState::full, TapeView::TapeMode::shortScroll, false, true},
+        {TapeView::TapeState::kShort, TapeView::TapeMode::kShortDrag, true, false},
+        {TapeView::TapeState::kShort, TapeView::TapeMode::kShortScroll, false, true},
+        {TapeView::TapeState::kFull, TapeView::TapeMode::kShortDrag, false, true},
+        {TapeView::TapeState::kFull, TapeView::TapeMode::kShortScroll, false, true},
     };
     ASSERT_TRUE(tape->scrollGesture);
     for (const Case& c : cases) {
@@ -209,9 +209,9 @@ TEST_F(TapeViewTest, StatesSwitchTheDragAndTheScrolling) {
         EXPECT_EQ(tape->IsScrollEnabled(), c.scroll);
     }
     // The same state without force changes nothing.
-    tape->Mode = TapeView::TapeMode::shortDrag;
-    tape->SetState(TapeView::TapeState::full, true);
-    tape->SetState(TapeView::TapeState::full, false);
+    tape->Mode = TapeView::TapeMode::kShortDrag;
+    tape->SetState(TapeView::TapeState::kFull, true);
+    tape->SetState(TapeView::TapeState::kFull, false);
     EXPECT_TRUE(tape->IsScrollEnabled());
 }
 
@@ -223,12 +223,12 @@ TEST_F(TapeViewTest, TheModeFollowsTheDeviceAndTheSetting) {
         bool forceDrag;
         TapeView::TapeMode mode;
     } cases[] = {
-        {ui::Idiom::kTablet, 0, false, TapeView::TapeMode::shortScroll},
-        {ui::Idiom::kPhone, 0, false, TapeView::TapeMode::shortDrag},
-        {ui::Idiom::kPhone, 2, false, TapeView::TapeMode::shortDrag},
-        {ui::Idiom::kPhone, 34, false, TapeView::TapeMode::shortScroll},
-        {ui::Idiom::kTablet, 0, true, TapeView::TapeMode::shortDrag},
-        {ui::Idiom::kPhone, 34, true, TapeView::TapeMode::shortDrag},
+        {ui::Idiom::kTablet, 0, false, TapeView::TapeMode::kShortScroll},
+        {ui::Idiom::kPhone, 0, false, TapeView::TapeMode::kShortDrag},
+        {ui::Idiom::kPhone, 2, false, TapeView::TapeMode::kShortDrag},
+        {ui::Idiom::kPhone, 34, false, TapeView::TapeMode::kShortScroll},
+        {ui::Idiom::kTablet, 0, true, TapeView::TapeMode::kShortDrag},
+        {ui::Idiom::kPhone, 34, true, TapeView::TapeMode::kShortDrag},
     };
     for (const Case& c : cases) {
         ui::Application::SetDeviceIdiom(c.idiom);
@@ -245,7 +245,7 @@ TEST_F(TapeViewTest, AReusedCellNeverGetsTheTokensOfAnotherLine) {
         if (level == core::Log::Level::Warning) warnings.emplace_back(line);
     });
     Calc().History.SetZeroLevelLimit(100);
-    tape->SetState(TapeView::TapeState::full, true);
+    tape->SetState(TapeView::TapeState::kFull, true);
     for (int k = 0; k < 40; ++k) Press({std::to_string(k + 1), "plus", "1", "="});
     Settle();
     ASSERT_EQ(tape->NumberOfRows(0), static_cast<int>(Calc().History.History.size()));
@@ -346,7 +346,7 @@ TEST_F(TapeViewTest, ATenThousandLineTapeKeepsFewCellsAndTheRowMapping) {
     }
     history.ZeroLevelCount = 10000;
     tape->ReloadData();
-    tape->SetState(TapeView::TapeState::full, true);
+    tape->SetState(TapeView::TapeState::kFull, true);
     Settle();
     auto cells = [this] {
         size_t n = 0;
