@@ -201,22 +201,22 @@ std::optional<gfx::Size> ParseSize(const std::string& text) {
 
 nlohmann::json ValueToJson(const core::Value& value) {
     switch (value.GetType()) {
-        case core::Value::Type::Bool:
+        case core::Value::Type::kBool:
             return *value.AsBool();
-        case core::Value::Type::Integer:
+        case core::Value::Type::kInteger:
             return *value.AsInteger();
-        case core::Value::Type::Real:
+        case core::Value::Type::kReal:
             return *value.AsReal();
-        case core::Value::Type::String:
+        case core::Value::Type::kString:
             return *value.AsString();
-        case core::Value::Type::Data:
+        case core::Value::Type::kData:
             return nullptr;
-        case core::Value::Type::Array: {
+        case core::Value::Type::kArray: {
             auto out = nlohmann::json::array();
             for (const auto& v : *value.AsArray()) out.push_back(ValueToJson(v));
             return out;
         }
-        case core::Value::Type::Dictionary: {
+        case core::Value::Type::kDictionary: {
             auto out = nlohmann::json::object();
             for (const auto& [k, v] : *value.AsDictionary()) out[k] = ValueToJson(v);
             return out;

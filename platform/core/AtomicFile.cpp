@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::None};
+std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::kNone};
 
 constexpr std::size_t kMaxNameBytes = AtomicFile::kMaxNameBytes;
 // Bounded: a folder holding this many files of one name is not one to fill further.
@@ -182,7 +182,7 @@ AtomicFile::Stream::Stream(const fs::path& path, bool replace, bool flush, NewFi
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
 
-    if (Injected(Step::CreateTemp)) {
+    if (Injected(Step::kCreateTemp)) {
         Fail(EACCES);
         return;
     }
@@ -216,7 +216,7 @@ bool AtomicFile::Stream::Fail(int err) {
 
 bool AtomicFile::Stream::Append(std::string_view bytes) {
     if (done_) return false;
-    if (Injected(Step::Write)) return Fail(ENOSPC);
+    if (Injected(Step::kWrite)) return Fail(ENOSPC);
     if (!WriteAll(fd_, bytes)) return Fail(errno);
     // Starts the disk on this piece while the caller makes the next one. Only a start: its
     // errors, if any, come back from the flush in Commit, which decides.
@@ -229,14 +229,14 @@ bool AtomicFile::Stream::Append(std::string_view bytes) {
 
 bool AtomicFile::Stream::Commit() {
     if (done_) return false;
-    if (Injected(Step::Sync)) return Fail(EIO);
+    if (Injected(Step::kSync)) return Fail(EIO);
     if (flush_ && ::fsync(fd_) != 0) return Fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Fail(errno);
     int err = 0;
     int old = -1;
-    if (Injected(Step::Rename)) {
+    if (Injected(Step::kRename)) {
         err = EXDEV;
     } else if (replace_) {
         old = ::open(path_.c_str(), O_PATH | O_CLOEXEC);

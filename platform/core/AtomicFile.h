@@ -9,7 +9,7 @@
 //   core::AtomicFile::Stream out(dir / "calc_state");  // Write in pieces:
 //   out.Append(piece); …; if (!out.Commit()) … out.Error();  // not committed: old file kept
 // Tests make a step fail with: core::AtomicFile::ScopedFailure
-// fail(core::AtomicFile::Step::Rename);
+// fail(core::AtomicFile::Step::kRename);
 
 #include <filesystem>
 #include <optional>
@@ -23,7 +23,7 @@ namespace core {
 
 class AtomicFile {
   public:
-    enum class Step { None, CreateTemp, Write, Sync, Rename };
+    enum class Step { kNone, kCreateTemp, kWrite, kSync, kRename };
     // The permission bits of a file where there was none: owner read/write only (the program's
     // own data), or those of any file the user makes, 0666 less the umask (files the user
     // exports and shares).

@@ -32,11 +32,11 @@ void Write(Log::Level level, std::string_view line) {
 }  // namespace
 
 void Log::Trace(std::string_view line) {
-    Write(Level::Trace, line);
+    Write(Level::kTrace, line);
 }
 
 void Log::Warning(std::string_view line) {
-    Write(Level::Warning, line);
+    Write(Level::kWarning, line);
 }
 
 Log::Sink Log::SetSink(Sink sink) {

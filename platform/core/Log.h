@@ -13,7 +13,7 @@ namespace core {
 
 class Log {
   public:
-    enum class Level { Trace, Warning };
+    enum class Level { kTrace, kWarning };
     using Sink = std::function<void(Level, std::string_view)>;
 
     static void Trace(std::string_view line);

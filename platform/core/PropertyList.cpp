@@ -128,24 +128,24 @@ bool EncodableAt(const Value& v, int depth) {
 
 plist_t ToPlist(const Value& v) {
     switch (v.GetType()) {
-        case Value::Type::Bool:
+        case Value::Type::kBool:
             return plist_new_bool(*v.AsBool() ? 1 : 0);
-        case Value::Type::Integer:
+        case Value::Type::kInteger:
             return plist_new_uint(static_cast<std::uint64_t>(*v.AsInteger()));
-        case Value::Type::Real:
+        case Value::Type::kReal:
             return plist_new_real(*v.AsReal());
-        case Value::Type::String:
+        case Value::Type::kString:
             return plist_new_string(v.AsString()->c_str());
-        case Value::Type::Data: {
+        case Value::Type::kData: {
             const std::string& b = v.AsData()->bytes;
             return plist_new_data(b.data(), b.size());
         }
-        case Value::Type::Array: {
+        case Value::Type::kArray: {
             plist_t a = plist_new_array();
             for (const Value& item : *v.AsArray()) plist_array_append_item(a, ToPlist(item));
             return a;
         }
-        case Value::Type::Dictionary: {
+        case Value::Type::kDictionary: {
             plist_t d = plist_new_dict();
             for (const auto& [key, item] : *v.AsDictionary())
                 plist_dict_set_item(d, key.c_str(), ToPlist(item));

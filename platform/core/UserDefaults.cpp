@@ -51,7 +51,7 @@ class FileLock {
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0; }
 
   private:
     int fd_ = -1;
@@ -276,7 +276,7 @@ bool UserDefaults::Mutate(const std::map<std::string, std::optional<Value>>& cha
 
     const std::string bytes = PropertyList::EncodeXml(Value(merged));
     bool written =
-        fileLock.held() && (flush_ == Flush::kWait ? AtomicFile::Write(file_, bytes)
+        fileLock.Held() && (flush_ == Flush::kWait ? AtomicFile::Write(file_, bytes)
                                                    : AtomicFile::WriteUnflushed(file_, bytes));
     values_ = std::move(merged);
     loaded_ = true;

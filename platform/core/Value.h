@@ -21,7 +21,7 @@ class Value {
     };
     using Array = std::vector<Value>;
     using Dictionary = std::map<std::string, Value>;
-    enum class Type { Bool, Integer, Real, String, Data, Array, Dictionary };
+    enum class Type { kBool, kInteger, kReal, kString, kData, kArray, kDictionary };
 
     Value() : v_(std::int64_t{0}) {}
     Value(bool b) : v_(b) {}

@@ -389,7 +389,7 @@ TEST_F(KeypadTest, SymbolsReplaceTheTitle) {
 
     int warnings = 0;
     auto old = core::Log::SetSink(
-        [&](core::Log::Level l, std::string_view) { warnings += l == core::Log::Level::Warning; });
+        [&](core::Log::Level l, std::string_view) { warnings += l == core::Log::Level::kWarning; });
     auto titled = CalcButton::Make(*root, "T", 0, "no-such-symbol", "", false, "");
     core::Log::SetSink(old);
     EXPECT_EQ(warnings, 1);

@@ -33,7 +33,7 @@ class ThemeTest : public ControlsTest {
         if (list) WritePlist(dir / "ThemesList.plist", *list);
         core::testing::ScopedEnv res("TALLIVO_RESOURCES", dir.string());
         auto old = core::Log::SetSink([this](core::Log::Level level, std::string_view) {
-            if (level == core::Log::Level::Warning) ++warnings;
+            if (level == core::Log::Level::kWarning) ++warnings;
         });
         SelectTheme(name);
         core::Log::SetSink(old);

@@ -23,7 +23,7 @@ class CapturedOutput {
   public:
     CapturedOutput() {
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Trace) lines.emplace_back(line);
+            if (level == core::Log::Level::kTrace) lines.emplace_back(line);
         });
     }
     ~CapturedOutput() { core::Log::SetSink(previous_); }

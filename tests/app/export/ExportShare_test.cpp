@@ -223,7 +223,7 @@ TEST_F(ExportShare, AGonePresenterShowsNothing) {
 }
 
 TEST_F(ExportShare, AFailedWriteShowsTheFailureAlertAndNoSheet) {
-    core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Rename);
+    core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kRename);
     RunAll({"tap cbox.export", "wait 0.5", "tap export.csv", "wait 0.5"});
     auto alert = Alert();
     ASSERT_TRUE(alert);
@@ -273,7 +273,7 @@ TEST_F(ExportShare, AFailedLongImageExportLeavesNoWarningBehind) {
     Lines(101);
     auto v = Visualizer();
     {
-        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Rename);
+        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kRename);
         v->Share(ExportFormat::kImage, nullptr);
     }
     host_->Advance(0.5);
@@ -398,7 +398,7 @@ TEST_F(ExportShare, SaveImage) {
 
     // A write failure: three trace lines, then the reason.
     {
-        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Write);
+        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kWrite);
         trace_.clear();
         RunActivity<exports::ExportActivitySaveToPhotos>(png);
         Settle();

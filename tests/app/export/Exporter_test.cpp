@@ -169,7 +169,7 @@ TEST_F(ExporterTest, ExportedFilesAreCreatedAsTheUmaskAllows) {
 TEST_F(ExporterTest, AFailedWriteOrAMissingFolderGivesNoPathAndNoFile) {
     Keys("_1 plus _2 =");
     for (ExportFormat format : kExportFormats) {
-        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Write);
+        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kWrite);
         EXPECT_FALSE(TapeExport::Export(format, *calc, Pinned())) << Extension(format);
     }
     EXPECT_TRUE(fs::is_empty(Documents()));

@@ -70,7 +70,7 @@ struct AppStateTest : ::testing::Test {
         scribble::PendingPagePosition = 0;
         Fresh();
         previousSink = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+            if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
         });
     }
     ~AppStateTest() override {
@@ -292,8 +292,8 @@ TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
     const fs::path suiteFile = core::UserDefaults::Suite(shared::kAppGroup)->File();
     const std::string oldSuite = ReadFile(suiteFile);
     calc.RunScript({"_7", "plus", "_8", "="});
-    for (auto step : {core::AtomicFile::Step::CreateTemp, core::AtomicFile::Step::Write,
-                      core::AtomicFile::Step::Sync, core::AtomicFile::Step::Rename}) {
+    for (auto step : {core::AtomicFile::Step::kCreateTemp, core::AtomicFile::Step::kWrite,
+                      core::AtomicFile::Step::kSync, core::AtomicFile::Step::kRename}) {
         warnings.clear();
         core::AtomicFile::ScopedFailure fail(step);
         int before = pageSaves;

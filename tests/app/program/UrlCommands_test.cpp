@@ -22,7 +22,7 @@ class UrlCommands : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning) warnings_.emplace_back(line);
+            if (level == core::Log::Level::kWarning) warnings_.emplace_back(line);
         });
     }
     void TearDown() override {

@@ -54,7 +54,7 @@ class CalcVisionTest : public controls::testing::ControlsTest {
         core::Localization::OverrideLanguage("en");
         core::Pasteboard::SetGeneral(pasteboard);
         previousSink_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level != core::Log::Level::Trace) warnings.emplace_back(line);
+            if (level != core::Log::Level::kTrace) warnings.emplace_back(line);
         });
         host.SetRootViewController(screen.controller);
         // The display the popover points at.

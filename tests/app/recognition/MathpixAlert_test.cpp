@@ -195,7 +195,7 @@ TEST_F(MathpixAlertTest, WithoutAMainScreenOnlyAWarning) {
     ASSERT_EQ(controls::MainScreen::Shared(), nullptr);
     std::vector<std::string> warnings;
     auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
-        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+        if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
     });
     auto client = Client(std::nullopt);
     client->ProcessImage(gfx::Bitmap(6, 4), Mathpix::RequestOptions());

@@ -34,7 +34,7 @@ class ScreenGeometry : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning &&
+            if (level == core::Log::Level::kWarning &&
                 line.find("unable to satisfy") != std::string_view::npos)
                 broken_.emplace_back(line);
         });

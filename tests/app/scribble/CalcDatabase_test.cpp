@@ -21,7 +21,7 @@ class CalcDatabaseTest : public ::testing::Test {
     void SetUp() override {
         core::Localization::OverrideLanguage("en");
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Trace) printed_.emplace_back(line);
+            if (level == core::Log::Level::kTrace) printed_.emplace_back(line);
         });
         std::string error;
         // Each SetUp (a table's row calls it again) starts with a fresh store.

@@ -51,7 +51,7 @@ class PagesTest : public controls::testing::ControlsTest {
         core::Localization::OverrideLanguage("en");
         core::Pasteboard::SetGeneral(pasteboard);
         previousSink_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            (level == core::Log::Level::Trace ? traces : warnings).emplace_back(line);
+            (level == core::Log::Level::kTrace ? traces : warnings).emplace_back(line);
         });
         OpenStore();
         screen.controller = std::make_shared<KeyController>();

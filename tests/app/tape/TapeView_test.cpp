@@ -242,7 +242,7 @@ TEST_F(TapeViewTest, TheModeFollowsTheDeviceAndTheSetting) {
 TEST_F(TapeViewTest, AReusedCellNeverGetsTheTokensOfAnotherLine) {
     std::vector<std::string> warnings;
     auto old = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
-        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+        if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
     });
     Calc().History.SetZeroLevelLimit(100);
     tape->SetState(TapeView::TapeState::kFull, true);

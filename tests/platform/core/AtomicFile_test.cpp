@@ -90,8 +90,8 @@ TEST_F(AtomicFileTest, WritesAndReplacesWholeContent) {
 
 TEST_F(AtomicFileTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(AtomicFile::Write(file, "old"));
-    for (auto step : {AtomicFile::Step::CreateTemp, AtomicFile::Step::Write, AtomicFile::Step::Sync,
-                      AtomicFile::Step::Rename}) {
+    for (auto step : {AtomicFile::Step::kCreateTemp, AtomicFile::Step::kWrite,
+                      AtomicFile::Step::kSync, AtomicFile::Step::kRename}) {
         AtomicFile::ScopedFailure fail(step);
         std::error_code ec;
         EXPECT_FALSE(AtomicFile::Write(file, "new", &ec)) << static_cast<int>(step);
@@ -132,9 +132,9 @@ TEST_F(AtomicFileTest, StreamFailingAtAnyStepOrNotCommittedKeepsTheOldFile) {
         bool commit;
         bool appends;  // whether Append still succeeds
     };
-    for (const Case& c : {Case{Step::CreateTemp, true, false}, Case{Step::Write, true, false},
-                          Case{Step::Sync, true, true}, Case{Step::Rename, true, true},
-                          Case{Step::None, false, true}}) {
+    for (const Case& c : {Case{Step::kCreateTemp, true, false}, Case{Step::kWrite, true, false},
+                          Case{Step::kSync, true, true}, Case{Step::kRename, true, true},
+                          Case{Step::kNone, false, true}}) {
         {
             AtomicFile::ScopedFailure fail(c.step);
             AtomicFile::Stream out(file);
@@ -262,7 +262,7 @@ TEST_F(AtomicFileTest, WriteNewNeverReplacesAndFailsCleanly) {
     EXPECT_EQ(ec, std::errc::file_exists);
     EXPECT_EQ(AtomicFile::Read(file), "first");
     {
-        AtomicFile::ScopedFailure fail(AtomicFile::Step::Sync);
+        AtomicFile::ScopedFailure fail(AtomicFile::Step::kSync);
         EXPECT_FALSE(AtomicFile::WriteNew(tmp.path() / "other", "x", &ec));
     }
     EXPECT_FALSE(fs::exists(tmp.path() / "other"));

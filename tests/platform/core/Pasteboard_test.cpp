@@ -55,8 +55,8 @@ TEST(LogTest, LinesGoToTheInstalledSink) {
     Log::Warning("kept aside");
     Log::SetSink(previous);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::make_pair(Log::Level::Trace, std::string("WILL RESIGN")));
-    EXPECT_EQ(lines[1].first, Log::Level::Warning);
+    EXPECT_EQ(lines[0], std::make_pair(Log::Level::kTrace, std::string("WILL RESIGN")));
+    EXPECT_EQ(lines[1].first, Log::Level::kWarning);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsOldFileAndValueGoesOutWithTheNextWrite)
     UserDefaults d(file);
     ASSERT_TRUE(d.Set("a", 1));
     {
-        AtomicFile::ScopedFailure fail(AtomicFile::Step::Rename);
+        AtomicFile::ScopedFailure fail(AtomicFile::Step::kRename);
         EXPECT_FALSE(d.Set("b", 2));
         EXPECT_EQ(d.Integer("b"), 2);  // kept in memory
         EXPECT_EQ(OnDisk(), (Value::Dictionary{{"a", 1}}));

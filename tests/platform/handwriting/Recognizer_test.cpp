@@ -32,7 +32,7 @@ struct ModelIndexTest : ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir);
         previous = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+            if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
         });
     }
     void TearDown() override {

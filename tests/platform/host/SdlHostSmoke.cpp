@@ -131,7 +131,7 @@ TEST(SdlHost, CopiesAnImageThroughTheDesktopsTool) {
     for (unsigned i = 0; i < 300000; ++i) png.push_back(static_cast<std::uint8_t>(i * 7919u >> 3));
     std::vector<std::string> warnings;
     auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
-        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+        if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
     });
     pb->SetImagePng(png);
     pb->WaitForWriters();

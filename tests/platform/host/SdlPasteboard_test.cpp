@@ -18,7 +18,7 @@ namespace {
 struct Warnings {
     Warnings() {
         previous = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning) lines.emplace_back(line);
+            if (level == core::Log::Level::kWarning) lines.emplace_back(line);
         });
     }
     ~Warnings() { core::Log::SetSink(previous); }

@@ -37,7 +37,7 @@ class Warnings {
     Warnings() {
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (level == core::Log::Level::Warning) lines_.emplace_back(line);
+            if (level == core::Log::Level::kWarning) lines_.emplace_back(line);
         });
     }
     ~Warnings() { core::Log::SetSink(previous_); }

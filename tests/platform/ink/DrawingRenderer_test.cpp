@@ -29,7 +29,7 @@ Drawing OneStroke(std::vector<StrokePoint> pts, gfx::Color color = gfx::Color::B
 struct WarningLog {
     WarningLog() {
         previous = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
-            if (level == core::Log::Level::Warning) lines.emplace_back(line);
+            if (level == core::Log::Level::kWarning) lines.emplace_back(line);
         });
     }
     ~WarningLog() { core::Log::SetSink(previous); }

@@ -34,7 +34,7 @@ class WarningCounter {
   public:
     WarningCounter() {
         previous_ = core::Log::SetSink([this](core::Log::Level level, std::string_view) {
-            if (level == core::Log::Level::Warning) ++count;
+            if (level == core::Log::Level::kWarning) ++count;
         });
     }
     ~WarningCounter() { core::Log::SetSink(previous_); }

@@ -81,7 +81,7 @@ TEST(PhotoLibrary, FailuresSayWhy) {
     const fs::path png = env.home.path() / "b.png";
     ASSERT_TRUE(core::AtomicFile::Write(png, kPng));
     {
-        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::Write);
+        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kWrite);
         auto [ok2, error2] = Save(png);
         EXPECT_FALSE(ok2);
         ASSERT_TRUE(error2);

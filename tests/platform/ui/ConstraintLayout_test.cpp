@@ -197,7 +197,7 @@ TEST_F(ViewTreePasses, HooksRunTopDownAtTheEndOfTheTurn) {
 TEST_F(ViewTreePasses, HookThatNeverSettlesIsCutOffWithAWarning) {
     std::vector<std::string> warnings;
     auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
-        if (level == core::Log::Level::Warning) warnings.emplace_back(line);
+        if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
     });
     // The leaf keeps moving its parent and asking again.
     int calls = 0;
