@@ -28,7 +28,7 @@ class Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt* Get() const { return stmt_; }
 
   private:
     sqlite3_stmt* stmt_ = nullptr;
@@ -310,10 +310,10 @@ bool Context::Run(const std::string& sql,
     if (!st) return false;
     int index = 1;
     for (auto& [v, type] : values) {
-        if (!BindValue(st.get(), index++, *v, type)) return false;
+        if (!BindValue(st.Get(), index++, *v, type)) return false;
     }
-    if (row && sqlite3_bind_int64(st.get(), index, *row) != SQLITE_OK) return false;
-    return sqlite3_step(st.get()) == SQLITE_DONE;
+    if (row && sqlite3_bind_int64(st.Get(), index, *row) != SQLITE_OK) return false;
+    return sqlite3_step(st.Get()) == SQLITE_DONE;
 }
 
 bool Context::WriteObject(Object& o, std::vector<std::pair<Object*, int64_t>>& newRows) {
@@ -413,13 +413,13 @@ bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
         Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
                      : "SELECT " + Quoted(e.attributes[index].name) + " FROM " + Quoted(e.name) +
                            " WHERE id = ?1"));
-    if (!st || sqlite3_bind_int64(st.get(), 1, row) != SQLITE_OK) {
+    if (!st || sqlite3_bind_int64(st.Get(), 1, row) != SQLITE_OK) {
         Failed(DbError(db_), error);
         return false;
     }
-    int rc = sqlite3_step(st.get());
+    int rc = sqlite3_step(st.Get());
     if (rc == SQLITE_ROW && blob) {
-        auto type = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        auto type = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
         Value value;  // a wrong type reads as absent
         if (type && std::string_view(type) == "blob") {
             auto bytes = ReadBlob(BlobTable(e, index), row, &why);
@@ -433,7 +433,7 @@ bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
         return true;
     }
     if (rc == SQLITE_ROW) {
-        out = ReadColumn(st.get(), 0, e.attributes[index].type);
+        out = ReadColumn(st.Get(), 0, e.attributes[index].type);
         return true;
     }
     if (rc != SQLITE_DONE) {
@@ -515,21 +515,21 @@ std::optional<std::vector<std::shared_ptr<Object>>> Context::Fetch(const FetchRe
         return std::nullopt;
     }
     if (pred.kind == Predicate::Kind::kEqual || pred.kind == Predicate::Kind::kGreater) {
-        sqlite3_bind_int64(st.get(), 1, pred.number);
+        sqlite3_bind_int64(st.Get(), 1, pred.number);
     }
 
     std::vector<std::shared_ptr<Object>> found;
     std::set<Object*> seen;
     int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        int64_t row = sqlite3_column_int64(st.get(), 0);
+    while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) {
+        int64_t row = sqlite3_column_int64(st.Get(), 0);
         Key key{e, row};
         std::shared_ptr<Object> o;
         auto it = registered_.find(key);
         if (it != registered_.end()) o = it->second.lock();
         std::vector<Value> values(read.size());
         for (size_t k = 0; k < read.size(); ++k) {
-            values[k] = ReadColumn(st.get(), static_cast<int>(k + 1), e->attributes[read[k]].type);
+            values[k] = ReadColumn(st.Get(), static_cast<int>(k + 1), e->attributes[read[k]].type);
         }
         if (!o) {
             o = Make(*e);
@@ -594,11 +594,11 @@ std::optional<int64_t> Context::Count(const std::string& entity, const std::stri
     Statement st(Prepare(e->attributes[index].type == Attribute::Type::kBlob
                              ? "SELECT count(value) FROM " + Quoted(BlobTable(*e, index))
                              : "SELECT count(" + Quoted(attribute) + ") FROM " + Quoted(entity)));
-    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) {
+    if (!st || sqlite3_step(st.Get()) != SQLITE_ROW) {
         Failed(DbError(db_), error);
         return std::nullopt;
     }
-    return sqlite3_column_int64(st.get(), 0);
+    return sqlite3_column_int64(st.Get(), 0);
 }
 
 bool Context::BatchAdd(const std::string& entity, const std::string& attribute, int64_t delta,
@@ -627,11 +627,11 @@ bool Context::BatchAdd(const std::string& entity, const std::string& attribute, 
         if (predicate.kind == Predicate::Kind::kGreater)
             sql += " WHERE " + Quoted(predicate.attribute) + " > ?2";
         Statement st(Prepare(sql));
-        ok = st && sqlite3_bind_int64(st.get(), 1, delta) == SQLITE_OK;
+        ok = st && sqlite3_bind_int64(st.Get(), 1, delta) == SQLITE_OK;
         if (ok && predicate.kind != Predicate::Kind::kAll) {
-            ok = sqlite3_bind_int64(st.get(), 2, predicate.number) == SQLITE_OK;
+            ok = sqlite3_bind_int64(st.Get(), 2, predicate.number) == SQLITE_OK;
         }
-        ok = ok && sqlite3_step(st.get()) == SQLITE_DONE;
+        ok = ok && sqlite3_step(st.Get()) == SQLITE_DONE;
         if (!ok) Failed(DbError(db_), error);
     }
     RefreshAllObjects();
@@ -653,7 +653,7 @@ bool Context::Renumber(const std::string& entity, const std::string& attribute,
                          " = r.n FROM (SELECT id, row_number() OVER (ORDER BY " + a +
                          ", id) - 1 AS n FROM " + t + ") AS r WHERE " + t + ".id = r.id AND " + t +
                          "." + a + " IS NOT r.n"));
-    bool ok = st && sqlite3_step(st.get()) == SQLITE_DONE;
+    bool ok = st && sqlite3_step(st.Get()) == SQLITE_DONE;
     if (!ok) Failed(DbError(db_), error);
     RefreshAllObjects();
     return ok;
