@@ -26,10 +26,10 @@ using Deadline = std::chrono::steady_clock::time_point;
 // not take this process with it: SIGPIPE is blocked on this thread and a pending one is taken
 // off before the thread ends.
 bool WriteAll(int fd, const std::vector<std::uint8_t>& data, Deadline deadline) {
-    sigset_t pipe_set, old;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     size_t off = 0;
     bool ok = true;
     while (off < data.size()) {
@@ -55,7 +55,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& data, Deadline deadline) 
     }
     if (!ok && errno == EPIPE) {
         timespec zero{};
-        sigtimedwait(&pipe_set, nullptr, &zero);
+        sigtimedwait(&pipeSet, nullptr, &zero);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return ok;
