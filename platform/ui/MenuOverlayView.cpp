@@ -48,17 +48,17 @@ std::vector<std::shared_ptr<MenuPanelView>> MenuOverlayView::Panels() const {
 
 std::shared_ptr<MenuPanelView> MenuOverlayView::MakePanel(const Menu& menu) {
     auto window = GetWindow();
-    auto window_ptr = window ? std::static_pointer_cast<Window>(window->SharedFromThis()) : nullptr;
+    auto windowPtr = window ? std::static_pointer_cast<Window>(window->SharedFromThis()) : nullptr;
     std::vector<std::shared_ptr<DeferredMenuElement>> waiting;
-    auto panel = View::Make<MenuPanelView>(MenuRow::From(menu, window_ptr, &waiting));
+    auto panel = View::Make<MenuPanelView>(MenuRow::From(menu, windowPtr, &waiting));
     panel->SetUserInteractionEnabled(false);  // this view tracks the touches
     std::weak_ptr<MenuOverlayView> self =
         std::static_pointer_cast<MenuOverlayView>(SharedFromThis());
-    std::weak_ptr<MenuPanelView> weak_panel = panel;
+    std::weak_ptr<MenuPanelView> weakPanel = panel;
     for (auto& element : waiting)
-        element->WhenLoaded([self, weak_panel] {
+        element->WhenLoaded([self, weakPanel] {
             auto overlay = self.lock();
-            auto p = weak_panel.lock();
+            auto p = weakPanel.lock();
             if (overlay && p) overlay->Reload(p.get());
         });
     return panel;
@@ -194,7 +194,7 @@ bool MenuOverlayView::HandleMenuKey(const Press& press) {
     size_t deepest = levels_.size() - 1;
     auto& panel = levels_[deepest].panel;
     const std::string& k = press.charactersIgnoringModifiers;
-    auto open_highlighted = [&] {
+    auto openHighlighted = [&] {
         int row = panel->Highlighted();
         if (!OpenSubmenu(deepest, row)) return false;
         levels_.back().panel->MoveHighlight(1);
@@ -205,12 +205,12 @@ bool MenuOverlayView::HandleMenuKey(const Press& press) {
     } else if (k == KeyCommand::kDownArrow) {
         panel->MoveHighlight(1);
     } else if (k == KeyCommand::kRightArrow) {
-        return open_highlighted();
+        return openHighlighted();
     } else if (k == KeyCommand::kLeftArrow) {
         if (deepest == 0) return false;
         CloseSubmenus(deepest - 1);
     } else if (k == "\r") {
-        if (!open_highlighted()) Pick({static_cast<int>(deepest), panel->Highlighted()});
+        if (!openHighlighted()) Pick({static_cast<int>(deepest), panel->Highlighted()});
     } else if (k == KeyCommand::kEscape) {
         if (deepest > 0) {
             CloseSubmenus(deepest - 1);
@@ -231,9 +231,9 @@ void MenuOverlayView::HoverAt(gfx::Point p) {
     if (hit.level < 0 || hit.row < 0) return;
     auto level = static_cast<size_t>(hit.level);
     bool opens = levels_[level].panel->Rows()[static_cast<size_t>(hit.row)].submenu != nullptr;
-    bool open_here = level + 1 < levels_.size() && levels_[level + 1].parentRow == hit.row;
-    bool other_open = level + 1 < levels_.size() && !open_here;
-    if (open_here || (!opens && !other_open)) return;
+    bool openHere = level + 1 < levels_.size() && levels_[level + 1].parentRow == hit.row;
+    bool otherOpen = level + 1 < levels_.size() && !openHere;
+    if (openHere || (!opens && !otherOpen)) return;
     // Resting on a submenu row opens it; resting on another row closes the one opened.
     hoverTarget_ = hit;
     std::weak_ptr<MenuOverlayView> self =
