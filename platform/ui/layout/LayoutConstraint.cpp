@@ -100,13 +100,13 @@ LinearExpression LayoutConstraint::SolverExpression(
 Solver::Relation LayoutConstraint::SolverRelation() const {
     switch (relation_) {
         case Relation::kLessThanOrEqual:
-            return Solver::Relation::LessOrEqual;
+            return Solver::Relation::kLessOrEqual;
         case Relation::kGreaterThanOrEqual:
-            return Solver::Relation::GreaterOrEqual;
+            return Solver::Relation::kGreaterOrEqual;
         case Relation::kEqual:
             break;
     }
-    return Solver::Relation::Equal;
+    return Solver::Relation::kEqual;
 }
 
 LayoutConstraint::~LayoutConstraint() {

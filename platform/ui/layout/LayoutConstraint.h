@@ -56,7 +56,7 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
     LayoutItem* FirstItem() const { return first_.Item(); }
     LayoutItem* SecondItem() const { return second_ ? second_->Item() : nullptr; }
     Relation GetRelation() const { return relation_; }
-    double multiplier() const { return multiplier_; }
+    double Multiplier() const { return multiplier_; }
 
     // True while active but left out of the solution because it contradicts required ones.
     bool IsBroken() const { return broken_; }

@@ -250,10 +250,10 @@ void LayoutEngine::SyncItem(LayoutItem& item, bool content) {
                 px = LinearExpression(parent->state_.left);
                 py = LinearExpression(parent->state_.top);
             }
-            s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - px, Rel::Equal, kReq);
-            s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - py, Rel::Equal, kReq);
-            s.pins[2] = solver_.AddConstraint(LinearExpression(s.width), Rel::Equal, kReq);
-            s.pins[3] = solver_.AddConstraint(LinearExpression(s.height), Rel::Equal, kReq);
+            s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - px, Rel::kEqual, kReq);
+            s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - py, Rel::kEqual, kReq);
+            s.pins[2] = solver_.AddConstraint(LinearExpression(s.width), Rel::kEqual, kReq);
+            s.pins[3] = solver_.AddConstraint(LinearExpression(s.height), Rel::kEqual, kReq);
         } else {
             removedSinceRetry_ = true;
         }
@@ -290,7 +290,7 @@ void LayoutEngine::SyncItem(LayoutItem& item, bool content) {
         if (s.content[i]) {
             solver_.SetConstant(s.content[i], -dims[i]);
         } else {
-            Rel rel = i % 2 == 0 ? Rel::LessOrEqual : Rel::GreaterOrEqual;
+            Rel rel = i % 2 == 0 ? Rel::kLessOrEqual : Rel::kGreaterOrEqual;
             s.content[i] =
                 solver_.AddConstraint(LinearExpression(vars[i], 1.0, -dims[i]), rel, p[i]);
         }
@@ -307,10 +307,10 @@ bool LayoutEngine::SyncSafeArea(LayoutItem& guideItem) {
     const LayoutItem::EngineState& o = owner->state_;
     if (!s.pins[0]) {
         s.pinnedToFrame = true;
-        s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - o.left, Rel::Equal, kReq);
-        s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - o.top, Rel::Equal, kReq);
-        s.pins[2] = solver_.AddConstraint(LinearExpression(s.width) - o.width, Rel::Equal, kReq);
-        s.pins[3] = solver_.AddConstraint(LinearExpression(s.height) - o.height, Rel::Equal, kReq);
+        s.pins[0] = solver_.AddConstraint(LinearExpression(s.left) - o.left, Rel::kEqual, kReq);
+        s.pins[1] = solver_.AddConstraint(LinearExpression(s.top) - o.top, Rel::kEqual, kReq);
+        s.pins[2] = solver_.AddConstraint(LinearExpression(s.width) - o.width, Rel::kEqual, kReq);
+        s.pins[3] = solver_.AddConstraint(LinearExpression(s.height) - o.height, Rel::kEqual, kReq);
     }
     gfx::Insets in = owner->SafeAreaInsets();
     const double c[4] = {-in.left, -in.top, in.left + in.right, in.top + in.bottom};

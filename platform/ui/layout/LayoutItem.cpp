@@ -145,10 +145,10 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
         return a.Expression(var(i, 0), var(i, 1), var(i, 2), var(i, 3));
     };
     constexpr LayoutPriority kReq = kLayoutPriorityRequired;
-    s.AddConstraint(LinearExpression(var(this, 0)), Rel::Equal, kReq);
-    s.AddConstraint(LinearExpression(var(this, 1)), Rel::Equal, kReq);
-    s.AddConstraint(LinearExpression(var(this, 2), 1.0, -width), Rel::Equal, kReq);
-    s.AddConstraint(LinearExpression(var(this, 3)), Rel::Equal, kLayoutPriorityFittingSizeLevel);
+    s.AddConstraint(LinearExpression(var(this, 0)), Rel::kEqual, kReq);
+    s.AddConstraint(LinearExpression(var(this, 1)), Rel::kEqual, kReq);
+    s.AddConstraint(LinearExpression(var(this, 2), 1.0, -width), Rel::kEqual, kReq);
+    s.AddConstraint(LinearExpression(var(this, 3)), Rel::kEqual, kLayoutPriorityFittingSizeLevel);
 
     std::unordered_set<const LayoutConstraint*> added;
     for (LayoutItem* item : items) {
@@ -156,25 +156,25 @@ gfx::Size LayoutItem::SystemLayoutSizeFitting(double width) {
         LayoutItem* parent = item->LayoutParent();
         if (item != this && guide && guide->IsSafeAreaGuide()) {
             for (int k = 0; k < 4; ++k) {
-                s.AddConstraint(LinearExpression(var(item, k)) - var(parent, k), Rel::Equal, kReq);
+                s.AddConstraint(LinearExpression(var(item, k)) - var(parent, k), Rel::kEqual, kReq);
             }
         } else if (item != this && !guide && item->TranslatesFrameIntoConstraints()) {
             gfx::Rect f = item->FrameInParent();
-            s.AddConstraint(LinearExpression(var(item, 0)) - var(parent, 0) - f.X(), Rel::Equal,
+            s.AddConstraint(LinearExpression(var(item, 0)) - var(parent, 0) - f.X(), Rel::kEqual,
                             kReq);
-            s.AddConstraint(LinearExpression(var(item, 1)) - var(parent, 1) - f.Y(), Rel::Equal,
+            s.AddConstraint(LinearExpression(var(item, 1)) - var(parent, 1) - f.Y(), Rel::kEqual,
                             kReq);
-            s.AddConstraint(LinearExpression(var(item, 2), 1.0, -f.Width()), Rel::Equal, kReq);
-            s.AddConstraint(LinearExpression(var(item, 3), 1.0, -f.Height()), Rel::Equal, kReq);
+            s.AddConstraint(LinearExpression(var(item, 2), 1.0, -f.Width()), Rel::kEqual, kReq);
+            s.AddConstraint(LinearExpression(var(item, 3), 1.0, -f.Height()), Rel::kEqual, kReq);
         } else if (!guide) {
             gfx::Size c = item->IntrinsicContentSize();
             for (int axis = 0; axis < 2; ++axis) {
                 double d = axis == 0 ? c.width : c.height;
                 if (d < 0.0) continue;
                 Variable v = var(item, 2 + axis);
-                s.AddConstraint(LinearExpression(v, 1.0, -d), Rel::LessOrEqual,
+                s.AddConstraint(LinearExpression(v, 1.0, -d), Rel::kLessOrEqual,
                                 item->hugging_[axis]);
-                s.AddConstraint(LinearExpression(v, 1.0, -d), Rel::GreaterOrEqual,
+                s.AddConstraint(LinearExpression(v, 1.0, -d), Rel::kGreaterOrEqual,
                                 item->compression_[axis]);
             }
         }

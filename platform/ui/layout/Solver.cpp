@@ -20,7 +20,7 @@ bool NearZero(double v) {
 
 using Symbol = uint32_t;  // 0 is "no symbol"
 
-enum class Kind : uint8_t { Invalid, External, Slack, Error, Dummy };
+enum class Kind : uint8_t { kInvalid, kExternal, kSlack, kError, kDummy };
 
 // One equation of the tableau: basic = constant + sum(coefficient * symbol), cells sorted by
 // symbol so that merging two rows is linear and iteration order is fixed.
@@ -35,11 +35,11 @@ class Row {
     std::vector<Cell> cells;
 
     double CoefficientFor(Symbol s) const {
-        auto it = find(s);
+        auto it = Find(s);
         return it != cells.end() && it->symbol == s ? it->coefficient : 0.0;
     }
 
-    void insert(Symbol s, double c) {
+    void Insert(Symbol s, double c) {
         auto it = FindMutable(s);
         if (it != cells.end() && it->symbol == s) {
             it->coefficient += c;
@@ -50,7 +50,7 @@ class Row {
     }
 
     // Adds c * other; symbols that were not in this row before go to `added` when given.
-    void insert(const Row& other, double c, std::vector<Symbol>* added = nullptr) {
+    void Insert(const Row& other, double c, std::vector<Symbol>* added = nullptr) {
         constant += other.constant * c;
         std::vector<Cell> merged;
         merged.reserve(cells.size() + other.cells.size());
@@ -76,7 +76,7 @@ class Row {
         cells = std::move(merged);
     }
 
-    void remove(Symbol s) {
+    void Remove(Symbol s) {
         auto it = FindMutable(s);
         if (it != cells.end() && it->symbol == s) cells.erase(it);
     }
@@ -89,14 +89,14 @@ class Row {
     // Rewrites "0 = constant + ... + a*s + ..." as "s = ...".
     void SolveFor(Symbol s) {
         double f = -1.0 / CoefficientFor(s);
-        remove(s);
+        Remove(s);
         constant *= f;
         for (Cell& c : cells) c.coefficient *= f;
     }
 
     // Rewrites "lhs = ... + a*rhs + ..." as "rhs = ...".
     void SolveFor(Symbol lhs, Symbol rhs) {
-        insert(lhs, -1.0);
+        Insert(lhs, -1.0);
         SolveFor(rhs);
     }
 
@@ -106,12 +106,12 @@ class Row {
         if (it == cells.end() || it->symbol != s) return false;
         double c = it->coefficient;
         cells.erase(it);
-        insert(row, c, added);
+        Insert(row, c, added);
         return true;
     }
 
   private:
-    std::vector<Cell>::const_iterator find(Symbol s) const {
+    std::vector<Cell>::const_iterator Find(Symbol s) const {
         return std::lower_bound(cells.begin(), cells.end(), s,
                                 [](const Cell& c, Symbol v) { return c.symbol < v; });
     }
@@ -130,6 +130,9 @@ class RowSet {
     using iterator = std::vector<Entry>::iterator;
     using const_iterator = std::vector<Entry>::const_iterator;
 
+    // A container: it keeps the standard verbs, so the solver walks it with range-for and looks
+    // rows up as in a map.
+    // NOLINTBEGIN(readability-identifier-naming)
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
@@ -160,6 +163,7 @@ class RowSet {
         }
         entries_.pop_back();
     }
+    // NOLINTEND(readability-identifier-naming)
 
   private:
     std::vector<Entry> entries_;
@@ -198,7 +202,7 @@ struct Column {
 };
 
 struct Solver::Impl {
-    std::vector<SymbolInfo> symbols{{Kind::Invalid, 0}};
+    std::vector<SymbolInfo> symbols{{Kind::kInvalid, 0}};
     std::vector<Column> columns{Column{}};  // by symbol
     std::vector<uint64_t> seen;             // by symbol: the last compaction that kept it
     uint64_t epoch = 0;
@@ -218,7 +222,7 @@ struct Solver::Impl {
     std::vector<uint32_t> freeVariables;
 
     Kind KindOf(Symbol s) const { return symbols[s].kind; }
-    bool Restricted(Symbol s) const { return KindOf(s) != Kind::External; }
+    bool Restricted(Symbol s) const { return KindOf(s) != Kind::kExternal; }
 
     Symbol NewSymbol(Kind k, uint32_t variable = 0) {
         if (!freeSymbols.empty()) {
@@ -281,7 +285,7 @@ struct Solver::Impl {
     void RemoveFromRows(Symbol s) {
         for (Symbol basic : columns[s].basics) {
             auto it = rows.find(basic);
-            if (it != rows.end()) it->second.remove(s);
+            if (it != rows.end()) it->second.Remove(s);
         }
         columns[s].basics.clear();
     }
@@ -289,15 +293,15 @@ struct Solver::Impl {
     // Gives a symbol back. `purge`: it may still linger in rows (as a basic symbol whose
     // equation lost its meaning, or with a coefficient left by rounding); take it out first.
     void FreeSymbol(Symbol s, bool purge) {
-        if (s == 0 || KindOf(s) == Kind::Invalid) return;
+        if (s == 0 || KindOf(s) == Kind::kInvalid) return;
         if (purge) {
             auto it = rows.find(s);
             if (it != rows.end()) rows.erase(it);
             RemoveFromRows(s);
-            for (auto& [level, r] : objective) r.remove(s);
-            if (artificial) artificial->remove(s);
+            for (auto& [level, r] : objective) r.Remove(s);
+            if (artificial) artificial->Remove(s);
         }
-        symbols[s] = {Kind::Invalid, 0};
+        symbols[s] = {Kind::kInvalid, 0};
         freeSymbols.push_back(s);
     }
 
@@ -309,7 +313,7 @@ struct Solver::Impl {
 
     Symbol SymbolFor(Variable v) {
         Symbol& s = varSymbols[v.Id()];
-        if (s == 0) s = NewSymbol(Kind::External, v.Id());
+        if (s == 0) s = NewSymbol(Kind::kExternal, v.Id());
         return s;
     }
 
@@ -323,40 +327,40 @@ struct Solver::Impl {
             Symbol s = SymbolFor(t.variable);
             auto it = rows.find(s);
             if (it != rows.end()) {
-                row.insert(it->second, t.coefficient);
+                row.Insert(it->second, t.coefficient);
             } else {
-                row.insert(s, t.coefficient);
+                row.Insert(s, t.coefficient);
             }
         }
         bool required = priority >= kLayoutPriorityRequired;
-        if (rel != Relation::Equal) {
-            double coeff = rel == Relation::LessOrEqual ? 1.0 : -1.0;
-            Symbol slack = NewSymbol(Kind::Slack);
+        if (rel != Relation::kEqual) {
+            double coeff = rel == Relation::kLessOrEqual ? 1.0 : -1.0;
+            Symbol slack = NewSymbol(Kind::kSlack);
             tag.marker = slack;
             tag.markerCoefficient = coeff;
-            row.insert(slack, coeff);
+            row.Insert(slack, coeff);
             if (!required) {
-                Symbol error = NewSymbol(Kind::Error);
+                Symbol error = NewSymbol(Kind::kError);
                 tag.other = error;
-                row.insert(error, -coeff);
-                objective[priority].insert(error, 1.0);
+                row.Insert(error, -coeff);
+                objective[priority].Insert(error, 1.0);
             }
         } else if (!required) {
-            Symbol plus = NewSymbol(Kind::Error);
-            Symbol minus = NewSymbol(Kind::Error);
+            Symbol plus = NewSymbol(Kind::kError);
+            Symbol minus = NewSymbol(Kind::kError);
             tag.marker = plus;
             tag.markerCoefficient = -1.0;
             tag.other = minus;
-            row.insert(plus, -1.0);
-            row.insert(minus, 1.0);
+            row.Insert(plus, -1.0);
+            row.Insert(minus, 1.0);
             Row& obj = objective[priority];
-            obj.insert(plus, 1.0);
-            obj.insert(minus, 1.0);
+            obj.Insert(plus, 1.0);
+            obj.Insert(minus, 1.0);
         } else {
-            Symbol dummy = NewSymbol(Kind::Dummy);
+            Symbol dummy = NewSymbol(Kind::kDummy);
             tag.marker = dummy;
             tag.markerCoefficient = 1.0;
-            row.insert(dummy, 1.0);
+            row.Insert(dummy, 1.0);
         }
         if (row.constant < 0.0) row.ReverseSign();
         return row;
@@ -369,7 +373,7 @@ struct Solver::Impl {
         Symbol best = 0;
         size_t fewest = 0;
         for (const Row::Cell& c : row.cells) {
-            if (KindOf(c.symbol) != Kind::External) continue;
+            if (KindOf(c.symbol) != Kind::kExternal) continue;
             size_t holders = columns[c.symbol].basics.size();
             if (best == 0 || holders < fewest) {
                 best = c.symbol;
@@ -378,7 +382,7 @@ struct Solver::Impl {
         }
         if (best != 0) return best;
         for (Symbol s : {tag.marker, tag.other}) {
-            if (s != 0 && (KindOf(s) == Kind::Slack || KindOf(s) == Kind::Error) &&
+            if (s != 0 && (KindOf(s) == Kind::kSlack || KindOf(s) == Kind::kError) &&
                 row.CoefficientFor(s) < 0.0) {
                 return s;
             }
@@ -388,7 +392,7 @@ struct Solver::Impl {
 
     bool AllDummies(const Row& row) const {
         for (const Row::Cell& c : row.cells) {
-            if (KindOf(c.symbol) != Kind::Dummy) return false;
+            if (KindOf(c.symbol) != Kind::kDummy) return false;
         }
         return true;
     }
@@ -450,7 +454,7 @@ struct Solver::Impl {
     Symbol LexEntering() const {
         for (auto level = objective.begin(); level != objective.end(); ++level) {
             for (const Row::Cell& c : level->second.cells) {
-                if (c.coefficient >= 0.0 || KindOf(c.symbol) == Kind::Dummy) continue;
+                if (c.coefficient >= 0.0 || KindOf(c.symbol) == Kind::kDummy) continue;
                 bool higherZero = true;
                 for (auto h = objective.begin(); h != level; ++h) {
                     if (!NearZero(h->second.CoefficientFor(c.symbol))) {
@@ -466,7 +470,7 @@ struct Solver::Impl {
 
     Symbol ArtificialEntering() const {
         for (const Row::Cell& c : artificial->cells) {
-            if (KindOf(c.symbol) != Kind::Dummy && c.coefficient < 0.0) return c.symbol;
+            if (KindOf(c.symbol) != Kind::kDummy && c.coefficient < 0.0) return c.symbol;
         }
         return 0;
     }
@@ -501,7 +505,7 @@ struct Solver::Impl {
         std::vector<double> best;
         std::vector<double> ratio;
         for (const Row::Cell& c : row.cells) {
-            if (c.coefficient <= 0.0 || KindOf(c.symbol) == Kind::Dummy) continue;
+            if (c.coefficient <= 0.0 || KindOf(c.symbol) == Kind::kDummy) continue;
             ratio.clear();
             for (const auto& [level, r] : objective) {
                 ratio.push_back(r.CoefficientFor(c.symbol) / c.coefficient);
@@ -546,7 +550,7 @@ struct Solver::Impl {
     // row. Failure means the row cannot be satisfied; the tableau is then put back to a form
     // of the previous system.
     bool AddWithArtificialVariable(const Row& row, const Tag& tag) {
-        Symbol art = NewSymbol(Kind::Slack);
+        Symbol art = NewSymbol(Kind::kSlack);
         AddRow(art, row);
         artificial = row;
         OptimizeArtificial();
@@ -567,7 +571,7 @@ struct Solver::Impl {
                 for (Symbol s : {tag.marker, tag.other}) {
                     if (s == 0) continue;
                     RemoveFromRows(s);
-                    for (auto& [level, r] : objective) r.remove(s);
+                    for (auto& [level, r] : objective) r.Remove(s);
                 }
                 return false;
             }
@@ -576,7 +580,7 @@ struct Solver::Impl {
             if (r.cells.empty()) return true;
             Symbol entering = 0;
             for (const Row::Cell& c : r.cells) {
-                if (KindOf(c.symbol) == Kind::Slack || KindOf(c.symbol) == Kind::Error) {
+                if (KindOf(c.symbol) == Kind::kSlack || KindOf(c.symbol) == Kind::kError) {
                     entering = c.symbol;
                     break;
                 }
@@ -589,7 +593,7 @@ struct Solver::Impl {
             ++pivots;
         }
         RemoveFromRows(art);
-        for (auto& [level, r] : objective) r.remove(art);
+        for (auto& [level, r] : objective) r.Remove(art);
         return success;
     }
 
@@ -620,9 +624,9 @@ struct Solver::Impl {
         Row& level = objective[priority];
         auto it = rows.find(marker);
         if (it != rows.end()) {
-            level.insert(it->second, -1.0);
+            level.Insert(it->second, -1.0);
         } else {
-            level.insert(marker, -1.0);
+            level.Insert(marker, -1.0);
         }
     }
 
@@ -666,7 +670,7 @@ struct Solver::Impl {
         const Tag& tag = info.tag;
         if (info.priority < kLayoutPriorityRequired) {
             for (Symbol s : {tag.marker, tag.other}) {
-                if (s != 0 && KindOf(s) == Kind::Error) RemoveMarkerEffects(s, info.priority);
+                if (s != 0 && KindOf(s) == Kind::kError) RemoveMarkerEffects(s, info.priority);
             }
         }
         auto it = rows.find(tag.marker);
@@ -694,13 +698,13 @@ struct Solver::Impl {
         if (it != rows.end()) {
             it->second.constant -= shift;
             if (it->second.constant < 0.0) infeasible.push_back(it->first);
-            return KindOf(it->first) != Kind::Dummy || NearZero(it->second.constant);
+            return KindOf(it->first) != Kind::kDummy || NearZero(it->second.constant);
         }
         bool dummiesHold = true;
         ForEachHolder(tag.marker, [&](Symbol basic, Row& r, double c) {
             r.constant += c * shift;
             if (Restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
-            if (KindOf(basic) == Kind::Dummy && !NearZero(r.constant)) dummiesHold = false;
+            if (KindOf(basic) == Kind::kDummy && !NearZero(r.constant)) dummiesHold = false;
         });
         return dummiesHold;
     }
@@ -842,11 +846,11 @@ void Solver::UpdateVariables() {
     // only free variables, so the rows can be visited in any order.
     for (const auto& [basic, row] : d.rows) {
         const SymbolInfo& info = d.symbols[basic];
-        if (info.kind != Kind::External) continue;
+        if (info.kind != Kind::kExternal) continue;
         double value = row.constant;
         for (const Row::Cell& c : row.cells) {
             const SymbolInfo& term = d.symbols[c.symbol];
-            if (term.kind == Kind::External) value += c.coefficient * d.values[term.variable];
+            if (term.kind == Kind::kExternal) value += c.coefficient * d.values[term.variable];
         }
         d.values[info.variable] = value;
     }

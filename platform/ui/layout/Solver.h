@@ -21,7 +21,7 @@ namespace ui {
 // order and nothing is hashed, so the same sequence of calls always gives the same result.
 class Solver {
   public:
-    enum class Relation { LessOrEqual, Equal, GreaterOrEqual };
+    enum class Relation { kLessOrEqual, kEqual, kGreaterOrEqual };
 
     // 0 means "no constraint".
     using ConstraintId = uint32_t;

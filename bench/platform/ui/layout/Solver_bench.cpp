@@ -25,8 +25,8 @@ struct Grid {
     Grid() {
         windowWidth = solver.AddVariable();
         windowHeight = solver.AddVariable();
-        widthPin = solver.AddConstraint(LinearExpression(windowWidth, 1, -1024), R::Equal, 1000);
-        solver.AddConstraint(LinearExpression(windowHeight, 1, -1366), R::Equal, 1000);
+        widthPin = solver.AddConstraint(LinearExpression(windowWidth, 1, -1024), R::kEqual, 1000);
+        solver.AddConstraint(LinearExpression(windowHeight, 1, -1366), R::kEqual, 1000);
         for (int i = 0; i < kColumns * kRows; ++i) {
             left.push_back(solver.AddVariable());
             top.push_back(solver.AddVariable());
@@ -42,29 +42,29 @@ struct Grid {
                 // Horizontal chain: first column at the window edge, each next one after the
                 // previous with spacing, the last one at the far edge; equal widths.
                 if (c == 0) {
-                    add(LinearExpression(left[i]), R::Equal, 1000);
+                    add(LinearExpression(left[i]), R::kEqual, 1000);
                 } else {
-                    add(LinearExpression(left[i]) - left[i - 1] - width[i - 1] - 2.0, R::Equal,
+                    add(LinearExpression(left[i]) - left[i - 1] - width[i - 1] - 2.0, R::kEqual,
                         1000);
-                    add(LinearExpression(width[i]) - width[i - 1], R::Equal, 1000);
+                    add(LinearExpression(width[i]) - width[i - 1], R::kEqual, 1000);
                 }
                 if (c == kColumns - 1) {
-                    add(LinearExpression(left[i]) + width[i] - windowWidth, R::Equal, 1000);
+                    add(LinearExpression(left[i]) + width[i] - windowWidth, R::kEqual, 1000);
                 }
                 // Vertical: rows stacked, heights follow the width at 999, capped, with a
                 // fixed-height wish below.
                 if (r == 0) {
-                    add(LinearExpression(top[i]), R::Equal, 1000);
+                    add(LinearExpression(top[i]), R::kEqual, 1000);
                 } else {
                     add(LinearExpression(top[i]) - top[i - kColumns] - height[i - kColumns],
-                        R::Equal, 1000);
+                        R::kEqual, 1000);
                 }
-                add(LinearExpression(height[i]) - 0.8 * LinearExpression(width[i]), R::Equal, 999);
-                add(LinearExpression(height[i], 1, -44), R::LessOrEqual, 1000);
-                add(LinearExpression(height[i], 1, -30), R::Equal, 700);
-                add(LinearExpression(width[i], 1, -20), R::GreaterOrEqual, 750);
+                add(LinearExpression(height[i]) - 0.8 * LinearExpression(width[i]), R::kEqual, 999);
+                add(LinearExpression(height[i], 1, -44), R::kLessOrEqual, 1000);
+                add(LinearExpression(height[i], 1, -30), R::kEqual, 700);
+                add(LinearExpression(width[i], 1, -20), R::kGreaterOrEqual, 750);
                 if (i < 50) {
-                    batchA.push_back(add(LinearExpression(width[i], 1, -60), R::LessOrEqual, 990));
+                    batchA.push_back(add(LinearExpression(width[i], 1, -60), R::kLessOrEqual, 990));
                 }
             }
         }
@@ -93,8 +93,8 @@ void BM_SwitchBatchOf50(benchmark::State& state) {
         on.clear();
         for (int i = 0; i < 50; ++i) {
             double cap = toA ? 60.0 : 55.0;
-            on.push_back(
-                g.solver.AddConstraint(LinearExpression(g.width[i], 1, -cap), R::LessOrEqual, 990));
+            on.push_back(g.solver.AddConstraint(LinearExpression(g.width[i], 1, -cap),
+                                                R::kLessOrEqual, 990));
         }
         g.solver.UpdateVariables();
         toA = !toA;

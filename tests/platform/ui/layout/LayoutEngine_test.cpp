@@ -556,7 +556,7 @@ TEST_F(LayoutTest, RandomChangesKeepRequiredConstraintsMet) {
                 AnchorValue(engine->WindowFrame(*c->FirstItem()), c->FirstAnchor().Attribute());
             double rhs = c->Constant();
             if (c->SecondAnchor()) {
-                rhs += c->multiplier() * AnchorValue(engine->WindowFrame(*c->SecondItem()),
+                rhs += c->Multiplier() * AnchorValue(engine->WindowFrame(*c->SecondItem()),
                                                      c->SecondAnchor()->Attribute());
             }
             double tol = 1e-6 * (1 + std::fabs(rhs));

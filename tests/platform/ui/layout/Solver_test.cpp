@@ -27,22 +27,22 @@ TEST(SolverTest, EqualitiesAndInequalities) {
         double expected;
     };
     const Case cases[] = {
-        {"equal wins over optional", R::Equal, 10, 99, 10},
-        {"le clips", R::LessOrEqual, 20, 30, 20},
-        {"le slack", R::LessOrEqual, 20, 12, 12},
-        {"ge clips", R::GreaterOrEqual, 10, 3, 10},
-        {"ge slack", R::GreaterOrEqual, 10, 15, 15},
-        {"negative allowed", R::LessOrEqual, -40, 0, -40},
+        {"equal wins over optional", R::kEqual, 10, 99, 10},
+        {"le clips", R::kLessOrEqual, 20, 30, 20},
+        {"le slack", R::kLessOrEqual, 20, 12, 12},
+        {"ge clips", R::kGreaterOrEqual, 10, 3, 10},
+        {"ge slack", R::kGreaterOrEqual, 10, 15, 15},
+        {"negative allowed", R::kLessOrEqual, -40, 0, -40},
     };
     for (const Case& c : cases) {
         Solver s;
         Variable x = s.AddVariable();
         Variable y = s.AddVariable();
         ASSERT_NE(s.AddConstraint(expr(x, -c.bound), c.rel, kReq), 0u) << c.name;
-        ASSERT_NE(s.AddConstraint(expr(x, -c.wanted), R::Equal, 500), 0u) << c.name;
+        ASSERT_NE(s.AddConstraint(expr(x, -c.wanted), R::kEqual, 500), 0u) << c.name;
         // y = 2x + 3 follows x through a required chain.
         ASSERT_NE(
-            s.AddConstraint(LinearExpression(y) - 2.0 * LinearExpression(x) - 3.0, R::Equal, kReq),
+            s.AddConstraint(LinearExpression(y) - 2.0 * LinearExpression(x) - 3.0, R::kEqual, kReq),
             0u);
         s.UpdateVariables();
         EXPECT_NEAR(s.Value(x), c.expected, 1e-9) << c.name;
@@ -56,9 +56,9 @@ TEST(SolverTest, PrioritiesFormAStrictHierarchy) {
     for (size_t i = 0; i + 1 < std::size(levels); ++i) {
         Solver s;
         Variable x = s.AddVariable();
-        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
-        s.AddConstraint(expr(x, -1.0), R::Equal, levels[i]);
-        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::Equal, levels[i + 1]);
+        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::kEqual, levels[i + 1]);
+        s.AddConstraint(expr(x, -1.0), R::kEqual, levels[i]);
+        for (int k = 0; k < 200; ++k) s.AddConstraint(expr(x, 0.0), R::kEqual, levels[i + 1]);
         s.UpdateVariables();
         EXPECT_NEAR(s.Value(x), 1.0, 1e-9) << levels[i] << " over " << levels[i + 1];
     }
@@ -75,9 +75,9 @@ TEST(SolverTest, HigherPriorityIsNotTradedForWeightedSum) {
     const double ratio = 345.0 / 739.0;
     const double cap = 460.0;
     auto ratioId =
-        s.AddConstraint(LinearExpression(w) - ratio * LinearExpression(h), R::Equal, 990);
-    ASSERT_NE(s.AddConstraint(expr(w, -cap), R::LessOrEqual, kReq), 0u);
-    auto fixed = s.AddConstraint(expr(h, -1085.4), R::Equal, 700);
+        s.AddConstraint(LinearExpression(w) - ratio * LinearExpression(h), R::kEqual, 990);
+    ASSERT_NE(s.AddConstraint(expr(w, -cap), R::kLessOrEqual, kReq), 0u);
+    auto fixed = s.AddConstraint(expr(h, -1085.4), R::kEqual, 700);
     s.UpdateVariables();
     EXPECT_NEAR(s.Value(w), cap, 1e-7);
     EXPECT_NEAR(s.Value(h), cap / ratio, 1e-7);
@@ -100,12 +100,12 @@ TEST(SolverTest, RedundantRequiredConstraintsAreAccepted) {
     Variable a = s.AddVariable();
     Variable b = s.AddVariable();
     Variable c = s.AddVariable();
-    auto ab = s.AddConstraint(LinearExpression(a) - b, R::Equal, kReq);
-    auto bc = s.AddConstraint(LinearExpression(b) - c, R::Equal, kReq);
-    auto ac = s.AddConstraint(LinearExpression(a) - c, R::Equal, kReq);   // implied
-    auto dup = s.AddConstraint(LinearExpression(a) - b, R::Equal, kReq);  // duplicate
-    auto le = s.AddConstraint(LinearExpression(a) - c, R::LessOrEqual, kReq);
-    auto pin = s.AddConstraint(expr(c, -7.0), R::Equal, kReq);
+    auto ab = s.AddConstraint(LinearExpression(a) - b, R::kEqual, kReq);
+    auto bc = s.AddConstraint(LinearExpression(b) - c, R::kEqual, kReq);
+    auto ac = s.AddConstraint(LinearExpression(a) - c, R::kEqual, kReq);   // implied
+    auto dup = s.AddConstraint(LinearExpression(a) - b, R::kEqual, kReq);  // duplicate
+    auto le = s.AddConstraint(LinearExpression(a) - c, R::kLessOrEqual, kReq);
+    auto pin = s.AddConstraint(expr(c, -7.0), R::kEqual, kReq);
     for (auto id : {ab, bc, ac, dup, le, pin}) EXPECT_NE(id, 0u);
     s.UpdateVariables();
     EXPECT_DOUBLE_EQ(s.Value(a), 7.0);
@@ -128,26 +128,26 @@ TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndSolverKeepsWorking) {
         double second;
     };
     const Case cases[] = {
-        {"two equalities", R::Equal, 10, R::Equal, 20},
-        {"ge against le", R::GreaterOrEqual, 10, R::LessOrEqual, 5},
-        {"le against equality", R::LessOrEqual, 10, R::Equal, 11},
+        {"two equalities", R::kEqual, 10, R::kEqual, 20},
+        {"ge against le", R::kGreaterOrEqual, 10, R::kLessOrEqual, 5},
+        {"le against equality", R::kLessOrEqual, 10, R::kEqual, 11},
     };
     for (const Case& c : cases) {
         Solver s;
         Variable x = s.AddVariable();
         Variable y = s.AddVariable();
         ASSERT_NE(s.AddConstraint(expr(x, -c.first), c.firstRel, kReq), 0u);
-        s.AddConstraint(LinearExpression(y) - x, R::Equal, kReq);
-        s.AddConstraint(expr(x, -c.first), R::Equal, 300);
+        s.AddConstraint(LinearExpression(y) - x, R::kEqual, kReq);
+        s.AddConstraint(expr(x, -c.first), R::kEqual, 300);
         uint64_t before = s.ConstraintCount();
         EXPECT_EQ(s.AddConstraint(expr(y, -c.second), c.secondRel, kReq), 0u) << c.name;
         EXPECT_EQ(s.ConstraintCount(), before);
         s.UpdateVariables();
         EXPECT_NEAR(s.Value(x), c.first, 1e-9) << c.name;
         // Still usable afterwards.
-        ASSERT_NE(s.AddConstraint(expr(x, -(c.first + 1)), R::Equal, 500), 0u);
+        ASSERT_NE(s.AddConstraint(expr(x, -(c.first + 1)), R::kEqual, 500), 0u);
         s.UpdateVariables();
-        EXPECT_NEAR(s.Value(y), c.firstRel == R::GreaterOrEqual ? c.first + 1 : c.first, 1e-9)
+        EXPECT_NEAR(s.Value(y), c.firstRel == R::kGreaterOrEqual ? c.first + 1 : c.first, 1e-9)
             << c.name;
     }
 }
@@ -155,9 +155,9 @@ TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndSolverKeepsWorking) {
 TEST(SolverTest, ConstantEditThatConflictsDropsOnlyThatConstraint) {
     Solver s;
     Variable x = s.AddVariable();
-    auto lo = s.AddConstraint(expr(x, -10.0), R::GreaterOrEqual, kReq);
-    auto hi = s.AddConstraint(expr(x, -20.0), R::LessOrEqual, kReq);
-    s.AddConstraint(expr(x, -15.0), R::Equal, 500);
+    auto lo = s.AddConstraint(expr(x, -10.0), R::kGreaterOrEqual, kReq);
+    auto hi = s.AddConstraint(expr(x, -20.0), R::kLessOrEqual, kReq);
+    s.AddConstraint(expr(x, -15.0), R::kEqual, 500);
     ASSERT_TRUE(s.SetConstant(hi, -12.0));
     s.UpdateVariables();
     EXPECT_NEAR(s.Value(x), 12.0, 1e-9);
@@ -171,8 +171,8 @@ TEST(SolverTest, ConstantEditThatConflictsDropsOnlyThatConstraint) {
     // A redundant pair of equalities pulled apart.
     Solver t;
     Variable y = t.AddVariable();
-    auto a = t.AddConstraint(expr(y, -3.0), R::Equal, kReq);
-    auto b = t.AddConstraint(expr(y, -3.0), R::Equal, kReq);
+    auto a = t.AddConstraint(expr(y, -3.0), R::kEqual, kReq);
+    auto b = t.AddConstraint(expr(y, -3.0), R::kEqual, kReq);
     EXPECT_FALSE(t.SetConstant(b, -4.0));
     EXPECT_TRUE(t.HasConstraint(a));
     t.UpdateVariables();
@@ -182,10 +182,10 @@ TEST(SolverTest, ConstantEditThatConflictsDropsOnlyThatConstraint) {
 TEST(SolverTest, NonFiniteNumbersAreRefused) {
     Solver s;
     Variable x = s.AddVariable();
-    auto pin = s.AddConstraint(expr(x, -3.0), R::Equal, 500);
-    EXPECT_EQ(s.AddConstraint(LinearExpression(x, NAN), R::Equal, kReq), 0u);
-    EXPECT_EQ(s.AddConstraint(expr(x, INFINITY), R::LessOrEqual, kReq), 0u);
-    auto cap = s.AddConstraint(expr(x, -1.0), R::LessOrEqual, kReq);
+    auto pin = s.AddConstraint(expr(x, -3.0), R::kEqual, 500);
+    EXPECT_EQ(s.AddConstraint(LinearExpression(x, NAN), R::kEqual, kReq), 0u);
+    EXPECT_EQ(s.AddConstraint(expr(x, INFINITY), R::kLessOrEqual, kReq), 0u);
+    auto cap = s.AddConstraint(expr(x, -1.0), R::kLessOrEqual, kReq);
     EXPECT_FALSE(s.SetConstant(cap, NAN));
     EXPECT_FALSE(s.HasConstraint(cap));
     s.UpdateVariables();
@@ -199,8 +199,8 @@ TEST(SolverTest, UnchangedConstantDoesNoWork) {
     Solver s;
     Variable x = s.AddVariable();
     Variable y = s.AddVariable();
-    auto c = s.AddConstraint(LinearExpression(y) - x - 5.0, R::Equal, 750);
-    s.AddConstraint(expr(x, -1.0), R::GreaterOrEqual, kReq);
+    auto c = s.AddConstraint(LinearExpression(y) - x - 5.0, R::kEqual, 750);
+    s.AddConstraint(expr(x, -1.0), R::kGreaterOrEqual, kReq);
     uint64_t pivots = s.PivotCount();
     EXPECT_TRUE(s.SetConstant(c, -5.0));
     EXPECT_EQ(s.PivotCount(), pivots);
@@ -212,12 +212,12 @@ TEST(SolverTest, FreeVariablesKeepTheirPreviousValue) {
     Variable x = s.AddVariable();
     Variable y = s.AddVariable();
     // y depends on x, x is free: x stays at 0.
-    s.AddConstraint(LinearExpression(y) - x - 1.0, R::Equal, kReq);
+    s.AddConstraint(LinearExpression(y) - x - 1.0, R::kEqual, kReq);
     s.UpdateVariables();
     EXPECT_DOUBLE_EQ(s.Value(x), 0.0);
     EXPECT_DOUBLE_EQ(s.Value(y), 1.0);
 
-    auto pin = s.AddConstraint(expr(x, -40.0), R::Equal, kReq);
+    auto pin = s.AddConstraint(expr(x, -40.0), R::kEqual, kReq);
     s.UpdateVariables();
     EXPECT_DOUBLE_EQ(s.Value(y), 41.0);
     s.RemoveConstraint(pin);
@@ -241,9 +241,9 @@ std::map<LayoutPriority, double, std::greater<>> levelErrors(
     for (const RandomConstraint& c : cs) {
         double v = c.expression.Constant();
         for (const auto& t : c.expression.Terms()) v += t.coefficient * s.Value(t.variable);
-        double e = c.relation == R::Equal         ? std::fabs(v)
-                   : c.relation == R::LessOrEqual ? std::max(0.0, v)
-                                                  : std::max(0.0, -v);
+        double e = c.relation == R::kEqual         ? std::fabs(v)
+                   : c.relation == R::kLessOrEqual ? std::max(0.0, v)
+                                                   : std::max(0.0, -v);
         errors[c.priority] += e;
     }
     return errors;
@@ -261,15 +261,15 @@ std::vector<RandomConstraint> randomSystem(Solver& s, std::mt19937& rng, int ite
     std::uniform_int_distribution<int> level(0, 5);
     const LayoutPriority levels[] = {999, 990, 988, 750, 700, 600};
     std::vector<RandomConstraint> cs;
-    cs.push_back({expr(x[0], 0.0), R::Equal, kReq});
+    cs.push_back({expr(x[0], 0.0), R::kEqual, kReq});
     for (int i = 0; i + 1 < items; ++i) {
-        cs.push_back({LinearExpression(x[i + 1]) - x[i] - w[i], R::GreaterOrEqual, kReq});
+        cs.push_back({LinearExpression(x[i + 1]) - x[i] - w[i], R::kGreaterOrEqual, kReq});
     }
     for (int i = 0; i < items; ++i) {
-        cs.push_back({expr(w[i], -pos(rng) / 10), R::Equal, levels[level(rng)]});
-        cs.push_back({expr(w[i], -100.0), R::LessOrEqual, kReq});
-        cs.push_back({expr(x[i], -pos(rng)), R::Equal, levels[level(rng)]});
-        cs.push_back({expr(x[i], -pos(rng)), R::GreaterOrEqual, levels[level(rng)]});
+        cs.push_back({expr(w[i], -pos(rng) / 10), R::kEqual, levels[level(rng)]});
+        cs.push_back({expr(w[i], -100.0), R::kLessOrEqual, kReq});
+        cs.push_back({expr(x[i], -pos(rng)), R::kEqual, levels[level(rng)]});
+        cs.push_back({expr(x[i], -pos(rng)), R::kGreaterOrEqual, levels[level(rng)]});
     }
     return cs;
 }
@@ -320,7 +320,7 @@ TEST(SolverTest, RequiredEditsEitherHoldOrDropTheEditedConstraint) {
     for (const auto& c : cs) ids.push_back(s.AddConstraint(c.expression, c.relation, c.priority));
     std::vector<size_t> bounds;  // the required width caps
     for (size_t i = 0; i < cs.size(); ++i) {
-        if (cs[i].priority == kReq && cs[i].relation == R::LessOrEqual) bounds.push_back(i);
+        if (cs[i].priority == kReq && cs[i].relation == R::kLessOrEqual) bounds.push_back(i);
     }
     std::uniform_int_distribution<size_t> pick(0, bounds.size() - 1);
     std::uniform_real_distribution<double> cap(-10, 60);
@@ -333,8 +333,8 @@ TEST(SolverTest, RequiredEditsEitherHoldOrDropTheEditedConstraint) {
         if (round == 0) {
             for (size_t b : bounds) {
                 cs.push_back({LinearExpression(cs[b].expression.Terms()[0].variable),
-                              R::GreaterOrEqual, kReq});
-                ids.push_back(s.AddConstraint(cs.back().expression, R::GreaterOrEqual, kReq));
+                              R::kGreaterOrEqual, kReq});
+                ids.push_back(s.AddConstraint(cs.back().expression, R::kGreaterOrEqual, kReq));
             }
         }
         double c = cap(rng);
@@ -402,8 +402,8 @@ TEST(SolverTest, BatchedChangesMatchOneByOne) {
     float level = 100;
     for (int i = 0; i < kVars; ++i) {
         double c = constant(rng);
-        one.AddConstraint(expr(v1[i], c), R::Equal, 1 + i);
-        batch.AddConstraint(expr(vb[i], c), R::Equal, 1 + i);
+        one.AddConstraint(expr(v1[i], c), R::kEqual, 1 + i);
+        batch.AddConstraint(expr(vb[i], c), R::kEqual, 1 + i);
     }
     struct Made {
         Solver::NewConstraint forOne, forBatch;
@@ -412,7 +412,7 @@ TEST(SolverTest, BatchedChangesMatchOneByOne) {
         int a = var(rng), b = var(rng);
         double c = constant(rng);
         int k = kind(rng);
-        R rel = k < 3 ? R::Equal : k < 4 ? R::LessOrEqual : R::GreaterOrEqual;
+        R rel = k < 3 ? R::kEqual : k < 4 ? R::kLessOrEqual : R::kGreaterOrEqual;
         LayoutPriority p = k == 0 ? kReq : (level += 0.5f);
         double m = k == 1 ? 0.5 : 1.0;
         return Made{{LinearExpression(v1[a]) - m * LinearExpression(v1[b]) + c, rel, p},
@@ -462,17 +462,17 @@ TEST(SolverTest, SwitchingBackAndForthStaysBounded) {
     for (int i = 0; i < kRows; ++i) {
         top.push_back(s.AddVariable());
         height.push_back(s.AddVariable());
-        s.AddConstraint(expr(height[i], -30), R::Equal, kReq);
+        s.AddConstraint(expr(height[i], -30), R::kEqual, kReq);
     }
-    s.AddConstraint(expr(top[0]), R::Equal, kReq);
+    s.AddConstraint(expr(top[0]), R::kEqual, kReq);
     auto arrangement = [&](bool stacked) {
         std::vector<Solver::NewConstraint> cs;
         for (int i = 1; i < kRows; ++i) {
             LinearExpression below = LinearExpression(top[i]) - LinearExpression(top[i - 1]);
             if (stacked) below = below - LinearExpression(height[i - 1]);
-            cs.push_back({below, R::Equal, kReq});
+            cs.push_back({below, R::kEqual, kReq});
             // A weak wish that only one arrangement can meet.
-            cs.push_back({expr(top[i], -10.0 * i), R::Equal, 500});
+            cs.push_back({expr(top[i], -10.0 * i), R::kEqual, 500});
         }
         return cs;
     };
