@@ -146,12 +146,14 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
 
 // Fontconfig (through Pango), D-Bus (through SDL) and rlottie (its model cache) keep caches for
 // the life of the process; LeakSanitizer would report them at exit in every program that draws.
+// NOLINTNEXTLINE(readability-identifier-naming): the sanitizer runtime looks this name up
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:librlottie.so\n";
 }
 
 // Without this LeakSanitizer lists the suppressions it used on stderr at every exit, which turns
 // a program's one-line error message into eight lines.
+// NOLINTNEXTLINE(readability-identifier-naming): the sanitizer runtime looks this name up
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
