@@ -52,14 +52,14 @@ fuzz: deps
 	done
 
 # The sources against .clang-format: every file, or CHANGED=1 for the files changed since main.
-format-check:
+format-check: deps
 	@./tools/format-check $(if $(CHANGED),--changed)
-format:
+format: deps
 	@./tools/format-check --fix $(if $(CHANGED),--changed)
 
 # The naming rules of .clang-tidy over the product's sources, with BUILD's compile commands.
 naming-check: configure
-	@./tools/naming-check $(BUILD)
+	@JOBS=$(JOBS) ./tools/naming-check $(BUILD)
 
 clean:
 	@rm -rf build build-asan build-bench build-fuzz
