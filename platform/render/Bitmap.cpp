@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <png.h>
-#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/render/PixelMemory.h"
 
 namespace gfx {
 
@@ -45,23 +45,11 @@ png_uint_32 PixelsPerMetre(std::optional<double> dpi, double scale) {
     return static_cast<png_uint_32>(std::lround(72.0 * scale / kMetersPerInch));
 }
 
-constexpr size_t kHugePage = size_t{2} << 20;
-// From this size on the pixels get a mapping of their own (under it, Cairo's allocation).
-constexpr size_t kOwnMappingBytes = 2 * kHugePage;
+// From this size on the pixels get a mapping of their own (under it, Cairo's allocation): a
+// band drawn down a new bitmap touches a little of every 4 KB page.
+constexpr size_t kOwnMappingBytes = 2 * PixelMemory::kHugePage;
 // Cairo's largest image side.
 constexpr int kMaxSide = 32767;
-
-struct Mapping {
-    void* at;
-    size_t size;
-};
-const cairo_user_data_key_t kMappingKey{};
-
-void Unmap(void* data) {
-    auto* m = static_cast<Mapping*>(data);
-    munmap(m->at, m->size);
-    delete m;
-}
 
 // A cleared ARGB32 image surface (an error surface when it cannot be made).
 cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
@@ -69,36 +57,11 @@ cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
     size_t bytes = pixelWidth > 0 && pixelHeight > 0 && stride > 0
                        ? static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight)
                        : 0;
-    if (bytes < kOwnMappingBytes || pixelWidth > kMaxSide || pixelHeight > kMaxSide)
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    // Aligned to a huge page and offered for huge pages: the first touch of fresh memory then
-    // faults once per 2 MB instead of once per 4 KB. A band drawn down a new bitmap touches a
-    // little of every 4 KB page, and on a virtual machine those faults cost more than the
-    // drawing. Where the kernel gives no huge pages the mapping is ordinary memory.
-    size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw =
-        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    auto start = reinterpret_cast<uintptr_t>(raw);
-    uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) munmap(raw, aligned - start);
-    if (start + kHugePage > aligned)
-        munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
-    auto mapping = std::make_unique<Mapping>(Mapping{reinterpret_cast<void*>(aligned), size});
-    madvise(mapping->at, size, MADV_HUGEPAGE);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(mapping->at),
-                                            CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), Unmap) ==
-            CAIRO_STATUS_SUCCESS) {
-        mapping.release();  // the surface unmaps it when it goes
-        return surface;
-    }
-    cairo_surface_destroy(surface);
-    munmap(mapping->at, mapping->size);
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_surface_t* surface = nullptr;
+    if (bytes >= kOwnMappingBytes && pixelWidth <= kMaxSide && pixelHeight <= kMaxSide)
+        surface = PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    return surface ? surface
+                   : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
 }
 
 }  // namespace

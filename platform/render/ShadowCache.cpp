@@ -8,9 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/render/PixelMemory.h"
+
 namespace gfx {
 
 namespace {
+
+// From this size on a mask has a mapping of its own (a quarter of a huge page wasted at most
+// four times over; a few such shadows are on screen at a time).
+constexpr size_t kOwnMappingBytes = PixelMemory::kHugePage / 4;
 
 // Box widths whose three passes approximate a Gaussian of the given sigma.
 void BoxSizes(double sigma, int sizes[3]) {
@@ -101,18 +107,30 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     if (sigma < 0.3) return;
     int sizes[3];
     BoxSizes(sigma, sizes);
-    // Scratch kept between masks: a window-sized mask needs megabytes, and
-    // fresh pages cost a fault each.
-    thread_local std::vector<unsigned char> tmp;
+    // Scratch kept between masks: a window-sized mask needs megabytes, and fresh pages cost a
+    // fault each, so it is on huge pages too.
+    struct Scratch {
+        unsigned char* data = nullptr;
+        size_t size = 0;
+        ~Scratch() { PixelMemory::Unmap(data, size); }
+    };
+    thread_local Scratch tmp;
     thread_local std::vector<int> sums;
     size_t need = static_cast<size_t>(stride) * h;
-    if (tmp.size() < need) tmp.resize(need);
+    if (tmp.size < need) {
+        PixelMemory::Unmap(tmp.data, tmp.size);
+        tmp.data = static_cast<unsigned char*>(PixelMemory::Map(need, &tmp.size));
+        if (!tmp.data) {
+            tmp.size = 0;
+            return;  // out of memory: the shadow stays sharp
+        }
+    }
     for (int k = 0; k < 3; ++k) {
         int r = (sizes[k] - 1) / 2;
         if (r <= 0) continue;
         std::vector<unsigned char> avg = Averages(2 * r + 1);
-        BoxPassRows(data, tmp.data(), w, h, stride, r, avg.data());
-        BoxPassColumns(tmp.data(), data, w, h, stride, r, avg.data(), sums);
+        BoxPassRows(data, tmp.data, w, h, stride, r, avg.data());
+        BoxPassColumns(tmp.data, data, w, h, stride, r, avg.data(), sums);
     }
 }
 
@@ -201,7 +219,12 @@ cairo_surface_t* ShadowCache::Render(const Path& path, const Rect& b, double rad
     int w = static_cast<int>(std::ceil(b.Width() * density)) + 2 * margin;
     int h = static_cast<int>(std::ceil(b.Height() * density)) + 2 * margin;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    // A large mask (a popover's, the pad's) is made on huge pages: on fresh small pages its
+    // faults took longer than the blur, the first time such a shadow was drawn.
+    cairo_surface_t* s = nullptr;
+    if (static_cast<size_t>(w) * h >= kOwnMappingBytes)
+        s = PixelMemory::NewSurface(CAIRO_FORMAT_A8, w, h);
+    if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, margin, margin);
     cairo_scale(cr, density, density);

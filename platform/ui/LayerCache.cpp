@@ -1,11 +1,12 @@
 #include "platform/ui/LayerCache.h"
 
 #include <cairo.h>
-#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "platform/render/PixelMemory.h"
 
 namespace ui {
 
@@ -22,23 +23,19 @@ LayerCache::~LayerCache() {
 namespace {
 const cairo_user_data_key_t kBlockKey{};
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
-// Zeroed memory for a bitmap of `bytes`, and how much was taken. A large one is asked for in
-// whole huge pages: its first touch is then a fault per 2 MB instead of one per 4 kB, which
-// under a virtual machine cost more than a frame.
+// Zeroed memory for a bitmap of `bytes`, and how much was taken: a large one in whole huge
+// pages (see gfx::PixelMemory).
 void* NewMemory(size_t bytes, size_t* taken) {
-    if (bytes < kHugePage) {
-        *taken = bytes;
-        return std::calloc(bytes, 1);
-    }
-    size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* data = std::aligned_alloc(kHugePage, whole);
-    if (!data) return nullptr;
-    madvise(data, whole, MADV_HUGEPAGE);  // only advice: without it the pages are small
-    std::memset(data, 0, bytes);
-    *taken = whole;
-    return data;
+    if (bytes >= gfx::PixelMemory::kHugePage) return gfx::PixelMemory::Map(bytes, taken);
+    *taken = bytes;
+    return std::calloc(bytes, 1);
+}
+
+void FreeMemory(void* data, size_t taken) {
+    if (taken >= gfx::PixelMemory::kHugePage)
+        gfx::PixelMemory::Unmap(data, taken);
+    else
+        std::free(data);
 }
 }  // namespace
 
@@ -72,7 +69,7 @@ cairo_surface_t* LayerCache::NewSurface(int width, int height) {
         cairo_surface_set_user_data(surface, &kBlockKey, block, &LayerCache::Recycle) !=
             CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        std::free(block->data);
+        FreeMemory(block->data, block->bytes);
         delete block;
         return nullptr;
     }
@@ -87,13 +84,13 @@ void LayerCache::Recycle(void* pointer) {
         cache.pool_.push_back(*block);
         cache.pooledBytes_ += block->bytes;
     } else {
-        std::free(block->data);
+        FreeMemory(block->data, block->bytes);
     }
     delete block;
 }
 
 void LayerCache::FreePool() {
-    for (Block& b : pool_) std::free(b.data);
+    for (Block& b : pool_) FreeMemory(b.data, b.bytes);
     pool_.clear();
     pooledBytes_ = 0;
 }

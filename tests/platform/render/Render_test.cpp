@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/Image.h"
 #include "platform/render/Path.h"
+#include "platform/render/PixelMemory.h"
 #include "platform/render/ShadowCache.h"
 #include "platform/render/TextLayout.h"
 #include "tests/platform/render/PngChunks.h"
@@ -287,6 +289,27 @@ TEST(Shadow, ASolidInsideIsFilledWithTheSamePixels) {
         EXPECT_EQ(differing, 0);
         EXPECT_NE(drawn->PixelAt(350, 300), gfx::Color::Rgb(240, 240, 230));  // the shadow is there
     }
+}
+
+// A large shadow's mask is first touched while a frame is drawn: it is made on memory of its own,
+// aligned to a huge page (one fault per 2 MB), and blurred there like any other.
+TEST(Shadow, ALargeMaskIsOnHugePageMemory) {
+    gfx::ShadowCache::Shared().Clear();
+    const gfx::Path panel = gfx::Path::FromRoundedRect({0, 0, 600, 280}, 14);
+    const gfx::ShadowCache::Mask* mask = gfx::ShadowCache::Shared().Get(panel, 12, 2);
+    ASSERT_TRUE(mask);
+    const unsigned char* data = cairo_image_surface_get_data(mask->surface);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % gfx::PixelMemory::kHugePage, 0u);
+    const int stride = cairo_image_surface_get_stride(mask->surface);
+    const int h = cairo_image_surface_get_height(mask->surface);
+    const int w = cairo_image_surface_get_width(mask->surface);
+    // Clear at the corner, solid in the middle, a ramp across the edge.
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[static_cast<size_t>(h / 2) * stride + w / 2], 255);
+    int margin = static_cast<int>(-mask->origin.x * 2);
+    unsigned char edge = data[static_cast<size_t>(h / 2) * stride + margin];
+    EXPECT_GT(edge, 60);
+    EXPECT_LT(edge, 200);
 }
 
 TEST(Text, MeasuresTruncatesAndScales) {
