@@ -384,7 +384,10 @@ bool LayoutEngine::Apply(LayoutItem& item) {
     s.hasApplied = true;
     s.reapply = false;
     item.ApplyLayoutFrame(frame);
-    if (resized) item.needsLayout_ = true;
+    if (resized) {
+        item.needsLayout_ = true;
+        hooksPending_ = true;
+    }
     return true;
 }
 
@@ -417,16 +420,21 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
     int iteration = 0;
     while (true) {
         ++iteration;
+        // Every flag an item of an engine's tree raises also raises the engine's: a pass that
+        // only moves solved frames (a thrown view each frame) walks no tree.
+        bool walk = !engine || engine->hooksPending_;
         if (engine) engine->hooksPending_ = false;
-        UpdateConstraintsIfNeeded(root);
+        if (walk) UpdateConstraintsIfNeeded(root);
         if (engine) engine->SolveAndApply();
-        ForEachTopDown(root, [](LayoutItem& item) {
-            if (!item.needsLayout_) return;
-            item.needsLayout_ = false;
-            item.RunLayoutSubviewsHooks();
-        });
+        if (walk || engine->hooksPending_) {
+            ForEachTopDown(root, [](LayoutItem& item) {
+                if (!item.needsLayout_) return;
+                item.needsLayout_ = false;
+                item.RunLayoutSubviewsHooks();
+            });
+        }
         if (engine && engine->passHook_) engine->passHook_();
-        bool again = HooksPending(root);
+        bool again = (!engine || engine->hooksPending_) && HooksPending(root);
         if (engine) {
             engine->hooksPending_ = again;
             again = again || engine->dirty_;

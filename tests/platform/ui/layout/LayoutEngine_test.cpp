@@ -47,6 +47,7 @@ class TestView : public LayoutItem {
 
     LayoutItem* LayoutParent() const override { return parent_; }
     void ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const override {
+        ++walked;
         for (const auto& c : children_) fn(*c);
     }
     bool TranslatesFrameIntoConstraints() const override { return framePlaced_; }
@@ -71,6 +72,7 @@ class TestView : public LayoutItem {
 
     gfx::Rect frame;
     int applied = 0;
+    mutable int walked = 0;  // times a walk of the tree went through this item's children
     gfx::Size intrinsic{kNoIntrinsicMetric, kNoIntrinsicMetric};
     std::function<void()> onUpdateConstraints;
     std::function<void()> onLayoutSubviews;
@@ -239,6 +241,38 @@ TEST_F(LayoutTest, FramePlacedViewsKeepTheirFrameAndConstrainedViewsFollowThem) 
 
     Resize(400, 400);
     ExpectRect(physics->frame, 100, 100, 200, 200, "physics re-placed once its solution changed");
+}
+
+// A view thrown by code moves every frame; the pass that follows it only solves and hands out
+// frames (one walk), without walking the tree for hooks nobody asked for.
+TEST_F(LayoutTest, APassThatOnlyMovesFramesWalksNoTree) {
+    auto thrown = AddView(*root, true);
+    thrown->frame = {0, 0, 20, 20};
+    auto follower = AddView(*root);
+    int hooks = 0;
+    follower->onLayoutSubviews = [&] { ++hooks; };
+    auto width = follower->WidthAnchor().ConstraintEqualToConstant(10);
+    LayoutConstraint::Activate(
+        {follower->LeadingAnchor().ConstraintEqualTo(thrown->TrailingAnchor()),
+         follower->TopAnchor().ConstraintEqualTo(thrown->TopAnchor()), width,
+         follower->HeightAnchor().ConstraintEqualToConstant(10)});
+    engine->LayoutIfNeeded();
+    ASSERT_EQ(hooks, 1);
+
+    root->walked = 0;
+    for (int y = 1; y <= 3; ++y) {
+        thrown->SetFrameByCode({0, double(y), 20, 20});
+        engine->LayoutIfNeeded();
+        ExpectRect(follower->frame, 20, y, 10, 10, "follower");
+    }
+    EXPECT_EQ(root->walked, 3);
+    EXPECT_EQ(hooks, 1);
+
+    // A size change still reaches the hooks of what changed size.
+    width->SetConstant(15);
+    engine->LayoutIfNeeded();
+    EXPECT_EQ(hooks, 2);
+    ExpectRect(follower->frame, 20, 3, 15, 10, "follower resized");
 }
 
 // Only the horizontal position is constrained: the vertical one stays where code put it, in
