@@ -1,6 +1,7 @@
 // The keypad window (tests/platform/host/Keypad.h): 50 keys with two outer shadows each, a few
 // labels, at 1024×1366 ×2.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "bench/FrameTimes.h"
 #include "platform/render/Canvas.h"
@@ -11,6 +12,12 @@
 #include "tests/platform/ui/ChurnWindow.h"
 
 namespace {
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 struct Pad : testing_keypad::Keypad {
     Pad() : bitmap(std::make_unique<gfx::Bitmap>(2048, 2732, 2.0)) {}
@@ -97,8 +104,14 @@ void BM_HitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTest);
 
+// Rounds of a fixed number of frames, each reported: the first is the process's first
+// animation, whose bitmaps are made on memory never touched before (a user's first toggle of the
+// keypad in a session); page_faults counts the faults of the round's frames.
 void BM_AnimationFrame(benchmark::State& state) {
     Pad pad;
+    // The keypad as shown before it is toggled: drawn once, its shadow masks made.
+    pad.host.RenderFrame();
+    long faults = MinorFaults();
     // Every key moving and fading: one frame = presented values + a redraw of the damage.
     ui::Animator::Animate(100, [&] {
         for (auto& k : pad.keys) {
@@ -114,8 +127,9 @@ void BM_AnimationFrame(benchmark::State& state) {
         });
     }
     frames.Report(state);
+    state.counters["page_faults"] = double(MinorFaults() - faults);
 }
-BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimationFrame)->Iterations(60)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // A layout pass of a window with one live view, before any churn (0) and after 10,000 views
 // were added beside it and removed: the two must cost about the same.
