@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/render/PixelArena.h"
 #include "platform/render/PixelMemory.h"
 
 namespace ui {
@@ -22,22 +23,28 @@ LayerCache::~LayerCache() {
 
 namespace {
 const cairo_user_data_key_t kBlockKey{};
+// Under this a bitmap's memory comes from malloc, whose heap is mostly touched already.
+constexpr size_t kArenaMinBytes = size_t{64} << 10;
+}  // namespace
 
 // Zeroed memory for a bitmap of `bytes`, and how much was taken: a large one in whole huge
-// pages (see gfx::PixelMemory).
-void* NewMemory(size_t bytes, size_t* taken) {
-    if (bytes >= gfx::PixelMemory::kHugePage) return gfx::PixelMemory::Map(bytes, taken);
+// pages of its own, a middling one from runs of huge pages shared with others (see
+// gfx::PixelMemory).
+void* LayerCache::NewMemory(size_t bytes, size_t* taken) {
+    if (bytes > gfx::PixelArena::kRunBytes) return gfx::PixelMemory::Map(bytes, taken);
     *taken = bytes;
+    if (bytes >= kArenaMinBytes) return arena_.Take(bytes);
     return std::calloc(bytes, 1);
 }
 
-void FreeMemory(void* data, size_t taken) {
-    if (taken >= gfx::PixelMemory::kHugePage)
+void LayerCache::FreeMemory(void* data, size_t taken) {
+    if (taken > gfx::PixelArena::kRunBytes)
         gfx::PixelMemory::Unmap(data, taken);
+    else if (taken >= kArenaMinBytes)
+        arena_.Give(data, taken);
     else
         std::free(data);
 }
-}  // namespace
 
 cairo_surface_t* LayerCache::NewSurface(int width, int height) {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
@@ -84,7 +91,7 @@ void LayerCache::Recycle(void* pointer) {
         cache.pool_.push_back(*block);
         cache.pooledBytes_ += block->bytes;
     } else {
-        FreeMemory(block->data, block->bytes);
+        cache.FreeMemory(block->data, block->bytes);
     }
     delete block;
 }

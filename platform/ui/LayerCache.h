@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/PixelArena.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
@@ -75,6 +77,8 @@ class LayerCache {
     };
     static void Recycle(void* block);
     void FreePool();
+    void* NewMemory(size_t bytes, size_t* taken);
+    void FreeMemory(void* data, size_t taken);
 
     std::map<Key, Slot> map_;
     std::list<Key> lru_;  // most recently used first
@@ -85,6 +89,7 @@ class LayerCache {
     static constexpr size_t kPoolBytes = 24u << 20;
     std::vector<Block> pool_;
     size_t pooledBytes_ = 0;
+    gfx::PixelArena arena_;  // memory of middling bitmaps
 };
 
 }  // namespace ui

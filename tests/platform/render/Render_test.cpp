@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "platform/render/AttributedString.h"
 #include "platform/render/Bitmap.h"
@@ -13,6 +15,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/Image.h"
 #include "platform/render/Path.h"
+#include "platform/render/PixelArena.h"
 #include "platform/render/PixelMemory.h"
 #include "platform/render/ShadowCache.h"
 #include "platform/render/TextLayout.h"
@@ -289,6 +292,42 @@ TEST(Shadow, ASolidInsideIsFilledWithTheSamePixels) {
         EXPECT_EQ(differing, 0);
         EXPECT_NE(drawn->PixelAt(350, 300), gfx::Color::Rgb(240, 240, 230));  // the shadow is there
     }
+}
+
+// Buffers smaller than a huge page share runs of them: eight of 240 kB lie in one, a freed one's
+// place is taken again cleared, merged gaps take a larger one, and an empty run goes back.
+TEST(PixelArena, CarvesRunsOfHugePagesAndGivesThemBack) {
+    gfx::PixelArena arena;
+    constexpr size_t kBytes = 240000;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 8; ++i) {
+        auto* p = static_cast<unsigned char*>(arena.Take(kBytes));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p[0] + p[kBytes - 1], 0);
+        std::memset(p, 0xab, kBytes);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);
+    auto run = [](const void* p) {
+        return reinterpret_cast<uintptr_t>(p) / gfx::PixelMemory::kHugePage;
+    };
+    for (unsigned char* b : blocks) EXPECT_EQ(run(b), run(blocks[0]));
+
+    arena.Give(blocks[3], kBytes);
+    auto* again = static_cast<unsigned char*>(arena.Take(kBytes));
+    EXPECT_EQ(again, blocks[3]);
+    EXPECT_EQ(again[0] + again[kBytes / 2] + again[kBytes - 1], 0);
+    // Two neighbours freed make room for one twice their size.
+    arena.Give(blocks[4], kBytes);
+    arena.Give(blocks[5], kBytes);
+    auto* twice = static_cast<unsigned char*>(arena.Take(2 * kBytes));
+    EXPECT_EQ(twice, blocks[4]);
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);
+
+    arena.Give(again, kBytes);
+    arena.Give(twice, 2 * kBytes);
+    for (size_t i : {0, 1, 2, 6, 7}) arena.Give(blocks[i], kBytes);
+    EXPECT_EQ(arena.MappedBytes(), 0u);
 }
 
 // A large shadow's mask is first touched while a frame is drawn: it is made on memory of its own,

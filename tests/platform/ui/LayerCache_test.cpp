@@ -3,13 +3,37 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/PixelMemory.h"
 #include "platform/ui/Layer.h"
 
 namespace {
+
+// Whether the mapping holding `p` is offered for huge pages (its "hg" flag in /proc/self/smaps).
+bool OnHugePages(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    auto at = reinterpret_cast<uintptr_t>(p);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > 8 &&
+            line.find('-') < line.find(' ')) {
+            inside = at >= from && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line.find(" hg") != std::string::npos;
+        }
+    }
+    return false;
+}
 
 // A new bitmap takes the memory of one dropped before (already mapped, so no page faults),
 // cleared; a much smaller one does not take a large block, and a disabled cache keeps nothing.
@@ -47,6 +71,27 @@ TEST(LayerCache, NewSurfacesReuseTheMemoryOfDroppedOnesCleared) {
 
     cache.SetEnabled(false);
     EXPECT_EQ(cache.PooledBytes(), 0u);
+    cache.SetEnabled(true);
+}
+
+// Bitmaps made at once on fresh memory (a keypad's keys as they start to move) share runs of huge
+// pages: a handful of page faults instead of one per 4 kB.
+TEST(LayerCache, NewSurfacesShareHugePages) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    cache.SetEnabled(false);
+    cache.SetEnabled(true);
+    std::vector<cairo_surface_t*> surfaces;
+    for (int i = 0; i < 6; ++i) surfaces.push_back(cache.NewSurface(380, 270));
+    std::set<uintptr_t> pages;
+    for (cairo_surface_t* s : surfaces) {
+        ASSERT_NE(s, nullptr);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        EXPECT_TRUE(OnHugePages(data));
+        pages.insert(reinterpret_cast<uintptr_t>(data) / gfx::PixelMemory::kHugePage);
+    }
+    EXPECT_LE(pages.size(), 2u);
+    for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+    cache.SetEnabled(false);
     cache.SetEnabled(true);
 }
 
