@@ -90,6 +90,11 @@ void Canvas::StrokePath(const Path& p, const Color& c, double lineWidth, const S
     cairo_restore(cr_);
 }
 
+namespace {
+// A shadow blurred this many mask pixels or more is resampled from its nearest pixel.
+constexpr double kNearestBlur = 4;
+}  // namespace
+
 void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {
     if (color.a <= 0 || p.IsEmpty()) return;
     // The mask is made at the pixel density the context currently draws at.
@@ -138,7 +143,20 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
         cairo_set_matrix(cr_, &m);
         cairo_clip(cr_);
     }
-    cairo_mask_surface(cr_, mask->surface, x, y);
+    if (exact || radius * maskDensity < kNearestBlur) {
+        cairo_mask_surface(cr_, mask->surface, x, y);
+    } else {
+        // Resampled (a zoom) and widely blurred: the nearest pixel is a step of a level or two
+        // from its neighbours, and sampling it costs a third of filtering (a popover's first
+        // frame).
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask->surface);
+        cairo_matrix_t at;
+        cairo_matrix_init_translate(&at, -x, -y);
+        cairo_pattern_set_matrix(pattern, &at);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_FAST);
+        cairo_mask(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+    }
     cairo_restore(cr_);
 }
 

@@ -18,6 +18,9 @@ namespace {
 // four times over; a few such shadows are on screen at a time).
 constexpr size_t kOwnMappingBytes = PixelMemory::kHugePage / 4;
 
+// The least blur, in pixels, made on a coarser grid than the mask's.
+constexpr double kCoarseSigma = 10;
+
 // Box widths whose three passes approximate a Gaussian of the given sigma.
 void BoxSizes(double sigma, int sizes[3]) {
     double wIdeal = std::sqrt(12 * sigma * sigma / 3 + 1);
@@ -37,100 +40,137 @@ std::vector<unsigned char> Averages(int win) {
     return avg;
 }
 
-// One running-sum box pass along each row. Outside the buffer counts as 0 (the mask has a blank
-// margin). A shadow under a large shape is mostly all clear or all opaque: only the band along its
-// edges is summed, the rest is set.
-void BoxPassRows(const unsigned char* src, unsigned char* dst, int w, int h, int stride, int r,
-                 const unsigned char* avg) {
+// One running-sum box pass along a row, from `s` into `d`. Outside the row counts as 0 (the mask
+// has a blank margin). A shadow under a large shape is mostly all clear or all opaque: only the
+// band along its edges is summed, the rest is set.
+void BoxPassRow(const unsigned char* s, unsigned char* d, int w, int r, const unsigned char* avg) {
     const int win = 2 * r + 1;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* s = src + static_cast<size_t>(y) * stride;
-        unsigned char* d = dst + static_cast<size_t>(y) * stride;
-        int sum = 0;
-        for (int i = 0; i <= r && i < w; ++i) sum += s[i];
-        for (int i = 0; i < w;) {
-            if (sum == 0 || sum == 255 * win) {
-                // The window is all clear or all opaque: so is the output until a pixel of
-                // another value enters it.
-                unsigned char v = sum ? 255 : 0;
-                int end = i + r + 1;
-                while (end < w && s[end] == v) ++end;
-                int last = v == 0 && end == w ? w - 1 : end - r - 1;
-                std::memset(d + i, v, last - i + 1);
-                i = last + 1;
-                sum = 0;
-                for (int k = std::max(0, i - r); k <= i + r && k < w; ++k) sum += s[k];
-                if (i >= w) break;
-            }
-            d[i] = avg[sum];
-            int out = i - r, in = i + r + 1;
-            if (out >= 0) sum -= s[out];
-            if (in < w) sum += s[in];
-            ++i;
+    int sum = 0;
+    for (int i = 0; i <= r && i < w; ++i) sum += s[i];
+    for (int i = 0; i < w;) {
+        if (sum == 0 || sum == 255 * win) {
+            // The window is all clear or all opaque: so is the output until a pixel of another
+            // value enters it.
+            unsigned char v = sum ? 255 : 0;
+            int end = i + r + 1;
+            while (end < w && s[end] == v) ++end;
+            int last = v == 0 && end == w ? w - 1 : end - r - 1;
+            std::memset(d + i, v, last - i + 1);
+            i = last + 1;
+            sum = 0;
+            for (int k = std::max(0, i - r); k <= i + r && k < w; ++k) sum += s[k];
+            if (i >= w) break;
         }
+        d[i] = avg[sum];
+        int out = i - r, in = i + r + 1;
+        if (out >= 0) sum -= s[out];
+        if (in < w) sum += s[in];
+        ++i;
     }
 }
 
-// The same pass down the columns, made row by row with one running sum per column, so memory is
-// read in order (a column at a time strides through a cache line per pixel).
-void BoxPassColumns(const unsigned char* src, unsigned char* dst, int w, int h, int stride, int r,
-                    const unsigned char* avg, std::vector<int>& sums) {
+// The pass along every row, in place: each row is read from a copy of it.
+void BoxPassRows(unsigned char* data, int w, int h, int stride, int r, const unsigned char* avg,
+                 std::vector<unsigned char>& line) {
+    line.resize(w);
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = data + static_cast<size_t>(y) * stride;
+        std::memcpy(line.data(), row, w);
+        BoxPassRow(line.data(), row, w, r, avg);
+    }
+}
+
+// The same pass down the columns, in place, made row by row with one running sum per column, so
+// memory is read in order (a column at a time strides through a cache line per pixel). The input
+// rows still to leave the window are kept in a ring of r + 1 rows.
+void BoxPassColumns(unsigned char* data, int w, int h, int stride, int r, const unsigned char* avg,
+                    std::vector<int>& sums, std::vector<unsigned char>& ring) {
     sums.assign(w, 0);
+    ring.resize(static_cast<size_t>(r + 1) * w);
     int* sum = sums.data();
+    auto row = [&](int k) { return data + static_cast<size_t>(k) * stride; };
+    auto kept = [&](int k) { return ring.data() + static_cast<size_t>(k % (r + 1)) * w; };
     for (int i = 0; i <= r && i < h; ++i) {
-        const unsigned char* s = src + static_cast<size_t>(i) * stride;
+        const unsigned char* s = row(i);
         for (int x = 0; x < w; ++x) sum[x] += s[x];
     }
-    auto row = [&](int k) {
-        return k >= 0 && k < h ? src + static_cast<size_t>(k) * stride : nullptr;
-    };
     for (int y = 0; y < h; ++y) {
-        unsigned char* d = dst + static_cast<size_t>(y) * stride;
+        unsigned char* d = row(y);
+        std::memcpy(kept(y), d, w);
         for (int x = 0; x < w; ++x) d[x] = avg[sum[x]];
+        auto leaving = [&] { return y - r >= 0 ? kept(y - r) : nullptr; };
+        auto entering = [&] { return y + r + 1 < h ? row(y + r + 1) : nullptr; };
         // While the row entering equals the row leaving (the straight sides of a shape) the sums
         // stay, and so does the output.
-        const unsigned char *leaving = row(y - r), *entering = row(y + r + 1);
-        while (leaving && entering && y + 1 < h && std::memcmp(leaving, entering, w) == 0) {
-            std::memcpy(d + stride, d, w);
-            d += stride;
+        while (leaving() && entering() && y + 1 < h && std::memcmp(leaving(), entering(), w) == 0) {
             ++y;
-            leaving = row(y - r), entering = row(y + r + 1);
+            std::memcpy(kept(y), row(y), w);
+            std::memcpy(row(y), row(y - 1), w);
         }
-        if (leaving)
-            for (int x = 0; x < w; ++x) sum[x] -= leaving[x];
-        if (entering)
-            for (int x = 0; x < w; ++x) sum[x] += entering[x];
+        if (const unsigned char* out = leaving())
+            for (int x = 0; x < w; ++x) sum[x] -= out[x];
+        if (const unsigned char* in = entering())
+            for (int x = 0; x < w; ++x) sum[x] += in[x];
     }
 }
 
+// Three box passes each way, in place: a Gaussian of about `sigma`.
 void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     if (sigma < 0.3) return;
     int sizes[3];
     BoxSizes(sigma, sizes);
-    // Scratch kept between masks: a window-sized mask needs megabytes, and fresh pages cost a
-    // fault each, so it is on huge pages too.
-    struct Scratch {
-        unsigned char* data = nullptr;
-        size_t size = 0;
-        ~Scratch() { PixelMemory::Unmap(data, size); }
-    };
-    thread_local Scratch tmp;
+    thread_local std::vector<unsigned char> line, ring;
     thread_local std::vector<int> sums;
-    size_t need = static_cast<size_t>(stride) * h;
-    if (tmp.size < need) {
-        PixelMemory::Unmap(tmp.data, tmp.size);
-        tmp.data = static_cast<unsigned char*>(PixelMemory::Map(need, &tmp.size));
-        if (!tmp.data) {
-            tmp.size = 0;
-            return;  // out of memory: the shadow stays sharp
-        }
-    }
     for (int k = 0; k < 3; ++k) {
         int r = (sizes[k] - 1) / 2;
         if (r <= 0) continue;
         std::vector<unsigned char> avg = Averages(2 * r + 1);
-        BoxPassRows(data, tmp.data, w, h, stride, r, avg.data());
-        BoxPassColumns(tmp.data, data, w, h, stride, r, avg.data(), sums);
+        BoxPassRows(data, w, h, stride, r, avg.data(), line);
+        BoxPassColumns(data, w, h, stride, r, avg.data(), sums, ring);
+    }
+}
+
+// `low` (lw × lh) enlarged `k` times onto `data` (w × h) by bilinear interpolation, low pixel i
+// covering pixels k·i to k·i + k − 1.
+void Enlarge(const unsigned char* low, int lw, int lh, int lstride, int k, unsigned char* data,
+             int w, int h, int stride) {
+    struct Tap {
+        int i0, i1, f;  // f in 256ths of i1
+    };
+    auto taps = [k](int n, int count) {
+        std::vector<Tap> t(n);
+        for (int x = 0; x < n; ++x) {
+            double u = (x + 0.5) / k - 0.5;
+            int i0 = static_cast<int>(std::floor(u));
+            int f = static_cast<int>(std::lround((u - i0) * 256));
+            t[x] = {std::clamp(i0, 0, count - 1), std::clamp(i0 + 1, 0, count - 1), f};
+        }
+        return t;
+    };
+    std::vector<Tap> across = taps(w, lw), down = taps(h, lh);
+    // Two low rows enlarged across, in 256ths, kept while the rows below use them.
+    std::vector<unsigned> rows[2] = {std::vector<unsigned>(w), std::vector<unsigned>(w)};
+    int rowOf[2] = {-1, -1};
+    auto across256 = [&](int j) -> const unsigned* {
+        int slot = rowOf[0] == j ? 0 : rowOf[1] == j ? 1 : -1;
+        if (slot < 0) {
+            slot = rowOf[0] == -1 || (rowOf[1] != -1 && rowOf[0] < rowOf[1]) ? 0 : 1;
+            const unsigned char* s = low + static_cast<size_t>(j) * lstride;
+            for (int x = 0; x < w; ++x) {
+                const Tap& t = across[x];
+                rows[slot][x] = s[t.i0] * (256 - t.f) + s[t.i1] * t.f;
+            }
+            rowOf[slot] = j;
+        }
+        return rows[slot].data();
+    };
+    for (int y = 0; y < h; ++y) {
+        const Tap& t = down[y];
+        const unsigned* a = across256(t.i0);
+        const unsigned* b = across256(t.i1);
+        unsigned char* d = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x)
+            d[x] = static_cast<unsigned char>((a[x] * (256 - t.f) + b[x] * t.f + 32768) >> 16);
     }
 }
 
@@ -225,16 +265,36 @@ cairo_surface_t* ShadowCache::Render(const Path& path, const Rect& b, double rad
     if (static_cast<size_t>(w) * h >= kOwnMappingBytes)
         s = PixelMemory::NewSurface(CAIRO_FORMAT_A8, w, h);
     if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(s);
+    // A wide blur leaves nothing finer than a few pixels: it is made on a grid k times coarser
+    // (k² times fewer pixels, sigma still ten of them or more) and enlarged.
+    const int k = sigma >= 2 * kCoarseSigma ? static_cast<int>(sigma / kCoarseSigma) : 1;
+    cairo_surface_t* target = s;
+    if (k > 1)
+        target = cairo_image_surface_create(CAIRO_FORMAT_A8, (w + k - 1) / k, (h + k - 1) / k);
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, 1.0 / k, 1.0 / k);
     cairo_translate(cr, margin, margin);
     cairo_scale(cr, density, density);
     cairo_translate(cr, -b.X(), -b.Y());
     path.Replay(cr);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(s);
+    cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(s);
-    Blur(data, w, h, cairo_image_surface_get_stride(s), sigma);
+    if (k > 1) {
+        int lw = cairo_image_surface_get_width(target), lh = cairo_image_surface_get_height(target);
+        int lstride = cairo_image_surface_get_stride(target);
+        unsigned char* low = cairo_image_surface_get_data(target);
+        if (low) {
+            Blur(low, lw, lh, lstride, sigma / k);
+            blurredPixels_ += static_cast<size_t>(lw) * lh;
+            Enlarge(low, lw, lh, lstride, k, data, w, h, cairo_image_surface_get_stride(s));
+        }
+        cairo_surface_destroy(target);
+    } else {
+        Blur(data, w, h, cairo_image_surface_get_stride(s), sigma);
+        blurredPixels_ += static_cast<size_t>(w) * h;
+    }
     *solid = SolidBox(data, w, h, cairo_image_surface_get_stride(s));
     cairo_surface_mark_dirty(s);
     cairo_surface_set_device_scale(s, density, density);

@@ -32,6 +32,8 @@ class ShadowCache {
     void SetCapacity(size_t entries);
     void Clear();
     size_t Size() const { return map_.size(); }
+    // Pixels the blur went over, all masks so far: a wide blur is made on a coarser grid.
+    size_t BlurredPixels() const { return blurredPixels_; }
     // Turns caching off (benchmarks measure the full cost this way).
     void SetEnabled(bool enabled);
 
@@ -45,8 +47,8 @@ class ShadowCache {
         std::list<std::string>::iterator lru;
     };
     // `bounds` are the path's (measured once per shadow by the caller).
-    static cairo_surface_t* Render(const Path& path, const Rect& bounds, double radius,
-                                   double density, Point* origin, Rect* solid);
+    cairo_surface_t* Render(const Path& path, const Rect& bounds, double radius, double density,
+                            Point* origin, Rect* solid);
     void Evict();
 
     std::unordered_map<std::string, Entry> map_;
@@ -55,6 +57,7 @@ class ShadowCache {
     bool enabled_ = true;
     Mask scratch_{};
     cairo_surface_t* uncached_ = nullptr;
+    size_t blurredPixels_ = 0;
 };
 
 }  // namespace gfx

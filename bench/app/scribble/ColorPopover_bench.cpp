@@ -45,6 +45,7 @@ void BM_OpenColorPopover(benchmark::State& state) {
     host.RenderFrame();
 
     bench::FrameTimes frames;
+    double firstFrame = -1;
     for (auto _ : state) {
         auto start = Clock::now();
         auto picker = std::make_shared<scribble::SPColorPopoverController>();
@@ -57,7 +58,10 @@ void BM_OpenColorPopover(benchmark::State& state) {
             // Frames that drew something: the appearance, not the idle ones after it.
             auto frame = Clock::now();
             host.Advance(1.0 / 60);
-            if (!host.RenderFrame().empty()) frames.Add(Ms(frame));
+            if (host.RenderFrame().empty()) continue;
+            frames.Add(Ms(frame));
+            // The process's first opening's first frame: its shadow is blurred for the first time.
+            if (firstFrame < 0) firstFrame = Ms(frame);
         }
         state.PauseTiming();
         picker->Dismiss(false);
@@ -67,6 +71,7 @@ void BM_OpenColorPopover(benchmark::State& state) {
     }
     state.counters["frame_max_ms"] = frames.Worst();
     state.counters["frame_median_ms"] = frames.Median();
+    state.counters["first_frame_ms"] = firstFrame;
 }
 BENCHMARK(BM_OpenColorPopover)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -328,6 +329,44 @@ TEST(PixelArena, CarvesRunsOfHugePagesAndGivesThemBack) {
     arena.Give(twice, 2 * kBytes);
     for (size_t i : {0, 1, 2, 6, 7}) arena.Give(blocks[i], kBytes);
     EXPECT_EQ(arena.MappedBytes(), 0u);
+}
+
+// A wide blur is made on a coarser grid and enlarged: a fraction of the pixels go through the
+// blur, and across a straight side the mask still follows a Gaussian's edge.
+TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
+    struct Case {
+        double radius, density;
+        size_t mostBlurredPart;  // of the mask's pixels, 1 / this at most
+    };
+    // clang-format off
+    const Case cases[] = {
+        {12, 2, 3},    // a popover's: sigma 24 pixels
+        {20, 2, 8},    // sigma 40
+        {6.6, 2, 1},   // a key's, sigma 13: blurred as it is
+    };
+    // clang-format on
+    const gfx::Path panel = gfx::Path::FromRoundedRect({0, 0, 600, 280}, 14);
+    for (const Case& c : cases) {
+        gfx::ShadowCache& cache = gfx::ShadowCache::Shared();
+        cache.Clear();
+        size_t before = cache.BlurredPixels();
+        const gfx::ShadowCache::Mask* mask = cache.Get(panel, c.radius, c.density);
+        ASSERT_TRUE(mask);
+        cairo_surface_flush(mask->surface);
+        const unsigned char* data = cairo_image_surface_get_data(mask->surface);
+        const int stride = cairo_image_surface_get_stride(mask->surface);
+        const int w = cairo_image_surface_get_width(mask->surface);
+        const int h = cairo_image_surface_get_height(mask->surface);
+        EXPECT_LE((cache.BlurredPixels() - before) * c.mostBlurredPart, size_t(w) * h) << c.radius;
+        const double sigma = c.radius * c.density, edge = -mask->origin.x * c.density;
+        const unsigned char* row = data + static_cast<size_t>(h / 2) * stride;
+        int worst = 0;
+        for (int x = 0; x < edge + 4 * sigma; ++x) {
+            double gauss = 255 * 0.5 * std::erfc(-(x + 0.5 - edge) / (sigma * std::sqrt(2.0)));
+            worst = std::max(worst, static_cast<int>(std::lround(std::abs(row[x] - gauss))));
+        }
+        EXPECT_LE(worst, 4) << c.radius;
+    }
 }
 
 // A large shadow's mask is first touched while a frame is drawn: it is made on memory of its own,
