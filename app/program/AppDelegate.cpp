@@ -10,8 +10,10 @@
 #include "app/settings/OnboardingScreens.h"
 #include "app/settings/WhatsNew.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/Window.h"
 #include "shared/WidgetCenter.h"
 
@@ -45,6 +47,11 @@ bool AppDelegate::WillFinishLaunching() {
     return true;
 }
 
+namespace {
+// Seconds after launch: past the first frames, before a user's first toggle of the keys.
+constexpr double kPrefaultDelay = 1;
+}  // namespace
+
 bool AppDelegate::DidFinishLaunching() {
     // Menu switches of a desktop port of the phone platform. Nothing on Linux reads them; they
     // are written once, only when they differ, so a start does not rewrite the defaults file.
@@ -62,6 +69,9 @@ bool AppDelegate::DidFinishLaunching() {
         if (!b || *b != value) changed[key] = core::Value(value);
     }
     if (!changed.empty()) defaults.SetValues(changed);
+    // Once the window has shown, the memory the first animation makes its bitmaps on is
+    // touched, so that animation's first frame does not wait on the kernel for it.
+    core::MainQueue::Main().AsyncAfter(kPrefaultDelay, [] { ui::LayerCache::Shared().Prefault(); });
     return true;
 }
 

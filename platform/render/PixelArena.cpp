@@ -48,6 +48,25 @@ void* PixelArena::Take(size_t bytes) {
     return data;
 }
 
+void PixelArena::Prefault(size_t bytes) {
+    for (size_t done = 0; done < bytes; done += kRunBytes) {
+        size_t mapped = 0;
+        auto* base = static_cast<unsigned char*>(PixelMemory::Map(kRunBytes, &mapped));
+        if (!base) return;
+        // One write a page: a huge page faults in at the first, small ones one by one.
+        for (size_t at = 0; at < kRunBytes; at += kPage) base[at] = 0;
+        runs_.push_back({base, {{0, kRunBytes}}});
+    }
+}
+
+void PixelArena::Trim() {
+    auto unused = std::remove_if(runs_.begin(), runs_.end(), [](const Run& r) {
+        if (r.inUse == 0) PixelMemory::Unmap(r.base, kRunBytes);
+        return r.inUse == 0;
+    });
+    runs_.erase(unused, runs_.end());
+}
+
 void PixelArena::Give(void* data, size_t bytes) {
     auto* p = static_cast<unsigned char*>(data);
     auto run = std::find_if(runs_.begin(), runs_.end(),

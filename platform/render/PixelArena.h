@@ -25,6 +25,12 @@ class PixelArena {
     void* Take(size_t bytes);
     void Give(void* data, size_t bytes);
 
+    // Maps runs for `bytes` more and touches every page of them now, so that the first buffers
+    // carved from them do not fault while a frame is drawn. They stay mapped until used.
+    void Prefault(size_t bytes);
+    // Gives back the runs nothing is taken from.
+    void Trim();
+
     // Mapped, in use or not.
     size_t MappedBytes() const { return runs_.size() * kRunBytes; }
 

@@ -96,6 +96,10 @@ void LayerCache::Recycle(void* pointer) {
     delete block;
 }
 
+void LayerCache::Prefault() {
+    if (arena_.MappedBytes() < kPoolBytes) arena_.Prefault(kPoolBytes - arena_.MappedBytes());
+}
+
 void LayerCache::FreePool() {
     for (Block& b : pool_) FreeMemory(b.data, b.bytes);
     pool_.clear();
@@ -154,6 +158,7 @@ void LayerCache::SetEnabled(bool enabled) {
     if (!enabled) {
         Clear();
         FreePool();
+        arena_.Trim();
     }
 }
 

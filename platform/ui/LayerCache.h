@@ -48,6 +48,12 @@ class LayerCache {
     // several times the drawing (a keypad's keys starting to move all at once).
     cairo_surface_t* NewSurface(int width, int height);
     size_t PooledBytes() const { return pooledBytes_; }
+    // Touches, once the window has shown (at idle), the memory a first animation makes its
+    // bitmaps on: as much as the pool keeps of dropped ones anyway. Without it the first frame
+    // that makes many bitmaps waits on the kernel for fresh pages (tens of milliseconds).
+    void Prefault();
+    // Memory held for bitmaps under 2 MB, in use or not.
+    size_t ArenaBytes() const { return arena_.MappedBytes(); }
     // Drops every entry of the layer (it is going away).
     void Drop(const Layer* layer);
     void Clear();

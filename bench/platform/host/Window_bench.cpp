@@ -106,11 +106,14 @@ BENCHMARK(BM_HitTest);
 
 // Rounds of a fixed number of frames, each reported: the first is the process's first
 // animation, whose bitmaps are made on memory never touched before (a user's first toggle of the
-// keypad in a session); page_faults counts the faults of the round's frames.
+// keypad in a session); page_faults counts the faults of the round's frames. With 1, the layer
+// cache's memory is touched beforehand, as the application does at idle after its first frame.
+// Run one of the two alone (--benchmark_filter) to see its first round as the process's first.
 void BM_AnimationFrame(benchmark::State& state) {
     Pad pad;
     // The keypad as shown before it is toggled: drawn once, its shadow masks made.
     pad.host.RenderFrame();
+    if (state.range(0)) ui::LayerCache::Shared().Prefault();
     long faults = MinorFaults();
     // Every key moving and fading: one frame = presented values + a redraw of the damage.
     ui::Animator::Animate(100, [&] {
@@ -129,7 +132,12 @@ void BM_AnimationFrame(benchmark::State& state) {
     frames.Report(state);
     state.counters["page_faults"] = double(MinorFaults() - faults);
 }
-BENCHMARK(BM_AnimationFrame)->Iterations(60)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimationFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(60)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A layout pass of a window with one live view, before any churn (0) and after 10,000 views
 // were added beside it and removed: the two must cost about the same.

@@ -17,6 +17,7 @@
 #include "app/program/AppState.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/app/AppFixture.h"
@@ -467,6 +468,18 @@ TEST_F(MainScreen, TheDisplayDigitsFitTheirBand) {
 
 // An alert's panel hides what lies behind it: the same colour over a key as over the background,
 // light and dark.
+// A second after launch the memory of the first animation's bitmaps is touched; the launch
+// itself does not wait on it.
+TEST_F(MainScreen, TheLayerCachesMemoryIsTouchedAfterLaunch) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    cache.SetEnabled(false);
+    cache.SetEnabled(true);
+    Launch(apptest::Phone());
+    EXPECT_LT(cache.ArenaBytes(), size_t{16} << 20);
+    RunAll({"wait 1.5"});
+    EXPECT_GE(cache.ArenaBytes(), size_t{16} << 20);
+}
+
 TEST_F(MainScreen, TheAlertPanelIsOpaque) {
     for (auto style : {ui::InterfaceStyle::kLight, ui::InterfaceStyle::kDark}) {
         host::HostOptions phone = apptest::Phone();

@@ -1,5 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -367,6 +369,28 @@ TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
         }
         EXPECT_LE(worst, 4) << c.radius;
     }
+}
+
+// Prefaulted runs are mapped and resident before anything is taken from them, the first blocks
+// come from them, and a trim gives back those nothing was taken from.
+TEST(PixelArena, PrefaultedRunsAreResidentAndUsedFirst) {
+    gfx::PixelArena arena;
+    arena.Prefault(3 * gfx::PixelArena::kRunBytes);
+    EXPECT_EQ(arena.MappedBytes(), 3 * gfx::PixelArena::kRunBytes);
+    void* block = arena.Take(500000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(arena.MappedBytes(), 3 * gfx::PixelArena::kRunBytes);
+    const long page = sysconf(_SC_PAGESIZE);
+    auto start = reinterpret_cast<uintptr_t>(block) / gfx::PixelMemory::kHugePage *
+                 gfx::PixelMemory::kHugePage;
+    std::vector<unsigned char> resident(gfx::PixelArena::kRunBytes / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(start), gfx::PixelArena::kRunBytes, resident.data()),
+              0);
+    for (unsigned char r : resident) ASSERT_TRUE(r & 1);
+    arena.Trim();
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);
+    arena.Give(block, 500000);
+    EXPECT_EQ(arena.MappedBytes(), 0u);
 }
 
 // A large shadow's mask is first touched while a frame is drawn: it is made on memory of its own,
