@@ -154,10 +154,18 @@ void ScribblePagesView::PanBegan() {
     BackupPageR->SetHidden(false);
     BackupPageR->SetPosition(p + 1);
     controls::ApplyTheme(*BackupPageR);
+    SetPagesDragged(true);
+}
+
+void ScribblePagesView::SetPagesDragged(bool dragged) {
+    for (auto& page : {CurrentPage, BackupPageL, BackupPageR}) page->GetLayer().SetDragged(dragged);
 }
 
 void ScribblePagesView::PanChanged() {
     double offset = PanReco->TranslationIn(this).x - LastPanOffset;
+    // On whole device pixels: the pages keep the bitmaps they are composited from exact.
+    double scale = Traits().displayScale > 0 ? Traits().displayScale : 1;
+    offset = std::round(offset * scale) / scale;
     CurrentAnchorConstraint->SetConstant(offset);
     CurrentPage->SetNeedsLayout();
     double w = Bounds().Width();
@@ -169,6 +177,7 @@ void ScribblePagesView::PanChanged() {
 }
 
 void ScribblePagesView::PanEnded() {
+    SetPagesDragged(false);
     double w = Bounds().Width();
     double v = PanReco->VelocityIn(this).x;
     double t = PanReco->TranslationIn(this).x - LastPanOffset;
@@ -185,6 +194,7 @@ void ScribblePagesView::PanEnded() {
 }
 
 void ScribblePagesView::CancelPan() {
+    SetPagesDragged(false);
     CurrentAnchorConstraint->SetConstant(0);
     uint64_t started = motions_;
     auto self = std::static_pointer_cast<ScribblePagesView>(SharedFromThis());

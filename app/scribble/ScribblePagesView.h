@@ -80,6 +80,8 @@ class ScribblePagesView : public ui::View,
 
   private:
     void RealizeCurrentPage();
+    // The pages follow the fingers: composited from their bitmaps until they rest.
+    void SetPagesDragged(bool dragged);
     // Runs `request` now, or right after the switch in motion has finished.
     bool Defer(std::function<void()> request);
     void RunDeferred();

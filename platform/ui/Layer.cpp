@@ -209,6 +209,12 @@ void Layer::SetTransform(const gfx::Transform& transform) {
     Change(transform_, transform, moveOnly);
 }
 
+void Layer::SetDragged(bool dragged) {
+    if (dragged == dragged_) return;
+    if (!dragged) WillChange(true);
+    dragged_ = dragged;
+}
+
 void Layer::SetZPosition(double z) {
     if (z == zPosition_) return;
     WillChange(true);
@@ -589,7 +595,7 @@ bool Layer::IsResizing() const {
 
 bool Layer::IsMovedByAnimation() const {
     for (const Layer* l = this; l; l = l->Parent())
-        if (l->frame_.IsAnimating() || l->transform_.IsAnimating() ||
+        if (l->dragged_ || l->frame_.IsAnimating() || l->transform_.IsAnimating() ||
             l->boundsOrigin_.IsAnimating())
             return true;
     return false;

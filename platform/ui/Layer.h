@@ -102,6 +102,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void SetNeedsDisplay(const gfx::Rect& rect);
     void RemoveAllAnimations();
     bool IsAnimating() const;
+    // Moved by hand (a page under the user's fingers): while set, its subtree is composited from
+    // bitmaps made whole, as when an animation moves it, instead of being drawn every frame.
+    // Clearing it redraws its extent, so the frame after shows it exactly.
+    void SetDragged(bool dragged);
+    bool IsDragged() const { return dragged_; }
 
     // What one drawing pass skips and reuses: `deviceRegion` (device pixels of the target, null
     // for everything) is where drawing is needed, layers wholly outside it are skipped; with
@@ -159,7 +164,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
                       const cairo_matrix_t* rest, bool stretched = false) const;
     // Its frame's size runs through an animation.
     bool IsResizing() const;
-    // This layer or one it is drawn in moves, scales or scrolls under a running animation.
+    // This layer or one it is drawn in moves, scales or scrolls under a running animation, or is
+    // dragged.
     bool IsMovedByAnimation() const;
     bool IsCostly() const;
     // It draws nothing of its own and has one visible sublayer: its opacity can go to that one.
@@ -207,6 +213,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     DamageTracker* rootTracker_ = nullptr;
     DamageTracker* pendingIn_ = nullptr;
     bool scrollsByCopy_ = false;
+    bool dragged_ = false;
     bool animationListed_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;

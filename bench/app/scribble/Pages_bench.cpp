@@ -99,6 +99,12 @@ struct Pages {
     std::shared_ptr<scribble::ScribblePagesView> strip;
 };
 
+// One frame of the drag, a function of its own for a profiler to collect alone
+// (valgrind --tool=callgrind --toggle-collect='*DragFrame*').
+[[gnu::noinline]] double DragFrame(Pages& p, gfx::Point c, double dx) {
+    return p.Frame([&] { p.Move(c, dx); });
+}
+
 // One two-finger swipe to the next or previous page, frame by frame.
 void BM_SwitchPage(benchmark::State& state) {
     Pages p;
@@ -117,7 +123,7 @@ void BM_SwitchPage(benchmark::State& state) {
         begin = std::max(begin, p.Frame([&] { p.Move(c, dir * 12); }));
         for (int i = 1; i <= 18; ++i) {
             p.host.Advance(dt);
-            drag.Add(p.Frame([&] { p.Move(c, dir * (12 + 300.0 * i / 18)); }));
+            drag.Add(DragFrame(p, c, dir * (12 + 300.0 * i / 18)));
         }
         p.host.TouchUp({c.x + dir * 312, c.y - 10}, 1);
         slide.Add(p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));

@@ -111,6 +111,32 @@ TEST_F(ScribblePagesViewTest, ATwoFingerDragPullsANewNoteIn) {
     EXPECT_EQ(Stored()[0].second, "Page 0");
 }
 
+// While the fingers drag, the pages sit on whole pixels and are marked as dragged (composited
+// from their bitmaps); once the fingers let go, a spring-back or a switch, none is.
+TEST_F(ScribblePagesViewTest, DraggedPagesSitOnWholePixelsUntilLetGo) {
+    Open(3, 1);
+    for (double dx : {-0.3, -0.75}) {
+        SCOPED_TRACE(dx);
+        Down2();
+        Move2(-12, 0, 2.0 / 60);
+        double start = strip->LastPanOffset;
+        for (double step : {0.3, 0.55, 1.0}) {
+            Move2(start + dx * Width() * step + 0.37, 0, 0.2);
+            strip->LayoutIfNeeded();
+            for (auto& page : {strip->CurrentPage, strip->BackupPageL, strip->BackupPageR}) {
+                EXPECT_TRUE(page->GetLayer().IsDragged());
+                double x = page->Frame().X();
+                EXPECT_EQ(x, std::round(x)) << page->AccessibilityIdentifier();
+            }
+        }
+        Up2();
+        for (auto& page : {strip->CurrentPage, strip->BackupPageL, strip->BackupPageR})
+            EXPECT_FALSE(page->GetLayer().IsDragged());
+        host.Advance(1);
+    }
+    EXPECT_EQ(Shown(), 2);
+}
+
 TEST_F(ScribblePagesViewTest, APlaceholderShowsPullAndReleaseWhileDragging) {
     Open(3, 0);
     Down2();

@@ -697,4 +697,48 @@ TEST(ScrollByCopy, InARoundedClipDrawsOnlyTheBandAndTheCorners) {
     }
 }
 
+// A page dragged by hand inside a rounded, clipping strip, by whole pixels and out past the
+// window's edge: it is composited from one bitmap made whole, not drawn again (nor a bitmap cut
+// at the edge made again) every frame. Every frame equals a full render, and so does the one
+// after the drag lets go.
+TEST(Redraw, ADraggedSubtreeIsCompositedFromOneWholeBitmap) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 220}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto strip = std::make_shared<ui::View>(gfx::Rect{4, 10, 200, 180});
+    strip->SetClipsToBounds(true);
+    strip->GetLayer().SetCornerRadius(12);
+    strip->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+    h.GetWindow().AddSubview(strip);
+    auto page = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, 180});
+    page->SetBackgroundColor(ui::Color::Rgb(250, 246, 232));
+    strip->AddSubview(page);
+    int draws = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto line = std::make_shared<CountingRow>(&draws);
+        line->SetFrame({10, 10.0 + 30 * i, 180, 12});
+        page->AddSubview(line);
+    }
+    h.RunTurn();
+    h.RenderFrame();
+    page->GetLayer().SetDragged(true);
+    for (int step = 0; step < 8; ++step) {
+        draws = 0;
+        page->SetFrame(page->Frame().Offset(-6.5, 0));  // 13 pixels
+        h.RenderFrame();
+        // The first frame makes the bitmap.
+        if (step > 0) {
+            EXPECT_EQ(draws, 0) << "step " << step;
+        }
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
+    }
+    auto* entry = ui::LayerCache::Shared().Find(&page->GetLayer(), 2);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->cut);
+    page->GetLayer().SetDragged(false);
+    h.RenderFrame();
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 8);
+    ExpectSame(*h.Render(), *ReferenceFrame(h), 9);
+}
+
 }  // namespace
