@@ -141,6 +141,29 @@ void BM_SwitchPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// Handwriting on the shown page (300 strokes): strokes of 60 samples at 60 Hz, each sample's
+// frame and the frame that ends the stroke (it goes into the canvas's ink bitmap).
+void BM_StrokeFrame(benchmark::State& state) {
+    Pages p;
+    auto canvas = p.strip->CurrentPage->DrawingArea.lock();
+    bench::FrameTimes samples, ends;
+    int n = 0;
+    for (auto _ : state) {
+        gfx::Point a = canvas->ConvertPointTo({60, 150 + 7.0 * (n++ % 100)}, nullptr);
+        p.host.TouchDown(a);
+        p.host.RenderFrame();
+        for (int i = 1; i <= 60; ++i) {
+            p.host.Advance(1.0 / 60);
+            samples.Add(p.Frame([&] { p.host.TouchMove({a.x + 5 * i, a.y + (i & 1 ? 3 : -3)}); }));
+        }
+        ends.Add(p.Frame([&] { p.host.TouchUp({a.x + 300, a.y}); }));
+        p.host.Advance(1.0 / 60);
+    }
+    samples.Report(state, "sample");
+    ends.Report(state, "end");
+}
+BENCHMARK(BM_StrokeFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Going to page 290 from the page list's choice: the save, the fetch and decode, the first frame.
 void BM_GoToPage(benchmark::State& state) {
     Pages p;
