@@ -36,6 +36,10 @@ bool TakeRestBytes(size_t bytes) {
     return true;
 }
 
+// The open ExtentScope's stamp (0: none, or a layer changed in it): kept extents carry it.
+uint64_t extentStamp = 0;
+uint64_t lastExtentStamp = 0;
+
 bool SubtreeAnimates(const Layer& layer) {
     if (layer.IsAnimating()) return true;
     if (layer.Mask() && SubtreeAnimates(*layer.Mask())) return true;
@@ -77,7 +81,17 @@ void Layer::TouchLook(bool moveOnly, bool progress) {
     }
 }
 
+Layer::ExtentScope::ExtentScope() : outer_(extentStamp) {
+    extentStamp = ++lastExtentStamp;
+}
+
+Layer::ExtentScope::~ExtentScope() {
+    extentStamp = outer_ ? ++lastExtentStamp : 0;
+}
+
 void Layer::WillChange(bool moveOnly) {
+    // The change takes effect after this: no extent is kept for the rest of the scope.
+    extentStamp = 0;
     TouchLook(moveOnly);
     if (DamageTracker* t = Tracker()) t->LayerWillChange(*this);
 }
@@ -121,6 +135,7 @@ void Layer::SetBoundsOrigin(gfx::Point origin) {
     }
     if (origin == boundsOrigin_.Model()) return;
     gfx::Point from = boundsOrigin_.Presented();
+    extentStamp = 0;
     TouchLook(false);
     boundsOrigin_.Set(origin);
     if (boundsOrigin_.IsAnimating()) {
@@ -333,6 +348,17 @@ gfx::Rect Layer::ToParent(const gfx::Rect& r) const {
 }
 
 gfx::Rect Layer::VisualExtent() const {
+    uint64_t stamp = extentStamp;
+    // Kept extents are of presented values, not of the look at rest.
+    if (!stamp || Animator::Shared().IsPresentingModel()) return WorkOutVisualExtent();
+    if (extentOf_ != stamp) {
+        extent_ = WorkOutVisualExtent();
+        extentOf_ = stamp;
+    }
+    return extent_;
+}
+
+gfx::Rect Layer::WorkOutVisualExtent() const {
     gfx::Rect frame = frame_.Presented();
     gfx::Rect local{0, 0, frame.Width(), frame.Height()};
     if (masksToBounds_) return local;
@@ -671,7 +697,12 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         entry->rest = false;
         entry->version = lookVersion_;
     }
-    bool fresh = entry && entry->rest == stretched && entry->version == version;
+    // Once its size has come to rest, its look at rest stands for it while the animation still
+    // moves it or its parts (as it did while it resized): composited as any moving bitmap, not
+    // drawn again for a new one.
+    bool restShows = !stretched && entry && entry->rest && entry->version == restVersion_ &&
+                     !entry->cut && !LookIsAnimating();
+    bool fresh = entry && ((entry->rest == stretched && entry->version == version) || restShows);
     bool exact = !stretched && fresh && atPhase() &&
                  (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
                                   entry->width == cx1 - cx0 && entry->height == cy1 - cy0));

@@ -129,6 +129,19 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Everything this layer and its sublayers may draw (shadows included), in its own
     // coordinates (presented values).
     gfx::Rect VisualExtent() const;
+    // While one lives, nothing moves but through a layer's changes (no clock step): visual
+    // extents are worked out once per layer and kept until a layer changes. A frame asks for
+    // the extent of every layer it passes, each one walking its whole subtree.
+    class ExtentScope {
+      public:
+        ExtentScope();
+        ~ExtentScope();
+        ExtentScope(const ExtentScope&) = delete;
+        ExtentScope& operator=(const ExtentScope&) = delete;
+
+      private:
+        uint64_t outer_;
+    };
     // The visual extent in the coordinates of the tree's root layer (a window's: window
     // coordinates), through every transform and clip above; empty when not drawn.
     gfx::Rect ExtentInRoot() const;
@@ -162,6 +175,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // size), and `rest` maps it onto the canvas.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
                       const cairo_matrix_t* rest, bool stretched = false) const;
+    gfx::Rect WorkOutVisualExtent() const;
     // Its frame's size runs through an animation.
     bool IsResizing() const;
     // This layer or one it is drawn in moves, scales or scrolls under a running animation, or is
@@ -226,6 +240,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Its last drawing drew no content of its own, only background and sublayers (a plain view);
     // unknown, so false, until it is drawn.
     mutable bool drewNoContent_ = false;
+    // The visual extent, good while an ExtentScope is open and no layer changed since.
+    mutable uint64_t extentOf_ = 0;
+    mutable gfx::Rect extent_;
 };
 
 }  // namespace ui

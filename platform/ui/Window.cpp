@@ -481,12 +481,14 @@ bool Window::CoveredBySubview() const {
 }
 
 void Window::Render(gfx::Canvas& canvas) {
+    Layer::ExtentScope extents;
     // Cached bitmaps are checked against the looks as of now.
     damage_->Fold();
     Draw(canvas, nullptr);
 }
 
 DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
+    Layer::ExtentScope extents;
     DamageRegion region = damage_->Take();
     DamageRegion changed = damage_->ApplyScrolls(canvas, region);
     for (const gfx::Rect& r : region.Rects()) changed.Add(r);

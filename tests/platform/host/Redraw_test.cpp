@@ -546,6 +546,55 @@ TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
     ExpectSame(*h.Render(), *ReferenceFrame(h), 12);
 }
 
+// A row that counts how often it is drawn.
+class CountingRow : public ui::View {
+  public:
+    explicit CountingRow(int* draws) : draws_(draws) {}
+    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
+        ++*draws_;
+        canvas.FillRect(bounds.InsetBy(2, 2), gfx::Color::Rgb(40, 90, 200));
+    }
+
+  private:
+    int* draws_;
+};
+
+// A subtree whose resizing ends while an animation above still moves it (a key whose keyboard
+// slides on) goes on from its look at rest, composited where it lands: it is not drawn again for
+// a frame to make a new bitmap. The frames equal full renders.
+TEST(Redraw, ASubtreeResizedThenStillMovedKeepsItsLookAtRest) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    cache.Clear();
+    size_t budget = cache.Budget();
+    cache.SetBudget(size_t{1} << 20);  // the panel's bitmap, not the whole sliding row's
+    host::HeadlessHost h(host::HostOptions::Sized({320, 240}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto row = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 240});
+    row->SetBackgroundColor(ui::Color::WhiteColor());
+    h.GetWindow().AddSubview(row);
+    auto panel = MakePanel({40, 30, 160, 110});
+    int draws = 0;
+    auto mark = std::make_shared<CountingRow>(&draws);
+    mark->SetFrame({20, 80, 60, 20});
+    panel->AddSubview(mark);
+    row->AddSubview(panel);
+    h.RunTurn();
+    h.RenderFrame();
+    ui::Animator::Animate(0.3, [&] { row->SetFrame({30.25, 10, 320, 240}); });
+    ui::Animator::Animate(0.1, [&] { panel->SetFrame({40, 30, 190, 120}); });
+    h.Advance(1.0 / 60);
+    h.RenderFrame();  // makes the look at rest
+    for (int step = 1; step < 16; ++step) {
+        draws = 0;
+        h.Advance(1.0 / 60);
+        h.RenderFrame();
+        ASSERT_TRUE(row->GetLayer().IsAnimating()) << "step " << step;
+        EXPECT_EQ(draws, 0) << "step " << step;
+        ExpectSame(*h.Frame(), *h.Render(), step);
+    }
+    cache.SetBudget(budget);
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.
@@ -651,19 +700,6 @@ TEST(ScrollByCopy, FramesEqualFullRenders) {
         }
     }
 }
-
-// A row that counts how often it is drawn.
-class CountingRow : public ui::View {
-  public:
-    explicit CountingRow(int* draws) : draws_(draws) {}
-    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
-        ++*draws_;
-        canvas.FillRect(bounds.InsetBy(2, 2), gfx::Color::Rgb(40, 90, 200));
-    }
-
-  private:
-    int* draws_;
-};
 
 // A table in a popover: the scroller fills a parent that rounds its corners. A scroll step moves
 // the pixels drawn and draws only the band that came into view and the corners the clip cuts
