@@ -52,7 +52,11 @@ class Row {
     // Adds c * other; symbols that were not in this row before go to `added` when given.
     void Insert(const Row& other, double c, std::vector<Symbol>* added = nullptr) {
         constant += other.constant * c;
-        std::vector<Cell> merged;
+        // Merged in a buffer kept between calls and copied back into the row's own storage:
+        // a substitution runs through hundreds of rows, and a fresh vector for each was a
+        // quarter of its cost.
+        static thread_local std::vector<Cell> merged;
+        merged.clear();
         merged.reserve(cells.size() + other.cells.size());
         auto a = cells.begin();
         auto b = other.cells.begin();
@@ -73,7 +77,7 @@ class Row {
                 ++b;
             }
         }
-        cells = std::move(merged);
+        cells.assign(merged.begin(), merged.end());
     }
 
     void Remove(Symbol s) {
