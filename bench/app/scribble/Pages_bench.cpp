@@ -4,10 +4,14 @@
 // counters give the largest frame of each phase in milliseconds.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/controls/Themable.h"
 #include "app/controls/Theme.h"
@@ -32,6 +36,14 @@ using Clock = std::chrono::steady_clock;
 const bool kResources = [] {
     return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
 }();
+
+// Minor page faults so far, and the time spent in the kernel (ms): first-touched memory shows
+// in both.
+std::pair<long, double> Faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return {u.ru_minflt, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+}
 
 double Ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
@@ -112,6 +124,8 @@ void BM_SwitchPage(benchmark::State& state) {
     bench::FrameTimes drag, slide;
     bool forward = true;
     const double dt = 1.0 / 60;
+    long firstFaults = -1, worstFaults = 0;  // minor page faults of a drag frame
+    double firstSysMs = 0;                   // kernel time of the run's first drag frame
     for (auto _ : state) {
         gfx::Point c = p.Centre();
         double dir = forward ? -1 : 1;
@@ -123,7 +137,15 @@ void BM_SwitchPage(benchmark::State& state) {
         begin = std::max(begin, p.Frame([&] { p.Move(c, dir * 12); }));
         for (int i = 1; i <= 18; ++i) {
             p.host.Advance(dt);
+            auto before = Faults();
             drag.Add(DragFrame(p, c, dir * (12 + 300.0 * i / 18)));
+            auto after = Faults();
+            long faults = after.first - before.first;
+            if (firstFaults < 0) {
+                firstFaults = faults;
+                firstSysMs = after.second - before.second;
+            }
+            worstFaults = std::max(worstFaults, faults);
         }
         p.host.TouchUp({c.x + dir * 312, c.y - 10}, 1);
         slide.Add(p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));
@@ -138,6 +160,9 @@ void BM_SwitchPage(benchmark::State& state) {
     state.counters["slide_max_ms"] = slide.Worst();
     state.counters["slide_median_ms"] = slide.Median();
     state.counters["finish_ms"] = finish;
+    state.counters["drag_first_faults"] = static_cast<double>(firstFaults);
+    state.counters["drag_max_faults"] = static_cast<double>(worstFaults);
+    state.counters["drag_first_sys_ms"] = firstSysMs;
 }
 BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMillisecond)->Iterations(6);
 
