@@ -23,6 +23,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ink/DrawingCodec.h"
+#include "platform/ui/LayerCache.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "tests/app/controls/FakeMainScreen.h"
@@ -79,6 +80,11 @@ struct Pages {
         screen.controller->GetView()->AddSubview(strip);
         controls::ApplyTheme(*strip);
         host.RunTurn();
+        host.RenderFrame();
+        // As in the application: the memory touched a second after launch, and the page at
+        // rest a moment before the first swipe (its idle work done).
+        ui::LayerCache::Shared().Prefault();
+        host.Advance(1.5);
         host.RenderFrame();
     }
     ~Pages() {
