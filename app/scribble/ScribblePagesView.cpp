@@ -13,10 +13,18 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ink/DrawingGestureRecognizer.h"
+#include "platform/render/PixelMemory.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ViewController.h"
 
 namespace scribble {
+
+namespace {
+// Past the pad's opening or a switch's last frames: the strip rests.
+constexpr double kRestDelay = 1;
+// One huge page touched a frame.
+constexpr double kTouchStep = 1.0 / 60;
+}  // namespace
 
 ScribblePagesView::ScribblePagesView(std::weak_ptr<PencilDrawingAreaDelegate> d)
     : pdaDelegate(std::move(d)) {}
@@ -111,7 +119,33 @@ void ScribblePagesView::DidMoveToWindow() {
     if (GetWindow() && CurrentPage) {
         core::MainQueue::Main().Async(core::BindWeak(
             *this, [](ScribblePagesView& strip) { strip.CurrentPage->BecameCurrent(); }));
+        PrepareNeighbourMemory(kRestDelay);
     }
+}
+
+void ScribblePagesView::PrepareNeighbourMemory(double delay) {
+    uint64_t started = motions_;
+    core::MainQueue::Main().AsyncAfter(
+        delay, core::BindWeak(*this, [started](ScribblePagesView& strip) {
+            // A pan or switch begun meanwhile starts again once it rests.
+            if (strip.motions_ != started || !strip.GetWindow()) return;
+            if (!gfx::PixelMemory::Prefault(strip.NeighbourInkBytes()))
+                strip.PrepareNeighbourMemory(kTouchStep);
+        }));
+}
+
+size_t ScribblePagesView::NeighbourInkBytes() const {
+    auto canvas = CurrentPage ? CurrentPage->DrawingArea.lock() : nullptr;
+    if (!canvas) return 0;
+    // As ink::CanvasView::Cover sizes it: the canvas on whole pixels, with a margin above and
+    // below.
+    double scale = Traits().displayScale > 0 ? Traits().displayScale : 1;
+    gfx::Size size = canvas->Bounds().size;
+    auto width = static_cast<size_t>(std::ceil(size.width * scale)) + 1;
+    auto height = static_cast<size_t>(std::ceil(size.height * scale)) + 1 +
+                  2 * static_cast<size_t>(std::lround(ink::CanvasView::kCacheMargin * scale));
+    size_t bytes = 4 * width * height;
+    return bytes >= gfx::PixelMemory::kOwnSurfaceBytes ? bytes : 0;
 }
 
 bool ScribblePagesView::ShouldBegin(ui::GestureRecognizer& recognizer) {
@@ -202,7 +236,9 @@ void ScribblePagesView::CancelPan() {
         0.5, 0, ui::AnimationCurve::kEaseOut, [self] { self->LayoutIfNeeded(); },
         core::BindWeak(self, [started](ScribblePagesView& strip, bool) {
             // A pan or switch begun meanwhile shows the neighbours again: leave them.
-            if (strip.motions_ == started) strip.HideBackupPages();
+            if (strip.motions_ != started) return;
+            strip.HideBackupPages();
+            strip.PrepareNeighbourMemory(kRestDelay);
         }));
 }
 
@@ -275,6 +311,7 @@ void ScribblePagesView::FinishSwitch(bool toRight) {
     switching_ = false;
     if (auto d = delegate.lock()) d->PageSwitched();
     RunDeferred();
+    PrepareNeighbourMemory(kRestDelay);
 }
 
 void ScribblePagesView::RealizeCurrentPage() {

@@ -89,6 +89,12 @@ class ScribblePagesView : public ui::View,
     bool CurrentIsStored(const char* what) const;
     void AssignRoles();
     static void EndMainScreenEditing();
+    // Once the strip rests (after `delay`), touches at idle, a step a frame, the memory a
+    // neighbour's ink bitmap takes when a swipe shows it, so that the swipe's first frame does
+    // not wait on the kernel for fresh pages.
+    void PrepareNeighbourMemory(double delay);
+    // The bytes of a neighbour's ink bitmap when it has memory of its own (0 otherwise).
+    size_t NeighbourInkBytes() const;
 
     bool switching_ = false;
     // Counts pans and switches begun: a spring-back hides the neighbours only if none began since.

@@ -45,9 +45,6 @@ png_uint_32 PixelsPerMetre(std::optional<double> dpi, double scale) {
     return static_cast<png_uint_32>(std::lround(72.0 * scale / kMetersPerInch));
 }
 
-// From this size on the pixels get a mapping of their own (under it, Cairo's allocation): a
-// band drawn down a new bitmap touches a little of every 4 KB page.
-constexpr size_t kOwnMappingBytes = 2 * PixelMemory::kHugePage;
 // Cairo's largest image side.
 constexpr int kMaxSide = 32767;
 
@@ -58,7 +55,9 @@ cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
                        ? static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight)
                        : 0;
     cairo_surface_t* surface = nullptr;
-    if (bytes >= kOwnMappingBytes && pixelWidth <= kMaxSide && pixelHeight <= kMaxSide)
+    // From this size on the pixels get a mapping of their own (under it, Cairo's allocation): a
+    // band drawn down a new bitmap touches a little of every 4 KB page.
+    if (bytes >= PixelMemory::kOwnSurfaceBytes && pixelWidth <= kMaxSide && pixelHeight <= kMaxSide)
         surface = PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     return surface ? surface
                    : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);

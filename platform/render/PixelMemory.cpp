@@ -2,23 +2,67 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace gfx {
 
 namespace {
 
+constexpr size_t kPage = 4096;
+
 struct Mapping {
-    void* at;
+    unsigned char* at;
     size_t size;
+    size_t touched;  // beyond this the pages were never touched
+    bool clear;      // all zero: never handed out since mapped
 };
 const cairo_user_data_key_t kMappingKey{};
 
-void UnmapMapping(void* data) {
-    auto* m = static_cast<Mapping*>(data);
+// The mappings kept for new surfaces (surfaces may go on any thread).
+struct Kept {
+    std::mutex lock;
+    std::vector<Mapping> mappings;
+    PixelMemory::Stats stats;
+};
+Kept& KeptMappings() {
+    static Kept* kept = new Kept;  // surfaces may go while the process exits
+    return *kept;
+}
+
+size_t WholePages(size_t bytes) {
+    return (bytes + PixelMemory::kHugePage - 1) / PixelMemory::kHugePage * PixelMemory::kHugePage;
+}
+
+// The smallest kept mapping for `whole` bytes that wastes no more than half of it.
+std::vector<Mapping>::iterator FindKept(std::vector<Mapping>& mappings, size_t whole) {
+    auto best = mappings.end();
+    for (auto it = mappings.begin(); it != mappings.end(); ++it)
+        if (it->size >= whole && it->size <= 2 * whole &&
+            (best == mappings.end() || it->size < best->size))
+            best = it;
+    return best;
+}
+
+// Called when a surface's last reference goes.
+void KeepMapping(void* data) {
+    std::unique_ptr<Mapping> m(static_cast<Mapping*>(data));
+    Kept& kept = KeptMappings();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.stats.keptBytes + m->size <= PixelMemory::kKeptBytes) {
+            kept.mappings.push_back({m->at, m->size, m->size, false});
+            kept.stats.keptBytes += m->size;
+            return;
+        }
+        kept.stats.givenBackBytes += m->size;
+    }
     PixelMemory::Unmap(m->at, m->size);
-    delete m;
 }
 
 }  // namespace
@@ -49,20 +93,74 @@ void PixelMemory::Unmap(void* data, size_t size) {
 cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int height) {
     int stride = cairo_format_stride_for_width(format, width);
     if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
+    size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    if (bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
     auto mapping = std::make_unique<Mapping>();
-    mapping->at = Map(static_cast<size_t>(stride) * static_cast<size_t>(height), &mapping->size);
-    if (!mapping->at) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(mapping->at), format, width, height, stride);
+    {
+        Kept& kept = KeptMappings();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto it = FindKept(kept.mappings, WholePages(bytes));
+        if (it != kept.mappings.end()) {
+            *mapping = *it;
+            kept.stats.keptBytes -= it->size;
+            kept.stats.reusedBytes += it->size;
+            *it = kept.mappings.back();
+            kept.mappings.pop_back();
+        }
+    }
+    if (mapping->at) {
+        if (!mapping->clear) std::memset(mapping->at, 0, bytes);
+    } else {
+        mapping->at = static_cast<unsigned char*>(Map(bytes, &mapping->size));
+        if (!mapping->at) return nullptr;
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(mapping->at, format, width, height, stride);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), UnmapMapping) ==
+        cairo_surface_set_user_data(surface, &kMappingKey, mapping.get(), KeepMapping) ==
             CAIRO_STATUS_SUCCESS) {
-        mapping.release();  // the surface unmaps it when it goes
+        mapping.release();  // kept or unmapped when the surface goes
         return surface;
     }
     cairo_surface_destroy(surface);
     Unmap(mapping->at, mapping->size);
     return nullptr;
+}
+
+bool PixelMemory::Prefault(size_t bytes) {
+    if (bytes == 0 || bytes > kKeptBytes) return true;
+    size_t whole = WholePages(bytes);
+    Kept& kept = KeptMappings();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto it = FindKept(kept.mappings, whole);
+    if (it == kept.mappings.end()) {
+        if (kept.stats.keptBytes + whole > kKeptBytes) return true;
+        size_t size = 0;
+        auto* at = static_cast<unsigned char*>(Map(whole, &size));
+        if (!at) return true;
+        kept.mappings.push_back({at, size, 0, true});
+        kept.stats.keptBytes += size;
+        it = std::prev(kept.mappings.end());
+    }
+    // One write a page: a huge page faults in at the first, small ones one by one.
+    size_t end = std::min(it->size, it->touched + kHugePage);
+    for (size_t at = it->touched; at < end; at += kPage) it->at[at] = 0;
+    it->touched = end;
+    return end == it->size;
+}
+
+void PixelMemory::Trim() {
+    Kept& kept = KeptMappings();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (const Mapping& m : kept.mappings) Unmap(m.at, m.size);
+    kept.mappings.clear();
+    kept.stats.keptBytes = 0;
+}
+
+PixelMemory::Stats PixelMemory::GetStats() {
+    Kept& kept = KeptMappings();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    return kept.stats;
 }
 
 }  // namespace gfx

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/scribble/ScribblePadPagePopoverController.h"
+#include "platform/render/PixelMemory.h"
 #include "platform/store/ScopedFault.h"
 #include "platform/ui/ImageCatalog.h"
 #include "platform/ui/KeyModifiers.h"
@@ -135,6 +136,42 @@ TEST_F(ScribblePagesViewTest, DraggedPagesSitOnWholePixelsUntilLetGo) {
         host.Advance(1);
     }
     EXPECT_EQ(Shown(), 2);
+}
+
+// At scale 2 a page's ink bitmap has memory of its own.
+class ScribblePagesViewAt2xTest : public testing::PagesTest {
+  protected:
+    ScribblePagesViewAt2xTest() : PagesTest(host::HostOptions::Sized({1024, 1366}, 2)) {}
+};
+
+// Once the strip rests, the memory of a neighbour's ink bitmap is touched at idle; the swipe's
+// first frame draws the neighbour there, and a switch leaves the former page's for the next.
+TEST_F(ScribblePagesViewAt2xTest, ASwipeDrawsItsNeighbourOnMemoryTouchedAtRest) {
+    gfx::PixelMemory::Trim();
+    MakePages(3);
+    PendingPagePosition = 1;
+    MakeStrip();
+    host.RenderFrame();
+    host.Advance(0.5);
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, 0u);  // the opening's frames are left alone
+    host.Advance(1);
+    gfx::PixelMemory::Stats rested = gfx::PixelMemory::GetStats();
+    EXPECT_GE(rested.keptBytes, gfx::PixelMemory::kOwnSurfaceBytes);
+
+    Down2();
+    Move2(-12, 0, 2.0 / 60);
+    Move2(-12 - 100, 0, 0.1);
+    host.RenderFrame();
+    gfx::PixelMemory::Stats swiped = gfx::PixelMemory::GetStats();
+    EXPECT_EQ(swiped.reusedBytes - rested.reusedBytes, rested.keptBytes);
+    EXPECT_EQ(swiped.keptBytes, 0u);
+
+    Move2(-0.75 * Width(), 0, 0.2);
+    Up2();
+    host.Advance(2);
+    EXPECT_EQ(strip->CurrentPage->Position, 2);
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, rested.keptBytes);
+    gfx::PixelMemory::Trim();
 }
 
 TEST_F(ScribblePagesViewTest, APlaceholderShowsPullAndReleaseWhileDragging) {

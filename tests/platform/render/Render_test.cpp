@@ -393,6 +393,77 @@ TEST(PixelArena, PrefaultedRunsAreResidentAndUsedFirst) {
     EXPECT_EQ(arena.MappedBytes(), 0u);
 }
 
+// Memory touched at idle a step at a time is resident and the next surface of its size takes it;
+// a surface that went leaves its mapping for the next, cleared, but not for one that would
+// waste most of it.
+TEST(PixelMemory, SurfacesTakeMemoryTouchedBeforeAndKeepItCleared) {
+    gfx::PixelMemory::Trim();
+    const size_t bytes = size_t{1000} * 4 * 1500, whole = 3 * gfx::PixelMemory::kHugePage;
+    int steps = 1;
+    while (!gfx::PixelMemory::Prefault(bytes)) ++steps;
+    EXPECT_EQ(steps, 3);
+    gfx::PixelMemory::Stats before = gfx::PixelMemory::GetStats();
+    EXPECT_EQ(before.keptBytes, whole);
+
+    cairo_surface_t* first = gfx::PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, 1000, 1500);
+    ASSERT_NE(first, nullptr);
+    unsigned char* memory = cairo_image_surface_get_data(first);
+    std::vector<unsigned char> resident(whole / sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(mincore(memory, whole, resident.data()), 0);
+    for (unsigned char r : resident) ASSERT_TRUE(r & 1);
+    EXPECT_EQ(gfx::PixelMemory::GetStats().reusedBytes - before.reusedBytes, whole);
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, 0u);
+    cairo_t* cr = cairo_create(first);
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(first);
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, whole);
+
+    // A mask of 600 kB would hold 6 MB for 2: it gets memory of its own.
+    cairo_surface_t* mask = gfx::PixelMemory::NewSurface(CAIRO_FORMAT_A8, 600, 1000);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(cairo_image_surface_get_data(mask), memory);
+    cairo_surface_destroy(mask);
+
+    cairo_surface_t* again = gfx::PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, 1000, 1200);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_data(again), memory);
+    cairo_surface_flush(again);
+    const int stride = cairo_image_surface_get_stride(again);
+    for (int y : {0, 600, 1199})
+        for (int x : {0, 500, 999})
+            EXPECT_EQ(std::memcmp(memory + static_cast<size_t>(y) * stride + x * 4, "\0\0\0\0", 4),
+                      0)
+                << x << "," << y;
+    cairo_surface_destroy(again);
+    gfx::PixelMemory::Trim();
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, 0u);
+}
+
+// What is kept stays within its bound: the mappings of surfaces that went beyond it are given
+// back, and no memory is touched beyond it.
+TEST(PixelMemory, KeptMemoryStaysWithinItsBound) {
+    gfx::PixelMemory::Trim();
+    const size_t before = gfx::PixelMemory::GetStats().givenBackBytes;
+    std::vector<cairo_surface_t*> surfaces;
+    for (int i = 0; i < 4; ++i)  // 10 MB each
+        surfaces.push_back(gfx::PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, 1024, 2400));
+    for (cairo_surface_t* s : surfaces) {
+        ASSERT_NE(s, nullptr);
+        cairo_surface_destroy(s);
+    }
+    gfx::PixelMemory::Stats after = gfx::PixelMemory::GetStats();
+    EXPECT_EQ(after.keptBytes, size_t{20} << 20);
+    EXPECT_EQ(after.givenBackBytes - before, size_t{20} << 20);
+    while (!gfx::PixelMemory::Prefault(size_t{4} << 20)) {
+    }
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, gfx::PixelMemory::kKeptBytes);
+    EXPECT_TRUE(gfx::PixelMemory::Prefault(size_t{2} << 20));  // over the bound: nothing to do
+    EXPECT_EQ(gfx::PixelMemory::GetStats().keptBytes, gfx::PixelMemory::kKeptBytes);
+    gfx::PixelMemory::Trim();
+}
+
 // A large shadow's mask is first touched while a frame is drawn: it is made on memory of its own,
 // aligned to a huge page (one fault per 2 MB), and blurred there like any other.
 TEST(Shadow, ALargeMaskIsOnHugePageMemory) {
