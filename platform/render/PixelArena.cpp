@@ -53,8 +53,7 @@ void PixelArena::Prefault(size_t bytes) {
         size_t mapped = 0;
         auto* base = static_cast<unsigned char*>(PixelMemory::Map(kRunBytes, &mapped));
         if (!base) return;
-        // One write a page: a huge page faults in at the first, small ones one by one.
-        for (size_t at = 0; at < kRunBytes; at += kPage) base[at] = 0;
+        PixelMemory::Touch(base, kRunBytes);
         runs_.push_back({base, {{0, kRunBytes}}});
     }
 }

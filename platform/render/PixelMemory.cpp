@@ -35,7 +35,7 @@ Kept& KeptMappings() {
     return *kept;
 }
 
-size_t WholePages(size_t bytes) {
+size_t WholeHugePages(size_t bytes) {
     return (bytes + PixelMemory::kHugePage - 1) / PixelMemory::kHugePage * PixelMemory::kHugePage;
 }
 
@@ -69,7 +69,7 @@ void KeepMapping(void* data) {
 
 void* PixelMemory::Map(size_t bytes, size_t* size) {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
-    size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    size_t whole = WholeHugePages(bytes);
     // One huge page more than asked, so that an aligned run of `whole` lies inside; the rest
     // on either side is given back.
     void* raw = mmap(nullptr, whole + kHugePage, PROT_READ | PROT_WRITE,
@@ -99,7 +99,7 @@ cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int h
     {
         Kept& kept = KeptMappings();
         std::lock_guard<std::mutex> hold(kept.lock);
-        auto it = FindKept(kept.mappings, WholePages(bytes));
+        auto it = FindKept(kept.mappings, WholeHugePages(bytes));
         if (it != kept.mappings.end()) {
             *mapping = *it;
             kept.stats.keptBytes -= it->size;
@@ -129,7 +129,7 @@ cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int h
 
 bool PixelMemory::Prefault(size_t bytes) {
     if (bytes == 0 || bytes > kKeptBytes) return true;
-    size_t whole = WholePages(bytes);
+    size_t whole = WholeHugePages(bytes);
     Kept& kept = KeptMappings();
     std::lock_guard<std::mutex> hold(kept.lock);
     auto it = FindKept(kept.mappings, whole);
@@ -142,11 +142,16 @@ bool PixelMemory::Prefault(size_t bytes) {
         kept.stats.keptBytes += size;
         it = std::prev(kept.mappings.end());
     }
-    // One write a page: a huge page faults in at the first, small ones one by one.
     size_t end = std::min(it->size, it->touched + kHugePage);
-    for (size_t at = it->touched; at < end; at += kPage) it->at[at] = 0;
+    Touch(it->at + it->touched, end - it->touched);
     it->touched = end;
     return end == it->size;
+}
+
+void PixelMemory::Touch(void* data, size_t bytes) {
+    // One write a page: a huge page faults in at the first, small ones one by one.
+    auto* at = static_cast<unsigned char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += kPage) at[offset] = 0;
 }
 
 void PixelMemory::Trim() {

@@ -30,6 +30,8 @@ class PixelMemory {
     // first when there is none; true once all of it is touched (or when none can be kept). Run
     // at idle a step at a time, no step holds up a frame for long.
     static bool Prefault(size_t bytes);
+    // Faults in every page of zeroed memory from Map, now rather than at its first use.
+    static void Touch(void* data, size_t bytes);
     // Gives back the kept mappings.
     static void Trim();
 
