@@ -131,7 +131,8 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
 }
 
 // `low` (lw × lh) enlarged `k` times onto `data` (w × h) by bilinear interpolation, low pixel i
-// covering pixels k·i to k·i + k − 1.
+// covering pixels k·i to k·i + k − 1. Written here rather than painted scaled through Cairo:
+// pixman has no fast path for a bilinear 8-bit mask, and took three times the instructions.
 void Enlarge(const unsigned char* low, int lw, int lh, int lstride, int k, unsigned char* data,
              int w, int h, int stride) {
     struct Tap {
