@@ -1,0 +1,118 @@
+// The scientific keys toggled in the whole application, headless at 1024 × 1366, scale 2 (a
+// tablet, calculator only): the animated relayout reported frame by frame, each frame from the
+// clock's step to the end of its rendering, the toggle's own first frame included. Both
+// directions are measured; frame_1_ms is the slowest frame at its index over the iterations.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/layout/Layout.h"
+#include "app/layout/LayoutSwitcher.h"
+#include "app/program/AppDelegate.h"
+#include "bench/FrameTimes.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/Application.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using layout::Layout;
+using layout::LProp;
+
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+struct App {
+    App() : home("TALLIVO_HOME", dir.path().string()) {
+        core::UserDefaults::ReloadStandard();
+        host::HostOptions options = host::HostOptions::Sized({1024, 1366}, 2);
+        options.idiom = ui::Idiom::kTablet;
+        host = std::make_unique<host::HeadlessHost>(options);
+        host->Launch(std::make_shared<program::AppDelegate>());
+        host->Advance(1);
+        host->RenderFrame();
+    }
+    ~App() {
+        if (auto* app = host->GetApplication()) app->Terminate();
+        host.reset();
+    }
+    // One toggle, animated, as the keypad's toggle key does it; the frames in ms.
+    std::vector<double> Toggle() {
+        std::vector<double> frames;
+        auto start = Clock::now();
+        bool on = Layout::Target()->Get(LProp::kVarCalc) == "withScience";
+        Layout::Target()->Set(LProp::kVarCalc, on ? "noScience" : "withScience");
+        layout::LayoutSwitcher::Relayout(std::nullopt, true, true);
+        host->RunTurn();
+        host->RenderFrame();
+        frames.push_back(Ms(start));
+        for (int i = 0; i < 24; ++i) {
+            auto frame = Clock::now();
+            host->Advance(1.0 / 60);
+            host->RenderFrame();
+            frames.push_back(Ms(frame));
+        }
+        return frames;
+    }
+    // Past the animation's end, and drawn at rest.
+    void Settle() {
+        host->Advance(1);
+        host->RenderFrame();
+    }
+
+    core::testing::TempDir dir;
+    core::testing::ScopedEnv home;
+    std::unique_ptr<host::HeadlessHost> host;
+};
+
+void BM_ToggleScienceAnimatedFrames(benchmark::State& state) {
+    App app;
+    // Untimed, as the pad's opening: the first toggle each way fills the caches (key labels'
+    // glyphs, shadow masks); its slowest frame is reported apart as cold_ms.
+    double cold = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (double ms : app.Toggle()) cold = std::max(cold, ms);
+        app.Settle();
+    }
+    std::vector<double> worst;  // per frame index, over the iterations
+    bench::FrameTimes all;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        std::vector<double> frames = app.Toggle();
+        state.SetIterationTime(Ms(start) / 1000);
+        state.PauseTiming();
+        if (worst.size() < frames.size()) worst.resize(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            worst[i] = std::max(worst[i], frames[i]);
+            all.Add(frames[i]);
+        }
+        app.Settle();
+        state.ResumeTiming();
+    }
+    std::sort(worst.rbegin(), worst.rend());
+    for (size_t i = 0; i < worst.size() && i < 5; ++i)
+        state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
+    state.counters["frame_median_ms"] = all.Median();
+    state.counters["cold_ms"] = cold;
+    state.counters["frames_over_16ms"] = static_cast<double>(
+        std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
+}
+BENCHMARK(BM_ToggleScienceAnimatedFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+
+}  // namespace
