@@ -1,7 +1,8 @@
 // The scientific keys toggled in the whole application, headless at 1024 × 1366, scale 2 (a
-// tablet, calculator only): the animated relayout reported frame by frame, each frame from the
-// clock's step to the end of its rendering, the toggle's own first frame included. Both
-// directions are measured; frame_1_ms is the slowest frame at its index over the iterations.
+// tablet's first layout: the keypad beside the scribble pad, whose tutorial was seen): the
+// animated relayout reported frame by frame, each frame from the clock's step to the end of its
+// rendering, the toggle's own first frame included. Both directions are measured; frame_1_ms is
+// the slowest frame at its index over the iterations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ double Ms(Clock::time_point since) {
 struct App {
     App() : home("TALLIVO_HOME", dir.path().string()) {
         core::UserDefaults::ReloadStandard();
+        core::UserDefaults::Standard().Set("ScribblePadTutorialShown",
+                                           core::Value(std::string("1.0")));
         host::HostOptions options = host::HostOptions::Sized({1024, 1366}, 2);
         options.idiom = ui::Idiom::kTablet;
         host = std::make_unique<host::HeadlessHost>(options);

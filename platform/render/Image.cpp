@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
@@ -23,7 +25,30 @@ Size SvgSize(RsvgHandle* h) {
     return {0, 0};
 }
 
+// What the rasters of one document may hold: a few symbol sizes, or one large picture (the
+// pad's tutorial, 5 MB at scale 2).
+constexpr size_t kRastersPerDocument = 4;
+constexpr double kRasterBytesPerDocument = 8 << 20;
+// Room around the viewport for antialiased edges that reach past it.
+constexpr int kRasterPad = 2;
+
 }  // namespace
+
+// librsvg builds its whole render tree on every call (a key's symbol took about 7 M
+// instructions), so a document drawn again at a device size it was drawn at is copied from a
+// raster of that size.
+struct Image::SvgRasters {
+    struct Raster {
+        double xx, yy, width, height;
+        cairo_surface_t* surface;
+    };
+    std::mutex mutex;
+    std::list<Raster> recent;  // the most recently drawn first
+
+    ~SvgRasters() {
+        for (Raster& r : recent) cairo_surface_destroy(r.surface);
+    }
+};
 
 Image::~Image() = default;
 
@@ -34,6 +59,7 @@ std::shared_ptr<Image> Image::FromSvgHandle(RsvgHandle* handle, GError* error) {
     }
     std::shared_ptr<Image> img(new Image());
     img->svg_ = std::shared_ptr<RsvgHandle>(handle, [](RsvgHandle* p) { g_object_unref(p); });
+    img->rasters_ = std::make_shared<SvgRasters>();
     img->size_ = SvgSize(handle);
     return img;
 }
@@ -95,9 +121,78 @@ std::shared_ptr<Image> Image::WithTint(const Color& color) const {
     return img;
 }
 
+bool Image::DrawSvgRaster(Canvas& canvas, const Rect& rect,
+                          const std::optional<Color>& mask) const {
+    if (!rasters_) return false;
+    cairo_t* cr = canvas.Cairo();
+    // Vector targets (PDF) keep the document as vectors.
+    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    const double w = rect.Width() * m.xx, h = rect.Height() * m.yy;
+    if (w * h * 4 > kRasterBytesPerDocument) return false;
+    std::lock_guard<std::mutex> lock(rasters_->mutex);
+    auto& recent = rasters_->recent;
+    auto it = std::find_if(recent.begin(), recent.end(), [&](const SvgRasters::Raster& r) {
+        return r.xx == m.xx && r.yy == m.yy && r.width == rect.Width() && r.height == rect.Height();
+    });
+    if (it == recent.end()) {
+        int pw = static_cast<int>(std::ceil(w)) + 2 * kRasterPad;
+        int ph = static_cast<int>(std::ceil(h)) + 2 * kRasterPad;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return false;
+        }
+        // The viewport's device origin at (pad, pad) of the raster, at the same scale.
+        cairo_t* rc = cairo_create(surface);
+        cairo_matrix_t at{
+            m.xx, 0, 0, m.yy, kRasterPad - m.xx * rect.X(), kRasterPad - m.yy * rect.Y()};
+        cairo_set_matrix(rc, &at);
+        RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
+        rsvg_handle_render_document(svg_.get(), rc, &vp, nullptr);
+        cairo_destroy(rc);
+        cairo_surface_flush(surface);
+        recent.push_front({m.xx, m.yy, rect.Width(), rect.Height(), surface});
+        auto bytes = [](const SvgRasters::Raster& r) {
+            return double(cairo_image_surface_get_stride(r.surface)) *
+                   cairo_image_surface_get_height(r.surface);
+        };
+        double held = 0;
+        for (const auto& r : recent) held += bytes(r);
+        while (recent.size() > kRastersPerDocument || held > kRasterBytesPerDocument) {
+            held -= bytes(recent.back());
+            cairo_surface_destroy(recent.back().surface);
+            recent.pop_back();
+        }
+    } else if (it != recent.begin()) {
+        recent.splice(recent.begin(), recent, it);
+    }
+    cairo_surface_t* surface = recent.front().surface;
+    // On whole device pixels: the raster is copied on pixman's fast path, not resampled.
+    double x = std::round(m.xx * rect.X() + m.x0) - kRasterPad;
+    double y = std::round(m.yy * rect.Y() + m.y0) - kRasterPad;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (mask) {
+        cairo_set_source_rgba(cr, mask->r, mask->g, mask->b, mask->a);
+        cairo_mask_surface(cr, surface, x, y);
+    } else {
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_rectangle(cr, x, y, cairo_image_surface_get_width(surface),
+                        cairo_image_surface_get_height(surface));
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
 void Image::DrawRaw(Canvas& canvas, const Rect& rect) const {
     cairo_t* cr = canvas.Cairo();
     if (svg_) {
+        if (DrawSvgRaster(canvas, rect, std::nullopt)) return;
         RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
         rsvg_handle_render_document(svg_.get(), cr, &vp, nullptr);
         return;
@@ -121,6 +216,7 @@ void Image::Draw(Canvas& canvas, const Rect& rect, std::optional<Color> tint) co
     }
     Color c = tint_ ? *tint_ : (tint ? *tint : Color::Black());
     if (c.a <= 0) return;
+    if (svg_ && DrawSvgRaster(canvas, rect, c)) return;
     cairo_t* cr = canvas.Cairo();
     // A group is as big as the clip (a whole window in a full frame): keep it to the device
     // pixels the image covers, whole pixels and one more, so the cut itself changes no pixel.

@@ -48,13 +48,20 @@ class Image {
     void Draw(Canvas& canvas, const Rect& rect, std::optional<Color> tint = std::nullopt) const;
 
   private:
+    struct SvgRasters;
+
     Image() = default;
     // Takes the handle (null: frees the error and gives null).
     static std::shared_ptr<Image> FromSvgHandle(RsvgHandle* handle, GError* error);
     void DrawRaw(Canvas& canvas, const Rect& rect) const;
+    // Draws the SVG document from a raster made at the same device size, at the nearest whole
+    // device pixel; false where that does not apply (rotated, large, or not drawn into pixels).
+    // `mask`: the raster's alpha filled with that colour.
+    bool DrawSvgRaster(Canvas& canvas, const Rect& rect, const std::optional<Color>& mask) const;
 
     std::shared_ptr<Bitmap> bitmap_;
     std::shared_ptr<RsvgHandle> svg_;
+    std::shared_ptr<SvgRasters> rasters_;  // shared by the images made from one document
     Size size_;
     bool template_ = false;
     std::optional<Color> tint_;

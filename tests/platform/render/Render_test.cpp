@@ -1,5 +1,7 @@
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <librsvg/rsvg.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -561,6 +563,84 @@ TEST(Image, TemplateSvgIsTinted) {
     EXPECT_NEAR(mid.r, 0, 0.01);
     EXPECT_NEAR(bmp.PixelAt(1, 1).r, 1, 0.01);
     EXPECT_FALSE(gfx::Image::FromSvgData("not svg"));
+}
+
+// An SVG document drawn again at a size it was drawn at comes from a raster of that size: the
+// same pixels as the document rendered at the nearest whole device pixel, overlapping
+// translucent shapes included, plain and tinted; a PDF page keeps it as vectors.
+TEST(Image, SvgRedrawnFromItsRasterMatchesTheDocument) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+        "<circle cx='10' cy='10' r='8' fill='#c04020'/>"
+        "<rect x='2' y='6' width='16' height='5' fill='#2060f0' fill-opacity='0.5'/></svg>";
+    auto img = gfx::Image::FromSvgData(svg);
+    ASSERT_TRUE(img);
+    const gfx::Rect rect{3.3, 4.1, 17.3, 17.3};
+    // At scale 2 the rectangle's device origin (6.6, 8.2) is drawn at (7, 8).
+    auto reference = [&](bool tinted) {
+        auto bmp = std::make_unique<gfx::Bitmap>(30, 30, 2.0);
+        bmp->Clear(gfx::Color::White(1));
+        gfx::Canvas c(*bmp);
+        cairo_t* cr = c.Cairo();
+        cairo_translate(cr, (7 - 6.6) / 2, (8 - 8.2) / 2);
+        if (tinted) cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                                  svg.size(), nullptr);
+        RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
+        rsvg_handle_render_document(h, cr, &vp, nullptr);
+        g_object_unref(h);
+        if (tinted) {
+            cairo_pattern_t* mask = cairo_pop_group(cr);
+            cairo_set_source_rgb(cr, 0, 0.5, 0);
+            cairo_mask(cr, mask);
+            cairo_pattern_destroy(mask);
+        }
+        return bmp;
+    };
+    for (bool tinted : {false, true}) {
+        SCOPED_TRACE(tinted);
+        auto expected = reference(tinted);
+        auto image = tinted ? img->WithTint(gfx::Color::Rgb(0, 128, 0)) : img;
+        for (int pass = 0; pass < 2; ++pass) {  // the first makes the raster, the second reuses it
+            auto bmp = std::make_unique<gfx::Bitmap>(30, 30, 2.0);
+            bmp->Clear(gfx::Color::White(1));
+            {
+                gfx::Canvas c(*bmp);
+                image->Draw(c, rect);
+            }
+            int painted = 0;
+            for (int y = 0; y < bmp->PixelHeight(); ++y) {
+                for (int x = 0; x < bmp->PixelWidth(); ++x) {
+                    gfx::Color a = bmp->PixelAt(x, y), b = expected->PixelAt(x, y);
+                    ASSERT_NEAR(a.r, b.r, 1.5 / 255) << pass << ": " << x << "," << y;
+                    ASSERT_NEAR(a.g, b.g, 1.5 / 255) << pass << ": " << x << "," << y;
+                    ASSERT_NEAR(a.b, b.b, 1.5 / 255) << pass << ": " << x << "," << y;
+                    if (a.r < 0.9 || a.b < 0.9) ++painted;
+                }
+            }
+            EXPECT_GT(painted, 250);
+        }
+    }
+    // Into a PDF page the document stays vectors: no image is embedded.
+    std::string pdf;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &pdf, 100, 100);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2020-01-01T00:00:00");
+    {
+        cairo_t* cr = cairo_create(surface);
+        gfx::Canvas c(cr, 1.0);
+        img->Draw(c, rect);
+        img->Draw(c, rect);
+        cairo_destroy(cr);
+    }
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos);
+    EXPECT_NE(pdf.find("%PDF"), std::string::npos);
 }
 
 // A template image is tinted through a group kept to the pixels the image covers: its
