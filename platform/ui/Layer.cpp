@@ -836,7 +836,10 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         cairo_clip(cr);
         cairo_set_matrix(cr, &place);
         cairo_set_source_surface(cr, entry->surface, x, y);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        // A stretch runs for a few frames at close to its resting size and ends on the exact
+        // bitmap: nearest pixels cost far less than a filtered stretch and do not show at 60 Hz.
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 stretched ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     } else {
         cairo_set_source_surface(cr, entry->surface, x, y);
         // Only the bitmap's own pixels: outside it the source is transparent.

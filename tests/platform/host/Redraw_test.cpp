@@ -546,6 +546,36 @@ TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
     ExpectSame(*h.Render(), *ReferenceFrame(h), 12);
 }
 
+// The stretched look at rest is sampled at the nearest pixel, not filtered: inside the panel every
+// pixel of a frame is the paper's or a line's colour as drawn, never a blend of the two.
+TEST(Redraw, AStretchedLookAtRestShowsItsOwnPixels) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto panel = MakePanel({40, 30, 160, 110});
+    h.GetWindow().AddSubview(panel);
+    h.RunTurn();
+    h.RenderFrame();
+    uint32_t paper = PixelAt(*h.Frame(), {120, 30 + 5}), line = PixelAt(*h.Frame(), {120, 30 + 11});
+    ASSERT_NE(paper, line);
+    ui::Animator::Animate(0.2, [&] { panel->SetFrame({40, 30, 160 * 1.25, 110 * 1.25}); });
+    for (int step = 0; step < 8; ++step) {
+        h.Advance(1.0 / 60);
+        h.RenderFrame();
+        if (step == 0) continue;
+        auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+        ASSERT_NE(entry, nullptr) << "step " << step;
+        ASSERT_TRUE(entry->rest) << "step " << step;
+        gfx::Rect f = panel->GetLayer().PresentedFrame();
+        ASSERT_GT(f.Width(), 161) << "step " << step;
+        for (double y = f.Y() + 2; y < f.MaxY() - 2; y += 0.5) {
+            uint32_t p = PixelAt(*h.Frame(), {f.MidX(), y});
+            EXPECT_TRUE(p == paper || p == line)
+                << "step " << step << " y " << y << std::hex << " " << p;
+        }
+    }
+}
+
 // A row that counts how often it is drawn.
 class CountingRow : public ui::View {
   public:
