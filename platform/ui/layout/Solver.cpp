@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -216,11 +215,12 @@ struct Solver::Impl {
     // One objective row per optional priority, highest first: the objective is minimised
     // lexicographically in that order.
     std::map<LayoutPriority, Row, std::greater<LayoutPriority>> objective;
-    std::optional<Row> artificial;
     std::vector<Symbol> infeasible;
     std::map<ConstraintId, ConstraintInfo> constraints;
     ConstraintId nextId = 1;
     uint64_t pivots = 0;
+    // While set, the pivots done, (leaving, entering) in order, so that they can be undone.
+    std::vector<std::pair<Symbol, Symbol>>* journal = nullptr;
     // Ids given back, taken again last-in first-out (the order depends only on the calls made).
     std::vector<Symbol> freeSymbols;
     std::vector<uint32_t> freeVariables;
@@ -303,7 +303,6 @@ struct Solver::Impl {
             if (it != rows.end()) rows.erase(it);
             RemoveFromRows(s);
             for (auto& [level, r] : objective) r.Remove(s);
-            if (artificial) artificial->Remove(s);
         }
         symbols[s] = {Kind::kInvalid, 0};
         freeSymbols.push_back(s);
@@ -418,11 +417,11 @@ struct Solver::Impl {
             if (Restricted(basic) && r.constant < 0.0) infeasible.push_back(basic);
         }
         for (auto& [level, r] : objective) r.Substitute(s, row);
-        if (artificial) artificial->Substitute(s, row);
     }
 
     void Pivot(RowSet::iterator it, Symbol entering) {
         Symbol leaving = it->first;
+        if (journal) journal->push_back({leaving, entering});
         Row row = std::move(it->second);
         rows.erase(it);
         row.SolveFor(leaving, entering);
@@ -472,32 +471,18 @@ struct Solver::Impl {
         return 0;
     }
 
-    Symbol ArtificialEntering() const {
-        for (const Row::Cell& c : artificial->cells) {
-            if (KindOf(c.symbol) != Kind::kDummy && c.coefficient < 0.0) return c.symbol;
-        }
-        return 0;
-    }
-
     // The objectives are bounded below (sums of non-negative errors), so the leaving row can
     // only be missing through rounding; stop rather than loop.
-    void OptimizeObjective() {
+    // Returns whether it pivoted.
+    bool OptimizeObjective() {
+        bool pivoted = false;
         for (;;) {
             Symbol entering = LexEntering();
-            if (entering == 0) return;
+            if (entering == 0) return pivoted;
             auto it = LeavingRow(entering);
-            if (it == rows.end()) return;
+            if (it == rows.end()) return pivoted;
             Pivot(it, entering);
-        }
-    }
-
-    void OptimizeArtificial() {
-        for (;;) {
-            Symbol entering = ArtificialEntering();
-            if (entering == 0) return;
-            auto it = LeavingRow(entering);
-            if (it == rows.end()) return;
-            Pivot(it, entering);
+            pivoted = true;
         }
     }
 
@@ -550,55 +535,65 @@ struct Solver::Impl {
 
     // --- adding and removing -------------------------------------------------------------
 
-    // Phase one for a row with no obvious subject: minimise an artificial variable equal to the
-    // row. Failure means the row cannot be satisfied; the tableau is then put back to a form
-    // of the previous system.
-    bool AddWithArtificialVariable(const Row& row, const Tag& tag) {
-        Symbol art = NewSymbol(Kind::kSlack);
-        AddRow(art, row);
-        artificial = row;
-        OptimizeArtificial();
-        bool success = NearZero(artificial->constant);
-        artificial.reset();
-        bool ok = FinishArtificial(art, tag, success);
-        FreeSymbol(art, false);
-        return ok;
+    // A required row without a subject of its own (it holds restricted symbols only) is solved
+    // for its marker, which the row's constant then puts out of bounds, and the dual simplex
+    // mends that as it mends an edited constant, the tableau optimal at every step. Minimising an
+    // artificial variable instead pivoted blind to the objective, and undoing that took dozens
+    // of pivots through most of the tableau (the pad's relayout: a hundred, each through 300
+    // rows). False when the row contradicts the required constraints: the tableau is then put
+    // back.
+    bool AddByDualSimplex(Row row, const Tag& tag) {
+        Symbol marker = tag.marker;
+        // The dual simplex starts from an optimal tableau; the row is then rewritten over the
+        // symbols that optimising made basic.
+        if (OptimizeObjective()) {
+            Row fresh;
+            fresh.constant = row.constant;
+            for (const Row::Cell& c : row.cells) {
+                auto it = rows.find(c.symbol);
+                if (it != rows.end()) {
+                    fresh.Insert(it->second, c.coefficient);
+                } else {
+                    fresh.Insert(c.symbol, c.coefficient);
+                }
+            }
+            row = std::move(fresh);
+        }
+        row.SolveFor(marker);
+        // A new marker occurs in no other row: nothing to substitute.
+        AddRow(marker, std::move(row));
+        std::vector<std::pair<Symbol, Symbol>> done;
+        journal = &done;
+        infeasible.clear();
+        bool ok = MendMarker(marker) && DualOptimize();
+        journal = nullptr;
+        if (ok) return true;
+        for (auto p = done.rbegin(); p != done.rend(); ++p) Pivot(rows.find(p->second), p->first);
+        infeasible.clear();
+        auto it = rows.find(marker);
+        if (it != rows.end()) rows.erase(it);
+        return false;
     }
 
-    bool FinishArtificial(Symbol art, const Tag& tag, bool success) {
-        auto it = rows.find(art);
-        if (it != rows.end()) {
-            if (!success) {
-                // The art row is the only equation that involves the new row's symbols; without
-                // it the remaining rows are exactly the previous system.
-                rows.erase(it);
-                for (Symbol s : {tag.marker, tag.other}) {
-                    if (s == 0) continue;
-                    RemoveFromRows(s);
-                    for (auto& [level, r] : objective) r.Remove(s);
-                }
-                return false;
-            }
-            Row r = std::move(it->second);
-            rows.erase(it);
-            if (r.cells.empty()) return true;
-            Symbol entering = 0;
-            for (const Row::Cell& c : r.cells) {
-                if (KindOf(c.symbol) == Kind::kSlack || KindOf(c.symbol) == Kind::kError) {
-                    entering = c.symbol;
-                    break;
-                }
-            }
-            // Only dummies left: art = 0 holds for every admissible value, nothing to keep.
-            if (entering == 0) return true;
-            r.SolveFor(art, entering);
-            Substitute(entering, r);
-            AddRow(entering, std::move(r));
-            ++pivots;
+    // A basic slack may not be negative (the dual simplex sees to it); a basic dummy must be 0:
+    // it leaves the basis for the symbol the dual ratio picks, and never enters again.
+    bool MendMarker(Symbol marker) {
+        auto it = rows.find(marker);
+        const Row& r = it->second;
+        if (KindOf(marker) != Kind::kDummy) {
+            if (r.constant < 0.0 && !NearZero(r.constant)) infeasible.push_back(marker);
+            return true;
         }
-        RemoveFromRows(art);
-        for (auto& [level, r] : objective) r.Remove(art);
-        return success;
+        Symbol entering = 0;
+        if (NearZero(r.constant) || r.constant < 0.0) entering = DualEntering(r);
+        if (entering == 0 && (NearZero(r.constant) || r.constant > 0.0)) {
+            Row down = r;
+            down.ReverseSign();
+            entering = DualEntering(down);
+        }
+        if (entering == 0) return false;
+        Pivot(it, entering);
+        return true;
     }
 
     bool InsertRow(const ConstraintInfo& info, Tag& tag) {
@@ -612,7 +607,7 @@ struct Solver::Impl {
             subject = tag.marker;  // redundant but consistent
         }
         if (subject == 0) {
-            if (!AddWithArtificialVariable(row, tag)) {
+            if (!AddByDualSimplex(std::move(row), tag)) {
                 FreeTag(tag);
                 return false;
             }

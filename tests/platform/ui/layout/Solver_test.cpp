@@ -492,3 +492,39 @@ TEST(SolverTest, SwitchingBackAndForthStaysBounded) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// A required constraint between variables that are all decided already (a panel attached beside
+// a row of labels that keep their own width) is mended from the optimal tableau: about a pivot
+// per label that can give way, not a detour that squeezes label after label (each only so far)
+// and then gives them their width back (four per label).
+TEST(SolverTest, ARequiredConstraintOverDecidedVariablesCostsFewPivots) {
+    constexpr int kLabels = 20;
+    Solver s;
+    Variable row = s.AddVariable(), panel = s.AddVariable();
+    LinearExpression sum(row);
+    for (int i = 0; i < kLabels; ++i) {
+        Variable w = s.AddVariable();
+        s.AddConstraint(expr(w, -30), R::kLessOrEqual, 250);
+        s.AddConstraint(expr(w, -30), R::kGreaterOrEqual, 750);
+        s.AddConstraint(expr(w, -25), R::kGreaterOrEqual, kReq);
+        sum = sum - LinearExpression(w);
+    }
+    s.AddConstraint(sum, R::kEqual, kReq);
+    s.AddConstraint(expr(panel, -300), R::kEqual, 500);
+    s.UpdateVariables();
+    ASSERT_DOUBLE_EQ(s.Value(row), 30.0 * kLabels);
+
+    // The panel gives way (500 is below the labels' compression resistance).
+    uint64_t before = s.PivotCount();
+    ASSERT_NE(s.AddConstraint(expr(row) + expr(panel, -800), R::kEqual, kReq), 0u);
+    s.UpdateVariables();
+    EXPECT_NEAR(s.Value(row), 600, 1e-9);
+    EXPECT_NEAR(s.Value(panel), 200, 1e-9);
+    EXPECT_LE(s.PivotCount() - before, 2u * kLabels + 2);
+}
+
+}  // namespace
+}  // namespace ui
