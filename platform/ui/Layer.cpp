@@ -817,7 +817,17 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
             return false;
         }
         cairo_matrix_multiply(&place, &back, &now);
-        if (stretched) {
+        if (stretched && rest->xy == 0 && rest->yx == 0) {
+            // Cut on whole pixels: a cut through pixels is a mask made and blended every frame.
+            double ex0 = extentNow.MinX(), ey0 = extentNow.MinY();
+            double ex1 = extentNow.MaxX(), ey1 = extentNow.MaxY();
+            cairo_matrix_transform_point(rest, &ex0, &ey0);
+            cairo_matrix_transform_point(rest, &ex1, &ey1);
+            double cx0 = std::round(std::min(ex0, ex1)), cy0 = std::round(std::min(ey0, ey1));
+            double cx1 = std::round(std::max(ex0, ex1)), cy1 = std::round(std::max(ey0, ey1));
+            cairo_rectangle(cr, cx0, cy0, cx1 - cx0, cy1 - cy0);
+            cairo_clip(cr);
+        } else if (stretched) {
             cairo_set_matrix(cr, rest);
             cairo_rectangle(cr, extentNow.X(), extentNow.Y(), extentNow.Width(),
                             extentNow.Height());
