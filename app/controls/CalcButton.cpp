@@ -80,6 +80,8 @@ CalcButton& CalcButton::Setup() {
 
     double r = CornerRadius();
     GetLayer().SetCornerRadius(r);
+    // Keys slide and fade when a keypad changes: their bitmaps are ready before that.
+    GetLayer().SetCachedAtIdle(true);
     // Each layer goes to the bottom of the stack, so the last one made ends at the back.
     auto inner = [this](bool dark) {
         auto layer = std::make_shared<ui::Layer>();

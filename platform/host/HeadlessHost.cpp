@@ -78,6 +78,10 @@ void HeadlessHost::RunTurn() {
     loop_->Turn();
 }
 
+bool HeadlessHost::IdleTurn() {
+    return loop_->Idle();
+}
+
 void HeadlessHost::Advance(double seconds) {
     clock_->Advance(seconds);
 }

@@ -61,6 +61,9 @@ class HeadlessHost {
     // Runs one loop turn now / moves the clock, running every turn that falls due.
     void RunTurn();
     void Advance(double seconds);
+    // The idle turn a windowed host gives between frames (MainLoop::Idle); nothing calls it
+    // on its own here. Returns whether idle work is left.
+    bool IdleTurn();
     // Runs loop turns without moving the clock until no background work is held (see
     // core::MainQueue::BeginBackgroundWork) and nothing is queued or due now, or until
     // `realSecondsLimit` seconds of real time have passed. False when the limit ended it.

@@ -45,6 +45,12 @@ void MainLoop::ScheduleFrame() {
     });
 }
 
+bool MainLoop::Idle(const std::function<bool()>& inputWaiting) {
+    if (Animating() || NeedsRender() || queue_.HasQueued()) return false;
+    if (auto next = queue_.TimeUntilNextTimer(); next && *next <= 0) return false;
+    return window_->RenderIdle(kIdleSlice, inputWaiting);
+}
+
 bool MainLoop::NeedsRender() {
     return window_->Damage().HasDamage();
 }

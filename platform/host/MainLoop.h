@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -26,6 +27,12 @@ class MainLoop {
     bool NeedsRender();
     // Animations or display links are running: the host should come back every frame.
     bool Animating() const;
+    // An idle turn, after the turn and its frame: when nothing animates, waits to be drawn, is
+    // queued or due, the window spends up to kIdleSlice of real time on its idle work
+    // (Window::RenderIdle), stopping early when `inputWaiting` says so. Returns whether work is
+    // left: the host comes back for another idle turn once it has handled what is waiting.
+    bool Idle(const std::function<bool()>& inputWaiting = nullptr);
+    static constexpr double kIdleSlice = 0.002;
 
   private:
     void ScheduleFrame();

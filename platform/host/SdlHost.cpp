@@ -442,7 +442,7 @@ void SdlHost::Pump(double maxWait) {
     core::MainQueue& q = core::MainQueue::Main();
     double wait = maxWait;
     if (auto next = q.TimeUntilNextTimer()) wait = std::min(wait, *next);
-    if (q.HasQueued() || exposed_ || loop_->NeedsRender()) wait = 0;
+    if (q.HasQueued() || exposed_ || loop_->NeedsRender() || idleLeft_) wait = 0;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait) * 1000)))) {
         Handle(e);
@@ -462,6 +462,11 @@ void SdlHost::Pump(double maxWait) {
         return;
     }
     if (exposed_ || loop_->NeedsRender()) Present();
+    // Between frames once the window shows; input that comes in meanwhile ends the slice.
+    idleLeft_ = shown_ && loop_->Idle([] {
+        SDL_PumpEvents();
+        return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    });
 }
 
 int SdlHost::Run() {

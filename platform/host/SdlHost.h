@@ -81,7 +81,8 @@ class SdlHost {
     bool mouseDown_ = false;
     bool quit_ = false;
     bool exposed_ = false;
-    bool shown_ = false;  // the window, hidden until its first frame
+    bool shown_ = false;     // the window, hidden until its first frame
+    bool idleLeft_ = false;  // the last idle turn left work for the next
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;

@@ -764,40 +764,9 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
             };
             if (!std::any_of(region->begin(), region->end(), covers)) return false;
         }
-        cairo_surface_t* surface = cache.NewSurface(x1 - x0, y1 - y0);
-        if (!surface) return false;
-        gfx::Rect f = frame_.Presented();
-        {
-            cairo_t* c = cairo_create(surface);
-            cairo_matrix_t cm = {scale, 0, 0, scale, phaseX - x0, phaseY - y0};
-            cairo_set_matrix(c, &cm);
-            gfx::Canvas sub(c, scale);
-            // Drawn directly inside: a bitmap within a bitmap would only cost memory.
-            RenderGroup(sub, {0, 0, f.Width(), f.Height()}, 1, RenderOptions{});
-            cairo_destroy(c);
-        }
-        cairo_surface_flush(surface);
-        LayerCache::Entry made;
-        made.surface = surface;
-        made.version = version;
-        made.rest = stretched;
-        made.phaseX = phaseX;
-        made.phaseY = phaseY;
-        made.offsetX = x0;
-        made.offsetY = y0;
-        made.width = x1 - x0;
-        made.height = y1 - y0;
-        made.cut = cut;
-        made.bytes = bytes;
-        // Opaque when the layer's own opaque, square background covers the whole bitmap.
-        auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        double lx1 = phaseX + f.Width() * scale, ly1 = phaseY + f.Height() * scale;
-        made.opaque = background_.Presented().a >= 1 && cornerRadius_ == 0 && !mask_ &&
-                      onPixel(phaseX) && onPixel(phaseY) && onPixel(lx1) && onPixel(ly1) &&
-                      x0 >= std::lround(phaseX) && y0 >= std::lround(phaseY) &&
-                      x1 <= std::lround(lx1) && y1 <= std::lround(ly1);
-        entry = cache.Put(this, scale, made);
-        if (!entry) return false;
+        if (!MakeBitmap({scale, phaseX, phaseY, x0, y0, x1, y1}, version, stretched, cut))
+            return false;
+        entry = cache.Find(this, scale);
     }
     // A cut bitmap scaled would miss what lies beyond the cut.
     if (rest && entry->cut) return false;
@@ -941,6 +910,73 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
     }
     if (!cached) RenderGroup(canvas, {0, 0, frame.Width(), frame.Height()}, opacity, options);
     canvas.Restore();
+}
+
+bool Layer::MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bool cut) const {
+    auto [scale, phaseX, phaseY, x0, y0, x1, y1] = place;
+    cairo_surface_t* surface = LayerCache::Shared().NewSurface(x1 - x0, y1 - y0);
+    if (!surface) return false;
+    gfx::Rect f = frame_.Presented();
+    {
+        cairo_t* c = cairo_create(surface);
+        cairo_matrix_t cm = {scale, 0, 0, scale, phaseX - x0, phaseY - y0};
+        cairo_set_matrix(c, &cm);
+        gfx::Canvas sub(c, scale);
+        // Drawn directly inside: a bitmap within a bitmap would only cost memory.
+        RenderGroup(sub, {0, 0, f.Width(), f.Height()}, 1, RenderOptions{});
+        cairo_destroy(c);
+    }
+    cairo_surface_flush(surface);
+    LayerCache::Entry made;
+    made.surface = surface;
+    made.version = version;
+    made.rest = rest;
+    made.phaseX = phaseX;
+    made.phaseY = phaseY;
+    made.offsetX = x0;
+    made.offsetY = y0;
+    made.width = x1 - x0;
+    made.height = y1 - y0;
+    made.cut = cut;
+    made.bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
+    // Opaque when the layer's own opaque, square background covers the whole bitmap.
+    auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    double lx1 = phaseX + f.Width() * scale, ly1 = phaseY + f.Height() * scale;
+    made.opaque = background_.Presented().a >= 1 && cornerRadius_ == 0 && !mask_ &&
+                  onPixel(phaseX) && onPixel(phaseY) && onPixel(lx1) && onPixel(ly1) &&
+                  x0 >= std::lround(phaseX) && y0 >= std::lround(phaseY) &&
+                  x1 <= std::lround(lx1) && y1 <= std::lround(ly1);
+    return LayerCache::Shared().Put(this, scale, made) != nullptr;
+}
+
+bool Layer::MakeIdleBitmap(double scale, gfx::Point origin) const {
+    LayerCache& cache = LayerCache::Shared();
+    if (!cache.IsEnabled() || rootTracker_ || !IsCostly()) return false;
+    // As a frame works it out (RenderCached): the whole pixel and the phase of the origin.
+    double phaseX = origin.x - std::floor(origin.x + 1e-6);
+    double phaseY = origin.y - std::floor(origin.y + 1e-6);
+    const LayerCache::Entry* had = cache.Peek(this, scale);
+    if (had && !had->cut && std::abs(had->phaseX - phaseX) < 1e-6 &&
+        std::abs(had->phaseY - phaseY) < 1e-6 &&
+        had->version == (had->rest ? restVersion_ : lookVersion_))
+        return false;
+    // Made whole, as a moving one is, so it is good wherever an animation takes the subtree.
+    gfx::Rect e = VisualExtent();
+    BitmapPlace place{scale,
+                      phaseX,
+                      phaseY,
+                      static_cast<int>(std::floor(phaseX + e.MinX() * scale)),
+                      static_cast<int>(std::floor(phaseY + e.MinY() * scale)),
+                      static_cast<int>(std::ceil(phaseX + e.MaxX() * scale)),
+                      static_cast<int>(std::ceil(phaseY + e.MaxY() * scale))};
+    if (place.x1 <= place.x0 || place.y1 <= place.y0) return false;
+    size_t bytes =
+        static_cast<size_t>(place.x1 - place.x0) * static_cast<size_t>(place.y1 - place.y0) * 4;
+    // Idle work never pushes out a bitmap that frames use.
+    size_t freed = had ? had->bytes : 0;
+    if (bytes > LayerCache::kMaxEntryBytes || cache.Bytes() - freed + bytes > cache.Budget())
+        return false;
+    return MakeBitmap(place, lookVersion_, false, false);
 }
 
 }  // namespace ui

@@ -107,6 +107,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Clearing it redraws its extent, so the frame after shows it exactly.
     void SetDragged(bool dragged);
     bool IsDragged() const { return dragged_; }
+    // Likely to be moved or faded soon (a keypad's key): its subtree's bitmap is made at idle
+    // (Window::RenderIdle), so the first frame of such an animation composites it instead of
+    // drawing it. A change of its look drops it as usual; a later idle makes it again.
+    void SetCachedAtIdle(bool cached) { cachedAtIdle_ = cached; }
+    bool IsCachedAtIdle() const { return cachedAtIdle_; }
+    // Makes the subtree's bitmap as a frame drawing its origin at `origin` (device pixels of the
+    // target) at `scale` would, unless it has a good one. Only where it fits the layer cache's
+    // budget without dropping another. False when nothing was made.
+    bool MakeIdleBitmap(double scale, gfx::Point origin) const;
 
     // What one drawing pass skips and reuses: `deviceRegion` (device pixels of the target, null
     // for everything) is where drawing is needed, layers wholly outside it are skipped; with
@@ -175,6 +184,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // size), and `rest` maps it onto the canvas.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
                       const cairo_matrix_t* rest, bool stretched = false) const;
+    // Draws the subtree into a new bitmap of device pixels [x0, x1) × [y0, y1), its origin at
+    // the sub-pixel phase given, and stores it in the layer cache (false when it is not kept).
+    struct BitmapPlace {
+        double scale, phaseX, phaseY;
+        int x0, y0, x1, y1;
+    };
+    bool MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bool cut) const;
     gfx::Rect WorkOutVisualExtent() const;
     // Its frame's size runs through an animation.
     bool IsResizing() const;
@@ -228,6 +244,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     DamageTracker* pendingIn_ = nullptr;
     bool scrollsByCopy_ = false;
     bool dragged_ = false;
+    bool cachedAtIdle_ = false;
     bool animationListed_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;

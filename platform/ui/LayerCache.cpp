@@ -113,6 +113,11 @@ LayerCache::Entry* LayerCache::Find(const Layer* layer, double scale) {
     return &it->second.entry;
 }
 
+const LayerCache::Entry* LayerCache::Peek(const Layer* layer, double scale) const {
+    auto it = map_.find({layer, scale});
+    return it == map_.end() ? nullptr : &it->second.entry;
+}
+
 LayerCache::Entry* LayerCache::Put(const Layer* layer, double scale, Entry entry) {
     Key key{layer, scale};
     if (auto it = map_.find(key); it != map_.end()) Erase(it);

@@ -39,6 +39,8 @@ class LayerCache {
 
     // The entry of `layer` at `scale`, marked as just used; nullptr when there is none.
     Entry* Find(const Layer* layer, double scale);
+    // The same, left where it is in the order of use.
+    const Entry* Peek(const Layer* layer, double scale) const;
     // Takes ownership of entry.surface, replacing what the layer had at that scale; entries
     // least recently used are dropped until everything fits the budget. Returns the stored entry
     // (nullptr when it alone is over the budget).

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/ui/Animator.h"
@@ -493,6 +494,7 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     DamageRegion changed = damage_->ApplyScrolls(canvas, region);
     for (const gfx::Rect& r : region.Rects()) changed.Add(r);
     if (region.IsEmpty()) return changed;
+    idleDone_ = false;
     cairo_t* cr = canvas.Cairo();
     std::vector<gfx::Rect> device;
     canvas.Save();
@@ -509,6 +511,55 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     Draw(canvas, &device);
     canvas.Restore();
     return changed;
+}
+
+namespace {
+
+struct IdleLayer {
+    const Layer* layer;
+    gfx::Point origin;  // device pixels, where a frame draws it
+};
+
+// The shown layers cached at idle under `layer`, whose origin a frame puts at `origin`: through
+// shifts only (a scaled or turned subtree is drawn, not composited at rest).
+void CollectIdleLayers(const Layer& layer, gfx::Point origin, double scale,
+                       std::vector<IdleLayer>& out) {
+    if (layer.IsCachedAtIdle()) out.push_back({&layer, origin});
+    // Scrolled content lands on whole device pixels (Layer::RenderBody).
+    gfx::Point scroll = layer.PresentedBoundsOrigin();
+    origin = {origin.x - std::round(scroll.x * scale), origin.y - std::round(scroll.y * scale)};
+    for (const auto& l : layer.Sublayers()) {
+        gfx::Transform t = l->PresentedTransform();
+        if (l->IsHidden() || l->PresentedOpacity() <= 0.001 || t.scaleX != 1 || t.scaleY != 1 ||
+            t.rotationX != 0)
+            continue;
+        gfx::Rect f = l->PresentedFrame();
+        CollectIdleLayers(
+            *l,
+            {origin.x + (f.X() + t.translateX) * scale, origin.y + (f.Y() + t.translateY) * scale},
+            scale, out);
+    }
+}
+
+}  // namespace
+
+bool Window::RenderIdle(double seconds, const std::function<bool()>& interrupted) {
+    if (idleDone_) return false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Layer::ExtentScope extents;
+    double scale = traits_.displayScale > 0 ? traits_.displayScale : 1;
+    std::vector<IdleLayer> layers;
+    CollectIdleLayers(GetLayer(), {0, 0}, scale, layers);
+    bool made = false;
+    for (const IdleLayer& l : layers) {
+        if (made && (std::chrono::steady_clock::now() >= end || (interrupted && interrupted())))
+            return true;
+        // One outside the window (scrolled away) waits until it shows.
+        if (!l.layer->ExtentInRoot().Intersects(Bounds())) continue;
+        made = l.layer->MakeIdleBitmap(scale, l.origin) || made;
+    }
+    idleDone_ = true;
+    return false;
 }
 
 void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,11 @@ class Window : public View, public MenuHost {
     // What must be redrawn (window coordinates, from presented values), collected since the
     // last RenderDamage.
     DamageTracker& Damage() { return *damage_; }
+    // Idle time, which the host gives once a frame has drawn all damage and nothing animates:
+    // makes the bitmaps that layers cached at idle (Layer::SetCachedAtIdle) and shown in the
+    // window lack. At least one, then more until `seconds` of real time have passed or
+    // `interrupted` (input waiting) says so. Returns whether some are left for a later turn.
+    bool RenderIdle(double seconds, const std::function<bool()>& interrupted = nullptr);
 
     std::shared_ptr<Responder> NextResponder() const override { return nullptr; }
     std::shared_ptr<Window> ResponderWindow() const override;
@@ -180,6 +186,8 @@ class Window : public View, public MenuHost {
     bool visible_ = false;
     bool switchingFocus_ = false;
     bool compositionCancelled_ = false;
+    // Every layer cached at idle had its bitmap after the last frame that drew something.
+    bool idleDone_ = false;
     // The scroll sequence in progress: its last event and the pan that took it, if one did.
     double lastScroll_ = -1e9;
     std::weak_ptr<PanGestureRecognizer> scrollPan_;

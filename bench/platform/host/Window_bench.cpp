@@ -20,7 +20,16 @@ long MinorFaults() {
 }
 
 struct Pad : testing_keypad::Keypad {
-    Pad() : bitmap(std::make_unique<gfx::Bitmap>(2048, 2732, 2.0)) {}
+    // The keys ask for their bitmaps at idle, as the application's do.
+    Pad() : bitmap(std::make_unique<gfx::Bitmap>(2048, 2732, 2.0)) {
+        for (auto& k : keys) k.button->GetLayer().SetCachedAtIdle(true);
+    }
+    // The idle turns the run loop gives after a frame, until the idle work is done.
+    int Idle() {
+        int turns = 1;
+        while (host.IdleTurn()) ++turns;
+        return turns;
+    }
     // A full redraw, as for a snapshot or a newly exposed window.
     void Draw() {
         gfx::Canvas canvas(*bitmap);
@@ -44,6 +53,8 @@ struct Caches {
 void BM_FullRedrawLayerCacheWarm(benchmark::State& state) {
     Caches caches(true, true);
     Pad pad;
+    pad.host.RenderFrame();
+    pad.Idle();
     pad.Draw();
     pad.Draw();  // the second draw at the same look makes the bitmaps
     for (auto _ : state) pad.Draw();
@@ -73,6 +84,7 @@ void BM_KeyPressFrame(benchmark::State& state) {
     Pad pad;
     pad.host.RenderFrame();
     pad.host.RenderFrame();
+    pad.Idle();
     double repainted = 0, window = 1024.0 * 1366.0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -88,6 +100,7 @@ void BM_KeyPressFrame(benchmark::State& state) {
         pad.host.Advance(0.3);
         pad.host.RenderFrame();
         pad.host.RenderFrame();
+        pad.Idle();
         state.ResumeTiming();
     }
     state.counters["repainted_share"] = frames ? repainted / frames / window : 0;
@@ -107,13 +120,26 @@ BENCHMARK(BM_HitTest);
 // Rounds of a fixed number of frames, each reported: the first is the process's first
 // animation, whose bitmaps are made on memory never touched before (a user's first toggle of the
 // keypad in a session); page_faults counts the faults of the round's frames. With 1, the layer
-// cache's memory is touched beforehand, as the application does at idle after its first frame.
+// cache's memory is touched beforehand, as the application does a second after launch. Both
+// give the idle turns after the first frame, where the keys' bitmaps are made (idle_turn_*_ms,
+// idle_turns; idle_cached_MB is what the cache holds then).
 // Run one of the two alone (--benchmark_filter) to see its first round as the process's first.
 void BM_AnimationFrame(benchmark::State& state) {
     Pad pad;
     // The keypad as shown before it is toggled: drawn once, its shadow masks made.
     pad.host.RenderFrame();
-    if (state.range(0)) ui::LayerCache::Shared().Prefault();
+    bench::FrameTimes idle;
+    int turns = 0;
+    for (bool more = true; more; ++turns) idle.Time([&] { more = pad.host.IdleTurn(); });
+    idle.Report(state, "idle_turn");
+    state.counters["idle_turns"] = turns;
+    state.counters["idle_cached_MB"] = double(ui::LayerCache::Shared().Bytes()) / (1 << 20);
+    if (state.range(0)) {
+        // What the touch a second after launch costs once the keys' bitmaps took their memory.
+        bench::FrameTimes prefault;
+        prefault.Time([] { ui::LayerCache::Shared().Prefault(); });
+        state.counters["prefault_ms"] = prefault.Worst();
+    }
     long faults = MinorFaults();
     // Every key moving and fading: one frame = presented values + a redraw of the damage.
     ui::Animator::Animate(100, [&] {

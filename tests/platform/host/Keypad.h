@@ -76,7 +76,7 @@ struct Keypad {
     }
 
     // The pressed look: both shadows pull in over 0.15 s, as the calculator's keys do.
-    void Press(const Key& k, bool down) {
+    static void Press(const Key& k, bool down) {
         double d = k.button->Frame().Width() / (down ? 60 : 20);
         ui::Transaction::Begin();
         ui::Transaction::SetAnimationDuration(0.15);

@@ -808,3 +808,166 @@ TEST(Redraw, ADraggedSubtreeIsCompositedFromOneWholeBitmap) {
 }
 
 }  // namespace
+
+// Keys on a scrolled panel, at fractions of a pixel, that ask for their bitmaps at idle (as an
+// application's keypad does); one of them hidden, and a small view that can animate on its own.
+struct IdleKeys {
+    IdleKeys() : h(host::HostOptions::Sized({420, 300}, 2)) {
+        ui::LayerCache::Shared().Clear();
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        panel = std::make_shared<ui::View>(gfx::Rect{10.25, 12, 400, 280});
+        panel->SetBackgroundColor(ui::Color::Rgb(233, 236, 241));
+        panel->GetLayer().SetBoundsOrigin({0, 3.3});
+        h.GetWindow().AddSubview(panel);
+        for (int i = 0; i < 6; ++i) {
+            keys.push_back(testing_keypad::MakeKey(
+                {20.0 + (i % 3) * 125.3, 20.0 + (i / 3) * 110, 100, 62.5}, std::to_string(i)));
+            keys.back().button->GetLayer().SetCachedAtIdle(true);
+            panel->AddSubview(keys.back().button);
+        }
+        keys[4].button->SetHidden(true);
+        spinner = std::make_shared<ui::View>(gfx::Rect{400, 280, 10, 10});
+        spinner->SetBackgroundColor(ui::Color::Rgb(200, 30, 30));
+        h.GetWindow().AddSubview(spinner);
+        h.RunTurn();
+    }
+    const ui::LayerCache::Entry* BitmapOf(size_t i) const {
+        return ui::LayerCache::Shared().Peek(&keys[i].button->GetLayer(), 2);
+    }
+    int Idle() {
+        int turns = 1;
+        while (h.IdleTurn()) ++turns;
+        return turns;
+    }
+
+    host::HeadlessHost h;
+    std::shared_ptr<ui::View> panel, spinner;
+    std::vector<testing_keypad::Key> keys;
+};
+
+// Bitmaps asked for at idle are made in idle turns only: not in a frame, not while something
+// waits to be drawn or animates. Then every shown key has one, good for its look and made at the
+// sub-pixel phase a frame draws it at (a redraw of the keys composites them as they are and
+// equals a full render); idle work draws nothing into the frame.
+TEST(Redraw, BitmapsAskedForAtIdleAreMadeBetweenFrames) {
+    IdleKeys k;
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    EXPECT_FALSE(k.h.IdleTurn());  // nothing drawn yet
+    k.h.RenderFrame();
+    // A first drawing makes no bitmap of its own.
+    for (size_t i = 0; i < k.keys.size(); ++i) EXPECT_EQ(k.BitmapOf(i), nullptr) << "key " << i;
+    size_t entries = cache.Size();
+    k.spinner->SetBackgroundColor(ui::Color::Rgb(30, 30, 200));
+    EXPECT_FALSE(k.h.IdleTurn());  // damage waits
+    EXPECT_EQ(cache.Size(), entries);
+    k.h.RenderFrame();
+    ui::Animator::Animate(0.2, [&] { k.spinner->SetAlpha(0.5); });
+    k.h.Advance(1.0 / 60);
+    k.h.RenderFrame();
+    entries = cache.Size();
+    EXPECT_FALSE(k.h.IdleTurn());  // an animation runs
+    EXPECT_EQ(cache.Size(), entries);
+    k.h.Advance(0.3);
+    k.h.RenderFrame();
+
+    k.Idle();
+    EXPECT_TRUE(k.h.RenderFrame().empty());
+    EXPECT_EQ(k.BitmapOf(4), nullptr);  // hidden
+    std::vector<cairo_surface_t*> made;
+    for (size_t i = 0; i < k.keys.size(); ++i) {
+        if (i == 4) continue;
+        const auto* entry = k.BitmapOf(i);
+        ASSERT_NE(entry, nullptr) << "key " << i;
+        EXPECT_EQ(entry->version, k.keys[i].button->GetLayer().LookVersion()) << "key " << i;
+        EXPECT_FALSE(entry->cut) << "key " << i;
+        made.push_back(entry->surface);
+    }
+    EXPECT_FALSE(k.h.IdleTurn());  // all done
+
+    // The panel redrawn: each key is composited from the bitmap made at idle, not drawn again,
+    // and shows as drawn (where their soft shadows overlap, keys composited one by one round
+    // a few levels apart from keys drawn together: compared with a full render, which composites
+    // them too).
+    k.panel->GetLayer().SetNeedsDisplay(k.panel->Bounds());
+    k.h.RenderFrame();
+    ExpectSame(*k.h.Frame(), *k.h.Render(), 0);
+    auto reference = ReferenceFrame(k.h);
+    for (size_t i = 0; i < k.keys.size(); ++i) {
+        gfx::Point p =
+            k.keys[i].button->ConvertRectTo(k.keys[i].button->Bounds(), &k.h.GetWindow()).origin +
+            gfx::Point{8, 31};  // the face, off the title
+        EXPECT_LE(ChannelDistance(PixelAt(*k.h.Frame(), p), PixelAt(*reference, p)), 1)
+            << "key " << i;
+    }
+    for (size_t i = 0, m = 0; i < k.keys.size(); ++i)
+        if (i != 4) {
+            EXPECT_EQ(k.BitmapOf(i)->surface, made[m++]) << "key " << i;
+        }
+}
+
+// The first frame of an animation that moves and fades the keys composites the bitmaps made at
+// idle; every frame equals a full render, and the frame after the animation a drawing without
+// bitmaps. A key whose look changes (pressed) has its bitmap made again at a later idle.
+TEST(Redraw, AnAnimationStartsFromTheBitmapsMadeAtIdle) {
+    IdleKeys k;
+    k.h.RenderFrame();
+    k.Idle();
+    std::vector<cairo_surface_t*> made;
+    for (size_t i = 0; i < k.keys.size(); ++i)
+        made.push_back(i == 4 ? nullptr : k.BitmapOf(i)->surface);
+    ui::Animator::Animate(0.2, [&] {
+        for (auto& key : k.keys) {
+            key.button->SetFrame(key.button->Frame().Offset(7.3, 11.6));
+            key.button->SetAlpha(0.6);
+        }
+    });
+    for (int step = 0; step < 6; ++step) {
+        k.h.Advance(1.0 / 60);
+        k.h.RenderFrame();
+        for (size_t i = 0; i < k.keys.size(); ++i)
+            if (i != 4) {
+                EXPECT_EQ(k.BitmapOf(i)->surface, made[i]) << "step " << step << " key " << i;
+            }
+        ExpectSame(*k.h.Frame(), *k.h.Render(), step);
+    }
+    k.h.Advance(0.3);
+    k.h.RenderFrame();
+    ExpectSame(*k.h.Frame(), *ReferenceFrame(k.h), 6);
+
+    k.Idle();
+    testing_keypad::Keypad::Press(k.keys[0], true);
+    k.h.Advance(0.3);
+    k.h.RenderFrame();
+    const ui::Layer& pressed = k.keys[0].button->GetLayer();
+    ASSERT_NE(k.BitmapOf(0), nullptr);
+    EXPECT_NE(k.BitmapOf(0)->version, pressed.LookVersion());
+    k.Idle();
+    ASSERT_NE(k.BitmapOf(0), nullptr);
+    EXPECT_EQ(k.BitmapOf(0)->version, pressed.LookVersion());
+    k.panel->GetLayer().SetNeedsDisplay(k.panel->Bounds());
+    k.h.RenderFrame();
+    ExpectSame(*k.h.Frame(), *k.h.Render(), 7);
+}
+
+// Idle work only takes room the layer cache has free: it never pushes out a bitmap frames use,
+// and with no room left it ends instead of coming back.
+TEST(Redraw, BitmapsMadeAtIdleOnlyTakeFreeRoom) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    size_t budget = cache.Budget();
+    IdleKeys k;
+    k.h.RenderFrame();
+    k.h.Render();  // the panel's second drawing at one look makes its bitmap
+    ASSERT_NE(cache.Peek(&k.panel->GetLayer(), 2), nullptr);
+    // Room for two keys' bitmaps and a half.
+    gfx::Rect e = k.keys[0].button->GetLayer().VisualExtent();
+    double key = (e.Width() * 2 + 2) * (e.Height() * 2 + 2) * 4;
+    cache.SetBudget(cache.Bytes() + static_cast<size_t>(2.5 * key));
+    k.Idle();
+    EXPECT_NE(cache.Peek(&k.panel->GetLayer(), 2), nullptr);
+    EXPECT_LE(cache.Bytes(), cache.Budget());
+    int made = 0;
+    for (size_t i = 0; i < k.keys.size(); ++i) made += k.BitmapOf(i) != nullptr;
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(k.h.IdleTurn());
+    cache.SetBudget(budget);
+}
