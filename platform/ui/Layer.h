@@ -109,7 +109,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool IsDragged() const { return dragged_; }
     // Likely to be moved or faded soon (a keypad's key): its subtree's bitmap is made at idle
     // (Window::RenderIdle), so the first frame of such an animation composites it instead of
-    // drawing it. A change of its look drops it as usual; a later idle makes it again.
+    // drawing it. A change of its look leaves it stale as usual; a later idle makes it again.
     void SetCachedAtIdle(bool cached) { cachedAtIdle_ = cached; }
     bool IsCachedAtIdle() const { return cachedAtIdle_; }
     // Makes the subtree's bitmap as a frame drawing its origin at `origin` (device pixels of the
