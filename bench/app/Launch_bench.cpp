@@ -2,6 +2,7 @@
 // the process state reset between launches.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "platform/ui/Window.h"
 
 namespace {
+
+// The app's own resources (themes, symbols, fonts): without them its keys would be flat.
+const bool kResources = [] {
+    return ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0) == 0;
+}();
 
 bench::TempHome& TheHome() {
     static bench::TempHome home;
