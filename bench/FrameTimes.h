@@ -44,4 +44,31 @@ class FrameTimes {
     std::vector<double> ms_;
 };
 
+// The frames of an animation run again and again: the worst time seen at each frame index, and
+// every frame for the median. Report gives frame_1_ms..frame_5_ms (the slowest indices first),
+// frame_median_ms and frames_over_16ms (indices whose worst missed a 60 Hz frame).
+class AnimationFrames {
+  public:
+    void Add(const std::vector<double>& frames) {
+        if (worst_.size() < frames.size()) worst_.resize(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            worst_[i] = std::max(worst_[i], frames[i]);
+            all_.Add(frames[i]);
+        }
+    }
+    void Report(benchmark::State& state) const {
+        std::vector<double> worst = worst_;
+        std::sort(worst.rbegin(), worst.rend());
+        for (size_t i = 0; i < worst.size() && i < 5; ++i)
+            state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
+        state.counters["frame_median_ms"] = all_.Median();
+        state.counters["frames_over_16ms"] = static_cast<double>(
+            std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
+    }
+
+  private:
+    std::vector<double> worst_;  // per frame index
+    FrameTimes all_;
+};
+
 }  // namespace bench

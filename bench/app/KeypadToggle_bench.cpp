@@ -90,28 +90,18 @@ void BM_ToggleScienceAnimatedFrames(benchmark::State& state) {
         for (double ms : app.Toggle()) cold = std::max(cold, ms);
         app.Settle();
     }
-    std::vector<double> worst;  // per frame index, over the iterations
-    bench::FrameTimes all;
+    bench::AnimationFrames frames;
     for (auto _ : state) {
         auto start = Clock::now();
-        std::vector<double> frames = app.Toggle();
+        std::vector<double> times = app.Toggle();
         state.SetIterationTime(Ms(start) / 1000);
         state.PauseTiming();
-        if (worst.size() < frames.size()) worst.resize(frames.size());
-        for (size_t i = 0; i < frames.size(); ++i) {
-            worst[i] = std::max(worst[i], frames[i]);
-            all.Add(frames[i]);
-        }
+        frames.Add(times);
         app.Settle();
         state.ResumeTiming();
     }
-    std::sort(worst.rbegin(), worst.rend());
-    for (size_t i = 0; i < worst.size() && i < 5; ++i)
-        state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
-    state.counters["frame_median_ms"] = all.Median();
+    frames.Report(state);
     state.counters["cold_ms"] = cold;
-    state.counters["frames_over_16ms"] = static_cast<double>(
-        std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
 }
 BENCHMARK(BM_ToggleScienceAnimatedFrames)
     ->Unit(benchmark::kMillisecond)

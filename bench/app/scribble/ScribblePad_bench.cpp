@@ -144,27 +144,17 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     // Untimed, as in BM_OpenScribblePad: the first opening fills the caches.
     open();
     app.Set("closed", false);
-    std::vector<double> worst;  // per frame index, over the iterations
-    bench::FrameTimes all;
+    bench::AnimationFrames frames;
     for (auto _ : state) {
         auto start = Clock::now();
-        std::vector<double> frames = open();
+        std::vector<double> times = open();
         state.SetIterationTime(Ms(start) / 1000);
         state.PauseTiming();
-        if (worst.size() < frames.size()) worst.resize(frames.size());
-        for (size_t i = 0; i < frames.size(); ++i) {
-            worst[i] = std::max(worst[i], frames[i]);
-            all.Add(frames[i]);
-        }
+        frames.Add(times);
         app.Set("closed", false);
         state.ResumeTiming();
     }
-    std::sort(worst.rbegin(), worst.rend());
-    for (size_t i = 0; i < worst.size() && i < 5; ++i)
-        state.counters["frame_" + std::to_string(i + 1) + "_ms"] = worst[i];
-    state.counters["frame_median_ms"] = all.Median();
-    state.counters["frames_over_16ms"] = static_cast<double>(
-        std::count_if(worst.begin(), worst.end(), [](double ms) { return ms > 1000.0 / 60; }));
+    frames.Report(state);
 }
 BENCHMARK(BM_OpenScribblePadAnimatedFrames)
     ->Arg(200)
