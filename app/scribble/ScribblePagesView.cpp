@@ -137,14 +137,8 @@ void ScribblePagesView::PrepareNeighbourMemory(double delay) {
 size_t ScribblePagesView::NeighbourInkBytes() const {
     auto canvas = CurrentPage ? CurrentPage->DrawingArea.lock() : nullptr;
     if (!canvas) return 0;
-    // As ink::CanvasView::Cover sizes it: the canvas on whole pixels, with a margin above and
-    // below.
     double scale = Traits().displayScale > 0 ? Traits().displayScale : 1;
-    gfx::Size size = canvas->Bounds().size;
-    auto width = static_cast<size_t>(std::ceil(size.width * scale)) + 1;
-    auto height = static_cast<size_t>(std::ceil(size.height * scale)) + 1 +
-                  2 * static_cast<size_t>(std::lround(ink::CanvasView::kCacheMargin * scale));
-    size_t bytes = 4 * width * height;
+    size_t bytes = ink::CanvasView::InkBitmapBytesAtMost(canvas->Bounds().size, scale);
     return bytes >= gfx::PixelMemory::kOwnSurfaceBytes ? bytes : 0;
 }
 

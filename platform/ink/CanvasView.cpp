@@ -249,6 +249,15 @@ void CanvasView::DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const
     canvas.Restore();
 }
 
+size_t CanvasView::InkBitmapBytesAtMost(gfx::Size size, double scale) {
+    // As Cover spans it: whole pixels, one more where the canvas straddles the grid, and the
+    // margin above and below.
+    auto width = static_cast<size_t>(std::ceil(size.width * scale)) + 1;
+    auto height = static_cast<size_t>(std::ceil(size.height * scale)) + 1 +
+                  2 * static_cast<size_t>(std::lround(kCacheMargin * scale));
+    return 4 * width * height;
+}
+
 void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double scale, bool dark) {
     int x0 = static_cast<int>(std::floor(visible.MinX() * scale));
     int x1 = static_cast<int>(std::ceil(visible.MaxX() * scale));

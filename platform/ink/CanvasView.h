@@ -70,6 +70,9 @@ class CanvasView : public ui::ScrollView {
     void DrawFromModel(gfx::Canvas& canvas, const gfx::Rect& area) const;
     // Content kept rasterized above and below what shows.
     static constexpr double kCacheMargin = 256;
+    // The most bytes the ink bitmap of a canvas of `size` takes at `scale`, wherever it lies on
+    // the pixel grid (memory can be readied for it before the canvas shows).
+    static size_t InkBitmapBytesAtMost(gfx::Size size, double scale);
     static constexpr double kDefaultPenWidth = 2;
 
   protected:
