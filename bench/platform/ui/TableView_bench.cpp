@@ -52,8 +52,10 @@ class Tape : public ui::TableViewDataSource {
     int rows = 1000;
 };
 
+// Scrolled to show `middleRow` (at most half the rows) in the middle.
 struct TapeWindow {
-    explicit TapeWindow(int rows = 1000) : host(host::HostOptions::Sized({1024, 1366}, 2)) {
+    explicit TapeWindow(int rows = 1000, int middleRow = 500)
+        : host(host::HostOptions::Sized({1024, 1366}, 2)) {
         tape->rows = rows;
         table = ui::View::Make<ui::TableView>(gfx::Rect{0, 0, 1024, 1366});
         table->SetEstimatedRowHeight(50);
@@ -61,7 +63,7 @@ struct TapeWindow {
         table->SetDataSource(tape);
         table->SetBackgroundColor(ui::Color::WhiteColor());
         host.GetWindow().AddSubview(table);
-        table->ScrollToRow(ui::IndexPath::ForRow(std::min(500, rows / 2)),
+        table->ScrollToRow(ui::IndexPath::ForRow(std::min(middleRow, rows / 2)),
                            ui::TableView::ScrollPosition::kMiddle, false);
         host.RunTurn();
     }
@@ -91,18 +93,33 @@ void BM_TableScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMillisecond);
 
-// The tape's new line: a row inserted at 0 without animation, then the batch re-measure. The
-// cost must not grow with the table's length.
+// The tape's new line: a row inserted at 0 without animation, then the batch re-measure and the
+// window's layout. Out of line, so an instruction count can single it out
+// (valgrind --toggle-collect='*::InsertRowZero(*TapeWindow&)').
+[[gnu::noinline]] void InsertRowZero(TapeWindow& w) {
+    ++w.tape->rows;
+    ui::Animator::PerformWithoutAnimation([&] {
+        w.table->InsertRows({ui::IndexPath::ForRow(0)}, ui::TableView::RowAnimation::kNone);
+        w.table->BeginUpdates();
+        w.table->EndUpdates();
+    });
+    w.host.GetWindow().LayoutIfNeeded();
+}
+
+// The cost must not grow with the table's length. Every length shows the same rows, and the
+// last row goes again, untimed, so the length stays what the argument says.
 void BM_TableInsertRowZero(benchmark::State& state) {
-    TapeWindow w(static_cast<int>(state.range(0)));
+    const int rows = static_cast<int>(state.range(0));
+    TapeWindow w(rows, 50);
     for (auto _ : state) {
-        ++w.tape->rows;
+        InsertRowZero(w);
+        state.PauseTiming();
+        --w.tape->rows;
         ui::Animator::PerformWithoutAnimation([&] {
-            w.table->InsertRows({ui::IndexPath::ForRow(0)}, ui::TableView::RowAnimation::kNone);
-            w.table->BeginUpdates();
-            w.table->EndUpdates();
+            w.table->DeleteRows({ui::IndexPath::ForRow(rows)}, ui::TableView::RowAnimation::kNone);
         });
         w.host.GetWindow().LayoutIfNeeded();
+        state.ResumeTiming();
     }
     state.counters["rows"] = w.tape->rows;
 }
