@@ -46,10 +46,10 @@ class Screen : public controls::MainScreen {
 };
 
 // A 1024 × 768 window at scale 2 with the tape aside (full height, 380 pt wide, scrolling) and
-// 10,000 lines, the line limit 10,000, the widget publication silenced.
+// `lines` lines (10,000 unless told), as many as the line limit, the widget publication silenced.
 class TapeScreen {
   public:
-    TapeScreen() : host(host::HostOptions::Sized({1024, 768}, 2)) {
+    explicit TapeScreen(int lines = 10000) : host(host::HostOptions::Sized({1024, 768}, 2)) {
         controls::SelectTheme("default");
         host.SetRootViewController(screen.controller);
         auto root = screen.controller->GetView();
@@ -72,8 +72,8 @@ class TapeScreen {
         layout::Layout::SetView(layout::ViewRef::kTapeView, tape);
         tape->PublishWidgetData = {};
         auto& history = screen.calc.History;
-        history.SetZeroLevelLimit(10000);
-        for (int k = 0; k < 10000; ++k) {
+        history.SetZeroLevelLimit(lines);
+        for (int k = 0; k < lines; ++k) {
             auto line = std::make_shared<engine::CalcHistory::Item>(k == 0 ? "" : "plus");
             line->Subitems.push_back(
                 std::make_shared<engine::CalcHistory::Subitem>(num::BigFloat(k * 37 + 1)));
@@ -85,7 +85,7 @@ class TapeScreen {
             }
             history.History.push_back(line);
         }
-        history.ZeroLevelCount = 10000;
+        history.ZeroLevelCount = lines;
         tape->BindCalculator(screen.calc);
         tape->SetState(tape::TapeView::TapeState::kFull, true);
         layout::Sizing::Recompute({1024, 768});
@@ -108,17 +108,22 @@ class TapeScreen {
     std::unique_ptr<gfx::Bitmap> bitmap;
 };
 
-// One key that appends a line (and trims the oldest), one frame, a render of the tape.
+// One key that appends a line (and trims the oldest), one frame, a render of the tape. Out of
+// line, so that an instruction count can single it out:
+//   valgrind --tool=callgrind --toggle-collect='*::AppendTapeLine(*' ...
+[[gnu::noinline]] void AppendTapeLine(TapeScreen& s) {
+    s.screen.calc.RunScript({"|5", "plus"});
+    s.host.Advance(kFrame);
+    s.RenderTape();
+}
+
+// The cost must not grow with the tape's length.
 void BM_TapeAppend(benchmark::State& state) {
-    TapeScreen s;
-    for (auto _ : state) {
-        s.screen.calc.RunScript({"|5", "plus"});
-        s.host.Advance(kFrame);
-        s.RenderTape();
-    }
+    TapeScreen s(static_cast<int>(state.range(0)));
+    for (auto _ : state) AppendTapeLine(s);
     state.counters["rows"] = s.tape->NumberOfRows(0);
 }
-BENCHMARK(BM_TapeAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapeAppend)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A drag frame: the offset moves 37 pt (turning back every 200 frames), one turn, a render.
 void BM_TapeScroll(benchmark::State& state) {

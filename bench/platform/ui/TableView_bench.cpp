@@ -94,8 +94,8 @@ void BM_TableScrollFrame(benchmark::State& state) {
 BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMillisecond);
 
 // The tape's new line: a row inserted at 0 without animation, then the batch re-measure and the
-// window's layout. Out of line, so an instruction count can single it out
-// (valgrind --toggle-collect='*::InsertRowZero(*TapeWindow&)').
+// window's layout. Out of line, so that an instruction count can single it out:
+//   valgrind --tool=callgrind --toggle-collect='*::InsertRowZero(*TapeWindow&)' ...
 [[gnu::noinline]] void InsertRowZero(TapeWindow& w) {
     ++w.tape->rows;
     ui::Animator::PerformWithoutAnimation([&] {
