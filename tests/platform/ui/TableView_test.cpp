@@ -40,6 +40,11 @@ class TestCell : public ui::TableViewCell {
     void Draw(gfx::Canvas&, const gfx::Rect&) override {
         if (!displayed) drawnBeforeWillDisplay = true;
     }
+    gfx::Size SystemLayoutSizeFitting(gfx::Size target) override {
+        ++*measures;
+        return TableViewCell::SystemLayoutSizeFitting(target);
+    }
+    std::shared_ptr<int> measures = std::make_shared<int>(0);
     std::shared_ptr<ui::View> box;
     std::shared_ptr<ui::LayoutConstraint> height;
     int reuses = 0;
@@ -52,6 +57,8 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
     int NumberOfRows(TableView&, int) override { return static_cast<int>(heights.size()); }
     std::shared_ptr<ui::TableViewCell> CellForRow(TableView& t, const IndexPath& p) override {
         auto cell = std::static_pointer_cast<TestCell>(t.DequeueReusableCell("Row"));
+        cell->measures = measures;
+        ++cellsAsked;
         cell->height->SetConstant(heights[p.row]);
         cell->SetTag(ids[p.row]);
         return cell;
@@ -63,6 +70,10 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
     void DidEndDisplayingCell(TableView&, ui::TableViewCell&, const IndexPath& p) override {
         log.push_back("end " + std::to_string(p.row));
     }
+    double EstimatedHeightForRow(TableView& t, const IndexPath& p) override {
+        ++estimatesAsked;
+        return TableViewDelegate::EstimatedHeightForRow(t, p);
+    }
     void Fill(int n, double height) {
         heights.assign(n, height);
         ids.clear();
@@ -71,6 +82,8 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
     std::vector<double> heights;
     std::vector<int> ids;
     std::vector<std::string> log;
+    int cellsAsked = 0, estimatesAsked = 0;
+    std::shared_ptr<int> measures = std::make_shared<int>(0);  // shared by every cell
 };
 
 class TableViewTest : public ::testing::Test {
@@ -179,6 +192,31 @@ TEST_F(TableViewTest, InsertingRowZeroWithoutAnimationMovesNothingGradually) {
     EXPECT_EQ(Cell(0)->Tag(), 99);
     EXPECT_EQ(Cell(1)->Frame().Y(), 60);
     EXPECT_EQ(table->NumberOfRows(), 21);
+}
+
+// A tape's new line: the same work at 100 and 100,000 rows, counted in what the table asks of
+// its data source and delegate and in the cells it measures.
+TEST_F(TableViewTest, InsertingRowZeroDoesTheSameWorkAtAnyLength) {
+    std::vector<std::vector<int>> counts;
+    for (int n : {100, 100000}) {
+        table->SetContentOffset({0, 0});
+        Load(n, 40);
+        table->ScrollToRow(IndexPath::ForRow(50), TableView::ScrollPosition::kMiddle, false);
+        host.RunTurn();
+        rows->cellsAsked = rows->estimatesAsked = *rows->measures = 0;
+        rows->heights.insert(rows->heights.begin(), 40);
+        rows->ids.insert(rows->ids.begin(), -1);
+        ui::Animator::PerformWithoutAnimation([&] {
+            table->InsertRows({IndexPath::ForRow(0)}, TableView::RowAnimation::kNone);
+            table->BeginUpdates();
+            table->EndUpdates();
+        });
+        host.RunTurn();
+        ExpectCellsAtTheirRows();
+        counts.push_back({rows->estimatesAsked, rows->cellsAsked, *rows->measures});
+    }
+    EXPECT_EQ(counts[0][0], 1);  // the new row's estimate only
+    EXPECT_EQ(counts[1], counts[0]);
 }
 
 TEST_F(TableViewTest, DeletedRowsSlideRightWhileTheRowsBehindCloseTheGap) {
