@@ -150,39 +150,61 @@ std::shared_ptr<ui::ShapeLayer> CalcButton::MakeShapeLayer(double radius) {
 void CalcButton::SetupOuterShadow(ui::Layer& layer, bool light) {
     gfx::Rect b = Local(*this);
     double r = CornerRadius();
-    double d = b.Width() / 20;
-    layer.SetFrame(b);
-    layer.SetShadowPath(gfx::Path::FromRoundedRect(b, r));
-    layer.SetShadowOffset(light ? gfx::Point{-d, -d} : gfx::Point{d, d});
-    layer.SetShadowRadius(b.Width() / 22.75);
-    layer.SetCornerRadius(r);
+    PlaceOuterShadow(layer, light, gfx::Path::FromRoundedRect(b, r));
 }
 
 void CalcButton::SetupInnerShadow(ui::Layer& layer, bool dark) {
     gfx::Rect b = Local(*this);
     double r = CornerRadius();
+    PlaceInnerShadow(layer, dark, gfx::Path::FromRoundedRect(b, r), RingPath(b, r));
+}
+
+gfx::Path CalcButton::RingPath(const gfx::Rect& bounds, double radius) {
     // A ring around the face, blurred and moved in; the mask shows only what falls on the face.
-    gfx::Path ring = gfx::Path::FromRoundedRect(b.InsetBy(-11, -11), r);
-    ring.Append(gfx::Path::FromRoundedRect(b.InsetBy(-2, -2), r).Reversed());
+    gfx::Path ring = gfx::Path::FromRoundedRect(bounds.InsetBy(-11, -11), radius);
+    ring.Append(gfx::Path::FromRoundedRect(bounds.InsetBy(-2, -2), radius).Reversed());
+    return ring;
+}
+
+void CalcButton::PlaceOuterShadow(ui::Layer& layer, bool light, const gfx::Path& face) {
+    gfx::Rect b = Local(*this);
+    double d = b.Width() / 20;
+    layer.SetFrame(b);
+    layer.SetShadowPath(face);
+    layer.SetShadowOffset(light ? gfx::Point{-d, -d} : gfx::Point{d, d});
+    layer.SetShadowRadius(b.Width() / 22.75);
+    layer.SetCornerRadius(CornerRadius());
+}
+
+void CalcButton::PlaceInnerShadow(ui::Layer& layer, bool dark, const gfx::Path& face,
+                                  const gfx::Path& ring) {
+    gfx::Rect b = Local(*this);
     layer.SetFrame(b);
     layer.SetShadowPath(ring);
     layer.SetShadowOffset(dark ? gfx::Point{6, 6} : gfx::Point{-6, -6});
     if (auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(layer.Mask())) {
         mask->SetFrame(b);
-        mask->SetPath(gfx::Path::FromRoundedRect(b, r));
+        mask->SetPath(face);
     }
 }
 
+// The face, the masks and the outer shadows share one outline, and both inner shadows one ring:
+// each is made once (arcs are most of a relayout's cost for a key).
 void CalcButton::LayoutLayers() {
+    gfx::Rect b = Local(*this);
     double r = CornerRadius();
+    gfx::Path face = gfx::Path::FromRoundedRect(b, r);
     if (shapeLayer) {
-        shapeLayer->SetFrame(Local(*this));
-        shapeLayer->SetPath(gfx::Path::FromRoundedRect(Local(*this), r));
+        shapeLayer->SetFrame(b);
+        shapeLayer->SetPath(face);
     }
-    if (innerShadowDark) SetupInnerShadow(*innerShadowDark, true);
-    if (innerShadowLight) SetupInnerShadow(*innerShadowLight, false);
-    if (outerShadowLight) SetupOuterShadow(*outerShadowLight, true);
-    if (outerShadowDark) SetupOuterShadow(*outerShadowDark, false);
+    if (innerShadowDark || innerShadowLight) {
+        gfx::Path ring = RingPath(b, r);
+        if (innerShadowDark) PlaceInnerShadow(*innerShadowDark, true, face, ring);
+        if (innerShadowLight) PlaceInnerShadow(*innerShadowLight, false, face, ring);
+    }
+    if (outerShadowLight) PlaceOuterShadow(*outerShadowLight, true, face);
+    if (outerShadowDark) PlaceOuterShadow(*outerShadowDark, false, face);
     GetLayer().SetCornerRadius(r);
 }
 

@@ -10,6 +10,7 @@
 #include "app/controls/Themable.h"
 #include "platform/core/Subscription.h"
 #include "platform/render/Font.h"
+#include "platform/render/Path.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
@@ -115,6 +116,10 @@ class CalcButton : public ui::Button, public Themable {
     void ApplySymbolSize(double pointSize);
     // Lays out the shadow layers and the face for the current bounds.
     void LayoutLayers();
+    static gfx::Path RingPath(const gfx::Rect& bounds, double radius);
+    void PlaceOuterShadow(ui::Layer& layer, bool light, const gfx::Path& face);
+    void PlaceInnerShadow(ui::Layer& layer, bool dark, const gfx::Path& face,
+                          const gfx::Path& ring);
 
     core::Subscription applyNewSize_;
     bool highlightedBeforeTouch_ = false;
