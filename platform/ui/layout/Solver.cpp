@@ -50,33 +50,7 @@ class Row {
 
     // Adds c * other; symbols that were not in this row before go to `added` when given.
     void Insert(const Row& other, double c, std::vector<Symbol>* added = nullptr) {
-        constant += other.constant * c;
-        // Merged in a buffer kept between calls and copied back into the row's own storage:
-        // a substitution runs through hundreds of rows, and a fresh vector for each was a
-        // quarter of its cost.
-        static thread_local std::vector<Cell> merged;
-        merged.clear();
-        merged.reserve(cells.size() + other.cells.size());
-        auto a = cells.begin();
-        auto b = other.cells.begin();
-        while (a != cells.end() || b != other.cells.end()) {
-            if (b == other.cells.end() || (a != cells.end() && a->symbol < b->symbol)) {
-                merged.push_back(*a++);
-            } else if (a == cells.end() || b->symbol < a->symbol) {
-                double v = b->coefficient * c;
-                if (!NearZero(v)) {
-                    merged.push_back({b->symbol, v});
-                    if (added) added->push_back(b->symbol);
-                }
-                ++b;
-            } else {
-                double v = a->coefficient + b->coefficient * c;
-                if (!NearZero(v)) merged.push_back({a->symbol, v});
-                ++a;
-                ++b;
-            }
-        }
-        cells.assign(merged.begin(), merged.end());
+        Merge(other, c, added, 0);
     }
 
     void Remove(Symbol s) {
@@ -105,15 +79,45 @@ class Row {
 
     // Replaces s by the right-hand side of row; returns whether s occurred.
     bool Substitute(Symbol s, const Row& row, std::vector<Symbol>* added = nullptr) {
-        auto it = FindMutable(s);
+        auto it = Find(s);
         if (it == cells.end() || it->symbol != s) return false;
-        double c = it->coefficient;
-        cells.erase(it);
-        Insert(row, c, added);
+        Merge(row, it->coefficient, added, s);
         return true;
     }
 
   private:
+    // this + c * other, leaving out this row's cell of `skip` (0: none). Merged in a buffer kept
+    // between calls that then trades storage with the row: a substitution runs through hundreds
+    // of rows, and a fresh vector for each, or a copy back, was a good part of its cost.
+    void Merge(const Row& other, double c, std::vector<Symbol>* added, Symbol skip) {
+        constant += other.constant * c;
+        static thread_local std::vector<Cell> merged;
+        merged.clear();
+        merged.reserve(cells.size() + other.cells.size());
+        auto a = cells.begin();
+        auto b = other.cells.begin();
+        while (a != cells.end() || b != other.cells.end()) {
+            if (a != cells.end() && a->symbol == skip) {
+                ++a;
+            } else if (b == other.cells.end() || (a != cells.end() && a->symbol < b->symbol)) {
+                merged.push_back(*a++);
+            } else if (a == cells.end() || b->symbol < a->symbol) {
+                double v = b->coefficient * c;
+                if (!NearZero(v)) {
+                    merged.push_back({b->symbol, v});
+                    if (added) added->push_back(b->symbol);
+                }
+                ++b;
+            } else {
+                double v = a->coefficient + b->coefficient * c;
+                if (!NearZero(v)) merged.push_back({a->symbol, v});
+                ++a;
+                ++b;
+            }
+        }
+        cells.swap(merged);
+    }
+
     std::vector<Cell>::const_iterator Find(Symbol s) const {
         return std::lower_bound(cells.begin(), cells.end(), s,
                                 [](const Cell& c, Symbol v) { return c.symbol < v; });
@@ -276,8 +280,22 @@ struct Solver::Impl {
         columns[s].limit = std::max<size_t>(16, 2 * kept);
     }
 
+    // Drops repeated entries and rows that left the tableau, but keeps rows that only lost the
+    // symbol (they are checked on use): telling them apart takes a search of each row, and
+    // these compactions, after every merge that adds symbols to rows, then cost as much as the
+    // merging itself.
     void Compact(Symbol s) {
-        ForEachHolder(s, [](Symbol, Row&, double) {});
+        if (seen.size() < symbols.size()) seen.resize(symbols.size(), 0);
+        ++epoch;
+        std::vector<Symbol>& basics = columns[s].basics;
+        size_t kept = 0;
+        for (Symbol basic : basics) {
+            if (seen[basic] == epoch || rows.find(basic) == rows.end()) continue;
+            seen[basic] = epoch;
+            basics[kept++] = basic;
+        }
+        basics.resize(kept);
+        columns[s].limit = std::max<size_t>(16, 2 * kept);
     }
 
     void AddRow(Symbol basic, Row row) {
