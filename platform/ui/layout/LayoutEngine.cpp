@@ -233,13 +233,15 @@ void LayoutEngine::Forget(LayoutItem& item) {
 // intrinsic size get hugging and compression-resistance constraints.
 void LayoutEngine::SyncItem(LayoutItem& item, bool content) {
     LayoutItem::EngineState& s = item.state_;
-    auto* guide = dynamic_cast<LayoutGuide*>(&item);
+    // A guide never translates a frame; the cast is the costly part of most items' visit.
+    bool translates = item.TranslatesFrameIntoConstraints();
+    auto* guide = translates ? nullptr : dynamic_cast<LayoutGuide*>(&item);
     if (guide && guide->IsSafeAreaGuide()) {
         SyncSafeArea(item);
         return;
     }
     LayoutItem* parent = item.LayoutParent();
-    bool framePlaced = !guide && (&item == root_ || item.TranslatesFrameIntoConstraints());
+    bool framePlaced = !guide && (&item == root_ || translates);
     if (framePlaced != s.pinnedToFrame) {
         RemoveAll(solver_, s.pins);
         s.pinnedToFrame = framePlaced;
@@ -355,8 +357,11 @@ bool LayoutEngine::SolveAndApply() {
     // rounds (one when nothing overlaps the unsafe edges).
     for (int round = 0; round < 3; ++round) {
         bool changed = false;
-        for (size_t i = 0; i < items_.size(); ++i) {
-            auto* g = dynamic_cast<LayoutGuide*>(items_[i]);
+        for (LayoutItem* item : items_) {
+            // Only a safe-area guide is pinned without translating a frame (the root aside).
+            if (!item || !item->state_.pinnedToFrame || item->TranslatesFrameIntoConstraints())
+                continue;
+            auto* g = dynamic_cast<LayoutGuide*>(item);
             if (g && g->IsSafeAreaGuide()) changed |= SyncSafeArea(*g);
         }
         if (!changed) break;
@@ -371,8 +376,8 @@ bool LayoutEngine::SolveAndApply() {
 bool LayoutEngine::Apply(LayoutItem& item) {
     LayoutItem::EngineState& s = item.state_;
     if (s.engine != this || &item == root_) return false;
-    auto* guide = dynamic_cast<LayoutGuide*>(&item);
-    if (!guide && item.TranslatesFrameIntoConstraints()) return false;
+    // Frame-placed (a guide never translates its frame).
+    if (item.TranslatesFrameIntoConstraints()) return false;
     LayoutItem* parent = item.LayoutParent();
     gfx::Point origin = parent ? WindowOrigin(*parent) : gfx::Point{};
     gfx::Rect frame{solver_.Value(s.left) - origin.x, solver_.Value(s.top) - origin.y,
