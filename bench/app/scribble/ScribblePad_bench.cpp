@@ -2,7 +2,8 @@
 // store of 100 pages whose current page holds 200 (and 2,000) strokes of 32 points: from setting
 // the layout's scribblePad to "open", through the relayout without animation and its layout
 // pass, to the end of the first rendered frame (bound 50 ms for 200 strokes). The animated
-// opening of the layout menu is reported frame by frame, the slowest first (counters in ms).
+// opening of the layout menu is reported frame by frame, the slowest first, and the worst of each
+// of the first five frames as at0_ms..at4_ms (counters in ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,16 +146,21 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     open();
     app.Set("closed", false);
     bench::AnimationFrames frames;
+    // The first frames in their order too: frame 0 holds the relayout.
+    std::vector<double> first(5, 0.0);
     for (auto _ : state) {
         auto start = Clock::now();
         std::vector<double> times = open();
         state.SetIterationTime(Ms(start) / 1000);
         state.PauseTiming();
         frames.Add(times);
+        for (size_t i = 0; i < first.size(); ++i) first[i] = std::max(first[i], times[i]);
         app.Set("closed", false);
         state.ResumeTiming();
     }
     frames.Report(state);
+    for (size_t i = 0; i < first.size(); ++i)
+        state.counters["at" + std::to_string(i) + "_ms"] = first[i];
 }
 BENCHMARK(BM_OpenScribblePadAnimatedFrames)
     ->Arg(200)
