@@ -3,7 +3,8 @@
 // the layout's scribblePad to "open", through the relayout without animation and its layout
 // pass, to the end of the first rendered frame (bound 50 ms for 200 strokes). The animated
 // opening of the layout menu is reported frame by frame, the slowest first, and the worst of each
-// of the first five frames as at0_ms..at4_ms (counters in ms).
+// of the first five frames as at0_ms..at4_ms, frame 0's relayout alone as at0_relayout_ms
+// (counters in ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -127,10 +128,12 @@ BENCHMARK(BM_OpenScribblePad)
 // rendering, the first frame (the relayout's own) included; frame_1_ms is the slowest.
 void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     PadApp app(static_cast<int>(state.range(0)));
-    auto open = [&app] {
+    double relayout = 0;  // the worst of frame 0's relayout alone
+    auto open = [&app, &relayout] {
         std::vector<double> frames;
         auto start = Clock::now();
         layout::BuilderMain::ShowScribblePad();
+        relayout = std::max(relayout, Ms(start));
         app.host->RunTurn();
         app.host->RenderFrame();
         frames.push_back(Ms(start));
@@ -144,6 +147,7 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     };
     // Untimed, as in BM_OpenScribblePad: the first opening fills the caches.
     open();
+    relayout = 0;
     app.Set("closed", false);
     bench::AnimationFrames frames;
     // The first frames in their order too: frame 0 holds the relayout.
@@ -161,6 +165,7 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     frames.Report(state);
     for (size_t i = 0; i < first.size(); ++i)
         state.counters["at" + std::to_string(i) + "_ms"] = first[i];
+    state.counters["at0_relayout_ms"] = relayout;
 }
 BENCHMARK(BM_OpenScribblePadAnimatedFrames)
     ->Arg(200)
