@@ -21,10 +21,8 @@ constexpr int kCostlyLayerCount = 4;
 // A cached bitmap this large is made only in a frame that redraws all of it.
 constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
 // Bitmaps of resizing subtrees made in one frame: past this, the rest are made in the next
-// frames. Most of a keypad's keys fit (about 0.3 MB each at 2x): a key left out is drawn
-// directly, as costly as making its bitmap, in every frame until it gets one. All at once
-// makes the pad's opening, whose first frame also relays out, the slower.
-constexpr size_t kRestBytesPerFrame = size_t{12} << 20;
+// frames, so that the frame after a relayout does not draw everything twice.
+constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
 
 // Takes `bytes` from this frame's share for bitmaps of resizing subtrees (a frame is one
 // clock time); the first one of a frame always fits.

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <random>
-#include <vector>
 
 #include "platform/render/Canvas.h"
 #include "platform/ui/Animator.h"
@@ -624,43 +623,6 @@ TEST(Redraw, ASubtreeResizedThenStillMovedKeepsItsLookAtRest) {
         ExpectSame(*h.Frame(), *h.Render(), step);
     }
     cache.SetBudget(budget);
-}
-
-// A keypad's worth of keys resized together (the scientific keys toggled) all get their looks at
-// rest in the animation's first frame: from the next frame on none is drawn again, each is only
-// stretched, and every frame equals a full render.
-TEST(Redraw, AKeypadOfResizedKeysIsStretchedFromTheSecondFrame) {
-    ui::LayerCache::Shared().Clear();
-    host::HeadlessHost h(host::HostOptions::Sized({720, 420}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    int draws = 0;
-    std::vector<std::shared_ptr<ui::View>> keys;
-    for (int i = 0; i < 12; ++i) {  // about 5 MB of bitmaps at 2x
-        auto key = MakePanel({20.0 + 175 * (i % 4), 20.0 + 130 * (i / 4), 160, 110});
-        auto mark = std::make_shared<CountingRow>(&draws);
-        mark->SetFrame({20, 80, 60, 20});
-        key->AddSubview(mark);
-        h.GetWindow().AddSubview(key);
-        keys.push_back(key);
-    }
-    h.RunTurn();
-    h.RenderFrame();
-    ui::Animator::Animate(0.2, [&] {
-        for (auto& key : keys) {
-            gfx::Rect f = key->Frame();
-            key->SetFrame({f.X(), f.Y(), f.Width() * 0.9, f.Height() * 0.9});
-        }
-    });
-    h.Advance(1.0 / 60);
-    h.RenderFrame();  // makes the looks at rest
-    for (int step = 1; step < 8; ++step) {
-        draws = 0;
-        h.Advance(1.0 / 60);
-        h.RenderFrame();
-        ASSERT_TRUE(keys[0]->GetLayer().IsAnimating()) << "step " << step;
-        EXPECT_EQ(draws, 0) << "step " << step;
-        ExpectSame(*h.Frame(), *h.Render(), step);
-    }
 }
 
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
