@@ -56,6 +56,8 @@ class AnimationFrames {
             all_.Add(frames[i]);
         }
     }
+    // The worst time seen at frame index i (0 when no run had that frame).
+    double WorstAt(size_t i) const { return i < worst_.size() ? worst_[i] : 0; }
     void Report(benchmark::State& state) const {
         std::vector<double> worst = worst_;
         std::sort(worst.rbegin(), worst.rend());

@@ -150,21 +150,19 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     relayout = 0;
     app.Set("closed", false);
     bench::AnimationFrames frames;
-    // The first frames in their order too: frame 0 holds the relayout.
-    std::vector<double> first(5, 0.0);
     for (auto _ : state) {
         auto start = Clock::now();
         std::vector<double> times = open();
         state.SetIterationTime(Ms(start) / 1000);
         state.PauseTiming();
         frames.Add(times);
-        for (size_t i = 0; i < first.size(); ++i) first[i] = std::max(first[i], times[i]);
         app.Set("closed", false);
         state.ResumeTiming();
     }
     frames.Report(state);
-    for (size_t i = 0; i < first.size(); ++i)
-        state.counters["at" + std::to_string(i) + "_ms"] = first[i];
+    // The first frames in their order too: frame 0 holds the relayout.
+    for (size_t i = 0; i < 5; ++i)
+        state.counters["at" + std::to_string(i) + "_ms"] = frames.WorstAt(i);
     state.counters["at0_relayout_ms"] = relayout;
 }
 BENCHMARK(BM_OpenScribblePadAnimatedFrames)
