@@ -2,7 +2,7 @@
 // tablet's first layout: the keypad beside the scribble pad, whose tutorial was seen): the
 // animated relayout reported frame by frame, each frame from the clock's step to the end of its
 // rendering, the toggle's own first frame included. Both directions are measured; frame_1_ms is
-// the slowest frame at its index over the iterations.
+// the slowest frame at its index over the iterations, at0_ms..at4_ms the first five in order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,6 +101,8 @@ void BM_ToggleScienceAnimatedFrames(benchmark::State& state) {
         state.ResumeTiming();
     }
     frames.Report(state);
+    for (size_t i = 0; i < 5; ++i)
+        state.counters["at" + std::to_string(i) + "_ms"] = frames.WorstAt(i);
     state.counters["cold_ms"] = cold;
 }
 BENCHMARK(BM_ToggleScienceAnimatedFrames)

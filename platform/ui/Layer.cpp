@@ -427,8 +427,14 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
                           shadowRadius_.Presented(),
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
     }
+    // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
+    // at one sub-pixel phase) and a scroll can move the pixels already drawn.
+    gfx::Point origin = boundsOrigin_.Presented();
+    double scale = canvas.DeviceScale();
+    gfx::Point scroll{std::round(origin.x * scale) / scale, std::round(origin.y * scale) / scale};
     gfx::Color bg = background_.Presented();
-    if (bg.a > 0 && options.skipBackgroundOf != this) {
+    if (bg.a > 0 && options.skipBackgroundOf != this &&
+        !CoveredBySublayer(local, scroll, options)) {
         if (cornerRadius_ > 0) {
             canvas.FillPath(rounded(), bg);
         } else {
@@ -437,11 +443,7 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     }
 
     canvas.Save();
-    // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
-    // at one sub-pixel phase) and a scroll can move the pixels already drawn.
-    gfx::Point origin = boundsOrigin_.Presented();
-    double scale = canvas.DeviceScale();
-    canvas.Translate(-std::round(origin.x * scale) / scale, -std::round(origin.y * scale) / scale);
+    canvas.Translate(-scroll.x, -scroll.y);
     drewNoContent_ = false;  // an override of DrawContent draws content
     DrawContent(canvas);
     bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
@@ -459,6 +461,19 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
             gfx::Path::FromRoundedRect(r, std::max(0.0, cornerRadius_ - borderWidth_ / 2)),
             borderColor_, borderWidth_);
     }
+}
+
+bool Layer::CoveredBySublayer(const gfx::Rect& local, gfx::Point scroll,
+                              const RenderOptions& options) const {
+    return std::any_of(sublayers_.begin(), sublayers_.end(), [&](const auto& l) {
+        if (l->hidden_ || l.get() == options.skipBackgroundOf || l->opacity_.Presented() < 1 ||
+            l->background_.Presented().a < 1 || l->cornerRadius_ > 0 || l->mask_ ||
+            !l->transform_.Presented().IsIdentity())
+            return false;
+        gfx::Rect f = l->frame_.Presented().Offset(-scroll.x, -scroll.y);
+        return f.MinX() <= local.MinX() && f.MinY() <= local.MinY() && f.MaxX() >= local.MaxX() &&
+               f.MaxY() >= local.MaxY();
+    });
 }
 
 namespace {

@@ -180,6 +180,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
                     const RenderOptions& options) const;
     void RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                      const RenderOptions& options) const;
+    // A sublayer with an opaque, square background covers all of `local` (its frame shifted by
+    // `scroll`, the bounds origin as drawn): this layer's own background would not show.
+    bool CoveredBySublayer(const gfx::Rect& local, gfx::Point scroll,
+                           const RenderOptions& options) const;
     // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
     // size), and `rest` maps it onto the canvas.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
