@@ -277,6 +277,8 @@ void View::SetContentMode(ContentMode mode) {
 }
 
 void View::SetTintColor(std::optional<Color> color) {
+    // A theme applied again sets the same tint: nothing below changes, nothing is drawn again.
+    if (color == tint_) return;
     tint_ = std::move(color);
     std::function<void(View&)> notify = [&](View& v) {
         v.TintColorDidChange();

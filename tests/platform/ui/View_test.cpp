@@ -180,6 +180,24 @@ TEST(ViewLooks, TintInheritsAndInterfaceStyleResolves) {
     EXPECT_EQ(child->Traits().style, ui::InterfaceStyle::kDark);
 }
 
+// Setting the tint a view already has (a theme applied again on every relayout) changes nothing
+// and damages nothing; a new tint still reaches the subtree and is drawn.
+TEST(ViewLooks, TheSameTintAgainDamagesNothing) {
+    host::HeadlessHost h(host::HostOptions::Sized({100, 100}));
+    auto parent = std::make_shared<View>(gfx::Rect{0, 0, 50, 50});
+    auto child = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
+    parent->AddSubview(child);
+    h.GetWindow().AddSubview(parent);
+    parent->SetTintColor(ui::Color::SystemRed());
+    h.RunTurn();
+    h.RenderFrame();
+    parent->SetTintColor(ui::Color::SystemRed());
+    EXPECT_FALSE(h.GetWindow().Damage().HasDamage());
+    parent->SetTintColor(ui::Color::SystemBlue());
+    EXPECT_TRUE(h.GetWindow().Damage().HasDamage());
+    EXPECT_EQ(child->EffectiveTintColor(), ui::Color::SystemBlue());
+}
+
 // Counts trait changes and remembers the style it was told it had before.
 class TraitCountingView : public View {
   public:
