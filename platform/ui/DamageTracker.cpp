@@ -83,7 +83,8 @@ void DamageTracker::Fold() {
             if (layer->animatedExtent_) region_.Add(*layer->animatedExtent_);
             region_.Add(now);
             // The last frame settles every property at its model value.
-            layer->TouchLook(running && !layer->LookIsAnimating(), true);
+            layer->TouchLook(running && !layer->LookIsAnimating(), true,
+                             running && layer->OnlyGeometryAnimates());
             if (running) {
                 layer->animatedExtent_ = now;
                 ++i;

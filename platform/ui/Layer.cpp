@@ -70,14 +70,16 @@ DamageTracker* Layer::Tracker() const {
     return l->rootTracker_;
 }
 
-void Layer::TouchLook(bool moveOnly, bool progress) {
+void Layer::TouchLook(bool moveOnly, bool progress, bool geometry) {
     if (!moveOnly) {
         ++lookVersion_;
         if (!progress) ++restVersion_;
+        if (!geometry) ++paintVersion_;
     }
     for (Layer* p = Parent(); p; p = p->Parent()) {
         ++p->lookVersion_;
         if (!progress) ++p->restVersion_;
+        if (!geometry) ++p->paintVersion_;
     }
 }
 
@@ -89,17 +91,21 @@ Layer::ExtentScope::~ExtentScope() {
     extentStamp = outer_ ? ++lastExtentStamp : 0;
 }
 
-void Layer::WillChange(bool moveOnly) {
+void Layer::WillChange(bool moveOnly, bool geometry) {
     // The change takes effect after this: no extent is kept for the rest of the scope.
     extentStamp = 0;
-    TouchLook(moveOnly);
+    TouchLook(moveOnly, false, geometry && Animator::Shared().AnimatingContext());
     if (DamageTracker* t = Tracker()) t->LayerWillChange(*this);
 }
 
+void Layer::WillReshape() {
+    WillChange(false, true);
+}
+
 template <typename T>
-void Layer::Change(Animatable<T>& property, const T& value, bool moveOnly) {
+void Layer::Change(Animatable<T>& property, const T& value, bool moveOnly, bool geometry) {
     if (value == property.Model()) return;
-    WillChange(moveOnly);
+    WillChange(moveOnly, geometry);
     property.Set(value);
     if (property.IsAnimating()) DamageTracker::LayerStartedAnimating(*this);
 }
@@ -121,10 +127,16 @@ bool Layer::LookIsAnimating() const {
            transform_.Presented().rotationX != transform_.Model().rotationX;
 }
 
+bool Layer::OnlyGeometryAnimates() const {
+    return !(boundsOrigin_.IsAnimating() || opacity_.IsAnimating() || background_.IsAnimating() ||
+             shadowOpacity_.IsAnimating() || shadowColor_.IsAnimating() ||
+             transform_.IsAnimating());
+}
+
 // ---- Properties ----
 
 void Layer::SetFrame(const gfx::Rect& frame) {
-    Change(frame_, frame, frame.size == frame_.Model().size);
+    Change(frame_, frame, frame.size == frame_.Model().size, true);
 }
 
 void Layer::SetBoundsOrigin(gfx::Point origin) {
@@ -164,7 +176,7 @@ void Layer::SetBackgroundColor(const gfx::Color& color) {
 void Layer::SetCornerRadius(double radius) {
     radius = std::max(0.0, radius);
     if (radius == cornerRadius_) return;
-    WillChange();
+    WillReshape();
     cornerRadius_ = radius;
 }
 
@@ -197,16 +209,16 @@ void Layer::SetBorderColor(const gfx::Color& color) {
 
 void Layer::SetShadowPath(std::optional<gfx::Path> path) {
     if (path == shadowPath_) return;
-    WillChange();
+    WillReshape();
     shadowPath_ = std::move(path);
 }
 
 void Layer::SetShadowOffset(gfx::Point offset) {
-    Change(shadowOffset_, offset, false);
+    Change(shadowOffset_, offset, false, true);
 }
 
 void Layer::SetShadowRadius(double radius) {
-    Change(shadowRadius_, std::max(0.0, radius), false);
+    Change(shadowRadius_, std::max(0.0, radius), false, true);
 }
 
 void Layer::SetShadowOpacity(double opacity) {
@@ -646,7 +658,7 @@ bool Layer::IsMovedByAnimation() const {
 // second time with the same look. False: draw it directly. With `rest` (the matrix the layer
 // has without its animated scale), the bitmap is made there and scaled onto the canvas.
 bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
-                         const cairo_matrix_t* rest, bool stretched) const {
+                         const cairo_matrix_t* rest, bool stretched, bool earlier) const {
     if (rootTracker_) return false;  // a window's root changes with anything in it
     cairo_t* cr = canvas.Cairo();
     cairo_matrix_t now;
@@ -711,13 +723,17 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         atPhase() && !SubtreeAnimates(*this)) {
         entry->rest = false;
         entry->version = lookVersion_;
+        entry->paintVersion = paintVersion_;
     }
     // Once its size has come to rest, its look at rest stands for it while the animation still
     // moves it or its parts (as it did while it resized): composited as any moving bitmap, not
     // drawn again for a new one.
     bool restShows = !stretched && entry && entry->rest && entry->version == restVersion_ &&
                      !entry->cut && !LookIsAnimating();
-    bool fresh = entry && ((entry->rest == stretched && entry->version == version) || restShows);
+    bool fresh =
+        earlier ? entry && !entry->rest && !entry->cut && entry->paintVersion == paintVersion_
+                : entry && ((entry->rest == stretched && entry->version == version) || restShows);
+    if (earlier && !fresh) return false;
     bool exact = !stretched && fresh && atPhase() &&
                  (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
                                   entry->width == cx1 - cx0 && entry->height == cy1 - cy0));
@@ -920,6 +936,17 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
         canvas.Scale(frame.Width() / size.width, frame.Height() / size.height);
         cached = RenderCached(canvas, opacity, options, &rest, true);
         canvas.Restore();
+        // Until its look at rest is made (a few keys a frame), the bitmap of its earlier size,
+        // stretched the same way, when nothing but its geometry changed since (and it is small
+        // enough that a look at rest would have been made).
+        const LayerCache::Entry* had = cached ? nullptr : LayerCache::Shared().Peek(this, rest.xx);
+        if (had && !had->rest && had->bytes < kLargeBitmapBytes && had->size.width > 0 &&
+            had->size.height > 0) {
+            canvas.Save();
+            canvas.Scale(frame.Width() / had->size.width, frame.Height() / had->size.height);
+            cached = RenderCached(canvas, opacity, options, &rest, true, true);
+            canvas.Restore();
+        }
     } else if (options.caching) {
         cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
     }
@@ -953,6 +980,8 @@ bool Layer::MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bo
     made.width = x1 - x0;
     made.height = y1 - y0;
     made.cut = cut;
+    made.size = f.size;
+    made.paintVersion = paintVersion_;
     made.bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
     // Opaque when the layer's own opaque, square background covers the whole bitmap.
     auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };

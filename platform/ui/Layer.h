@@ -171,7 +171,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // as drawn is damaged, the extent after the change is damaged with the next frame, and
     // cached bitmaps of the changed subtrees are dropped. `moveOnly`: the change moves or fades
     // the layer as a whole, so its own cached bitmap stays good.
-    void WillChange(bool moveOnly = false);
+    // `geometry`: the change is to where or how large something is (a frame, or an outline,
+    // offset or blur that follows a size); made under an animation, a bitmap of the subtree at
+    // another size still shows it, stretched.
+    void WillChange(bool moveOnly = false, bool geometry = false);
+    // An outline that follows the layer's size changes (a shadow path, a corner radius, a
+    // shape's path).
+    void WillReshape();
 
   private:
     friend class DamageTracker;
@@ -185,9 +191,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool CoveredBySublayer(const gfx::Rect& local, gfx::Point scroll,
                            const RenderOptions& options) const;
     // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
-    // size), and `rest` maps it onto the canvas.
+    // size), and `rest` maps it onto the canvas. `earlier`: with `stretched`, the bitmap is
+    // instead the one of its look at an earlier size, and nothing is made.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
-                      const cairo_matrix_t* rest, bool stretched = false) const;
+                      const cairo_matrix_t* rest, bool stretched = false,
+                      bool earlier = false) const;
     // Draws the subtree into a new bitmap of device pixels [x0, x1) × [y0, y1), its origin at
     // the sub-pixel phase given, and stores it in the layer cache (false when it is not kept).
     struct BitmapPlace {
@@ -213,12 +221,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Maps a rectangle of this layer's coordinates into its parent's (presented values).
     gfx::Rect ToParent(const gfx::Rect& r) const;
     template <typename T>
-    void Change(Animatable<T>& property, const T& value, bool moveOnly);
+    void Change(Animatable<T>& property, const T& value, bool moveOnly, bool geometry = false);
     // An animation of this layer changes its own look, not only where it is or its opacity.
     bool LookIsAnimating() const;
+    // Its running animations change nothing but its geometry (frame, shadow offset and blur).
+    bool OnlyGeometryAnimates() const;
     // Counts a change of the look of every subtree this layer is in (and its own, unless it only
     // moves or fades). `progress`: an animation's step, which leaves the look at rest alone.
-    void TouchLook(bool moveOnly, bool progress = false);
+    // `geometry`: a change of geometry made by an animation, which leaves the paint version.
+    void TouchLook(bool moveOnly, bool progress = false, bool geometry = false);
 
     Animatable<gfx::Rect> frame_;
     Animatable<gfx::Point> boundsOrigin_;
@@ -254,6 +265,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     uint64_t lookVersion_ = 1;
     // The same, without the steps of animations: the look the subtree will have at rest.
     uint64_t restVersion_ = 1;
+    // The same, without changes of geometry made by animations: a bitmap made at another size
+    // shows the subtree stretched while this stays.
+    uint64_t paintVersion_ = 1;
     // A subtree is cached on its second draw at the same look and sub-pixel phase, not on its
     // first.
     mutable uint64_t drawnVersion_ = 0;

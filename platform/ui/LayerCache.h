@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/PixelArena.h"
+#include "platform/render/Size.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -32,6 +33,9 @@ class LayerCache {
         size_t bytes = 0;
         bool opaque = false;  // every pixel fully covered: it can replace what is below
         bool rest = false;    // the look at rest (version counts Layer's rest version)
+        // The layer's size it was made at, and its look apart from animated geometry then.
+        gfx::Size size;
+        uint64_t paintVersion = 0;
     };
 
     static LayerCache& Shared();

@@ -4,7 +4,7 @@ namespace ui {
 
 void ShapeLayer::SetPath(gfx::Path path) {
     if (path == path_) return;
-    WillChange();
+    WillReshape();
     path_ = std::move(path);
 }
 

@@ -625,6 +625,83 @@ TEST(Redraw, ASubtreeResizedThenStillMovedKeepsItsLookAtRest) {
     cache.SetBudget(budget);
 }
 
+// A row of one colour that counts how often it is drawn.
+class PaintedRow : public ui::View {
+  public:
+    explicit PaintedRow(int* draws) : draws_(draws) {}
+    void SetColor(gfx::Color color) {
+        color_ = color;
+        SetNeedsDisplay();
+    }
+    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
+        ++*draws_;
+        canvas.FillRect(bounds, color_);
+    }
+
+  private:
+    int* draws_;
+    gfx::Color color_ = gfx::Color::Rgb(40, 90, 200);
+};
+
+// While a resizing subtree's look at rest cannot be made yet (here: over the cache's budget; in a
+// keypad, past the frame's share), the bitmap of its size before stands in, stretched, instead of
+// a drawing every frame; but only while nothing but its geometry changed. A row recoloured in the
+// same animation is drawn, in its new colour, from the first frame.
+TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSize) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    const gfx::Color red = gfx::Color::Rgb(220, 30, 30);
+    for (bool recolour : {false, true}) {
+        SCOPED_TRACE(recolour ? "recoloured" : "resized only");
+        cache.Clear();
+        size_t budget = cache.Budget();
+        host::HeadlessHost h(host::HostOptions::Sized({400, 300}, 2));
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        auto panel = MakePanel({60, 60, 160, 110});  // its shadow inside the window
+        int draws = 0;
+        auto mark = std::make_shared<PaintedRow>(&draws);
+        mark->SetFrame({20, 90, 60, 12});
+        panel->AddSubview(mark);
+        h.GetWindow().AddSubview(panel);
+        h.RunTurn();
+        for (int i = 0; i < 2; ++i) {  // the second drawing makes the panel's bitmap
+            h.GetWindow().Damage().AddAll();
+            h.RenderFrame();
+        }
+        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
+        ASSERT_NE(earlier, nullptr);
+        // Room for the panel as it is, not as it will rest.
+        cache.SetBudget(earlier->bytes + earlier->bytes / 4);
+        double grow = 1.4;
+        ui::Animator::Animate(0.2, [&] {
+            panel->SetFrame({60, 60, 160 * grow, 110 * grow});
+            for (auto& v : panel->Subviews()) {
+                gfx::Rect f = v->Frame();
+                v->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
+            }
+            if (recolour) mark->SetColor(red);
+        });
+        for (int step = 0; step < 6; ++step) {
+            draws = 0;
+            h.Advance(1.0 / 60);
+            h.RenderFrame();
+            const auto* entry = cache.Peek(&panel->GetLayer(), 2);
+            ASSERT_NE(entry, nullptr) << "step " << step;
+            EXPECT_FALSE(entry->rest) << "step " << step;
+            EXPECT_EQ(draws, recolour ? 1 : 0) << "step " << step;
+            // The mark's middle and the paper between two lines, where a full drawing has them.
+            auto reference = ReferenceFrame(h);
+            gfx::Rect f = panel->GetLayer().PresentedFrame();
+            double k = f.Height() / 110;
+            for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
+                gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
+                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
+                    << "step " << step << " at " << at.x << "," << at.y;
+            }
+        }
+        cache.SetBudget(budget);
+    }
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.

@@ -25,15 +25,22 @@ TEST(LayerBackground, ShowsWhereverASublayerDoesNotHideItWhole) {
         {"covered", [](ui::Layer&, ui::Layer&) {}, false, false},
         {"rounded", [](ui::Layer&, ui::Layer& c) { c.SetCornerRadius(10); }, true, false},
         {"translucent colour",
-         [&](ui::Layer&, ui::Layer& c) { c.SetBackgroundColor(blue.WithAlpha(0.5)); }, true,
-         true},
+         [&](ui::Layer&, ui::Layer& c) { c.SetBackgroundColor(blue.WithAlpha(0.5)); }, true, true},
         {"faded", [](ui::Layer&, ui::Layer& c) { c.SetOpacity(0.5); }, true, true},
-        {"inset", [](ui::Layer&, ui::Layer& c) { c.SetFrame({1, 1, 38, 38}); }, true, false},
-        {"scrolled away", [](ui::Layer& p, ui::Layer&) { p.SetBoundsOrigin({-5, -5}); }, true,
-         false},
-        {"hidden", [](ui::Layer&, ui::Layer& c) { c.SetHidden(true); }, true, true},
-        {"scaled", [](ui::Layer&, ui::Layer& c) { c.SetTransform(gfx::Transform::Scale(0.5, 0.5)); },
+        {"inset",
+         [](ui::Layer&, ui::Layer& c) {
+             c.SetFrame({1, 1, 38, 38});
+         },
          true, false},
+        {"scrolled away",
+         [](ui::Layer& p, ui::Layer&) {
+             p.SetBoundsOrigin({-5, -5});
+         },
+         true, false},
+        {"hidden", [](ui::Layer&, ui::Layer& c) { c.SetHidden(true); }, true, true},
+        {"scaled",
+         [](ui::Layer&, ui::Layer& c) { c.SetTransform(gfx::Transform::Scale(0.5, 0.5)); }, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
