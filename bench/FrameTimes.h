@@ -58,6 +58,11 @@ class AnimationFrames {
     }
     // The worst time seen at frame index i (0 when no run had that frame).
     double WorstAt(size_t i) const { return i < worst_.size() ? worst_[i] : 0; }
+    // Counters at0_ms..at<count-1>_ms: the worst of each of the first frames, in their order.
+    void ReportInOrder(benchmark::State& state, size_t count) const {
+        for (size_t i = 0; i < count; ++i)
+            state.counters["at" + std::to_string(i) + "_ms"] = WorstAt(i);
+    }
     void Report(benchmark::State& state) const {
         std::vector<double> worst = worst_;
         std::sort(worst.rbegin(), worst.rend());

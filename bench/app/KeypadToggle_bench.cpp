@@ -101,8 +101,7 @@ void BM_ToggleScienceAnimatedFrames(benchmark::State& state) {
         state.ResumeTiming();
     }
     frames.Report(state);
-    for (size_t i = 0; i < 5; ++i)
-        state.counters["at" + std::to_string(i) + "_ms"] = frames.WorstAt(i);
+    frames.ReportInOrder(state, 5);
     state.counters["cold_ms"] = cold;
 }
 BENCHMARK(BM_ToggleScienceAnimatedFrames)

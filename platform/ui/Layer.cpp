@@ -730,10 +730,9 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     // drawn again for a new one.
     bool restShows = !stretched && entry && entry->rest && entry->version == restVersion_ &&
                      !entry->cut && !LookIsAnimating();
-    bool fresh =
-        earlier ? entry && !entry->rest && !entry->cut && entry->paintVersion == paintVersion_
-                : entry && ((entry->rest == stretched && entry->version == version) || restShows);
-    if (earlier && !fresh) return false;
+    // An earlier bitmap was found good by Render.
+    bool fresh = earlier ||
+                 (entry && ((entry->rest == stretched && entry->version == version) || restShows));
     bool exact = !stretched && fresh && atPhase() &&
                  (!entry->cut || (entry->offsetX == cx0 && entry->offsetY == cy0 &&
                                   entry->width == cx1 - cx0 && entry->height == cy1 - cy0));
@@ -940,8 +939,8 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
         // stretched the same way, when nothing but its geometry changed since (and it is small
         // enough that a look at rest would have been made).
         const LayerCache::Entry* had = cached ? nullptr : LayerCache::Shared().Peek(this, rest.xx);
-        if (had && !had->rest && had->bytes < kLargeBitmapBytes && had->size.width > 0 &&
-            had->size.height > 0) {
+        if (had && !had->rest && !had->cut && had->paintVersion == paintVersion_ &&
+            had->bytes < kLargeBitmapBytes && had->size.width > 0 && had->size.height > 0) {
             canvas.Save();
             canvas.Scale(frame.Width() / had->size.width, frame.Height() / had->size.height);
             cached = RenderCached(canvas, opacity, options, &rest, true, true);

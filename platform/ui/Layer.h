@@ -192,7 +192,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
                            const RenderOptions& options) const;
     // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
     // size), and `rest` maps it onto the canvas. `earlier`: with `stretched`, the bitmap is
-    // instead the one of its look at an earlier size, and nothing is made.
+    // instead the one of its look at an earlier size, found good by the caller; nothing is made.
     bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
                       const cairo_matrix_t* rest, bool stretched = false,
                       bool earlier = false) const;

@@ -161,8 +161,7 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     }
     frames.Report(state);
     // The first frames in their order too: frame 0 holds the relayout.
-    for (size_t i = 0; i < 5; ++i)
-        state.counters["at" + std::to_string(i) + "_ms"] = frames.WorstAt(i);
+    frames.ReportInOrder(state, 5);
     state.counters["at0_relayout_ms"] = relayout;
 }
 BENCHMARK(BM_OpenScribblePadAnimatedFrames)
