@@ -82,9 +82,12 @@ void DamageTracker::Fold() {
             gfx::Rect now = layer->ExtentInRoot();
             if (layer->animatedExtent_) region_.Add(*layer->animatedExtent_);
             region_.Add(now);
-            // The last frame settles every property at its model value.
+            // The last frame settles every property at its model value. What is drawn changes
+            // beyond geometry while anything else animates, and once more as that stops.
+            bool painting = running && !layer->OnlyGeometryAnimates();
             layer->TouchLook(running && !layer->LookIsAnimating(), true,
-                             running && layer->OnlyGeometryAnimates());
+                             !painting && !layer->paintAnimated_);
+            layer->paintAnimated_ = painting;
             if (running) {
                 layer->animatedExtent_ = now;
                 ++i;

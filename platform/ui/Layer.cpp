@@ -24,18 +24,6 @@ constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
 // frames, so that the frame after a relayout does not draw everything twice.
 constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
 
-// Takes `bytes` from this frame's share for bitmaps of resizing subtrees (a frame is one
-// clock time); the first one of a frame always fits.
-bool TakeRestBytes(size_t bytes) {
-    static double frame = -1;
-    static size_t taken = 0;
-    double now = Animator::Shared().Now();
-    if (now != frame) frame = now, taken = 0;
-    if (taken > 0 && taken + bytes > kRestBytesPerFrame) return false;
-    taken += bytes;
-    return true;
-}
-
 // The open ExtentScope's stamp (0: none, or a layer changed in it): kept extents carry it.
 uint64_t extentStamp = 0;
 uint64_t lastExtentStamp = 0;
@@ -779,7 +767,9 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
             cut = false;
         }
         size_t bytes = bytesOf(x1 - x0, y1 - y0);
-        if (bytes > limit || (stretched && !TakeRestBytes(bytes))) return false;
+        if (bytes > limit || (stretched && !cache.TakeFrameShare(bytes, Animator::Shared().Now(),
+                                                                 kRestBytesPerFrame)))
+            return false;
         // Making a large bitmap draws the whole subtree on megabytes of fresh memory, which
         // costs far more than the drawing. Where this frame redraws only part of it (a popover
         // opening over the screen), that part is drawn directly; a frame that redraws all of it
@@ -930,17 +920,29 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
     }
     bool cached = false;
     if (stretched) {
-        gfx::Size size = frame_.Model().size;
-        canvas.Save();
-        canvas.Scale(frame.Width() / size.width, frame.Height() / size.height);
-        cached = RenderCached(canvas, opacity, options, &rest, true);
-        canvas.Restore();
         // Until its look at rest is made (a few keys a frame), the bitmap of its earlier size,
         // stretched the same way, when nothing but its geometry changed since (and it is small
-        // enough that a look at rest would have been made).
-        const LayerCache::Entry* had = cached ? nullptr : LayerCache::Shared().Peek(this, rest.xx);
-        if (had && !had->rest && !had->cut && had->paintVersion == paintVersion_ &&
-            had->bytes < kLargeBitmapBytes && had->size.width > 0 && had->size.height > 0) {
+        // enough that a look at rest would have been made). At that very size (the first frame,
+        // which also carries the layout that started the animation) it is the exact look, and
+        // the look at rest waits for the next frame.
+        auto earlier = [&]() -> const LayerCache::Entry* {
+            const LayerCache::Entry* had = LayerCache::Shared().Peek(this, rest.xx);
+            bool good = had && !had->rest && !had->cut && had->paintVersion == paintVersion_ &&
+                        had->bytes < kLargeBitmapBytes && had->size.width > 0 &&
+                        had->size.height > 0;
+            return good ? had : nullptr;
+        };
+        const LayerCache::Entry* had = earlier();
+        if (!had || !(had->size == frame.size)) {
+            gfx::Size size = frame_.Model().size;
+            canvas.Save();
+            canvas.Scale(frame.Width() / size.width, frame.Height() / size.height);
+            cached = RenderCached(canvas, opacity, options, &rest, true);
+            canvas.Restore();
+            // Making one may have dropped it.
+            if (!cached) had = earlier();
+        }
+        if (!cached && had) {
             canvas.Save();
             canvas.Scale(frame.Width() / had->size.width, frame.Height() / had->size.height);
             cached = RenderCached(canvas, opacity, options, &rest, true, true);

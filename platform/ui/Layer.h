@@ -261,6 +261,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool dragged_ = false;
     bool cachedAtIdle_ = false;
     bool animationListed_ = false;
+    // At the last frame, an animation of more than its geometry ran (DamageTracker::Fold).
+    bool paintAnimated_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;
     // The same, without the steps of animations: the look the subtree will have at rest.

@@ -62,7 +62,11 @@ class LayerCache {
     size_t ArenaBytes() const { return arena_.MappedBytes(); }
     // Drops every entry of the layer (it is going away).
     void Drop(const Layer* layer);
+    // Drops every entry, and forgets what this frame made.
     void Clear();
+    // Takes `bytes` from the share of frame `now` (a clock time) for bitmaps that can wait for
+    // a later frame; the first one of a frame always fits. False: past the share.
+    bool TakeFrameShare(size_t bytes, double now, size_t share);
 
     // Bitmaps larger than this are never kept: the subtree is drawn directly. A whole 2× window
     // of a large desktop fits, so a full redraw of a resting window is one copy.
@@ -96,6 +100,8 @@ class LayerCache {
     std::list<Key> lru_;  // most recently used first
     size_t bytes_ = 0;
     size_t budget_ = 64u << 20;
+    double shareFrame_ = -1;
+    size_t shareTaken_ = 0;
     bool enabled_ = true;
     // Pixel memory of dropped surfaces, kept for new ones up to this many bytes.
     static constexpr size_t kPoolBytes = 24u << 20;

@@ -702,6 +702,74 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
     }
 }
 
+// Its bitmap from before a resize that ended without a look at rest (drawn directly at its new
+// size, once) still shows it when it resizes again: the end of an animation of its geometry is
+// no change of its look. And the first frame of a resize, at its earlier size, shows that bitmap
+// as it is; the look at rest is made from the next frame on.
+TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    for (bool roomy : {false, true}) {
+        SCOPED_TRACE(roomy ? "room for a look at rest" : "no room for a look at rest");
+        cache.Clear();
+        size_t budget = cache.Budget();
+        host::HeadlessHost h(host::HostOptions::Sized({400, 300}, 2));
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        auto panel = MakePanel({60, 60, 160, 110});
+        int draws = 0;
+        auto mark = std::make_shared<PaintedRow>(&draws);
+        mark->SetFrame({20, 90, 60, 12});
+        panel->AddSubview(mark);
+        h.GetWindow().AddSubview(panel);
+        h.RunTurn();
+        for (int i = 0; i < 2; ++i) {  // the second drawing makes the panel's bitmap
+            h.GetWindow().Damage().AddAll();
+            h.RenderFrame();
+        }
+        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
+        ASSERT_NE(earlier, nullptr);
+        if (!roomy) cache.SetBudget(earlier->bytes + earlier->bytes / 4);
+        auto resize = [&](double k) {
+            ui::Animator::Animate(0.2, [&] {
+                panel->SetFrame({60, 60, 160 * k, 110 * k});
+                mark->SetFrame({20 * k, 90 * k, 60 * k, 12 * k});
+            });
+        };
+        if (!roomy) {
+            // Grown with no room for its look at rest, to the end: drawn directly at its new
+            // size by the last frame only.
+            resize(1.4);
+            for (int step = 0; step < 20; ++step) {
+                h.Advance(1.0 / 60);
+                h.RenderFrame();
+            }
+            ASSERT_FALSE(panel->GetLayer().IsAnimating());
+            resize(1.5);  // and on
+        } else {
+            resize(1.2);
+        }
+        for (int step = 0; step < 3; ++step) {
+            draws = 0;
+            if (step > 0) h.Advance(1.0 / 60);
+            h.RenderFrame();
+            const auto* entry = cache.Peek(&panel->GetLayer(), 2);
+            ASSERT_NE(entry, nullptr) << "step " << step;
+            // With room, the look at rest is made (drawing the row once) on the second frame.
+            bool made = roomy && step == 1;
+            EXPECT_EQ(draws, made ? 1 : 0) << "step " << step;
+            EXPECT_EQ(entry->rest, roomy && step > 0) << "step " << step;
+            auto reference = ReferenceFrame(h);
+            gfx::Rect f = panel->GetLayer().PresentedFrame();
+            double k = f.Height() / 110;
+            for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
+                gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
+                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
+                    << "step " << step << " at " << at.x << "," << at.y;
+            }
+        }
+        cache.SetBudget(budget);
+    }
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.
