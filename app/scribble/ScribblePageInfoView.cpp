@@ -29,6 +29,9 @@ void ScribblePageInfoView::BuildUI() {
     CounterView = strip;
     BuildCounterLine();
     strip->SetBackgroundColor(ui::Color::Clear());
+    // Its row of shaded dots resizes with the pad when the keypad changes: its bitmap is ready
+    // before that.
+    strip->GetLayer().SetCachedAtIdle(true);
 
     auto button = ui::View::Make<ScribblePadInfoButton>();
     button->SetTranslatesAutoresizingMaskIntoConstraints(false);

@@ -70,10 +70,14 @@ struct App {
         }
         return frames;
     }
-    // Past the animation's end, and drawn at rest.
+    // Past the animation's end, drawn at rest, and the idle turns the run loop gives before the
+    // next touch (where the bitmaps asked for at idle are made).
     void Settle() {
         host->Advance(1);
         host->RenderFrame();
+        host->RunTurn();
+        while (host->IdleTurn()) {
+        }
     }
 
     core::testing::TempDir dir;
