@@ -84,6 +84,13 @@ struct PadApp {
         host->RenderFrame();
         if (animated) host->Advance(1);
     }
+    // The idle turns the run loop gives before the next touch, where the bitmaps asked for at
+    // idle are made.
+    void Idle() {
+        host->RunTurn();
+        while (host->IdleTurn()) {
+        }
+    }
 
     core::testing::TempDir dir;
     core::testing::ScopedEnv home;
@@ -125,7 +132,8 @@ BENCHMARK(BM_OpenScribblePad)
     ->Iterations(20);
 
 // The layout menu's opening, animated: each frame from the clock's step to the end of its
-// rendering, the first frame (the relayout's own) included; frame_1_ms is the slowest.
+// rendering, the first frame (the relayout's own) included; frame_1_ms is the slowest. Between
+// openings the pad is closed and the run loop's idle turns pass, as between two touches.
 void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     PadApp app(static_cast<int>(state.range(0)));
     double relayout = 0;  // the worst of frame 0's relayout alone
@@ -149,6 +157,7 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
     open();
     relayout = 0;
     app.Set("closed", false);
+    app.Idle();
     bench::AnimationFrames frames;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -157,6 +166,7 @@ void BM_OpenScribblePadAnimatedFrames(benchmark::State& state) {
         state.PauseTiming();
         frames.Add(times);
         app.Set("closed", false);
+        app.Idle();
         state.ResumeTiming();
     }
     frames.Report(state);
