@@ -268,11 +268,12 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
     bool reusable = ink_.bitmap && ink_.zoom == zoom_ && ink_.scale == scale && ink_.dark == dark &&
                     ink_.x == x0 && ink_.bitmap->PixelWidth() == x1 - x0;
     if (!reusable) {
-        // Everything is drawn again; the pixels' memory is kept when its size still fits.
+        // Everything is drawn again; the pixels' memory is kept when its size still fits. Only
+        // pixels drawn since (`valid`) ever show, so new memory needs no clearing either.
         std::unique_ptr<gfx::Bitmap> pixels = std::move(ink_.bitmap);
         if (!pixels || pixels->Scale() != scale || pixels->PixelWidth() != x1 - x0 ||
             pixels->PixelHeight() != height)
-            pixels = std::make_unique<gfx::Bitmap>(x1 - x0, height, scale);
+            pixels = gfx::Bitmap::Uncleared(x1 - x0, height, scale);
         ink_ = InkBitmap{std::move(pixels), x0, top - margin, {}, zoom_, scale, dark};
         if (!ink_.bitmap->IsValid()) {
             ForgetInkBitmap();
@@ -282,13 +283,8 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
         // Scrolled past the margin: the rows still wanted move, the rest is drawn when shown.
         int newY = top - margin;
         if (ink_.bitmap->PixelHeight() != height) {
-            ink_ = InkBitmap{std::make_unique<gfx::Bitmap>(x1 - x0, height, scale),
-                             x0,
-                             newY,
-                             {},
-                             zoom_,
-                             scale,
-                             dark};
+            ink_ = InkBitmap{
+                gfx::Bitmap::Uncleared(x1 - x0, height, scale), x0, newY, {}, zoom_, scale, dark};
             if (!ink_.bitmap->IsValid()) {
                 ForgetInkBitmap();
                 return;

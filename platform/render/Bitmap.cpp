@@ -48,8 +48,9 @@ png_uint_32 PixelsPerMetre(std::optional<double> dpi, double scale) {
 // Cairo's largest image side.
 constexpr int kMaxSide = 32767;
 
-// A cleared ARGB32 image surface (an error surface when it cannot be made).
-cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
+// An ARGB32 image surface, cleared unless `cleared` is false and it gets memory of its own (an
+// error surface when it cannot be made).
+cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight, bool cleared) {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
     size_t bytes = pixelWidth > 0 && pixelHeight > 0 && stride > 0
                        ? static_cast<size_t>(stride) * static_cast<size_t>(pixelHeight)
@@ -58,7 +59,7 @@ cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
     // From this size on the pixels get a mapping of their own (under it, Cairo's allocation): a
     // band drawn down a new bitmap touches a little of every 4 KB page.
     if (bytes >= PixelMemory::kOwnSurfaceBytes && pixelWidth <= kMaxSide && pixelHeight <= kMaxSide)
-        surface = PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+        surface = PixelMemory::NewSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, cleared);
     return surface ? surface
                    : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
 }
@@ -66,10 +67,17 @@ cairo_surface_t* NewSurface(int pixelWidth, int pixelHeight) {
 }  // namespace
 
 Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale)
+    : Bitmap(pixelWidth, pixelHeight, scale, true) {}
+
+Bitmap::Bitmap(int pixelWidth, int pixelHeight, double scale, bool cleared)
     : width_(std::max(0, pixelWidth)),
       height_(std::max(0, pixelHeight)),
       scale_(scale > 0 ? scale : 1.0),
-      surface_(NewSurface(width_, height_)) {}
+      surface_(NewSurface(width_, height_, cleared)) {}
+
+std::unique_ptr<Bitmap> Bitmap::Uncleared(int pixelWidth, int pixelHeight, double scale) {
+    return std::unique_ptr<Bitmap>(new Bitmap(pixelWidth, pixelHeight, scale, false));
+}
 
 Bitmap::~Bitmap() {
     cairo_surface_destroy(surface_);

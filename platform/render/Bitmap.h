@@ -18,6 +18,9 @@ namespace gfx {
 class Bitmap {
   public:
     Bitmap(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // The same, its pixels left as the memory had them (cleared or not): for one whose every
+    // pixel is drawn before it is read, where clearing megabytes would only cost time.
+    static std::unique_ptr<Bitmap> Uncleared(int pixelWidth, int pixelHeight, double scale);
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -44,6 +47,8 @@ class Bitmap {
     static std::unique_ptr<Bitmap> ReadPng(const std::string& path, std::string* error = nullptr);
 
   private:
+    Bitmap(int pixelWidth, int pixelHeight, double scale, bool cleared);
+
     int width_;
     int height_;
     double scale_;

@@ -90,7 +90,8 @@ void PixelMemory::Unmap(void* data, size_t size) {
     if (data) munmap(data, size);
 }
 
-cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int height) {
+cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int height,
+                                         bool cleared) {
     int stride = cairo_format_stride_for_width(format, width);
     if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
     size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
@@ -109,7 +110,7 @@ cairo_surface_t* PixelMemory::NewSurface(cairo_format_t format, int width, int h
         }
     }
     if (mapping->at) {
-        if (!mapping->clear) std::memset(mapping->at, 0, bytes);
+        if (cleared && !mapping->clear) std::memset(mapping->at, 0, bytes);
     } else {
         mapping->at = static_cast<unsigned char*>(Map(bytes, &mapping->size));
         if (!mapping->at) return nullptr;

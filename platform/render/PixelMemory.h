@@ -24,8 +24,10 @@ class PixelMemory {
     static void Unmap(void* data, size_t size);
     // An image surface on memory of its own, cleared: a kept mapping when one fits (touched
     // already: no faults), else one from Map. When the surface goes its mapping is kept.
-    // nullptr when it cannot be made.
-    static cairo_surface_t* NewSurface(cairo_format_t format, int width, int height);
+    // nullptr when it cannot be made. Not `cleared`: a kept mapping's pixels are left as they
+    // are, for a surface whose every pixel is drawn before it is read.
+    static cairo_surface_t* NewSurface(cairo_format_t format, int width, int height,
+                                       bool cleared = true);
     // Touches one more huge page of a kept mapping that a surface of `bytes` would take, mapped
     // first when there is none; true once all of it is touched (or when none can be kept). Run
     // at idle a step at a time, no step holds up a frame for long.

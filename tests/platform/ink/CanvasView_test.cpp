@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/ink/DrawingRenderer.h"
@@ -286,6 +287,44 @@ int WorstDifference(const gfx::Bitmap& a, const gfx::Bitmap& b) {
         }
     }
     return worst;
+}
+
+// A canvas that changes size (a pad resizing beside the keypad) makes its ink bitmap again on
+// the memory of the one before, holding the ink at the old size: none of that shows. Each frame
+// equals the same canvas drawn afresh, at whole and fractional widths and scroll offsets.
+TEST(CanvasViewLarge, AResizedCanvasShowsNothingOfTheBitmapBefore) {
+    const Drawing page = testing::HandwritingPage(2000, 32);
+    struct Pad {
+        explicit Pad(const Drawing& page) : host(host::HostOptions::Sized({1024, 900}, 2)) {
+            host.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+            canvas = ui::View::Make<CanvasView>(gfx::Rect{0, 0, 1024, 900});
+            canvas->SetDrawing(page);
+            host.GetWindow().AddSubview(canvas);
+        }
+        const gfx::Bitmap& Show(double width, double y) {
+            canvas->SetFrame({0, 0, width, 900});
+            canvas->SetMaximumZoomScale(width / 350);
+            canvas->SetZoomScale(width / 350);
+            canvas->SetContentSize({width, 4000});
+            canvas->SetContentOffset({0, y});
+            host.RunTurn();
+            host.RenderFrame();
+            return *host.Frame();
+        }
+        host::HeadlessHost host;
+        std::shared_ptr<CanvasView> canvas;
+    };
+    Pad pad(page);
+    for (auto [width, y] : {std::pair{1024.0, 0.0},
+                            {1000.5, 0.0},
+                            {1012.0, 37.25},
+                            {1024.0, 300.5},
+                            {1000.5, 300.5}}) {
+        SCOPED_TRACE(width);
+        const gfx::Bitmap& shown = pad.Show(width, y);
+        Pad fresh(page);
+        EXPECT_LE(WorstDifference(shown, fresh.Show(width, y)), 1);
+    }
 }
 
 // The canvas scrolls by moving the pixels already shown and drawing only the band that came into
