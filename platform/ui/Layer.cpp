@@ -932,22 +932,21 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
                         had->size.height > 0;
             return good ? had : nullptr;
         };
-        const LayerCache::Entry* had = earlier();
-        if (!had || !(had->size == frame.size)) {
-            gfx::Size size = frame_.Model().size;
+        // Composited from a bitmap of the subtree at `size`, stretched to the frame's.
+        auto stretchFrom = [&](gfx::Size size, bool isEarlier) {
             canvas.Save();
             canvas.Scale(frame.Width() / size.width, frame.Height() / size.height);
-            cached = RenderCached(canvas, opacity, options, &rest, true);
+            bool done = RenderCached(canvas, opacity, options, &rest, true, isEarlier);
             canvas.Restore();
+            return done;
+        };
+        const LayerCache::Entry* had = earlier();
+        if (!had || !(had->size == frame.size)) {
+            cached = stretchFrom(frame_.Model().size, false);
             // Making one may have dropped it.
             if (!cached) had = earlier();
         }
-        if (!cached && had) {
-            canvas.Save();
-            canvas.Scale(frame.Width() / had->size.width, frame.Height() / had->size.height);
-            cached = RenderCached(canvas, opacity, options, &rest, true, true);
-            canvas.Restore();
-        }
+        if (!cached && had) cached = stretchFrom(had->size, true);
     } else if (options.caching) {
         cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
     }

@@ -643,6 +643,40 @@ class PaintedRow : public ui::View {
     gfx::Color color_ = gfx::Color::Rgb(40, 90, 200);
 };
 
+// A panel (MakePanel, its shadow inside the window) holding a row that counts its drawings, in a
+// 400 × 300 window at 2×, drawn twice: the second drawing makes the panel's bitmap.
+struct PanelWithRow {
+    PanelWithRow() : h(host::HostOptions::Sized({400, 300}, 2)) {
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        panel = MakePanel({60, 60, 160, 110});
+        mark = std::make_shared<PaintedRow>(&draws);
+        mark->SetFrame({20, 90, 60, 12});
+        panel->AddSubview(mark);
+        h.GetWindow().AddSubview(panel);
+        h.RunTurn();
+        for (int i = 0; i < 2; ++i) {
+            h.GetWindow().Damage().AddAll();
+            h.RenderFrame();
+        }
+    }
+    // The mark's middle and the paper between two lines, wherever the panel's size puts them,
+    // are as a full drawing has them.
+    void ExpectLikeAFullDrawing(int step) {
+        auto reference = ReferenceFrame(h);
+        gfx::Rect f = panel->GetLayer().PresentedFrame();
+        double k = f.Height() / 110;
+        for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
+            gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
+            EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
+                << "step " << step << " at " << at.x << "," << at.y;
+        }
+    }
+    host::HeadlessHost h;
+    std::shared_ptr<ui::View> panel;
+    int draws = 0;
+    std::shared_ptr<PaintedRow> mark;
+};
+
 // While a resizing subtree's look at rest cannot be made yet (here: over the cache's budget; in a
 // keypad, past the frame's share), the bitmap of its size before stands in, stretched, instead of
 // a drawing every frame; but only while nothing but its geometry changed. A row recoloured in the
@@ -654,19 +688,11 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
         SCOPED_TRACE(recolour ? "recoloured" : "resized only");
         cache.Clear();
         size_t budget = cache.Budget();
-        host::HeadlessHost h(host::HostOptions::Sized({400, 300}, 2));
-        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-        auto panel = MakePanel({60, 60, 160, 110});  // its shadow inside the window
-        int draws = 0;
-        auto mark = std::make_shared<PaintedRow>(&draws);
-        mark->SetFrame({20, 90, 60, 12});
-        panel->AddSubview(mark);
-        h.GetWindow().AddSubview(panel);
-        h.RunTurn();
-        for (int i = 0; i < 2; ++i) {  // the second drawing makes the panel's bitmap
-            h.GetWindow().Damage().AddAll();
-            h.RenderFrame();
-        }
+        PanelWithRow p;
+        host::HeadlessHost& h = p.h;
+        auto& panel = p.panel;
+        auto& mark = p.mark;
+        int& draws = p.draws;
         const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
         ASSERT_NE(earlier, nullptr);
         // Room for the panel as it is, not as it will rest.
@@ -688,15 +714,7 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
             ASSERT_NE(entry, nullptr) << "step " << step;
             EXPECT_FALSE(entry->rest) << "step " << step;
             EXPECT_EQ(draws, recolour ? 1 : 0) << "step " << step;
-            // The mark's middle and the paper between two lines, where a full drawing has them.
-            auto reference = ReferenceFrame(h);
-            gfx::Rect f = panel->GetLayer().PresentedFrame();
-            double k = f.Height() / 110;
-            for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
-                gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
-                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
-                    << "step " << step << " at " << at.x << "," << at.y;
-            }
+            p.ExpectLikeAFullDrawing(step);
         }
         cache.SetBudget(budget);
     }
@@ -712,19 +730,11 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
         SCOPED_TRACE(roomy ? "room for a look at rest" : "no room for a look at rest");
         cache.Clear();
         size_t budget = cache.Budget();
-        host::HeadlessHost h(host::HostOptions::Sized({400, 300}, 2));
-        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-        auto panel = MakePanel({60, 60, 160, 110});
-        int draws = 0;
-        auto mark = std::make_shared<PaintedRow>(&draws);
-        mark->SetFrame({20, 90, 60, 12});
-        panel->AddSubview(mark);
-        h.GetWindow().AddSubview(panel);
-        h.RunTurn();
-        for (int i = 0; i < 2; ++i) {  // the second drawing makes the panel's bitmap
-            h.GetWindow().Damage().AddAll();
-            h.RenderFrame();
-        }
+        PanelWithRow p;
+        host::HeadlessHost& h = p.h;
+        auto& panel = p.panel;
+        auto& mark = p.mark;
+        int& draws = p.draws;
         const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
         ASSERT_NE(earlier, nullptr);
         if (!roomy) cache.SetBudget(earlier->bytes + earlier->bytes / 4);
@@ -757,14 +767,7 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
             bool made = roomy && step == 1;
             EXPECT_EQ(draws, made ? 1 : 0) << "step " << step;
             EXPECT_EQ(entry->rest, roomy && step > 0) << "step " << step;
-            auto reference = ReferenceFrame(h);
-            gfx::Rect f = panel->GetLayer().PresentedFrame();
-            double k = f.Height() / 110;
-            for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
-                gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
-                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
-                    << "step " << step << " at " << at.x << "," << at.y;
-            }
+            p.ExpectLikeAFullDrawing(step);
         }
         cache.SetBudget(budget);
     }
