@@ -644,9 +644,11 @@ class PaintedRow : public ui::View {
 };
 
 // A panel (MakePanel, its shadow inside the window) holding a row that counts its drawings, in a
-// 400 × 300 window at 2×, drawn twice: the second drawing makes the panel's bitmap.
+// 400 × 300 window at 2×, drawn twice: the second drawing makes the panel's bitmap. The layer
+// cache starts empty and gets its budget back at the end.
 struct PanelWithRow {
     PanelWithRow() : h(host::HostOptions::Sized({400, 300}, 2)) {
+        cache.Clear();
         h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
         panel = MakePanel({60, 60, 160, 110});
         mark = std::make_shared<PaintedRow>(&draws);
@@ -658,6 +660,13 @@ struct PanelWithRow {
             h.GetWindow().Damage().AddAll();
             h.RenderFrame();
         }
+    }
+    ~PanelWithRow() { cache.SetBudget(budget); }
+    // Room in the cache for the panel's bitmap as it is, not for its look at rest once grown.
+    void LeaveRoomForTheEarlierBitmapOnly() {
+        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
+        ASSERT_NE(earlier, nullptr);
+        cache.SetBudget(earlier->bytes + earlier->bytes / 4);
     }
     // The mark's middle and the paper between two lines, wherever the panel's size puts them,
     // are as a full drawing has them.
@@ -671,6 +680,8 @@ struct PanelWithRow {
                 << "step " << step << " at " << at.x << "," << at.y;
         }
     }
+    ui::LayerCache& cache = ui::LayerCache::Shared();
+    size_t budget = cache.Budget();
     host::HeadlessHost h;
     std::shared_ptr<ui::View> panel;
     int draws = 0;
@@ -686,17 +697,12 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
     const gfx::Color red = gfx::Color::Rgb(220, 30, 30);
     for (bool recolour : {false, true}) {
         SCOPED_TRACE(recolour ? "recoloured" : "resized only");
-        cache.Clear();
-        size_t budget = cache.Budget();
         PanelWithRow p;
         host::HeadlessHost& h = p.h;
         auto& panel = p.panel;
         auto& mark = p.mark;
         int& draws = p.draws;
-        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
-        ASSERT_NE(earlier, nullptr);
-        // Room for the panel as it is, not as it will rest.
-        cache.SetBudget(earlier->bytes + earlier->bytes / 4);
+        ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
         double grow = 1.4;
         ui::Animator::Animate(0.2, [&] {
             panel->SetFrame({60, 60, 160 * grow, 110 * grow});
@@ -716,7 +722,6 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
             EXPECT_EQ(draws, recolour ? 1 : 0) << "step " << step;
             p.ExpectLikeAFullDrawing(step);
         }
-        cache.SetBudget(budget);
     }
 }
 
@@ -728,16 +733,15 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
     ui::LayerCache& cache = ui::LayerCache::Shared();
     for (bool roomy : {false, true}) {
         SCOPED_TRACE(roomy ? "room for a look at rest" : "no room for a look at rest");
-        cache.Clear();
-        size_t budget = cache.Budget();
         PanelWithRow p;
         host::HeadlessHost& h = p.h;
         auto& panel = p.panel;
         auto& mark = p.mark;
         int& draws = p.draws;
-        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
-        ASSERT_NE(earlier, nullptr);
-        if (!roomy) cache.SetBudget(earlier->bytes + earlier->bytes / 4);
+        ASSERT_NE(cache.Peek(&panel->GetLayer(), 2), nullptr);
+        if (!roomy) {
+            ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
+        }
         auto resize = [&](double k) {
             ui::Animator::Animate(0.2, [&] {
                 panel->SetFrame({60, 60, 160 * k, 110 * k});
@@ -769,7 +773,6 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
             EXPECT_EQ(entry->rest, roomy && step > 0) << "step " << step;
             p.ExpectLikeAFullDrawing(step);
         }
-        cache.SetBudget(budget);
     }
 }
 
