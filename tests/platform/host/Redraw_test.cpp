@@ -776,6 +776,58 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
     }
 }
 
+// An animated relayout's first frame, at the time it starts, shows every animated value as it was:
+// what changed only with the animation (frames, an outline inside a subtree shown from its bitmap
+// of before) waits for the frame that moves it, so that frame is not drawn again for nothing.
+// Without such a bitmap the resizing subtree is drawn as it was, and only the outline changed at
+// once shows. Every frame equals a full render.
+TEST(Redraw, AnAnimatedRelayoutDrawsNothingBeforeItMoves) {
+    for (bool bitmap : {true, false}) {
+        SCOPED_TRACE(bitmap ? "bitmap of before" : "no bitmap");
+        PanelWithRow p;
+        host::HeadlessHost& h = p.h;
+        if (!bitmap) p.cache.Clear();
+        gfx::Bitmap before(h.Frame()->PixelWidth(), h.Frame()->PixelHeight(), 2);
+        cairo_t* copy = cairo_create(before.Surface());
+        cairo_set_source_surface(copy, h.Frame()->Surface(), 0, 0);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+        gfx::Rect mark = p.mark->GetLayer().ExtentInRoot();
+        ui::Animator::Animate(0.2, [&] {
+            p.panel->SetFrame({70, 60, 160 * 1.3, 110 * 1.3});
+            p.mark->SetFrame({26, 117, 78, 16});
+            p.mark->GetLayer().SetCornerRadius(4);
+        });
+        p.draws = 0;
+        std::vector<gfx::Rect> damage = h.RenderFrame();
+        if (bitmap) {
+            EXPECT_TRUE(damage.empty());
+            EXPECT_EQ(p.draws, 0);
+        } else {
+            EXPECT_FALSE(damage.empty());
+            // The row where it is, its content as large as it will be.
+            gfx::Rect row = mark.Union({mark.origin, {78, 16}}).InsetBy(-1, -1);
+            for (const gfx::Rect& r : damage) EXPECT_TRUE(Inside(r, row));
+        }
+        ExpectSame(*h.Frame(), *h.Render(), 0);
+        if (bitmap) ExpectSame(before, *h.Frame(), 0, 0);
+        for (int step = 1; step < 14; ++step) {
+            h.Advance(1.0 / 60);
+            damage = h.RenderFrame();
+            if (step == 1) {
+                // Where the panel was drawn is drawn again.
+                gfx::Rect was = {60, 60, 160, 110};
+                EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
+                                        [&](const gfx::Rect& r) { return Inside(was, r); }));
+            }
+            ExpectSame(*h.Frame(), *h.Render(), step);
+        }
+        ASSERT_FALSE(p.panel->GetLayer().IsAnimating());
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), 14);
+    }
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.
