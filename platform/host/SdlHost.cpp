@@ -461,7 +461,11 @@ void SdlHost::Pump(double maxWait) {
         quit_ = true;
         return;
     }
+    // The frame is of one time, and animations started by this turn start with it.
+    ui::Animator& animator = ui::Animator::Shared();
+    animator.BeginFrame(Now());
     if (exposed_ || loop_->NeedsRender()) Present();
+    animator.EndFrame();
     // Between frames once the window shows; input that comes in meanwhile ends the slice.
     idleLeft_ = shown_ && loop_->Idle([] {
         SDL_PumpEvents();

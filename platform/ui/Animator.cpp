@@ -12,7 +12,20 @@ Animator& Animator::Shared() {
 }
 
 double Animator::Now() const {
+    if (frameTime_) return *frameTime_;
     return core::MainQueue::Main().GetClock()->Now();
+}
+
+void Animator::BeginFrame(double now) {
+    framed_ = true;
+    for (auto& [weak, startedAt] : unframed_)
+        if (auto track = weak.lock()) track->start += now - startedAt;
+    unframed_.clear();
+    frameTime_ = now;
+}
+
+void Animator::EndFrame() {
+    frameTime_.reset();
 }
 
 const Animator::Context* Animator::AnimatingContext() const {
@@ -63,6 +76,7 @@ void Animator::PerformWithoutAnimation(const std::function<void()>& changes) {
 void Animator::Register(const std::shared_ptr<AnimationTrack>& track) {
     track->group->running++;
     tracks_.push_back(track);
+    if (framed_) unframed_.emplace_back(track, Now());
     // Make sure a loop turn runs when the animation ends, so its completion is not late even
     // when nothing else is scheduled (a virtual clock stops exactly there).
     core::MainQueue::Main().AsyncAfter(std::max(0.0, track->End() - Now()), [] {});
@@ -107,6 +121,9 @@ void Animator::Tick() {
 }
 
 void Animator::DiscardAll() {
+    framed_ = false;
+    frameTime_.reset();
+    unframed_.clear();
     for (auto& t : tracks_) {
         t->removed = true;
         t->group->done = true;

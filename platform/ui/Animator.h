@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/AnimationCurve.h"
@@ -39,8 +41,15 @@ class Animator {
     }
     static void PerformWithoutAnimation(const std::function<void()>& changes);
 
-    // Clock time in seconds (the main queue's clock).
+    // Clock time in seconds (the main queue's clock), or the time of the frame being drawn.
     double Now() const;
+
+    // A host drawing on a running clock brackets each frame with these. While a frame is drawn,
+    // every presented value is of its time `now`; animations started since the last frame start
+    // at it. The work between a change and its first frame (a relayout) then takes no steps off
+    // the animation, and that frame shows what was shown before.
+    void BeginFrame(double now);
+    void EndFrame();
 
     // While one is held, every property presents its model value: a subtree drawn then looks
     // as it will when its animations end.
@@ -79,6 +88,10 @@ class Animator {
     std::vector<std::shared_ptr<AnimationTrack>> tracks_;
     std::vector<std::shared_ptr<AnimationGroup>> dueCompletions_;
     int presentingModel_ = 0;
+    // Once a host brackets frames: tracks started since the last frame, with the clock time then.
+    bool framed_ = false;
+    std::optional<double> frameTime_;
+    std::vector<std::pair<std::weak_ptr<AnimationTrack>, double>> unframed_;
 };
 
 }  // namespace ui

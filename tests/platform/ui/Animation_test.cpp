@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/VirtualClock.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DisplayLink.h"
@@ -48,6 +49,29 @@ TEST_F(AnimationTest, ModelChangesAtOncePresentationFollowsTheCurve) {
     host.Advance(0.15);
     EXPECT_EQ(view->PresentedFrame().X(), 100);
     EXPECT_EQ(done, std::vector<bool>{true});
+}
+
+// On a running clock, the time between a change and the frame that first draws it (a relayout's
+// own work) is no part of the animation: the frame shows what was shown, and the animation runs
+// its whole length from there. Within a frame, time stands.
+TEST_F(AnimationTest, AnimationsStartAtTheFrameThatFirstDrawsThem) {
+    Animator& animator = Animator::Shared();
+    animator.BeginFrame(animator.Now());  // a host that brackets its frames
+    animator.EndFrame();
+    Animator::Animate(0.2, 0, AnimationCurve::kLinear, [&] { view->SetFrame({100, 0, 100, 100}); });
+    host.Advance(0.05);
+    double frame = animator.Now();
+    animator.BeginFrame(frame);
+    EXPECT_EQ(view->PresentedFrame().X(), 0);
+    host.Clock().Advance(0.01);
+    EXPECT_EQ(animator.Now(), frame);
+    animator.EndFrame();
+    EXPECT_EQ(animator.Now(), frame + 0.01);
+    host.Advance(0.09);
+    EXPECT_NEAR(view->PresentedFrame().X(), 50, 1e-6);
+    host.Advance(0.1);
+    EXPECT_EQ(view->PresentedFrame().X(), 100);
+    EXPECT_FALSE(view->GetLayer().IsAnimating());
 }
 
 TEST_F(AnimationTest, DelayAndEaseOut) {
