@@ -77,6 +77,7 @@ bool DamageTracker::MovedSinceDrawn(const Layer& layer) const {
 
 bool DamageTracker::OwnChangeShows(const Layer& layer) {
     if ((layer.pendingIn_ == this && layer.pendingLook_) || MovedSinceDrawn(layer)) return true;
+    if (layer.pendingIn_ == this && layer.ContentFollowsNewSize()) return true;
     // A resizing subtree shown from its look at another size.
     return MayShowBitmap(layer) && !layer.ShowsEarlierBitmap(region_.Scale());
 }
@@ -89,7 +90,10 @@ bool DamageTracker::ShowsAsDrawn(const Layer& layer) {
     for (const Layer* l = &layer; l; l = l->Parent())
         if (MayShowBitmap(*l)) top = l;
     if (!top) return !OwnChangeShows(layer);
-    if (!top->ShowsEarlierBitmap(region_.Scale()) || MovedSinceDrawn(*top)) return false;
+    // The bitmap shows its inside, not whether or where among its siblings it is drawn.
+    if (!top->ShowsEarlierBitmap(region_.Scale()) || MovedSinceDrawn(*top) ||
+        (top->pendingIn_ == this && top->pendingLook_))
+        return false;
     for (const Layer* l = top->Parent(); l; l = l->Parent())
         if (!l->transform_.Presented().IsIdentity() || OwnChangeShows(*l)) return false;
     return true;

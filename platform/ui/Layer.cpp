@@ -656,8 +656,13 @@ bool Layer::IsResizing() const {
            rest.width > 0 && rest.height > 0;
 }
 
+bool Layer::ContentFollowsNewSize() const {
+    return !drewNoContent_ && shown_ && !(shown_->frame.size == frame_.Model().size);
+}
+
 bool Layer::ResizeWaits() const {
-    return pendingIn_ && !pendingLook_ && shown_ && shown_->frame.size == frame_.Presented().size;
+    return pendingIn_ && !pendingLook_ && shown_ && shown_->frame.size == frame_.Presented().size &&
+           !ContentFollowsNewSize();
 }
 
 bool Layer::MayShowBitmap(double scale) const {
@@ -677,7 +682,8 @@ bool Layer::MayShowBitmap(double scale) const {
 }
 
 bool Layer::ShowsEarlierBitmap(double scale) const {
-    if (!LayerCache::Shared().IsEnabled() || !IsResizing() || !transform_.Presented().IsIdentity())
+    if (!LayerCache::Shared().IsEnabled() || hidden_ || !IsResizing() ||
+        !transform_.Presented().IsIdentity())
         return false;
     const LayerCache::Entry* had = EarlierBitmap(this, scale, paintVersion_);
     return had && had->size == frame_.Presented().size;

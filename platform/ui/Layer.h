@@ -238,6 +238,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
         friend bool operator==(const Shown& a, const Shown& b) = default;
     };
     Shown PresentedValues() const;
+    // Its own content is drawn at its model size (View::Draw), which changed since drawn.
+    bool ContentFollowsNewSize() const;
     // Its size is about to run through an animation that has not moved yet (it waits in its
     // tracker at the size drawn): the frame draws it as it was drawn, not from a look at rest.
     bool ResizeWaits() const;
