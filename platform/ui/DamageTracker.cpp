@@ -26,8 +26,8 @@ DamageTracker::DamageTracker(Layer& root) : root_(&root) {
 
 DamageTracker::~DamageTracker() {
     if (root_->rootTracker_ == this) root_->rootTracker_ = nullptr;
-    for (auto& p : pending_)
-        if (auto l = p.layer.lock(); l && l->pendingIn_ == this) l->pendingIn_ = nullptr;
+    for (auto& w : pending_)
+        if (auto l = w.lock(); l && l->pendingIn_ == this) l->pendingIn_ = nullptr;
 }
 
 gfx::Rect DamageTracker::RootBounds() const {
@@ -39,20 +39,13 @@ void DamageTracker::AddAll() {
 }
 
 void DamageTracker::LayerWillChange(Layer& layer) {
-    if (layer.pendingIn_ == this) return;              // its extent as drawn is already kept
-    if (layer.pendingIn_) layer.pendingLook_ = false;  // another window's
+    if (layer.pendingIn_ == this) return;  // its extent as drawn is already damaged
+    region_.Add(layer.ExtentInRoot());
     layer.pendingIn_ = this;
-    // A layer that animates already keeps the values of its last frame.
-    if (!layer.animationListed_ || !layer.shown_) layer.shown_ = layer.PresentedValues();
-    pending_.push_back({layer.weak_from_this(), layer.ExtentInRoot()});
-    // A window nobody draws (a test, a hidden window) still churns layers: the dead are damaged
-    // once, here.
+    pending_.push_back(layer.weak_from_this());
+    // A window nobody draws (a test, a hidden window) still churns layers: drop the dead.
     if (pending_.size() >= compactAt_) {
-        std::erase_if(pending_, [this](const Waiting& p) {
-            if (!p.layer.expired()) return false;
-            region_.Add(p.drawn);
-            return true;
-        });
+        std::erase_if(pending_, [](const std::weak_ptr<Layer>& w) { return w.expired(); });
         compactAt_ = std::max<size_t>(256, pending_.size() * 2);
     }
 }
@@ -63,121 +56,49 @@ void DamageTracker::LayerStartedAnimating(Layer& layer) {
     AnimatingLayers().push_back(layer.weak_from_this());
 }
 
-bool DamageTracker::MayShowBitmap(const Layer& layer) {
-    auto [it, added] = mayShowBitmap_.try_emplace(&layer, false);
-    if (added) it->second = layer.MayShowBitmap(region_.Scale());
-    return it->second;
-}
-
-bool DamageTracker::MovedSinceDrawn(const Layer& layer) const {
-    if (layer.pendingIn_ != this && !layer.animationListed_) return false;
-    if (layer.animationListed_ && !layer.IsAnimating()) return true;  // its frame that settles
-    return !layer.shown_ || !(*layer.shown_ == layer.PresentedValues());
-}
-
-bool DamageTracker::OwnChangeShows(const Layer& layer) {
-    if ((layer.pendingIn_ == this && layer.pendingLook_) || MovedSinceDrawn(layer)) return true;
-    if (layer.pendingIn_ == this && layer.ContentFollowsNewSize()) return true;
-    // A resizing subtree shown from its look at another size.
-    return MayShowBitmap(layer) && !layer.ShowsEarlierBitmap(region_.Scale());
-}
-
-bool DamageTracker::ShowsAsDrawn(const Layer& layer) {
-    // What moves shows (most layers of a running animation).
-    if (MovedSinceDrawn(layer)) return false;
-    // The topmost resizing layer that may be composited from a bitmap decides for its subtree.
-    const Layer* top = nullptr;
-    for (const Layer* l = &layer; l; l = l->Parent())
-        if (MayShowBitmap(*l)) top = l;
-    if (!top) return !OwnChangeShows(layer);
-    // The bitmap shows its inside, not whether or where among its siblings it is drawn.
-    if (!top->ShowsEarlierBitmap(region_.Scale()) || MovedSinceDrawn(*top) ||
-        (top->pendingIn_ == this && top->pendingLook_))
-        return false;
-    for (const Layer* l = top->Parent(); l; l = l->Parent())
-        if (!l->transform_.Presented().IsIdentity() || OwnChangeShows(*l)) return false;
-    return true;
-}
-
 void DamageTracker::Fold() {
-    // This window's animating layers, each with whether its frame shows it as drawn.
-    struct Animating {
-        std::shared_ptr<Layer> layer;
-        bool asDrawn = false;
-    };
-    std::vector<Animating> mine;
-    auto& animating = AnimatingLayers();
-    std::vector<std::weak_ptr<Layer>> others;
-    for (auto& w : animating) {
-        auto layer = w.lock();
-        if (!layer) continue;
-        DamageTracker* tracker = layer->Tracker();
-        if (tracker == this) {
-            mine.push_back({std::move(layer)});
-            continue;
-        }
-        if (!tracker) layer->animatedExtent_.reset();
-        // Another window's, or waiting outside any window with its animation running.
-        if (tracker || layer->IsAnimating()) {
-            others.push_back(std::move(w));
-        } else {
-            layer->animationListed_ = false;
-        }
-    }
-    animating = std::move(others);
-    // The last frame settles every property at its model value. What is drawn changes beyond
-    // geometry while anything else animates, and once more as that stops. Counted first: the
-    // checks below compare bitmaps with these looks.
-    for (const Animating& a : mine) {
-        Layer& layer = *a.layer;
-        bool running = layer.IsAnimating();
-        bool painting = running && !layer.OnlyGeometryAnimates();
-        layer.TouchLook(running && !layer.LookIsAnimating(), true,
-                        !painting && !layer.paintAnimated_);
-        layer.paintAnimated_ = painting;
-    }
-
-    // Decided for every layer before any is settled: settling one changes what the others see.
-    std::vector<Waiting> pending = std::move(pending_);
+    std::vector<std::weak_ptr<Layer>> pending = std::move(pending_);
     pending_.clear();
-    std::vector<bool> waits(pending.size());
-    for (size_t i = 0; i < pending.size(); ++i) {
-        auto layer = pending[i].layer.lock();
-        waits[i] =
-            layer && layer->pendingIn_ == this && layer->Tracker() == this && ShowsAsDrawn(*layer);
-    }
-    for (Animating& a : mine) a.asDrawn = a.layer->IsAnimating() && ShowsAsDrawn(*a.layer);
-    mayShowBitmap_.clear();
-
-    for (size_t i = 0; i < pending.size(); ++i) {
-        if (waits[i]) {
-            pending_.push_back(std::move(pending[i]));
-            continue;
-        }
-        region_.Add(pending[i].drawn);
-        auto layer = pending[i].layer.lock();
+    for (auto& w : pending) {
+        auto layer = w.lock();
         if (!layer || layer->pendingIn_ != this) continue;
         layer->pendingIn_ = nullptr;
-        layer->pendingLook_ = false;
-        if (!layer->animationListed_) layer->shown_.reset();
         if (layer->Tracker() == this) region_.Add(layer->ExtentInRoot());
     }
-    for (Animating& a : mine) {
-        Layer& layer = *a.layer;
-        if (!a.asDrawn) {
-            gfx::Rect now = layer.ExtentInRoot();
-            if (layer.animatedExtent_) region_.Add(*layer.animatedExtent_);
+    auto& animating = AnimatingLayers();
+    for (size_t i = 0; i < animating.size();) {
+        auto layer = animating[i].lock();
+        DamageTracker* tracker = layer ? layer->Tracker() : nullptr;
+        bool running = layer && layer->IsAnimating();
+        if (layer && tracker != this) {
+            // Another window's, or waiting outside any window with its animation running.
+            if (!tracker) layer->animatedExtent_.reset();
+            if (tracker || running) {
+                ++i;
+                continue;
+            }
+        }
+        if (layer && tracker == this) {
+            gfx::Rect now = layer->ExtentInRoot();
+            if (layer->animatedExtent_) region_.Add(*layer->animatedExtent_);
             region_.Add(now);
-            layer.animatedExtent_ = now;
-            layer.shown_ = layer.PresentedValues();
+            // The last frame settles every property at its model value. What is drawn changes
+            // beyond geometry while anything else animates, and once more as that stops.
+            bool painting = running && !layer->OnlyGeometryAnimates();
+            layer->TouchLook(running && !layer->LookIsAnimating(), true,
+                             !painting && !layer->paintAnimated_);
+            layer->paintAnimated_ = painting;
+            if (running) {
+                layer->animatedExtent_ = now;
+                ++i;
+                continue;
+            }
         }
-        if (layer.IsAnimating()) {
-            animating.push_back(a.layer);
-            continue;
+        if (layer) {
+            layer->animatedExtent_.reset();
+            layer->animationListed_ = false;
         }
-        layer.animatedExtent_.reset();
-        layer.animationListed_ = false;
-        if (layer.pendingIn_ != this) layer.shown_.reset();
+        animating.erase(animating.begin() + static_cast<long>(i));
     }
 }
 

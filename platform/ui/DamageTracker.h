@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/render/Canvas.h"
@@ -14,15 +13,11 @@ class Layer;
 
 // Collects what a window must redraw, in window coordinates, from presented values.
 //
-// A layer about to change reports its extent as drawn and waits here until the next frame, when
-// that extent and its extent after the change are damaged (Fold). A layer with a running
+// A layer about to change reports its extent as drawn (damaged at once) and waits here until the
+// next frame, when its extent after the change is damaged too (Fold). A layer with a running
 // animation damages, every frame, its extent at the previous frame and at this one, until the
 // frame after its animations end. Subtrees of changed and animating layers lose their cached
 // bitmaps (Layer::LookVersion).
-//
-// A change that does not show yet waits for the frame that shows it: an animation that still
-// presents the values drawn (its first frame, at the time it started), or a change inside a
-// resizing subtree composited from its bitmap of before, as it is.
 class DamageTracker {
   public:
     explicit DamageTracker(Layer& root);
@@ -62,18 +57,7 @@ class DamageTracker {
         std::weak_ptr<Layer> layer;
         gfx::Point from;
     };
-    struct Waiting {
-        std::weak_ptr<Layer> layer;
-        gfx::Rect drawn;  // its extent before the change
-    };
     gfx::Rect RootBounds() const;
-    // Whether the frame about to be drawn shows `layer`'s subtree as the last one did, whatever
-    // waits in it (Fold).
-    bool ShowsAsDrawn(const Layer& layer);
-    // What the layer draws of its own, or where it puts its subtree, changed since drawn.
-    bool OwnChangeShows(const Layer& layer);
-    bool MovedSinceDrawn(const Layer& layer) const;
-    bool MayShowBitmap(const Layer& layer);
     bool MoveScrolled(gfx::Canvas& frame, const Layer& layer, gfx::Point from, DamageRegion& render,
                       DamageRegion& moved) const;
     bool IsScrolled(const Layer* layer) const;
@@ -84,9 +68,7 @@ class DamageTracker {
 
     Layer* root_;
     DamageRegion region_;
-    std::vector<Waiting> pending_;
-    // Within one Fold, per layer.
-    std::unordered_map<const Layer*, bool> mayShowBitmap_;
+    std::vector<std::weak_ptr<Layer>> pending_;
     std::vector<Scroll> scrolls_;
     size_t compactAt_ = 256;
 };

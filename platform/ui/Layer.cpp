@@ -28,16 +28,6 @@ constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
 uint64_t extentStamp = 0;
 uint64_t lastExtentStamp = 0;
 
-// The bitmap of the subtree at an earlier size that may stand for it while it resizes: nothing
-// but its geometry changed since (`paintVersion` is the layer's), and it is small enough that a
-// look at rest would have been made.
-const LayerCache::Entry* EarlierBitmap(const Layer* layer, double scale, uint64_t paintVersion) {
-    const LayerCache::Entry* had = LayerCache::Shared().Peek(layer, scale);
-    bool good = had && !had->rest && !had->cut && had->paintVersion == paintVersion &&
-                had->bytes < kLargeBitmapBytes && had->size.width > 0 && had->size.height > 0;
-    return good ? had : nullptr;
-}
-
 bool SubtreeAnimates(const Layer& layer) {
     if (layer.IsAnimating()) return true;
     if (layer.Mask() && SubtreeAnimates(*layer.Mask())) return true;
@@ -89,17 +79,11 @@ Layer::ExtentScope::~ExtentScope() {
     extentStamp = outer_ ? ++lastExtentStamp : 0;
 }
 
-void Layer::NoteChange(bool moveOnly, bool geometry) {
+void Layer::WillChange(bool moveOnly, bool geometry) {
     // The change takes effect after this: no extent is kept for the rest of the scope.
     extentStamp = 0;
     TouchLook(moveOnly, false, geometry && Animator::Shared().AnimatingContext());
     if (DamageTracker* t = Tracker()) t->LayerWillChange(*this);
-}
-
-void Layer::WillChange(bool moveOnly, bool geometry) {
-    NoteChange(moveOnly, geometry);
-    // Beyond the presented values the tracker compares.
-    if (pendingIn_) pendingLook_ = true;
 }
 
 void Layer::WillReshape() {
@@ -109,15 +93,9 @@ void Layer::WillReshape() {
 template <typename T>
 void Layer::Change(Animatable<T>& property, const T& value, bool moveOnly, bool geometry) {
     if (value == property.Model()) return;
-    NoteChange(moveOnly, geometry);
+    WillChange(moveOnly, geometry);
     property.Set(value);
     if (property.IsAnimating()) DamageTracker::LayerStartedAnimating(*this);
-}
-
-Layer::Shown Layer::PresentedValues() const {
-    return {frame_.Presented(),         boundsOrigin_.Presented(), opacity_.Presented(),
-            background_.Presented(),    shadowOffset_.Presented(), shadowRadius_.Presented(),
-            shadowOpacity_.Presented(), shadowColor_.Presented(),  transform_.Presented()};
 }
 
 bool Layer::IsAnimating() const {
@@ -656,39 +634,6 @@ bool Layer::IsResizing() const {
            rest.width > 0 && rest.height > 0;
 }
 
-bool Layer::ContentFollowsNewSize() const {
-    return !drewNoContent_ && shown_ && !(shown_->frame.size == frame_.Model().size);
-}
-
-bool Layer::ResizeWaits() const {
-    return pendingIn_ && !pendingLook_ && shown_ && shown_->frame.size == frame_.Presented().size &&
-           !ContentFollowsNewSize();
-}
-
-bool Layer::MayShowBitmap(double scale) const {
-    if (ShowsEarlierBitmap(scale)) return true;
-    if (!IsResizing() || ResizeWaits() || !transform_.Presented().IsIdentity()) return false;
-    if (EarlierBitmap(this, scale, paintVersion_)) return true;
-    if (!IsCostly()) return false;
-    // At least the pixels of its look at rest (RenderCached makes it whole), worked out once
-    // per look at rest: a resize asks every frame.
-    if (restExtentOf_ != restVersion_) {
-        Animator::PresentingModel atRest;
-        restExtent_ = WorkOutVisualExtent();
-        restExtentOf_ = restVersion_;
-    }
-    return restExtent_.Width() * scale * restExtent_.Height() * scale * 4 <
-           static_cast<double>(kLargeBitmapBytes);
-}
-
-bool Layer::ShowsEarlierBitmap(double scale) const {
-    if (!LayerCache::Shared().IsEnabled() || hidden_ || !IsResizing() ||
-        !transform_.Presented().IsIdentity())
-        return false;
-    const LayerCache::Entry* had = EarlierBitmap(this, scale, paintVersion_);
-    return had && had->size == frame_.Presented().size;
-}
-
 bool Layer::IsMovedByAnimation() const {
     for (const Layer* l = this; l; l = l->Parent())
         if (l->dragged_ || l->frame_.IsAnimating() || l->transform_.IsAnimating() ||
@@ -980,7 +925,13 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
         // enough that a look at rest would have been made). At that very size (the first frame,
         // which also carries the layout that started the animation) it is the exact look, and
         // the look at rest waits for the next frame.
-        auto earlier = [&] { return EarlierBitmap(this, rest.xx, paintVersion_); };
+        auto earlier = [&]() -> const LayerCache::Entry* {
+            const LayerCache::Entry* had = LayerCache::Shared().Peek(this, rest.xx);
+            bool good = had && !had->rest && !had->cut && had->paintVersion == paintVersion_ &&
+                        had->bytes < kLargeBitmapBytes && had->size.width > 0 &&
+                        had->size.height > 0;
+            return good ? had : nullptr;
+        };
         // Composited from a bitmap of the subtree at `size`, stretched to the frame's.
         auto stretchFrom = [&](gfx::Size size, bool isEarlier) {
             canvas.Save();
@@ -989,16 +940,13 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
             canvas.Restore();
             return done;
         };
-        // Without such a bitmap, a size that has not moved yet is drawn as it was.
         const LayerCache::Entry* had = earlier();
-        if (had && had->size == frame.size) {
-            cached = stretchFrom(had->size, true);
-        } else if (!ResizeWaits()) {
+        if (!had || !(had->size == frame.size)) {
             cached = stretchFrom(frame_.Model().size, false);
             // Making one may have dropped it.
             if (!cached) had = earlier();
-            if (!cached && had) cached = stretchFrom(had->size, true);
         }
+        if (!cached && had) cached = stretchFrom(had->size, true);
     } else if (options.caching) {
         cached = RenderCached(canvas, opacity, options, scaled ? &rest : nullptr);
     }

@@ -222,32 +222,6 @@ class Layer : public std::enable_shared_from_this<Layer> {
     gfx::Rect ToParent(const gfx::Rect& r) const;
     template <typename T>
     void Change(Animatable<T>& property, const T& value, bool moveOnly, bool geometry = false);
-    // WillChange for a change of an animatable property: whether it shows is told by the values
-    // presented (DamageTracker::Fold).
-    void NoteChange(bool moveOnly, bool geometry);
-    // What its animatable properties present now.
-    struct Shown {
-        gfx::Rect frame;
-        gfx::Point boundsOrigin;
-        double opacity;
-        gfx::Color background;
-        gfx::Point shadowOffset;
-        double shadowRadius, shadowOpacity;
-        gfx::Color shadowColor;
-        gfx::Transform transform;
-        friend bool operator==(const Shown& a, const Shown& b) = default;
-    };
-    Shown PresentedValues() const;
-    // Its own content is drawn at its model size (View::Draw), which changed since drawn.
-    bool ContentFollowsNewSize() const;
-    // Its size is about to run through an animation that has not moved yet (it waits in its
-    // tracker at the size drawn): the frame draws it as it was drawn, not from a look at rest.
-    bool ResizeWaits() const;
-    // While it resizes, a frame may composite its subtree from one bitmap (Render) at `scale`.
-    bool MayShowBitmap(double scale) const;
-    // While it resizes, a frame composites its subtree from a bitmap made before the resize, as
-    // it is: what changed inside does not show yet.
-    bool ShowsEarlierBitmap(double scale) const;
     // An animation of this layer changes its own look, not only where it is or its opacity.
     bool LookIsAnimating() const;
     // Its running animations change nothing but its geometry (frame, shadow offset and blur).
@@ -280,12 +254,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     View* owner_ = nullptr;
 
     // Damage bookkeeping (see DamageTracker): set on a window's root layer; the tracker this
-    // layer waits in for its after-change extent, and whether a change beyond its animatable
-    // properties waits there; the extent drawn at the last animation frame, and what its
-    // properties presented when it was last drawn, while it waits or animates.
+    // layer waits in for its after-change extent; the extent drawn at the last animation frame.
     DamageTracker* rootTracker_ = nullptr;
     DamageTracker* pendingIn_ = nullptr;
-    bool pendingLook_ = false;
     bool scrollsByCopy_ = false;
     bool dragged_ = false;
     bool cachedAtIdle_ = false;
@@ -293,7 +264,6 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // At the last frame, an animation of more than its geometry ran (DamageTracker::Fold).
     bool paintAnimated_ = false;
     std::optional<gfx::Rect> animatedExtent_;
-    std::optional<Shown> shown_;
     uint64_t lookVersion_ = 1;
     // The same, without the steps of animations: the look the subtree will have at rest.
     uint64_t restVersion_ = 1;
@@ -310,9 +280,6 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // The visual extent, good while an ExtentScope is open and no layer changed since.
     mutable uint64_t extentOf_ = 0;
     mutable gfx::Rect extent_;
-    // The same at rest, good for one rest version (MayShowBitmap).
-    mutable uint64_t restExtentOf_ = 0;
-    mutable gfx::Rect restExtent_;
 };
 
 }  // namespace ui

@@ -727,9 +727,8 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
 
 // Its bitmap from before a resize that ended without a look at rest (drawn directly at its new
 // size, once) still shows it when it resizes again: the end of an animation of its geometry is
-// no change of its look. And the first frame of a resize, at the size drawn before, shows it as
-// drawn: that bitmap as it is, or, without one of that size, the subtree drawn where something
-// changed; the look at rest is made from the next frame on.
+// no change of its look. And the first frame of a resize, at its earlier size, shows that bitmap
+// as it is; the look at rest is made from the next frame on.
 TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
     ui::LayerCache& cache = ui::LayerCache::Shared();
     for (bool roomy : {false, true}) {
@@ -769,68 +768,11 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
             const auto* entry = cache.Peek(&panel->GetLayer(), 2);
             ASSERT_NE(entry, nullptr) << "step " << step;
             // With room, the look at rest is made (drawing the row once) on the second frame.
-            // Without, the first frame draws the panel as it was drawn, the row's content (drawn
-            // at its size to come) at once.
-            bool drawn = roomy ? step == 1 : step == 0;
-            EXPECT_EQ(draws, drawn ? 1 : 0) << "step " << step;
+            bool made = roomy && step == 1;
+            EXPECT_EQ(draws, made ? 1 : 0) << "step " << step;
             EXPECT_EQ(entry->rest, roomy && step > 0) << "step " << step;
             p.ExpectLikeAFullDrawing(step);
         }
-    }
-}
-
-// An animated relayout's first frame, at the time it starts, shows every animated value as it was:
-// what changed only with the animation (frames, an outline inside a subtree shown from its bitmap
-// of before) waits for the frame that moves it, so that frame is not drawn again for nothing.
-// Without such a bitmap the resizing subtree is drawn as it was, and only the outline changed at
-// once shows; a subtree hidden at once goes at once. Every frame equals a full render.
-TEST(Redraw, AnAnimatedRelayoutDrawsNothingBeforeItMoves) {
-    enum Case { kBitmap, kNoBitmap, kHidden };
-    for (Case c : {kBitmap, kNoBitmap, kHidden}) {
-        SCOPED_TRACE(c == kBitmap ? "bitmap of before" : c == kNoBitmap ? "no bitmap" : "hidden");
-        bool bitmap = c == kBitmap;
-        PanelWithRow p;
-        host::HeadlessHost& h = p.h;
-        if (c == kNoBitmap) p.cache.Clear();
-        gfx::Bitmap before(h.Frame()->PixelWidth(), h.Frame()->PixelHeight(), 2);
-        cairo_t* copy = cairo_create(before.Surface());
-        cairo_set_source_surface(copy, h.Frame()->Surface(), 0, 0);
-        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(copy);
-        cairo_destroy(copy);
-        gfx::Rect mark = p.mark->GetLayer().ExtentInRoot();
-        ui::Animator::Animate(0.2, [&] {
-            p.panel->SetFrame({70, 60, 160 * 1.3, 110 * 1.3});
-            p.mark->SetFrame({26, 117, 78, 16});
-            p.mark->GetLayer().SetCornerRadius(4);
-        });
-        if (c == kHidden) p.panel->SetHidden(true);
-        p.draws = 0;
-        std::vector<gfx::Rect> damage = h.RenderFrame();
-        if (bitmap) {
-            EXPECT_TRUE(damage.empty());
-            EXPECT_EQ(p.draws, 0);
-        } else if (c == kNoBitmap) {
-            EXPECT_FALSE(damage.empty());
-            // The row where it is, its content as large as it will be.
-            gfx::Rect row = mark.Union({mark.origin, {78, 16}}).InsetBy(-1, -1);
-            for (const gfx::Rect& r : damage) EXPECT_TRUE(Inside(r, row));
-        }
-        ExpectSame(*h.Frame(), *h.Render(), 0);
-        if (bitmap) ExpectSame(before, *h.Frame(), 0, 0);
-        for (int step = 1; step < 14; ++step) {
-            h.Advance(1.0 / 60);
-            damage = h.RenderFrame();
-            if (step == 1 && c != kHidden) {
-                // Where the panel was drawn is drawn again.
-                gfx::Rect was = {60, 60, 160, 110};
-                EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
-                                        [&](const gfx::Rect& r) { return Inside(was, r); }));
-            }
-            ExpectSame(*h.Frame(), *h.Render(), step);
-        }
-        ASSERT_FALSE(p.panel->GetLayer().IsAnimating());
-        ExpectSame(*h.Frame(), *ReferenceFrame(h), 14);
     }
 }
 
