@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -705,6 +706,24 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
     auto atPhase = [&] {
         return std::abs(entry->phaseX - phaseX) < 1e-6 && std::abs(entry->phaseY - phaseY) < 1e-6;
     };
+    // Resizing back to a look it was drawn at (a keyboard shown again at its size of before): the
+    // bitmap of then, made at the same place within its pixels, is its look at rest. The print,
+    // a walk of the subtree, is taken only once the size and the pixels match.
+    if (stretched && entry && !entry->rest && !entry->cut && entry->paintVersion == paintVersion_ &&
+        std::abs(entry->size.width - frame_.Presented().Width()) < 1e-6 &&
+        std::abs(entry->size.height - frame_.Presented().Height()) < 1e-6 &&
+        std::abs(entry->phaseX - makePhaseX) < 1e-6 &&
+        std::abs(entry->phaseY - makePhaseY) < 1e-6 &&
+        entry->offsetX == static_cast<int>(std::floor(makePhaseX + e.MinX() * scale)) &&
+        entry->offsetY == static_cast<int>(std::floor(makePhaseY + e.MinY() * scale)) &&
+        entry->offsetX + entry->width ==
+            static_cast<int>(std::ceil(makePhaseX + e.MaxX() * scale)) &&
+        entry->offsetY + entry->height ==
+            static_cast<int>(std::ceil(makePhaseY + e.MaxY() * scale)) &&
+        entry->geometry == GeometryPrint()) {
+        entry->rest = true;
+        entry->version = restVersion_;
+    }
     // The look at rest, made while the subtree was resizing, is its exact look once nothing in
     // it animates any more.
     if (!stretched && entry && entry->rest && entry->version == restVersion_ && !entry->cut &&
@@ -982,6 +1001,7 @@ bool Layer::MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bo
     made.cut = cut;
     made.size = f.size;
     made.paintVersion = paintVersion_;
+    made.geometry = GeometryPrint();
     made.bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) * 4;
     // Opaque when the layer's own opaque, square background covers the whole bitmap.
     auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
@@ -991,6 +1011,52 @@ bool Layer::MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bo
                   x0 >= std::lround(phaseX) && y0 >= std::lround(phaseY) &&
                   x1 <= std::lround(lx1) && y1 <= std::lround(ly1);
     return LayerCache::Shared().Put(this, scale, made) != nullptr;
+}
+
+uint64_t Layer::GeometryPrint() const {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    // On a grid far finer than the rasteriser's: two layouts of one look differ in the last
+    // bits of their sums.
+    auto mix = [&h](double v) {
+        h = (h ^ std::bit_cast<uint64_t>(std::round(v * 4096))) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 29;
+    };
+    auto outline = [&mix](const gfx::Path& p) {
+        mix(static_cast<double>(p.Elements().size()));
+        mix(static_cast<double>(p.GetFillRule()));
+        for (const auto& element : p.Elements()) {
+            mix(static_cast<double>(element.op));
+            for (gfx::Point pt : element.p) {
+                mix(pt.x);
+                mix(pt.y);
+            }
+        }
+    };
+    auto visit = [&](const Layer& l, bool top, auto& self) -> void {
+        gfx::Rect f = l.frame_.Presented();
+        if (!top) {
+            mix(f.X());
+            mix(f.Y());
+        }
+        mix(f.Width());
+        mix(f.Height());
+        mix(l.cornerRadius_);
+        gfx::Point offset = l.shadowOffset_.Presented();
+        mix(offset.x);
+        mix(offset.y);
+        mix(l.shadowRadius_.Presented());
+        mix(l.shadowPath_ ? 1 : 0);
+        if (l.shadowPath_) outline(*l.shadowPath_);
+        const gfx::Path* content = l.ContentOutline();
+        mix(content ? 1 : 0);
+        if (content) outline(*content);
+        mix(static_cast<double>(l.sublayers_.size()));
+        for (const auto& s : l.sublayers_) self(*s, false, self);
+        mix(l.mask_ ? 1 : 0);
+        if (l.mask_) self(*l.mask_, false, self);
+    };
+    visit(*this, true, visit);
+    return h;
 }
 
 bool Layer::MakeIdleBitmap(double scale, gfx::Point origin) const {

@@ -178,6 +178,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // An outline that follows the layer's size changes (a shadow path, a corner radius, a
     // shape's path).
     void WillReshape();
+    // The outline its content is drawn along, when it has one (a shape's path).
+    virtual const gfx::Path* ContentOutline() const { return nullptr; }
 
   private:
     friend class DamageTracker;
@@ -203,6 +205,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
         int x0, y0, x1, y1;
     };
     bool MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bool cut) const;
+    // Condenses what the paint version leaves out, as presented: the sizes, places and outlines
+    // in the subtree (its own size, not its place). Two equal prints at one paint version are
+    // one look.
+    uint64_t GeometryPrint() const;
     gfx::Rect WorkOutVisualExtent() const;
     // Its frame's size runs through an animation.
     bool IsResizing() const;

@@ -36,6 +36,7 @@ class LayerCache {
         // The layer's size it was made at, and its look apart from animated geometry then.
         gfx::Size size;
         uint64_t paintVersion = 0;
+        uint64_t geometry = 0;  // Layer::GeometryPrint then
     };
 
     static LayerCache& Shared();

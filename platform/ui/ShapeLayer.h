@@ -31,6 +31,7 @@ class ShapeLayer : public Layer {
 
   protected:
     void DrawContent(gfx::Canvas& canvas) const override;
+    const gfx::Path* ContentOutline() const override { return &path_; }
 
   private:
     gfx::Path path_;

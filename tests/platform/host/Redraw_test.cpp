@@ -725,6 +725,53 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
     }
 }
 
+// A subtree resized back to the look it had when its bitmap was made (a keyboard hidden, laid out
+// elsewhere and shown again) takes that bitmap as its look at rest: nothing in it is drawn again.
+// A part that moved meanwhile is drawn at its new place.
+TEST(Redraw, ASubtreeResizedBackToItsBitmapsLookTakesItAsItsLookAtRest) {
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "a part moved" : "the same look");
+        PanelWithRow p;
+        host::HeadlessHost& h = p.h;
+        auto& panel = p.panel;
+        auto& mark = p.mark;
+        ASSERT_NE(p.cache.Peek(&panel->GetLayer(), 2), nullptr);
+        auto resize = [&](double k, double markY) {
+            ui::Animator::Animate(0.2, [&] {
+                panel->SetFrame({60, 60, 160 * k, 110 * k});
+                mark->SetFrame({20 * k, markY * k, 60 * k, 12 * k});
+            });
+        };
+        // Stretched from a bitmap whose part sits elsewhere, a frame shows the part off its
+        // place until the look at rest is made: each frame is checked where the parts keep theirs.
+        auto run = [&](int frames, bool checkEach) {
+            int drawn = 0;
+            for (int step = 0; step < frames; ++step) {
+                p.draws = 0;
+                h.Advance(1.0 / 60);
+                h.RenderFrame();
+                drawn += p.draws;
+                if (checkEach) p.ExpectLikeAFullDrawing(step);
+            }
+            return drawn;
+        };
+        panel->SetHidden(true);
+        resize(1.4, 90);
+        run(20, true);
+        ASSERT_FALSE(panel->GetLayer().IsAnimating());
+        panel->SetHidden(false);
+        resize(1, moved ? 40 : 90);
+        int drawn = run(20, !moved);
+        ASSERT_FALSE(panel->GetLayer().IsAnimating());
+        p.ExpectLikeAFullDrawing(20);
+        if (moved) {
+            EXPECT_GT(drawn, 0);
+        } else {
+            EXPECT_EQ(drawn, 0);
+        }
+    }
+}
+
 // Its bitmap from before a resize that ended without a look at rest (drawn directly at its new
 // size, once) still shows it when it resizes again: the end of an animation of its geometry is
 // no change of its look. And the first frame of a resize, at its earlier size, shows that bitmap
