@@ -41,7 +41,10 @@ bool SubtreeAnimates(const Layer& layer) {
 Layer::Layer() = default;
 
 Layer::~Layer() {
-    for (auto& s : sublayers_) s->superlayer_.reset();
+    for (auto& s : sublayers_) {
+        s->superlayer_.reset();
+        s->parent_ = nullptr;
+    }
     if (mask_ && mask_->maskOf_ == this) mask_->maskOf_ = nullptr;
     LayerCache::Shared().Drop(this);
 }
@@ -49,8 +52,7 @@ Layer::~Layer() {
 // ---- Changes and damage ----
 
 Layer* Layer::Parent() const {
-    if (auto s = superlayer_.lock()) return s.get();
-    return maskOf_;
+    return parent_ ? parent_ : maskOf_;
 }
 
 DamageTracker* Layer::Tracker() const {
@@ -256,6 +258,7 @@ void Layer::InsertSublayer(std::shared_ptr<Layer> layer, size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
     layer->superlayer_ = weak_from_this();
+    layer->parent_ = layer->superlayer_.expired() ? nullptr : this;
     // Its extent in its new place is damaged with the next frame.
     layer->WillChange(true);
 }
@@ -267,6 +270,7 @@ void Layer::InsertSublayerNextTo(std::shared_ptr<Layer> layer, const Layer* sibl
         layer->WillChange(true);
         sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
         layer->superlayer_.reset();
+        layer->parent_ = nullptr;
     }
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
                            [&](const auto& l) { return l.get() == sibling; });
@@ -293,6 +297,7 @@ void Layer::RemoveFromSuperlayer() {
     auto& list = super->sublayers_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     superlayer_.reset();
+    parent_ = nullptr;
 }
 
 void Layer::SetNeedsDisplay() {

@@ -256,6 +256,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     double zPosition_ = 0;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     std::weak_ptr<Layer> superlayer_;
+    // The same, for the walks up the tree every frame makes without a lock each step.
+    Layer* parent_ = nullptr;
     Layer* maskOf_ = nullptr;
     View* owner_ = nullptr;
 
