@@ -12,9 +12,13 @@ Label::Label(const std::string& text) : Label() {
     text_ = text;
 }
 
-void Label::Invalidate(bool intrinsic) {
+void Label::Invalidate(bool intrinsic, bool forSize) {
     // Damaged while the old text is still laid out, so its whole extent is redrawn.
-    SetNeedsDisplay();
+    if (forSize) {
+        SetNeedsDisplayForSize();
+    } else {
+        SetNeedsDisplay();
+    }
     layout_.reset();
     intrinsic_.reset();
     if (intrinsic) InvalidateIntrinsicContentSize();

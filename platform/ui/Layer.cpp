@@ -304,6 +304,10 @@ void Layer::SetNeedsDisplay() {
     WillChange();
 }
 
+void Layer::SetNeedsDisplayForSize() {
+    WillReshape();
+}
+
 void Layer::SetNeedsDisplay(const gfx::Rect& rect) {
     TouchLook(false);
     if (DamageTracker* t = Tracker()) {

@@ -100,6 +100,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Only `rect` (this layer's coordinates, origin at its top left) of the content changed:
     // only it is redrawn.
     void SetNeedsDisplay(const gfx::Rect& rect);
+    // The content follows the layer's new size (text laid out in its bounds): redrawn, and while
+    // an animation runs the size, a change of geometry as an outline that follows the size is.
+    void SetNeedsDisplayForSize();
     void RemoveAllAnimations();
     bool IsAnimating() const;
     // Moved by hand (a page under the user's fingers): while set, its subtree is composited from

@@ -200,9 +200,13 @@ void TextEditor<Base>::UserChanged() {
 }
 
 template <class Base>
-void TextEditor<Base>::Changed(bool restartBlink) {
+void TextEditor<Base>::Changed(bool restartBlink, bool forSize) {
     layout_.reset();
-    this->SetNeedsDisplay();
+    if (forSize) {
+        this->SetNeedsDisplayForSize();
+    } else {
+        this->SetNeedsDisplay();
+    }
     if (!editing_) {
         SettleScroll();
         return;

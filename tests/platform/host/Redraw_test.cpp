@@ -8,6 +8,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/DamageRegion.h"
 #include "platform/ui/DisplayLink.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayerCache.h"
 #include "tests/platform/host/Keypad.h"
 
@@ -722,6 +723,37 @@ TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSiz
             EXPECT_EQ(draws, recolour ? 1 : 0) << "step " << step;
             p.ExpectLikeAFullDrawing(step);
         }
+    }
+}
+
+// A label's text follows its bounds; resized by an animation, that is a change of geometry like
+// an outline's: the panel's bitmap from before still stands in, and nothing in it is drawn until
+// its look at rest is made (here there is no room for one).
+TEST(Redraw, ALabelResizedByAnAnimationLeavesItsSubtreesEarlierBitmapStanding) {
+    PanelWithRow p;
+    auto label = std::make_shared<ui::Label>("Note");
+    label->SetFrame({20, 40, 120, 20});
+    label->SetAlignment(ui::TextAlignment::kCenter);
+    p.panel->AddSubview(label);
+    for (int i = 0; i < 2; ++i) {
+        p.h.GetWindow().Damage().AddAll();
+        p.h.RenderFrame();
+    }
+    ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
+    const double grow = 1.4;
+    ui::Animator::Animate(0.2, [&] {
+        p.panel->SetFrame({60, 60, 160 * grow, 110 * grow});
+        for (auto& v : p.panel->Subviews()) {
+            gfx::Rect f = v->Frame();
+            v->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
+        }
+    });
+    for (int step = 0; step < 6; ++step) {
+        p.draws = 0;
+        p.h.Advance(1.0 / 60);
+        p.h.RenderFrame();
+        EXPECT_EQ(p.draws, 0) << "step " << step;
+        p.ExpectLikeAFullDrawing(step);
     }
 }
 
