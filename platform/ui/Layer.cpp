@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -692,10 +693,15 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         makePhaseY = m.y0 + shift.y * scale - std::floor(m.y0 + shift.y * scale + 1e-6);
     }
     gfx::Rect e = VisualExtent();
-    int x0 = static_cast<int>(std::floor(phaseX + e.MinX() * scale));
-    int y0 = static_cast<int>(std::floor(phaseY + e.MinY() * scale));
-    int x1 = static_cast<int>(std::ceil(phaseX + e.MaxX() * scale));
-    int y1 = static_cast<int>(std::ceil(phaseY + e.MaxY() * scale));
+    // The whole pixels the subtree covers, drawn at a sub-pixel phase: now, and at rest.
+    auto pixelsAt = [&](double px, double py) {
+        return std::array<int, 4>{static_cast<int>(std::floor(px + e.MinX() * scale)),
+                                  static_cast<int>(std::floor(py + e.MinY() * scale)),
+                                  static_cast<int>(std::ceil(px + e.MaxX() * scale)),
+                                  static_cast<int>(std::ceil(py + e.MaxY() * scale))};
+    };
+    auto [x0, y0, x1, y1] = pixelsAt(phaseX, phaseY);
+    const std::array<int, 4> restPixels = pixelsAt(makePhaseX, makePhaseY);
     // Only what falls on the target is kept, cut where the target cuts it: Cairo rasterises a
     // shape cut by an edge a shade differently from the same shape drawn whole, so the bitmap
     // must be cut at the same place. Such a cut bitmap is good only where it was made.
@@ -722,14 +728,9 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         std::abs(entry->size.width - frame_.Presented().Width()) < 1e-6 &&
         std::abs(entry->size.height - frame_.Presented().Height()) < 1e-6 &&
         std::abs(entry->phaseX - makePhaseX) < 1e-6 &&
-        std::abs(entry->phaseY - makePhaseY) < 1e-6 &&
-        entry->offsetX == static_cast<int>(std::floor(makePhaseX + e.MinX() * scale)) &&
-        entry->offsetY == static_cast<int>(std::floor(makePhaseY + e.MinY() * scale)) &&
-        entry->offsetX + entry->width ==
-            static_cast<int>(std::ceil(makePhaseX + e.MaxX() * scale)) &&
-        entry->offsetY + entry->height ==
-            static_cast<int>(std::ceil(makePhaseY + e.MaxY() * scale)) &&
-        entry->geometry == GeometryPrint()) {
+        std::abs(entry->phaseY - makePhaseY) < 1e-6 && entry->offsetX == restPixels[0] &&
+        entry->offsetY == restPixels[1] && entry->offsetX + entry->width == restPixels[2] &&
+        entry->offsetY + entry->height == restPixels[3] && entry->geometry == GeometryPrint()) {
         entry->rest = true;
         entry->version = restVersion_;
     }
@@ -779,10 +780,7 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         if (stretched) limit = std::min(limit, kLargeBitmapBytes - 1);
         if (stretched) {
             // Made whole, at the phase of its resting place.
-            x0 = static_cast<int>(std::floor(makePhaseX + e.MinX() * scale));
-            y0 = static_cast<int>(std::floor(makePhaseY + e.MinY() * scale));
-            x1 = static_cast<int>(std::ceil(makePhaseX + e.MaxX() * scale));
-            y1 = static_cast<int>(std::ceil(makePhaseY + e.MaxY() * scale));
+            x0 = restPixels[0], y0 = restPixels[1], x1 = restPixels[2], y1 = restPixels[3];
             phaseX = makePhaseX;
             phaseY = makePhaseY;
             cut = false;
