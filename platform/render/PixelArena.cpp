@@ -58,6 +58,14 @@ void PixelArena::Prefault(size_t bytes) {
     }
 }
 
+bool PixelArena::KeepSpare() {
+    if (std::any_of(runs_.begin(), runs_.end(), [](const Run& r) { return r.inUse == 0; }))
+        return false;
+    size_t before = runs_.size();
+    Prefault(kRunBytes);
+    return runs_.size() > before;
+}
+
 void PixelArena::Trim() {
     auto unused = std::remove_if(runs_.begin(), runs_.end(), [](const Run& r) {
         if (r.inUse == 0) PixelMemory::Unmap(r.base, kRunBytes);

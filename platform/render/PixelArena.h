@@ -28,6 +28,10 @@ class PixelArena {
     // Maps runs for `bytes` more and touches every page of them now, so that the first buffers
     // carved from them do not fault while a frame is drawn. They stay mapped until used.
     void Prefault(size_t bytes);
+    // Maps and touches a run with nothing in it when there is none, so that a buffer that fits
+    // no gap lands on touched memory instead of faulting while a frame is drawn. Run at idle;
+    // true when a run was mapped.
+    bool KeepSpare();
     // Gives back the runs nothing is taken from.
     void Trim();
 

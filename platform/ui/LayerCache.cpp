@@ -100,6 +100,10 @@ void LayerCache::Prefault() {
     if (arena_.MappedBytes() < kPoolBytes) arena_.Prefault(kPoolBytes - arena_.MappedBytes());
 }
 
+void LayerCache::KeepSpare() {
+    if (enabled_) arena_.KeepSpare();
+}
+
 void LayerCache::FreePool() {
     for (Block& b : pool_) FreeMemory(b.data, b.bytes);
     pool_.clear();

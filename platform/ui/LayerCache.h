@@ -59,6 +59,9 @@ class LayerCache {
     // bitmaps on: as much as the pool keeps of dropped ones anyway. Without it the first frame
     // that makes many bitmaps waits on the kernel for fresh pages (tens of milliseconds).
     void Prefault();
+    // At idle: a touched run for the next middling bitmap that fits no gap, so that the frame
+    // that makes it does not wait on a fresh huge page.
+    void KeepSpare();
     // Memory held for bitmaps under 2 MB, in use or not.
     size_t ArenaBytes() const { return arena_.MappedBytes(); }
     // Drops every entry of the layer (it is going away).

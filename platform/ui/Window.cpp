@@ -551,13 +551,18 @@ bool Window::RenderIdle(double seconds, const std::function<bool()>& interrupted
     std::vector<IdleLayer> layers;
     CollectIdleLayers(GetLayer(), {0, 0}, scale, layers);
     bool made = false;
+    auto stop = [&] {
+        return std::chrono::steady_clock::now() >= end || (interrupted && interrupted());
+    };
     for (const IdleLayer& l : layers) {
-        if (made && (std::chrono::steady_clock::now() >= end || (interrupted && interrupted())))
-            return true;
+        if (made && stop()) return true;
         // One outside the window (scrolled away) waits until it shows.
         if (!l.layer->ExtentInRoot().Intersects(Bounds())) continue;
         made = l.layer->MakeIdleBitmap(scale, l.origin) || made;
     }
+    // Memory for the next bitmap that fits no gap, touched now rather than in a frame.
+    if (made && stop()) return true;
+    LayerCache::Shared().KeepSpare();
     idleDone_ = true;
     return false;
 }

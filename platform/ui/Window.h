@@ -156,7 +156,8 @@ class Window : public View, public MenuHost {
     // Idle time, which the host gives once a frame has drawn all damage and nothing animates:
     // makes the bitmaps that layers cached at idle (Layer::SetCachedAtIdle) and shown in the
     // window lack. At least one, then more until `seconds` of real time have passed or
-    // `interrupted` (input waiting) says so. Returns whether some are left for a later turn.
+    // `interrupted` (input waiting) says so; then touched memory for the next bitmaps
+    // (LayerCache::KeepSpare). Returns whether some are left for a later turn.
     bool RenderIdle(double seconds, const std::function<bool()>& interrupted = nullptr);
 
     std::shared_ptr<Responder> NextResponder() const override { return nullptr; }

@@ -335,6 +335,43 @@ TEST(PixelArena, CarvesRunsOfHugePagesAndGivesThemBack) {
     EXPECT_EQ(arena.MappedBytes(), 0u);
 }
 
+// At idle the arena keeps one run with nothing in it, mapped and touched: a buffer that fits no
+// gap lands there with its pages already in memory, and a spare is made only when none is left.
+TEST(PixelArena, KeepsATouchedSpareRunForABufferThatFitsNoGap) {
+    gfx::PixelArena arena;
+    EXPECT_TRUE(arena.KeepSpare());
+    EXPECT_FALSE(arena.KeepSpare());
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);
+
+    constexpr size_t kLarge = 1800000, kSmall = 240000;
+    auto* large = static_cast<unsigned char*>(arena.Take(kLarge));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t pages = (kLarge + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(large, kLarge, resident.data()), 0);
+    EXPECT_TRUE(
+        std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    EXPECT_EQ(large[0] + large[kLarge - 1], 0);
+
+    // The spare is in use now: the next idle makes another, and a small buffer that fits the
+    // first run's gap leaves it empty.
+    EXPECT_TRUE(arena.KeepSpare());
+    EXPECT_EQ(arena.MappedBytes(), 2 * gfx::PixelArena::kRunBytes);
+    auto* small = static_cast<unsigned char*>(arena.Take(kSmall));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(small) / gfx::PixelMemory::kHugePage,
+              reinterpret_cast<uintptr_t>(large) / gfx::PixelMemory::kHugePage);
+    EXPECT_FALSE(arena.KeepSpare());
+
+    arena.Give(small, kSmall);
+    arena.Give(large, kLarge);
+    EXPECT_EQ(arena.MappedBytes(), gfx::PixelArena::kRunBytes);  // the spare stays
+    arena.Trim();
+    EXPECT_EQ(arena.MappedBytes(), 0u);
+}
+
 // A wide blur is made on a coarser grid and enlarged: a fraction of the pixels go through the
 // blur, and across a straight side the mask still follows a Gaussian's edge.
 TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
