@@ -982,6 +982,9 @@ void Layer::Render(gfx::Canvas& canvas, const RenderOptions& outer) const {
 
 bool Layer::MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bool cut) const {
     auto [scale, phaseX, phaseY, x0, y0, x1, y1] = place;
+    // The bitmap it replaces goes first: its memory, pooled, most often fits the new one (a
+    // panel drawn again at its size), which then touches no fresh pages inside a frame.
+    LayerCache::Shared().Drop(this, scale);
     cairo_surface_t* surface = LayerCache::Shared().NewSurface(x1 - x0, y1 - y0);
     if (!surface) return false;
     gfx::Rect f = frame_.Presented();

@@ -148,6 +148,10 @@ void LayerCache::Evict() {
     while (bytes_ > budget_ && !lru_.empty()) Erase(map_.find(lru_.back()));
 }
 
+void LayerCache::Drop(const Layer* layer, double scale) {
+    if (auto it = map_.find({layer, scale}); it != map_.end()) Erase(it);
+}
+
 void LayerCache::Drop(const Layer* layer) {
     auto it = map_.lower_bound({layer, -std::numeric_limits<double>::infinity()});
     while (it != map_.end() && it->first.first == layer) Erase(it++);

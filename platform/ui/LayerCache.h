@@ -66,6 +66,8 @@ class LayerCache {
     size_t ArenaBytes() const { return arena_.MappedBytes(); }
     // Drops every entry of the layer (it is going away).
     void Drop(const Layer* layer);
+    // Drops the layer's entry at `scale` (a new one is about to be made).
+    void Drop(const Layer* layer, double scale);
     // Drops every entry, and forgets what this frame made.
     void Clear();
     // Takes `bytes` from the share of frame `now` (a clock time) for bitmaps that can wait for

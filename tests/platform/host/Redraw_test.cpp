@@ -493,6 +493,41 @@ TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
     }
 }
 
+// A subtree given a new look makes its new bitmap on the memory of the one it replaces, pooled
+// just before, instead of on fresh memory that faults inside the frame; the frames show the new
+// look.
+TEST(Redraw, ASubtreesNewBitmapTakesTheMemoryOfItsOldOne) {
+    ui::LayerCache::Shared().Clear();
+    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
+    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+    auto panel = MakePanel({60, 40, 160, 110});
+    h.GetWindow().AddSubview(panel);
+    h.RunTurn();
+    h.RenderFrame();
+    auto slide = [&](double dx) {
+        ui::Animator::Animate(0.2, [&] { panel->SetFrame(panel->Frame().Offset(dx, 0)); });
+        unsigned char* memory = nullptr;
+        for (int step = 0; step < 4; ++step) {
+            h.Advance(1.0 / 60);
+            h.RenderFrame();
+            ExpectSame(*h.Frame(), *h.Render(), step);
+            if (auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2))
+                memory = cairo_image_surface_get_data(entry->surface);
+        }
+        h.Advance(0.3);
+        h.RenderFrame();
+        return memory;
+    };
+    unsigned char* first = slide(20.5);
+    ASSERT_NE(first, nullptr);
+    panel->SetBackgroundColor(ui::Color::Rgb(230, 240, 250));
+    h.RunTurn();
+    h.RenderFrame();
+    unsigned char* second = slide(-20.5);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, first);
+}
+
 // A subtree resized by an animation (a key of a keypad relaying out) is composited from one
 // bitmap of its look at rest, stretched to its size of the frame, instead of being drawn again
 // every frame: no frame shows anything stale, its inside shows where a full drawing puts it,
