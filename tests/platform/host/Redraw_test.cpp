@@ -438,6 +438,21 @@ std::shared_ptr<ui::View> MakePanel(gfx::Rect frame) {
     return panel;
 }
 
+// A white window at scale 2 showing a panel (MakePanel) at `frame`, drawn once after the layer
+// cache was emptied.
+struct ShownPanel {
+    ShownPanel(gfx::Size window, gfx::Rect frame) : h(host::HostOptions::Sized(window, 2)) {
+        ui::LayerCache::Shared().Clear();
+        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
+        panel = MakePanel(frame);
+        h.GetWindow().AddSubview(panel);
+        h.RunTurn();
+        h.RenderFrame();
+    }
+    host::HeadlessHost h;
+    std::shared_ptr<ui::View> panel;
+};
+
 // Animations that only move, fade or scale a subtree composite one bitmap of it every frame
 // (made at its resting scale, placed on the nearest whole pixel) instead of drawing it again:
 // a popover zooming in and fading, a block of keys sliding. No frame shows anything stale (each
@@ -446,13 +461,9 @@ std::shared_ptr<ui::View> MakePanel(gfx::Rect frame) {
 TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
     for (bool zoom : {true, false}) {
         SCOPED_TRACE(zoom ? "zoom" : "slide");
-        ui::LayerCache::Shared().Clear();
-        host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
-        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-        auto panel = MakePanel({60, 40, 160, 110});
-        h.GetWindow().AddSubview(panel);
-        h.RunTurn();
-        h.RenderFrame();
+        ShownPanel shown({300, 200}, {60, 40, 160, 110});
+        host::HeadlessHost& h = shown.h;
+        auto& panel = shown.panel;
         if (zoom) {
             panel->SetTransform(gfx::Transform::Scale(0.95, 0.95));
             ui::Animator::Animate(0.2, [&] { panel->SetTransform(gfx::Transform()); });
@@ -497,13 +508,9 @@ TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
 // just before, instead of on fresh memory that faults inside the frame; the frames show the new
 // look.
 TEST(Redraw, ASubtreesNewBitmapTakesTheMemoryOfItsOldOne) {
-    ui::LayerCache::Shared().Clear();
-    host::HeadlessHost h(host::HostOptions::Sized({300, 200}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    auto panel = MakePanel({60, 40, 160, 110});
-    h.GetWindow().AddSubview(panel);
-    h.RunTurn();
-    h.RenderFrame();
+    ShownPanel shown({300, 200}, {60, 40, 160, 110});
+    host::HeadlessHost& h = shown.h;
+    auto& panel = shown.panel;
     auto slide = [&](double dx) {
         ui::Animator::Animate(0.2, [&] { panel->SetFrame(panel->Frame().Offset(dx, 0)); });
         unsigned char* memory = nullptr;
@@ -533,13 +540,9 @@ TEST(Redraw, ASubtreesNewBitmapTakesTheMemoryOfItsOldOne) {
 // every frame: no frame shows anything stale, its inside shows where a full drawing puts it,
 // and the frame after the animation takes that bitmap as the exact look.
 TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
-    ui::LayerCache::Shared().Clear();
-    host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    auto panel = MakePanel({40, 30, 160, 110});
-    h.GetWindow().AddSubview(panel);
-    h.RunTurn();
-    h.RenderFrame();
+    ShownPanel shown({300, 240}, {40, 30, 160, 110});
+    host::HeadlessHost& h = shown.h;
+    auto& panel = shown.panel;
     double grow = 1.25;
     ui::Animator::Animate(0.2, [&] {
         panel->SetFrame({50.5, 35, 160 * grow, 110 * grow});
@@ -585,13 +588,9 @@ TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
 // The stretched look at rest is sampled at the nearest pixel, not filtered: inside the panel every
 // pixel of a frame is the paper's or a line's colour as drawn, never a blend of the two.
 TEST(Redraw, AStretchedLookAtRestShowsItsOwnPixels) {
-    ui::LayerCache::Shared().Clear();
-    host::HeadlessHost h(host::HostOptions::Sized({300, 240}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    auto panel = MakePanel({40, 30, 160, 110});
-    h.GetWindow().AddSubview(panel);
-    h.RunTurn();
-    h.RenderFrame();
+    ShownPanel shown({300, 240}, {40, 30, 160, 110});
+    host::HeadlessHost& h = shown.h;
+    auto& panel = shown.panel;
     uint32_t paper = PixelAt(*h.Frame(), {120, 30 + 5}), line = PixelAt(*h.Frame(), {120, 30 + 11});
     ASSERT_NE(paper, line);
     ui::Animator::Animate(0.2, [&] { panel->SetFrame({40, 30, 160 * 1.25, 110 * 1.25}); });
