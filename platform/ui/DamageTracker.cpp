@@ -38,8 +38,16 @@ void DamageTracker::AddAll() {
     region_.Add(RootBounds());
 }
 
+bool DamageTracker::HasDrawnExtentOf(const Layer& layer) const {
+    // A changed layer's extent holds its subtree's: the first change on the way to the root
+    // since the last fold took the layer as it was drawn, and Fold takes the subtree as it ends.
+    for (const Layer* l = &layer; l; l = l->Parent())
+        if (l->pendingIn_ == this) return true;
+    return false;
+}
+
 void DamageTracker::LayerWillChange(Layer& layer) {
-    if (layer.pendingIn_ == this) return;  // its extent as drawn is already damaged
+    if (HasDrawnExtentOf(layer)) return;
     region_.Add(layer.ExtentInRoot());
     layer.pendingIn_ = this;
     pending_.push_back(layer.weak_from_this());

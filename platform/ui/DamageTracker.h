@@ -14,9 +14,10 @@ class Layer;
 // Collects what a window must redraw, in window coordinates, from presented values.
 //
 // A layer about to change reports its extent as drawn (damaged at once) and waits here until the
-// next frame, when its extent after the change is damaged too (Fold). A layer with a running
-// animation damages, every frame, its extent at the previous frame and at this one, until the
-// frame after its animations end. Subtrees of changed and animating layers lose their cached
+// next frame, when its extent after the change is damaged too (Fold). A layer inside one that
+// already waits adds nothing: the outer extents hold it as drawn and as it ends. A layer with a
+// running animation damages, every frame, its extent at the previous frame and at this one, until
+// the frame after its animations end. Subtrees of changed and animating layers lose their cached
 // bitmaps (Layer::LookVersion).
 class DamageTracker {
   public:
@@ -46,6 +47,9 @@ class DamageTracker {
     DamageRegion ApplyScrolls(gfx::Canvas& frame, DamageRegion& render);
     const DamageRegion& Pending() const { return region_; }
 
+    // Whether `layer`'s extent as drawn is damaged already: it, or a layer it lies in, changed
+    // since the last Fold.
+    bool HasDrawnExtentOf(const Layer& layer) const;
     // For layers: a change is coming (see Layer::WillChange); an animation started.
     void LayerWillChange(Layer& layer);
     static void LayerStartedAnimating(Layer& layer);

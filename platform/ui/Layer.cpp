@@ -133,7 +133,7 @@ void Layer::SetFrame(const gfx::Rect& frame) {
 
 void Layer::SetBoundsOrigin(gfx::Point origin) {
     DamageTracker* t = scrollsByCopy_ ? Tracker() : nullptr;
-    if (!t || pendingIn_ == t || boundsOrigin_.IsAnimating()) {
+    if (!t || t->HasDrawnExtentOf(*this) || boundsOrigin_.IsAnimating()) {
         Change(boundsOrigin_, origin, false);
         return;
     }

@@ -173,6 +173,33 @@ TEST(Redraw, EnvironmentChangesDamageEverything) {
     EXPECT_EQ(all[0], (gfx::Rect{0, 0, 250, 120}));
 }
 
+// Once a view has changed, what lies in it is damaged with it: its subviews' own changes in the
+// same frame add nothing, except one taken out to a view that did not change, which is drawn
+// where it goes.
+TEST(Redraw, SubviewsOfAChangedViewAreDrawnWhereTheyWereAndWhereTheyGo) {
+    host::HeadlessHost h(host::HostOptions::Sized({200, 100}, 2));
+    auto box = [&](ui::View& parent, gfx::Rect frame, ui::Color color) {
+        auto v = std::make_shared<ui::View>(frame);
+        v->SetBackgroundColor(color);
+        parent.AddSubview(v);
+        return v;
+    };
+    auto changed = box(h.GetWindow(), {10, 10, 80, 80}, ui::Color::Rgb(200, 200, 200));
+    auto still = box(h.GetWindow(), {120, 10, 60, 60}, ui::Color::Rgb(250, 250, 250));
+    auto moved = box(*changed, {10, 10, 20, 20}, ui::Color::Rgb(200, 30, 30));
+    auto leaving = box(*changed, {40, 40, 20, 20}, ui::Color::Rgb(30, 30, 200));
+    h.RenderFrame();
+
+    changed->SetFrame({14, 10, 80, 80});
+    moved->SetFrame({40, 10, 20, 20});
+    leaving->RemoveFromSuperview();
+    leaving->SetFrame({5, 30, 20, 20});
+    still->AddSubview(leaving);
+    h.RenderFrame();
+    ExpectSame(*h.Frame(), *ReferenceFrame(h), 0);
+    EXPECT_EQ(h.Frame()->PixelAt(2 * 130, 2 * 45), gfx::Color::Rgb(30, 30, 200));
+}
+
 // A seeded random sequence of changes, each frame drawn incrementally, must equal the whole
 // window drawn from scratch, with layer caching on and off.
 class RedrawConsistency : public ::testing::TestWithParam<bool> {};
