@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/ShadowCache.h"
@@ -94,6 +95,50 @@ namespace {
 // A shadow blurred this many mask pixels or more is resampled from its nearest pixel.
 constexpr double kNearestBlur = 4;
 }  // namespace
+
+bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
+                                 double y) {
+    constexpr size_t kMaxBands = 4;
+    if (place.xy != 0 || place.yx != 0 || place.xx <= 0 || place.yy <= 0) return false;
+    struct Band {
+        int from, to, offset;  // device pixels [from, to) show the surface's from + offset on
+    };
+    // The runs of pixels whose nearest source pixel lies the same distance away.
+    auto bands = [](int from, int to, double scale, double origin, std::vector<Band>& out) {
+        out.clear();
+        for (int p = from; p < to; ++p) {
+            int offset = static_cast<int>(std::floor((p + 0.5 - origin) / scale - 1e-6)) - p;
+            if (!out.empty() && out.back().offset == offset) {
+                out.back().to = p + 1;
+            } else {
+                if (out.size() == kMaxBands) return false;
+                out.push_back({p, p + 1, offset});
+            }
+        }
+        return true;
+    };
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    std::vector<Band> across, down;
+    bool few = bands(static_cast<int>(std::floor(cx0)), static_cast<int>(std::ceil(cx1)), place.xx,
+                     place.x0 + place.xx * x, across) &&
+               bands(static_cast<int>(std::floor(cy0)), static_cast<int>(std::ceil(cy1)), place.yy,
+                     place.y0 + place.yy * y, down);
+    if (few) {
+        for (const Band& row : down) {
+            for (const Band& column : across) {
+                cairo_set_source_surface(cr_, surface, -column.offset, -row.offset);
+                cairo_rectangle(cr_, column.from, row.from, column.to - column.from,
+                                row.to - row.from);
+                cairo_fill(cr_);
+            }
+        }
+    }
+    cairo_restore(cr_);
+    return few;
+}
 
 void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {
     if (color.a <= 0 || p.IsEmpty()) return;

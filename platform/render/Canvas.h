@@ -6,6 +6,8 @@
 #include "platform/render/StrokeStyle.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace gfx {
 
@@ -42,6 +44,12 @@ class Canvas {
     // A blurred copy of the filled path, moved by `offset`, tinted with `color` (alpha included).
     // The blurred mask is cached by shape, radius and pixel density.
     void DrawShadow(const Path& p, Point offset, double radius, const Color& color);
+    // Paints `surface`, lying at (x, y) in the space `place` maps to device pixels by a plain
+    // scale close to 1, with the nearest pixels, inside the clip. A few bands, each copied
+    // unscaled a pixel further along the source than the one before, give the same pixels as
+    // sampling each one. False, with nothing painted, past four bands a side.
+    bool PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
+                             double y);
 
   private:
     cairo_t* cr_;

@@ -859,6 +859,10 @@ bool Layer::RenderCached(gfx::Canvas& canvas, double opacity, const RenderOption
         cairo_rectangle(cr, std::floor(bx0), std::floor(by0), std::ceil(bx1) - std::floor(bx0),
                         std::ceil(by1) - std::floor(by0));
         cairo_clip(cr);
+        if (stretched && opacity >= 1 && canvas.PaintNearestInBands(entry->surface, place, x, y)) {
+            cairo_restore(cr);
+            return true;
+        }
         cairo_set_matrix(cr, &place);
         cairo_set_source_surface(cr, entry->surface, x, y);
         // A stretch runs for a few frames at close to its resting size and ends on the exact
