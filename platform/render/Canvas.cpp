@@ -98,7 +98,12 @@ constexpr double kNearestBlur = 4;
 
 bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
                                  double y) {
-    constexpr size_t kMaxBands = 4;
+    // Any cut of at most this many bands a side is painted in bands. Past that, each band is a
+    // call of its own, about as costly as sampling 700 pixels one by one: a cut is painted in
+    // bands where they copy more than that on average (a panel stretched to twice its height
+    // is a band a row, each as wide as the panel).
+    constexpr size_t kFewBands = 4;
+    constexpr double kPixelsPerBand = 768;
     if (place.xy != 0 || place.yx != 0 || place.xx <= 0 || place.yy <= 0) return false;
     struct Band {
         int from, to, offset;  // device pixels [from, to) show the surface's from + offset on
@@ -111,22 +116,23 @@ bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t&
             if (!out.empty() && out.back().offset == offset) {
                 out.back().to = p + 1;
             } else {
-                if (out.size() == kMaxBands) return false;
                 out.push_back({p, p + 1, offset});
             }
         }
-        return true;
     };
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    int px0 = static_cast<int>(std::floor(cx0)), px1 = static_cast<int>(std::ceil(cx1));
+    int py0 = static_cast<int>(std::floor(cy0)), py1 = static_cast<int>(std::ceil(cy1));
     std::vector<Band> across, down;
-    bool few = bands(static_cast<int>(std::floor(cx0)), static_cast<int>(std::ceil(cx1)), place.xx,
-                     place.x0 + place.xx * x, across) &&
-               bands(static_cast<int>(std::floor(cy0)), static_cast<int>(std::ceil(cy1)), place.yy,
-                     place.y0 + place.yy * y, down);
-    if (few) {
+    bands(px0, px1, place.xx, place.x0 + place.xx * x, across);
+    bands(py0, py1, place.yy, place.y0 + place.yy * y, down);
+    double count = static_cast<double>(across.size()) * static_cast<double>(down.size());
+    bool worth = (across.size() <= kFewBands && down.size() <= kFewBands) ||
+                 static_cast<double>(px1 - px0) * (py1 - py0) >= kPixelsPerBand * count;
+    if (worth) {
         for (const Band& row : down) {
             for (const Band& column : across) {
                 cairo_set_source_surface(cr_, surface, -column.offset, -row.offset);
@@ -137,7 +143,7 @@ bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t&
         }
     }
     cairo_restore(cr_);
-    return few;
+    return worth;
 }
 
 void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {

@@ -45,9 +45,10 @@ class Canvas {
     // The blurred mask is cached by shape, radius and pixel density.
     void DrawShadow(const Path& p, Point offset, double radius, const Color& color);
     // Paints `surface`, lying at (x, y) in the space `place` maps to device pixels by a plain
-    // scale close to 1, with the nearest pixels, inside the clip. A few bands, each copied
-    // unscaled a pixel further along the source than the one before, give the same pixels as
-    // sampling each one. False, with nothing painted, past four bands a side.
+    // scale, with the nearest pixels, inside the clip. Bands, each copied unscaled a pixel
+    // further along the source than the one before, give the same pixels as sampling each one.
+    // False, with nothing painted, where bands would cost more than sampling: past four bands
+    // a side, unless each copies several hundred pixels on average.
     bool PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
                              double y);
 

@@ -305,36 +305,42 @@ TEST(Shadow, ASolidInsideIsFilledWithTheSamePixels) {
 // band edges.
 // Past four bands a side nothing is painted.
 TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
-    const int w = 61, h = 47;
     const gfx::Color background = gfx::Color::Rgb(240, 240, 230);
     auto sourceColor = [](int x, int y) {
         return gfx::Color::Rgb((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x ^ y) * 29 % 256);
     };
-    gfx::Bitmap source(w, h, 1.0);
-    {
-        gfx::Canvas c(source);
+    auto sourceOf = [&](int w, int h) {
+        auto source = std::make_unique<gfx::Bitmap>(w, h, 1.0);
+        gfx::Canvas c(*source);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) c.FillRect({double(x), double(y), 1, 1}, sourceColor(x, y));
-    }
+        return source;
+    };
+    // A stretch close to 1 on a small cut (a few bands a side), and one along a single side on
+    // a cut wide enough that each row's band copies hundreds of pixels.
     struct Case {
+        int w, h;  // the source; the target is 30 and 23 pixels larger, cut 4 and 3 pixels in
         double sx, sy, x0, y0;
     };
-    for (Case c : {Case{1, 1, 3.25, 2.75}, Case{1.02, 1.04, 5.4, 4.6}, Case{0.97, 1.01, 7.5, 3.1},
-                   Case{1.05, 0.96, 2.0, 6.49}}) {
+    for (Case c : {Case{61, 47, 1, 1, 3.25, 2.75}, Case{61, 47, 1.02, 1.04, 5.4, 4.6},
+                   Case{61, 47, 0.97, 1.01, 7.5, 3.1}, Case{61, 47, 1.05, 0.96, 2.0, 6.49},
+                   Case{900, 40, 1, 2.5, 3.0, 1.3}, Case{900, 60, 1, 0.6, 2.0, 0.83}}) {
+        auto source = sourceOf(c.w, c.h);
+        const int tw = c.w + 30, th = c.h + 23, cutW = c.w - 1, cutH = c.h + 3;
         cairo_matrix_t place;
         cairo_matrix_init(&place, c.sx, 0, 0, c.sy, c.x0, c.y0);
         auto paint = [&](bool bands) {
-            auto bmp = std::make_unique<gfx::Bitmap>(90, 70, 1.0);
+            auto bmp = std::make_unique<gfx::Bitmap>(tw, th, 1.0);
             gfx::Canvas canvas(*bmp);
-            canvas.FillRect({0, 0, 90, 70}, background);
+            canvas.FillRect({0, 0, double(tw), double(th)}, background);
             cairo_t* cr = canvas.Cairo();
-            cairo_rectangle(cr, 4, 3, 60, 50);
+            cairo_rectangle(cr, 4, 3, cutW, cutH);
             cairo_clip(cr);
             if (bands) {
-                EXPECT_TRUE(canvas.PaintNearestInBands(source.Surface(), place, 1, 2)) << c.sx;
+                EXPECT_TRUE(canvas.PaintNearestInBands(source->Surface(), place, 1, 2)) << c.sx;
             } else {
                 cairo_set_matrix(cr, &place);
-                cairo_set_source_surface(cr, source.Surface(), 1, 2);
+                cairo_set_source_surface(cr, source->Surface(), 1, 2);
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
                 cairo_paint(cr);
             }
@@ -342,26 +348,30 @@ TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
         };
         auto drawn = paint(true), cairos = paint(false);
         int wrong = 0, unlikeCairo = 0;
-        for (int y = 0; y < 70; ++y) {
-            for (int x = 0; x < 90; ++x) {
+        for (int y = 0; y < th; ++y) {
+            for (int x = 0; x < tw; ++x) {
                 // A centre on an edge between two pixels takes the first, as Cairo's does.
                 int u = static_cast<int>(std::ceil((x + 0.5 - c.x0) / c.sx)) - 2;
                 int v = static_cast<int>(std::ceil((y + 0.5 - c.y0) / c.sy)) - 3;
-                bool inside =
-                    x >= 4 && x < 64 && y >= 3 && y < 53 && u >= 0 && u < w && v >= 0 && v < h;
+                bool inside = x >= 4 && x < 4 + cutW && y >= 3 && y < 3 + cutH && u >= 0 &&
+                              u < c.w && v >= 0 && v < c.h;
                 wrong += drawn->PixelAt(x, y) != (inside ? sourceColor(u, v) : background);
                 unlikeCairo += drawn->PixelAt(x, y) != cairos->PixelAt(x, y);
             }
         }
         EXPECT_EQ(wrong, 0) << "scale " << c.sx << " x " << c.sy;
-        EXPECT_LE(unlikeCairo, 3 * (60 + 50)) << "scale " << c.sx << " x " << c.sy;
+        EXPECT_LE(unlikeCairo, 3 * (cutW + cutH)) << "scale " << c.sx << " x " << c.sy;
     }
-    gfx::Bitmap untouched(90, 70, 1.0);
-    gfx::Canvas canvas(untouched);
-    cairo_matrix_t wide;
-    cairo_matrix_init(&wide, 1.2, 0, 0, 1, 0, 0);
-    EXPECT_FALSE(canvas.PaintNearestInBands(source.Surface(), wide, 0, 0));
-    EXPECT_EQ(untouched.PixelAt(30, 30).a, 0);
+    // Past four bands a side where each band would copy few pixels: nothing is painted.
+    auto source = sourceOf(61, 47);
+    for (auto [sx, sy] : {std::pair{1.2, 1.0}, {1.0, 2.5}}) {
+        gfx::Bitmap untouched(90, 70, 1.0);
+        gfx::Canvas canvas(untouched);
+        cairo_matrix_t stretch;
+        cairo_matrix_init(&stretch, sx, 0, 0, sy, 0, 0);
+        EXPECT_FALSE(canvas.PaintNearestInBands(source->Surface(), stretch, 0, 0)) << sx << sy;
+        EXPECT_EQ(untouched.PixelAt(30, 30).a, 0);
+    }
 }
 
 // Buffers smaller than a huge page share runs of them: eight of 240 kB lie in one, a freed one's
