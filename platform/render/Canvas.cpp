@@ -39,6 +39,40 @@ void Canvas::ClipRect(const Rect& r) {
     cairo_clip(cr_);
 }
 
+Rect Canvas::InnerDevicePixels(const Rect& r) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0 || r.IsEmpty()) return Rect{};
+    double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
+    cairo_matrix_transform_point(&m, &x0, &y0);
+    cairo_matrix_transform_point(&m, &x1, &y1);
+    // The margin: what is drawn there may land on the nearest whole pixel (a cached bitmap).
+    double left = std::ceil(std::min(x0, x1)) + 1, right = std::floor(std::max(x0, x1)) - 1;
+    double top = std::ceil(std::min(y0, y1)) + 1, bottom = std::floor(std::max(y0, y1)) - 1;
+    if (right <= left || bottom <= top) return Rect{};
+    return Rect{left, top, right - left, bottom - top};
+}
+
+void Canvas::ClipOutDevicePixels(const Rect& device) {
+    if (device.IsEmpty()) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_identity_matrix(cr_);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    x0 = std::floor(std::min(x0, device.MinX())), y0 = std::floor(std::min(y0, device.MinY()));
+    x1 = std::ceil(std::max(x1, device.MaxX())), y1 = std::ceil(std::max(y1, device.MaxY()));
+    // Both on whole pixels: Cairo keeps such a clip as boxes, with no mask.
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    cairo_rectangle(cr_, device.X(), device.Y(), device.Width(), device.Height());
+    cairo_fill_rule_t rule = cairo_get_fill_rule(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr_);
+    cairo_set_fill_rule(cr_, rule);
+    cairo_set_matrix(cr_, &m);
+}
+
 void Canvas::ClipPath(const Path& p) {
     cairo_new_path(cr_);
     p.Replay(cr_);

@@ -34,6 +34,11 @@ class Canvas {
     void Scale(double sx, double sy);
     void ClipRect(const Rect& r);
     void ClipPath(const Path& p);
+    // The whole device pixels inside `r` (in the current coordinates, less a pixel's margin on
+    // each side), or an empty rectangle where the coordinates do not map upright onto pixels.
+    Rect InnerDevicePixels(const Rect& r) const;
+    // Leaves `device` (whole device pixels) out of the clip.
+    void ClipOutDevicePixels(const Rect& device);
 
     void FillRect(const Rect& r, const Color& c);
     void FillPath(const Path& p, const Color& c);

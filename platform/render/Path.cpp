@@ -175,6 +175,50 @@ bool Path::Contains(Point p) const {
     return inside;
 }
 
+Rect Path::InnerRect(const Rect& within) const {
+    // The first subpath: straight edges through four corners, each edge upright.
+    std::vector<Point> corners;
+    size_t i = 0;
+    for (; i < elements_.size(); ++i) {
+        const Element& e = elements_[i];
+        if (e.op == Op::kClose) {
+            ++i;
+            break;
+        }
+        if (e.op == Op::kCurve || (e.op == Op::kMove && i > 0)) return Rect{};
+        if (corners.empty() || !(corners.back() == e.p[0])) corners.push_back(e.p[0]);
+    }
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (corners.size() != 4) return Rect{};
+    for (size_t k = 0; k < 4; ++k) {
+        Point a = corners[k], b = corners[(k + 1) % 4];
+        if (a.x != b.x && a.y != b.y) return Rect{};
+    }
+    Path first;
+    first.elements_.assign(elements_.begin(), elements_.begin() + static_cast<long>(i));
+    Rect inner = first.Bounds().Intersection(within);
+    // Outside the later subpaths' bounds only the first one winds: it is filled there.
+    while (i < elements_.size() && !inner.IsEmpty()) {
+        Path later;
+        do {
+            later.elements_.push_back(elements_[i++]);
+        } while (i < elements_.size() && elements_[i].op != Op::kMove);
+        Rect hole = later.Bounds();
+        if (!hole.Intersects(inner)) continue;
+        Rect sides[] = {{inner.MinX(), inner.MinY(), hole.MinX() - inner.MinX(), inner.Height()},
+                        {hole.MaxX(), inner.MinY(), inner.MaxX() - hole.MaxX(), inner.Height()},
+                        {inner.MinX(), inner.MinY(), inner.Width(), hole.MinY() - inner.MinY()},
+                        {inner.MinX(), hole.MaxY(), inner.Width(), inner.MaxY() - hole.MaxY()}};
+        Rect best{};
+        for (const Rect& side : sides)
+            if (side.Width() > 0 && side.Height() > 0 &&
+                side.Width() * side.Height() > best.Width() * best.Height())
+                best = side;
+        inner = best;
+    }
+    return inner;
+}
+
 void Path::Replay(cairo_t* cr) const {
     cairo_set_fill_rule(
         cr, fillRule_ == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);

@@ -42,6 +42,10 @@ class Path {
     // Whether the path encloses anything at all (a zero-area path draws nothing when filled).
     bool HasArea() const;
     bool Contains(Point p) const;
+    // A rectangle inside `within` that the filled path covers whole, or an empty one. Found for
+    // a path whose first subpath is an upright rectangle: the part of it clear of every later
+    // subpath's bounds (each cut off on the side that keeps most), whatever the fill rule.
+    Rect InnerRect(const Rect& within) const;
 
     FillRule GetFillRule() const { return fillRule_; }
     void SetFillRule(FillRule rule) { fillRule_ = rule; }

@@ -22,6 +22,11 @@ namespace {
 constexpr int kCostlyLayerCount = 4;
 // A cached bitmap this large is made only in a frame that redraws all of it.
 constexpr size_t kLargeBitmapBytes = size_t{4} << 20;
+// An opaque cover is looked for this many levels down (a page in a strip in a panel), and used
+// to leave out what lies under it from this many device pixels up: cutting it out of the clip
+// costs more than filling a small one.
+constexpr int kCoverDepth = 3;
+constexpr double kCoverPixels = 256.0 * 256.0;
 // Bitmaps of resizing subtrees made in one frame: past this, the rest are made in the next
 // frames, so that the frame after a relayout does not draw everything twice.
 constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
@@ -431,38 +436,100 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     };
     if (masksToBounds_) canvas.ClipPath(rounded());
 
+    // Large opaque panels drawn over this layer's shadow and background (a page over its
+    // strip's shadow and the window's background) leave them out: a full-size fill a frame.
+    auto worthCutting = [](const gfx::Rect& device) {
+        return device.Width() * device.Height() >= kCoverPixels;
+    };
+    gfx::Rect above = options.coveredOn == canvas.Cairo() && worthCutting(options.coveredAbove)
+                          ? options.coveredAbove
+                          : gfx::Rect{};
     double shadowOpacity = shadowOpacity_.Presented();
     gfx::Color shadowColor = shadowColor_.Presented();
     if (shadowOpacity > 0 && shadowColor.a > 0) {
+        bool cut = !above.IsEmpty();
+        if (cut) {
+            canvas.Save();
+            canvas.ClipOutDevicePixels(above);
+        }
         canvas.DrawShadow(shadowPath_ ? *shadowPath_ : rounded(), shadowOffset_.Presented(),
                           shadowRadius_.Presented(),
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
+        if (cut) canvas.Restore();
     }
     // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
     // at one sub-pixel phase) and a scroll can move the pixels already drawn.
     gfx::Point origin = boundsOrigin_.Presented();
     double scale = canvas.DeviceScale();
     gfx::Point scroll{std::round(origin.x * scale) / scale, std::round(origin.y * scale) / scale};
+    // What the sublayers drawn after each one cover (in this layer's content coordinates): asked
+    // for only in a layer large enough to cut, that fills a background or holds a shadow.
+    bool shadowBelow = std::any_of(sublayers_.begin(), sublayers_.end(), [](const auto& l) {
+        return !l->hidden_ && l->shadowOpacity_.Presented() > 0;
+    });
     gfx::Color bg = background_.Presented();
-    if (bg.a > 0 && options.skipBackgroundOf != this &&
-        !CoveredBySublayer(local, scroll, options)) {
+    bool fill =
+        bg.a > 0 && options.skipBackgroundOf != this && !CoveredBySublayer(local, scroll, options);
+    bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
+                            [](const auto& l) { return l->zPosition_ != 0; });
+    std::vector<const Layer*> order;
+    if (anyZ) order = SublayersInDrawingOrder();
+    auto sublayer = [&](size_t i) { return anyZ ? order[i] : sublayers_[i].get(); };
+    // coverAfter[i]: the largest cover of the sublayers drawn after the i-th.
+    std::vector<gfx::Rect> coverAfter;
+    bool large = local.Width() * local.Height() * scale * scale >= kCoverPixels;
+    if ((fill || shadowBelow) && large && options.outerOpacity >= 1) {
+        coverAfter.assign(sublayers_.size() + 1, gfx::Rect{});
+        auto area = [](const gfx::Rect& r) { return r.Width() * r.Height(); };
+        for (size_t i = sublayers_.size(); i-- > 0;) {
+            const Layer* l = sublayer(i);
+            gfx::Rect c;
+            if (l->transform_.Presented().IsIdentity()) {
+                c = l->OpaqueCover(options, scale, kCoverDepth - 1);
+                gfx::Point at = l->frame_.Presented().origin;
+                c = c.IsEmpty() ? c : c.Offset(at.x, at.y);
+            }
+            coverAfter[i] = area(c) > area(coverAfter[i + 1]) ? c : coverAfter[i + 1];
+        }
+    }
+    if (fill) {
+        gfx::Rect below =
+            coverAfter.empty()
+                ? gfx::Rect{}
+                : canvas.InnerDevicePixels(coverAfter[0].Offset(-scroll.x, -scroll.y));
+        gfx::Rect hole =
+            below.Width() * below.Height() > above.Width() * above.Height() ? below : above;
+        bool cut = worthCutting(hole);
+        if (cut) {
+            canvas.Save();
+            canvas.ClipOutDevicePixels(hole);
+        }
         if (cornerRadius_ > 0) {
             canvas.FillPath(rounded(), bg);
         } else {
             canvas.FillRect(local, bg);
         }
+        if (cut) canvas.Restore();
     }
 
     canvas.Save();
     canvas.Translate(-scroll.x, -scroll.y);
     drewNoContent_ = false;  // an override of DrawContent draws content
     DrawContent(canvas);
-    bool anyZ = std::any_of(sublayers_.begin(), sublayers_.end(),
-                            [](const auto& l) { return l->zPosition_ != 0; });
-    if (anyZ) {
-        for (const Layer* l : SublayersInDrawingOrder()) l->Render(canvas, options);
-    } else {
-        for (const auto& l : sublayers_) l->Render(canvas, options);
+    // What is drawn above reaches this layer only.
+    RenderOptions inner = options;
+    inner.coveredAbove = gfx::Rect{};
+    inner.coveredOn = nullptr;
+    for (size_t i = 0; i < sublayers_.size(); ++i) {
+        const Layer* l = sublayer(i);
+        if (!coverAfter.empty() && !l->hidden_ && l->shadowOpacity_.Presented() > 0) {
+            RenderOptions shaded = inner;
+            shaded.coveredAbove = canvas.InnerDevicePixels(coverAfter[i + 1]);
+            shaded.coveredOn = canvas.Cairo();
+            l->Render(canvas, shaded);
+        } else {
+            l->Render(canvas, inner);
+        }
     }
     canvas.Restore();
 
@@ -507,6 +574,48 @@ std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
     gfx::Rect frame = shape->PresentedFrame();
     return shape->GetPath().Translated(frame.X(), frame.Y());
 }
+
+// The largest upright rectangle inside `r` rounded by `radius`.
+gfx::Rect InsideRounded(const gfx::Rect& r, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(r.Width(), r.Height()) / 2);
+    if (radius <= 0) return r;
+    gfx::Rect wide = r.InsetBy(0, radius), tall = r.InsetBy(radius, 0);
+    return wide.Width() * wide.Height() >= tall.Width() * tall.Height() ? wide : tall;
+}
+
+}  // namespace
+
+gfx::Rect Layer::OpaqueCover(const RenderOptions& options, double scale, int depth) const {
+    if (hidden_ || opacity_.Presented() < 1) return gfx::Rect{};
+    gfx::Rect frame = frame_.Presented();
+    gfx::Rect local{0, 0, frame.Width(), frame.Height()};
+    gfx::Rect cover;
+    if (background_.Presented().a >= 1 && this != options.skipBackgroundOf)
+        cover = InsideRounded(local, cornerRadius_);
+    auto area = [](const gfx::Rect& r) { return r.Width() * r.Height(); };
+    // A resizing layer may show its look at rest stretched, its sublayers where that puts them:
+    // only its own background is sure to cover its bounds.
+    if (depth > 0 && !IsResizing()) {
+        gfx::Point origin = boundsOrigin_.Presented();
+        double sx = std::round(origin.x * scale) / scale, sy = std::round(origin.y * scale) / scale;
+        for (const auto& l : sublayers_) {
+            if (!l->transform_.Presented().IsIdentity()) continue;
+            gfx::Rect c = l->OpaqueCover(options, scale, depth - 1);
+            if (c.IsEmpty()) continue;
+            gfx::Point at = l->frame_.Presented().origin;
+            c = c.Offset(at.x - sx, at.y - sy);
+            if (masksToBounds_) c = c.Intersection(InsideRounded(local, cornerRadius_));
+            if (area(c) > area(cover)) cover = c;
+        }
+    }
+    if (mask_ && !cover.IsEmpty()) {
+        std::optional<gfx::Path> clip = ClipOfMask(*mask_);
+        cover = clip ? clip->InnerRect(cover) : gfx::Rect{};
+    }
+    return cover;
+}
+
+namespace {
 
 // What `draw` draws on a group as big as the clip, as a pattern to paint where it was drawn.
 // The group's bitmap comes from the layer cache's pool: cairo_push_group takes fresh memory

@@ -132,6 +132,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
         // The opacity of a layer above that draws nothing but this one layer: applied here
         // instead of through a group of its own (reaches one layer only).
         double outerOpacity = 1;
+        // Whole device pixels of `coveredOn` that layers drawn later in this frame cover with
+        // opaque pixels: this layer's shadow and background need not be drawn there. Reaches
+        // one layer only.
+        gfx::Rect coveredAbove{};
+        const cairo_t* coveredOn = nullptr;
     };
     // Draws this layer and its sublayers with the layer's frame origin at the canvas origin's
     // frame position (the canvas is in the superlayer's coordinates).
@@ -195,6 +200,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // `scroll`, the bounds origin as drawn): this layer's own background would not show.
     bool CoveredBySublayer(const gfx::Rect& local, gfx::Point scroll,
                            const RenderOptions& options) const;
+    // A rectangle that this layer, drawn now, covers with opaque pixels of its own background or
+    // of its sublayers' down `depth` levels, in its own coordinates (empty when none is known).
+    gfx::Rect OpaqueCover(const RenderOptions& options, double scale, int depth) const;
     // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
     // size), and `rest` maps it onto the canvas. `earlier`: with `stretched`, the bitmap is
     // instead the one of its look at an earlier size, found good by the caller; nothing is made.

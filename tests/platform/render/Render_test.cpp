@@ -63,6 +63,45 @@ TEST(Path, ReversedKeepsOutlineAndCutsHoles) {
     EXPECT_FALSE(gfx::Path::FromRect({0, 0, 10, 0}).HasArea());
 }
 
+// The rectangle a filled path surely covers: its first subpath's rectangle, clear of the
+// bounds of every later one; nothing for a first subpath that is not an upright rectangle.
+TEST(Path, InnerRectKeepsClearOfLaterSubpaths) {
+    auto notched = [](gfx::Point centre, double radius) {
+        gfx::Path p = gfx::Path::FromRect({0, 0, 100, 200});
+        gfx::Path notch;
+        notch.AddArc(centre, radius, 0, M_PI, true);
+        notch.Close();
+        p.Append(notch.Reversed());
+        return p;
+    };
+    struct Case {
+        const char* name;
+        gfx::Path path;
+        gfx::Rect within, inner;
+    };
+    const Case cases[] = {
+        {"a rectangle", gfx::Path::FromRect({0, 0, 100, 200}), {10, -5, 50, 300}, {10, 0, 50, 200}},
+        {"notch at the top", notched({50, 0}, 10), {0, 0, 100, 200}, {0, 10, 100, 190}},
+        {"notch at the left", notched({0, 100}, 10), {0, 0, 100, 200}, {10, 0, 90, 200}},
+        {"notch outside", notched({50, 0}, 10), {0, 20, 100, 50}, {0, 20, 100, 50}},
+        {"rounded", gfx::Path::FromRoundedRect({0, 0, 100, 200}, 8), {0, 0, 100, 200}, {}},
+        {"oval", gfx::Path::FromOval({0, 0, 100, 200}), {0, 0, 100, 200}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::Rect r = c.path.InnerRect(c.within);
+        EXPECT_NEAR(r.X(), c.inner.X(), 1e-9);
+        EXPECT_NEAR(r.Y(), c.inner.Y(), 1e-9);
+        EXPECT_NEAR(r.Width(), c.inner.Width(), 1e-9);
+        EXPECT_NEAR(r.Height(), c.inner.Height(), 1e-9);
+        // Every point of it is filled.
+        if (r.IsEmpty()) continue;
+        for (double fx : {0.01, 0.5, 0.99})
+            for (double fy : {0.01, 0.5, 0.99})
+                EXPECT_TRUE(c.path.Contains({r.X() + fx * r.Width(), r.Y() + fy * r.Height()}));
+    }
+}
+
 TEST(Bitmap, PngKeepsPixelsAndDensity) {
     gfx::Bitmap bmp(20, 10, 2.0);
     bmp.Clear(gfx::Color::Rgb(10, 20, 30, 0.5));

@@ -8,6 +8,7 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
+#include "platform/ui/ShapeLayer.h"
 
 namespace {
 
@@ -58,6 +59,100 @@ TEST(LayerBackground, ShowsWhereverASublayerDoesNotHideItWhole) {
         EXPECT_EQ(bitmap.PixelAt(0, 0).r > 0.3, c.redAtCorner);
         EXPECT_EQ(bitmap.PixelAt(40, 40).r > 0.3, c.redInMiddle);
         EXPECT_GT(bitmap.PixelAt(0, 0).a, 0.99);
+    }
+}
+
+// A large opaque page drawn over a window's background and over its strip's shadow leaves both
+// out beneath it. Drawn once over magenta and once over green, every pixel must come out the
+// same: anything left out where the page does not cover it opaquely (its notches, its rounded
+// corners, its edges on part pixels, a fade, a scale) lets the colour under it through.
+TEST(LayerBackground, IsLeftOutOnlyUnderWhatCoversItOpaquely) {
+    struct Case {
+        std::string name;
+        std::function<void(ui::Layer& panel, ui::Layer& strip, ui::Layer& page)> setup;
+    };
+    const Case cases[] = {
+        {"opaque page", [](ui::Layer&, ui::Layer&, ui::Layer&) {}},
+        {"page between pixels",
+         [](ui::Layer&, ui::Layer&, ui::Layer& page) {
+             page.SetFrame({0.3, 0.7, 150.2, 179.9});
+         }},
+        {"faded page", [](ui::Layer&, ui::Layer&, ui::Layer& page) { page.SetOpacity(0.5); }},
+        {"translucent page",
+         [](ui::Layer&, ui::Layer&, ui::Layer& page) {
+             page.SetBackgroundColor(gfx::Color::Rgb(250, 250, 240, 0.5));
+         }},
+        {"scaled page",
+         [](ui::Layer&, ui::Layer&, ui::Layer& page) {
+             page.SetTransform(gfx::Transform::Scale(0.8, 0.8));
+         }},
+        {"hidden page", [](ui::Layer&, ui::Layer&, ui::Layer& page) { page.SetHidden(true); }},
+        {"faded panel", [](ui::Layer& panel, ui::Layer&, ui::Layer&) { panel.SetOpacity(0.9); }},
+        {"scrolled strip",
+         [](ui::Layer&, ui::Layer& strip, ui::Layer&) {
+             strip.SetBoundsOrigin({0, 7.3});
+         }},
+        {"oval mask",
+         [](ui::Layer&, ui::Layer& strip, ui::Layer&) {
+             auto oval = std::make_shared<ui::ShapeLayer>();
+             oval->SetFrame({0, 0, 150, 180});
+             oval->SetPath(gfx::Path::FromOval({0, 0, 150, 180}));
+             oval->SetFillColor(gfx::Color::Black());
+             strip.SetMask(oval);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A window's root, a panel holding a shadow and a rounded strip notched at its top, and
+        // the strip's page: 300 × 360 device pixels at scale 2.
+        auto root = std::make_shared<ui::Layer>();
+        root->SetFrame({0, 0, 200, 220});
+        root->SetBackgroundColor(gfx::Color::Rgb(90, 120, 150));
+        auto panel = std::make_shared<ui::Layer>();
+        panel->SetFrame({20, 10, 170, 200});
+        root->AddSublayer(panel);
+        gfx::Rect stripFrame{10, 10, 150, 180};
+        gfx::Path notched = gfx::Path::FromRect({0, 0, 150, 180});
+        gfx::Path notch;
+        notch.AddArc({75, 0}, 24, 0, M_PI, true);
+        notch.Close();
+        notched.Append(notch.Reversed());
+        auto shadow = std::make_shared<ui::Layer>();
+        shadow->SetFrame(stripFrame);
+        shadow->SetShadowPath(gfx::Path::FromRoundedRect({0, 0, 150, 180}, 14));
+        shadow->SetShadowColor(gfx::Color::Rgb(0, 0, 0));
+        shadow->SetShadowOpacity(0.8);
+        shadow->SetShadowRadius(5);
+        panel->AddSublayer(shadow);
+        auto strip = std::make_shared<ui::Layer>();
+        strip->SetFrame(stripFrame);
+        strip->SetCornerRadius(14);
+        strip->SetMasksToBounds(true);
+        auto mask = std::make_shared<ui::ShapeLayer>();
+        mask->SetFrame({0, 0, 150, 180});
+        mask->SetPath(notched);
+        mask->SetFillColor(gfx::Color::Black());
+        strip->SetMask(mask);
+        panel->AddSublayer(strip);
+        auto page = std::make_shared<ui::Layer>();
+        page->SetFrame({0, 0, 150, 180});
+        page->SetBackgroundColor(gfx::Color::Rgb(250, 250, 240));
+        strip->AddSublayer(page);
+        c.setup(*panel, *strip, *page);
+        auto draw = [&](gfx::Color under) {
+            auto bitmap = std::make_unique<gfx::Bitmap>(400, 440, 2);
+            bitmap->Clear(under);
+            gfx::Canvas canvas(*bitmap);
+            root->Render(canvas);
+            return bitmap;
+        };
+        auto overMagenta = draw(gfx::Color::Rgb(255, 0, 255)),
+             overGreen = draw(gfx::Color::Rgb(0, 255, 0));
+        int differ = 0;
+        for (int y = 0; y < 440; ++y)
+            for (int x = 0; x < 400; ++x)
+                differ += overMagenta->PixelAt(x, y) != overGreen->PixelAt(x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 
