@@ -593,9 +593,11 @@ gfx::Rect Layer::OpaqueCover(const RenderOptions& options, double scale, int dep
     if (background_.Presented().a >= 1 && this != options.skipBackgroundOf)
         cover = InsideRounded(local, cornerRadius_);
     auto area = [](const gfx::Rect& r) { return r.Width() * r.Height(); };
-    // A resizing layer may show its look at rest stretched, its sublayers where that puts them:
-    // only its own background is sure to cover its bounds.
-    if (depth > 0 && !IsResizing()) {
+    // A resizing layer may show its look at rest stretched, and one whose size has come to rest
+    // that look while its parts still move: its sublayers where that puts them. Only its own
+    // background is sure to cover its bounds.
+    const LayerCache::Entry* kept = LayerCache::Shared().Peek(this, scale);
+    if (depth > 0 && !IsResizing() && !(kept && kept->rest)) {
         gfx::Point origin = boundsOrigin_.Presented();
         double sx = std::round(origin.x * scale) / scale, sy = std::round(origin.y * scale) / scale;
         for (const auto& l : sublayers_) {
