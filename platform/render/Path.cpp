@@ -203,6 +203,8 @@ Rect Path::InnerRect(const Rect& within) const {
         do {
             later.elements_.push_back(elements_[i++]);
         } while (i < elements_.size() && elements_[i].op != Op::kMove);
+        // One that goes on from where the first closed winds from its corner too.
+        if (later.elements_.front().op != Op::kMove) return Rect{};
         Rect hole = later.Bounds();
         if (!hole.Intersects(inner)) continue;
         Rect sides[] = {{inner.MinX(), inner.MinY(), hole.MinX() - inner.MinX(), inner.Height()},

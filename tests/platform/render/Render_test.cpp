@@ -86,6 +86,16 @@ TEST(Path, InnerRectKeepsClearOfLaterSubpaths) {
         {"notch outside", notched({50, 0}, 10), {0, 20, 100, 50}, {0, 20, 100, 50}},
         {"rounded", gfx::Path::FromRoundedRect({0, 0, 100, 200}, 8), {0, 0, 100, 200}, {}},
         {"oval", gfx::Path::FromOval({0, 0, 100, 200}), {0, 0, 100, 200}, {}},
+        {"going on after the close",
+         [] {
+             gfx::Path p = gfx::Path::FromRect({0, 0, 100, 200});
+             p.LineTo({100, 200});
+             p.LineTo({0, 200});
+             p.SetFillRule(gfx::Path::FillRule::kEvenOdd);  // the triangle is a hole
+             return p;
+         }(),
+         {0, 0, 100, 200},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
