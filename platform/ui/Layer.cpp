@@ -596,8 +596,11 @@ gfx::Rect Layer::OpaqueCover(const RenderOptions& options, double scale, int dep
     // A resizing layer may show its look at rest stretched, and one whose size has come to rest
     // that look while its parts still move: its sublayers where that puts them. Only its own
     // background is sure to cover its bounds.
-    const LayerCache::Entry* kept = LayerCache::Shared().Peek(this, scale);
-    if (depth > 0 && !IsResizing() && !(kept && kept->rest)) {
+    auto restMayShow = [&] {
+        const LayerCache::Entry* kept = LayerCache::Shared().Peek(this, scale);
+        return kept && kept->rest;
+    };
+    if (depth > 0 && !IsResizing() && !restMayShow()) {
         gfx::Point origin = boundsOrigin_.Presented();
         double sx = std::round(origin.x * scale) / scale, sy = std::round(origin.y * scale) / scale;
         for (const auto& l : sublayers_) {
