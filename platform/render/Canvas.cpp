@@ -130,6 +130,13 @@ namespace {
 constexpr double kNearestBlur = 4;
 }  // namespace
 
+bool Canvas::ClipIsBoxes() const {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
+    bool boxes = list->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(list);
+    return boxes;
+}
+
 bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
                                  double y) {
     // Any cut of at most this many bands a side is painted in bands. Past that, each band is a
@@ -166,14 +173,36 @@ bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t&
     double count = static_cast<double>(across.size()) * static_cast<double>(down.size());
     bool worth = (across.size() <= kFewBands && down.size() <= kFewBands) ||
                  static_cast<double>(px1 - px0) * (py1 - py0) >= kPixelsPerBand * count;
+    // Under a clip that is not a set of boxes (a rounded, notched panel) Cairo cuts every fill
+    // by the clip's outline anew: the bands are then copied unclipped into a scratch image,
+    // which is composited once.
+    cairo_surface_t* scratch = nullptr;
+    if (worth && count > 1 && !ClipIsBoxes()) {
+        scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px1 - px0, py1 - py0);
+        if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(scratch);
+            cairo_restore(cr_);
+            return false;
+        }
+    }
     if (worth) {
+        cairo_t* to = scratch ? cairo_create(scratch) : cr_;
+        // The scratch image's pixel (0, 0) is the cut's first.
+        int dx = scratch ? px0 : 0, dy = scratch ? py0 : 0;
+        if (scratch) cairo_set_operator(to, CAIRO_OPERATOR_SOURCE);
         for (const Band& row : down) {
             for (const Band& column : across) {
-                cairo_set_source_surface(cr_, surface, -column.offset, -row.offset);
-                cairo_rectangle(cr_, column.from, row.from, column.to - column.from,
+                cairo_set_source_surface(to, surface, -column.offset - dx, -row.offset - dy);
+                cairo_rectangle(to, column.from - dx, row.from - dy, column.to - column.from,
                                 row.to - row.from);
-                cairo_fill(cr_);
+                cairo_fill(to);
             }
+        }
+        if (scratch) {
+            cairo_destroy(to);
+            cairo_set_source_surface(cr_, scratch, px0, py0);
+            cairo_paint(cr_);
+            cairo_surface_destroy(scratch);
         }
     }
     cairo_restore(cr_);

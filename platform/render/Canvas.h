@@ -58,6 +58,9 @@ class Canvas {
                              double y);
 
   private:
+    // Whether the clip is a set of boxes (not an outline Cairo cuts each drawing by).
+    bool ClipIsBoxes() const;
+
     cairo_t* cr_;
     double scale_;
     bool owns_;

@@ -351,7 +351,8 @@ TEST(Shadow, ASolidInsideIsFilledWithTheSamePixels) {
 // A bitmap stretched a few pixels as bands of unscaled copies: each pixel inside the cut shows the
 // source pixel its centre falls on (the background past the source's edge), at sub-pixel places
 // and both ways, and Cairo's own nearest stretch agrees but for its fixed-point rounding at a few
-// band edges.
+// band edges. Under a rounded clip (bands go through a scratch image) the same, and the corners
+// show what Cairo's stretch through that clip shows.
 // Past four bands a side nothing is painted.
 TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
     const gfx::Color background = gfx::Color::Rgb(240, 240, 230);
@@ -370,10 +371,15 @@ TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
     struct Case {
         int w, h;  // the source; the target is 30 and 23 pixels larger, cut 4 and 3 pixels in
         double sx, sy, x0, y0;
+        bool rounded = false;  // the cut's corners rounded
     };
-    for (Case c : {Case{61, 47, 1, 1, 3.25, 2.75}, Case{61, 47, 1.02, 1.04, 5.4, 4.6},
-                   Case{61, 47, 0.97, 1.01, 7.5, 3.1}, Case{61, 47, 1.05, 0.96, 2.0, 6.49},
-                   Case{900, 40, 1, 2.5, 3.0, 1.3}, Case{900, 60, 1, 0.6, 2.0, 0.83}}) {
+    constexpr double kCorner = 9;
+    for (Case c :
+         {Case{61, 47, 1, 1, 3.25, 2.75}, Case{61, 47, 1.02, 1.04, 5.4, 4.6},
+          Case{61, 47, 0.97, 1.01, 7.5, 3.1}, Case{61, 47, 1.05, 0.96, 2.0, 6.49},
+          Case{900, 40, 1, 2.5, 3.0, 1.3}, Case{900, 60, 1, 0.6, 2.0, 0.83},
+          Case{61, 47, 1.02, 1.04, 5.4, 4.6, true}, Case{900, 160, 0.84, 1, 2.0, 0.83, true},
+          Case{900, 40, 1, 2.5, 3.0, 1.3, true}}) {
         auto source = sourceOf(c.w, c.h);
         const int tw = c.w + 30, th = c.h + 23, cutW = c.w - 1, cutH = c.h + 3;
         cairo_matrix_t place;
@@ -385,6 +391,9 @@ TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
             cairo_t* cr = canvas.Cairo();
             cairo_rectangle(cr, 4, 3, cutW, cutH);
             cairo_clip(cr);
+            if (c.rounded)
+                canvas.ClipPath(
+                    gfx::Path::FromRoundedRect({4, 3, double(cutW), double(cutH)}, kCorner));
             if (bands) {
                 EXPECT_TRUE(canvas.PaintNearestInBands(source->Surface(), place, 1, 2)) << c.sx;
             } else {
@@ -404,7 +413,10 @@ TEST(Canvas, NearestStretchInBandsShowsTheNearestPixels) {
                 int v = static_cast<int>(std::ceil((y + 0.5 - c.y0) / c.sy)) - 3;
                 bool inside = x >= 4 && x < 4 + cutW && y >= 3 && y < 3 + cutH && u >= 0 &&
                               u < c.w && v >= 0 && v < c.h;
-                wrong += drawn->PixelAt(x, y) != (inside ? sourceColor(u, v) : background);
+                bool corner = c.rounded && (x < 4 + kCorner || x >= 4 + cutW - kCorner) &&
+                              (y < 3 + kCorner || y >= 3 + cutH - kCorner);
+                if (!corner)
+                    wrong += drawn->PixelAt(x, y) != (inside ? sourceColor(u, v) : background);
                 unlikeCairo += drawn->PixelAt(x, y) != cairos->PixelAt(x, y);
             }
         }
