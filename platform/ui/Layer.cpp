@@ -478,7 +478,12 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
     // coverAfter[i]: the largest cover of the sublayers drawn after the i-th.
     std::vector<gfx::Rect> coverAfter;
     bool large = local.Width() * local.Height() * scale * scale >= kCoverPixels;
-    if ((fill || shadowBelow) && large && options.outerOpacity >= 1) {
+    // Covers are worked out at the canvas's scale: under a scaled parent a sublayer's bitmaps
+    // are at another.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(canvas.Cairo(), &ctm);
+    bool atScale = ctm.xx == scale && ctm.yy == scale && ctm.xy == 0 && ctm.yx == 0;
+    if ((fill || shadowBelow) && large && atScale && options.outerOpacity >= 1) {
         coverAfter.assign(sublayers_.size() + 1, gfx::Rect{});
         auto area = [](const gfx::Rect& r) { return r.Width() * r.Height(); };
         for (size_t i = sublayers_.size(); i-- > 0;) {
@@ -595,12 +600,15 @@ gfx::Rect Layer::OpaqueCover(const RenderOptions& options, double scale, int dep
     auto area = [](const gfx::Rect& r) { return r.Width() * r.Height(); };
     // A resizing layer may show its look at rest stretched, and one whose size has come to rest
     // that look while its parts still move: its sublayers where that puts them. Only its own
-    // background is sure to cover its bounds.
-    auto restMayShow = [&] {
+    // background is sure to cover its bounds. A resizing layer with no bitmap kept, too large
+    // for one to be made while it resizes (a whole panel), is drawn as it is now.
+    auto drawnAsItIs = [&] {
         const LayerCache::Entry* kept = LayerCache::Shared().Peek(this, scale);
-        return kept && kept->rest;
+        if (!IsResizing()) return !kept || !kept->rest;
+        gfx::Rect e = VisualExtent();
+        return !kept && e.Width() * scale * e.Height() * scale * 4 >= kLargeBitmapBytes;
     };
-    if (depth > 0 && !IsResizing() && !restMayShow()) {
+    if (depth > 0 && drawnAsItIs()) {
         gfx::Point origin = boundsOrigin_.Presented();
         double sx = std::round(origin.x * scale) / scale, sy = std::round(origin.y * scale) / scale;
         for (const auto& l : sublayers_) {

@@ -916,6 +916,56 @@ TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
     }
 }
 
+// A resizing panel holding an opaque page leaves the window's background out under the page only
+// where the page is drawn as it is now: a panel too large for a bitmap while it resizes, with
+// none kept. A small one shows its look at rest stretched, which puts the page elsewhere (the
+// page keeps its size while the panel grows). Drawn over magenta and over green, every pixel of
+// every frame must come out the same.
+TEST(Redraw, AResizingPanelLeavesTheBackgroundOutOnlyUnderWhatItDrawsAsItIs) {
+    struct Case {
+        std::string name;
+        gfx::Size page;  // the panel grows from this size by a sixth
+    };
+    for (const Case& c : {Case{"large", {600, 650}}, Case{"small", {200, 150}}}) {
+        SCOPED_TRACE(c.name);
+        ui::LayerCache::Shared().Clear();
+        host::HeadlessHost h(host::HostOptions::Sized({720, 800}, 2));
+        h.GetWindow().SetBackgroundColor(ui::Color::Rgb(200, 210, 220));
+        gfx::Rect rest{20, 20, c.page.width, c.page.height};
+        auto holder = std::make_shared<ui::View>(rest);
+        auto page = MakePanel({0, 0, c.page.width, c.page.height});
+        page->GetLayer().SetShadowOpacity(0);
+        holder->AddSubview(page);
+        h.GetWindow().AddSubview(holder);
+        h.RunTurn();
+        h.RenderFrame();
+        ui::Animator::Animate(0.3, [&] {
+            holder->SetFrame({20, 20, c.page.width * 7 / 6, c.page.height * 7 / 6});
+        });
+        for (int step = 0; step < 8; ++step) {
+            h.Advance(1.0 / 60);
+            h.RenderFrame();
+            if (step == 0) continue;
+            double width = holder->GetLayer().PresentedFrame().Width();
+            ASSERT_TRUE(width > c.page.width && width < c.page.width * 7 / 6) << "step " << step;
+            auto draw = [&](gfx::Color under) {
+                auto bitmap = std::make_unique<gfx::Bitmap>(1440, 1600, 2);
+                bitmap->Clear(under);
+                gfx::Canvas canvas(*bitmap);
+                h.GetWindow().GetLayer().Render(canvas);
+                return bitmap;
+            };
+            auto overMagenta = draw(gfx::Color::Rgb(255, 0, 255)),
+                 overGreen = draw(gfx::Color::Rgb(0, 255, 0));
+            int differ = 0;
+            for (int y = 0; y < 1600; ++y)
+                for (int x = 0; x < 1440; ++x)
+                    differ += overMagenta->PixelAt(x, y) != overGreen->PixelAt(x, y);
+            EXPECT_EQ(differ, 0) << "step " << step;
+        }
+    }
+}
+
 // A fading container that draws nothing itself hands its opacity to its one layer instead of
 // drawing it in a group of its own: the layer still fades as a whole (what overlaps inside it
 // does not show through), with the container's and its own opacity both.
