@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Bitmap.h"
@@ -176,15 +177,16 @@ bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t&
     // Under a clip that is not a set of boxes (a rounded, notched panel) Cairo cuts every fill
     // by the clip's outline anew: the bands are then copied unclipped into a scratch image,
     // which is composited once.
-    cairo_surface_t* scratch = nullptr;
+    // Every pixel of it is written by a band: it needs no clearing.
+    std::unique_ptr<Bitmap> scratchBitmap;
     if (worth && count > 1 && !ClipIsBoxes()) {
-        scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px1 - px0, py1 - py0);
-        if (cairo_surface_status(scratch) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(scratch);
+        scratchBitmap = Bitmap::Uncleared(px1 - px0, py1 - py0, 1);
+        if (!scratchBitmap->IsValid()) {
             cairo_restore(cr_);
             return false;
         }
     }
+    cairo_surface_t* scratch = scratchBitmap ? scratchBitmap->Surface() : nullptr;
     if (worth) {
         cairo_t* to = scratch ? cairo_create(scratch) : cr_;
         // The scratch image's pixel (0, 0) is the cut's first.
@@ -202,7 +204,6 @@ bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t&
             cairo_destroy(to);
             cairo_set_source_surface(cr_, scratch, px0, py0);
             cairo_paint(cr_);
-            cairo_surface_destroy(scratch);
         }
     }
     cairo_restore(cr_);
