@@ -69,14 +69,22 @@ void BoxPassRow(const unsigned char* s, unsigned char* d, int w, int r, const un
     }
 }
 
-// The pass along every row, in place: each row is read from a copy of it.
+// The pass along every row, in place: each row is read from a copy of it. A row equal to the one
+// above before the pass (the blank margin, a shape's straight sides: most rows of a tall panel's
+// mask) gives the same output, which is copied.
 void BoxPassRows(unsigned char* data, int w, int h, int stride, int r, const unsigned char* avg,
-                 std::vector<unsigned char>& line) {
+                 std::vector<unsigned char>& line, std::vector<unsigned char>& above) {
     line.resize(w);
+    above.resize(w);
     for (int y = 0; y < h; ++y) {
         unsigned char* row = data + static_cast<size_t>(y) * stride;
+        if (y > 0 && std::memcmp(row, above.data(), w) == 0) {
+            std::memcpy(row, row - stride, w);
+            continue;
+        }
         std::memcpy(line.data(), row, w);
         BoxPassRow(line.data(), row, w, r, avg);
+        line.swap(above);
     }
 }
 
@@ -119,13 +127,13 @@ void Blur(unsigned char* data, int w, int h, int stride, double sigma) {
     if (sigma < 0.3) return;
     int sizes[3];
     BoxSizes(sigma, sizes);
-    thread_local std::vector<unsigned char> line, ring;
+    thread_local std::vector<unsigned char> line, above, ring;
     thread_local std::vector<int> sums;
     for (int k = 0; k < 3; ++k) {
         int r = (sizes[k] - 1) / 2;
         if (r <= 0) continue;
         std::vector<unsigned char> avg = Averages(2 * r + 1);
-        BoxPassRows(data, w, h, stride, r, avg.data(), line);
+        BoxPassRows(data, w, h, stride, r, avg.data(), line, above);
         BoxPassColumns(data, w, h, stride, r, avg.data(), sums, ring);
     }
 }
@@ -165,11 +173,23 @@ void Enlarge(const unsigned char* low, int lw, int lh, int lstride, int k, unsig
         }
         return rows[slot].data();
     };
+    // A row between two equal low rows is that row enlarged across, whatever its fraction: where
+    // the row above was one too, of a low row alike (the blank margin, the straight sides), it
+    // is copied.
+    const unsigned char* flatAbove = nullptr;
     for (int y = 0; y < h; ++y) {
         const Tap& t = down[y];
+        const unsigned char* low0 = low + static_cast<size_t>(t.i0) * lstride;
+        const unsigned char* low1 = low + static_cast<size_t>(t.i1) * lstride;
+        bool flat = t.i0 == t.i1 || std::memcmp(low0, low1, lw) == 0;
+        unsigned char* d = data + static_cast<size_t>(y) * stride;
+        if (flat && flatAbove && std::memcmp(flatAbove, low0, lw) == 0) {
+            std::memcpy(d, d - stride, w);
+            continue;
+        }
+        flatAbove = flat ? low0 : nullptr;
         const unsigned* a = across256(t.i0);
         const unsigned* b = across256(t.i1);
-        unsigned char* d = data + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x)
             d[x] = static_cast<unsigned char>((a[x] * (256 - t.f) + b[x] * t.f + 32768) >> 16);
     }

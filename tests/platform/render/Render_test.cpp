@@ -509,7 +509,8 @@ TEST(PixelArena, KeepsATouchedSpareRunForABufferThatFitsNoGap) {
 }
 
 // A wide blur is made on a coarser grid and enlarged: a fraction of the pixels go through the
-// blur, and across a straight side the mask still follows a Gaussian's edge.
+// blur, and across a straight side, left or top, the mask still follows a Gaussian's edge. Along
+// the straight sides every row is the same.
 TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
     struct Case {
         double radius, density;
@@ -536,13 +537,25 @@ TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
         const int h = cairo_image_surface_get_height(mask->surface);
         EXPECT_LE((cache.BlurredPixels() - before) * c.mostBlurredPart, size_t(w) * h) << c.radius;
         const double sigma = c.radius * c.density, edge = -mask->origin.x * c.density;
-        const unsigned char* row = data + static_cast<size_t>(h / 2) * stride;
-        int worst = 0;
-        for (int x = 0; x < edge + 4 * sigma; ++x) {
-            double gauss = 255 * 0.5 * std::erfc(-(x + 0.5 - edge) / (sigma * std::sqrt(2.0)));
-            worst = std::max(worst, static_cast<int>(std::lround(std::abs(row[x] - gauss))));
+        auto at = [&](int x, int y) { return data[static_cast<size_t>(y) * stride + x]; };
+        int worstAcross = 0, worstDown = 0;
+        for (int i = 0; i < edge + 4 * sigma; ++i) {
+            double gauss = 255 * 0.5 * std::erfc(-(i + 0.5 - edge) / (sigma * std::sqrt(2.0)));
+            auto off = [gauss](int v) {
+                return static_cast<int>(std::lround(std::abs(v - gauss)));
+            };
+            worstAcross = std::max(worstAcross, off(at(i, h / 2)));
+            worstDown = std::max(worstDown, off(at(w / 2, i)));
         }
-        EXPECT_LE(worst, 4) << c.radius;
+        EXPECT_LE(worstAcross, 4) << c.radius;
+        EXPECT_LE(worstDown, 4) << c.radius;
+        // Clear of the rounded corners and of what the blur carries from them.
+        const int side = static_cast<int>(edge + 14 * c.density + 4 * sigma);
+        int unlike = 0;
+        for (int y = side; y < h - side; ++y)
+            unlike += std::memcmp(data + static_cast<size_t>(y) * stride,
+                                  data + static_cast<size_t>(h / 2) * stride, w) != 0;
+        EXPECT_EQ(unlike, 0) << c.radius;
     }
 }
 
