@@ -523,7 +523,8 @@ TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
         {6.6, 2, 1},   // a key's, sigma 13: blurred as it is
     };
     // clang-format on
-    const gfx::Path panel = gfx::Path::FromRoundedRect({0, 0, 600, 280}, 14);
+    constexpr double kCorner = 14;
+    const gfx::Path panel = gfx::Path::FromRoundedRect({0, 0, 600, 280}, kCorner);
     for (const Case& c : cases) {
         gfx::ShadowCache& cache = gfx::ShadowCache::Shared();
         cache.Clear();
@@ -550,7 +551,7 @@ TEST(Shadow, AWideBlurIsMadeCoarseAndStaysGaussian) {
         EXPECT_LE(worstAcross, 4) << c.radius;
         EXPECT_LE(worstDown, 4) << c.radius;
         // Clear of the rounded corners and of what the blur carries from them.
-        const int side = static_cast<int>(edge + 14 * c.density + 4 * sigma);
+        const int side = static_cast<int>(edge + kCorner * c.density + 4 * sigma);
         int unlike = 0;
         for (int y = side; y < h - side; ++y)
             unlike += std::memcmp(data + static_cast<size_t>(y) * stride,
