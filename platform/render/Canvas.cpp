@@ -220,8 +220,10 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
     // Under a zoom (a view scaled by an animation) the density is new every frame: the mask is
     // then made at the next quarter pixel per point and resampled, so a zoom blurs a mask or two
     // instead of one a frame. At a density of whole quarters it maps 1:1 onto pixels.
+    // A stretch (one side scaled more than the other) is always resampled.
     double quarters = density * 4;
-    bool exact = std::abs(quarters - std::round(quarters)) < 1e-6;
+    bool exact = std::abs(std::abs(xx) - std::abs(yy)) < 1e-9 &&
+                 std::abs(quarters - std::round(quarters)) < 1e-6;
     double maskDensity = exact ? density : std::ceil(quarters) / 4;
     const ShadowCache::Mask* mask = ShadowCache::Shared().Get(p, radius, maskDensity);
     if (!mask) return;

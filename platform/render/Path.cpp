@@ -249,4 +249,12 @@ Path Path::Translated(double dx, double dy) const {
     return out;
 }
 
+Path Path::Scaled(double sx, double sy) const {
+    if (sx == 1 && sy == 1) return *this;
+    Path out = *this;
+    for (auto& e : out.elements_)
+        for (auto& pt : e.p) pt = {pt.x * sx, pt.y * sy};
+    return out;
+}
+
 }  // namespace gfx

@@ -53,6 +53,8 @@ class Path {
     // Adds the path to the context's current path and sets the context's fill rule to its own.
     void Replay(cairo_t* cr) const;
     Path Translated(double dx, double dy) const;
+    // Every point scaled about the origin.
+    Path Scaled(double sx, double sy) const;
 
     friend bool operator==(const Path& a, const Path& b) {
         return a.fillRule_ == b.fillRule_ && a.elements_ == b.elements_;

@@ -35,6 +35,14 @@ constexpr size_t kRestBytesPerFrame = size_t{3} << 20;
 uint64_t extentStamp = 0;
 uint64_t lastExtentStamp = 0;
 
+// A shadow path and a mask's path are set for the layer's size at rest. While an animation runs
+// its size they are stretched with it, as its content is: the factors from that size to now.
+gfx::Point RestToNow(const Layer& layer) {
+    gfx::Size rest = layer.Frame().size, now = layer.PresentedFrame().size;
+    if (rest.IsEmpty() || now.IsEmpty() || rest == now) return {1, 1};
+    return {now.width / rest.width, now.height / rest.height};
+}
+
 bool SubtreeAnimates(const Layer& layer) {
     if (layer.IsAnimating()) return true;
     if (layer.Mask() && SubtreeAnimates(*layer.Mask())) return true;
@@ -382,7 +390,8 @@ gfx::Rect Layer::WorkOutVisualExtent() const {
     gfx::Rect extent;
     if (background_.Presented().a > 0 || borderWidth_ > 0) extent = local;
     if (shadowOpacity_.Presented() > 0) {
-        gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
+        gfx::Point k = RestToNow(*this);
+        gfx::Rect s = shadowPath_ ? shadowPath_->Scaled(k.x, k.y).Bounds() : local;
         double r = shadowRadius_.Presented() * 3 + 2;
         gfx::Point o = shadowOffset_.Presented();
         extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
@@ -452,9 +461,18 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
             canvas.Save();
             canvas.ClipOutDevicePixels(above);
         }
-        canvas.DrawShadow(shadowPath_ ? *shadowPath_ : rounded(), shadowOffset_.Presented(),
-                          shadowRadius_.Presented(),
+        gfx::Point offset = shadowOffset_.Presented();
+        gfx::Point k = shadowPath_ ? RestToNow(*this) : gfx::Point{1, 1};
+        bool stretch = k.x != 1 || k.y != 1;
+        if (stretch) {
+            // The mask made for the path at rest, stretched: one mask for the whole animation.
+            canvas.Save();
+            canvas.Scale(k.x, k.y);
+            offset = {offset.x / k.x, offset.y / k.y};
+        }
+        canvas.DrawShadow(shadowPath_ ? *shadowPath_ : rounded(), offset, shadowRadius_.Presented(),
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
+        if (stretch) canvas.Restore();
         if (cut) canvas.Restore();
     }
     // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
@@ -561,10 +579,10 @@ bool Layer::CoveredBySublayer(const gfx::Rect& local, gfx::Point scroll,
 
 namespace {
 
-// The path of a mask that is one opaque filled shape and nothing else, in its parent's
-// coordinates (empty when it shows nothing): such a mask cuts as a clip does, without the two
-// layer-sized groups a mask needs.
-std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
+// The path of a mask that is one opaque filled shape and nothing else, in the coordinates of
+// the layer it masks, stretched with that layer's size (empty when it shows nothing): such a
+// mask cuts as a clip does, without the two layer-sized groups a mask needs.
+std::optional<gfx::Path> ClipOfMask(const Layer& mask, const Layer& masked) {
     const auto* shape = dynamic_cast<const ShapeLayer*>(&mask);
     if (!shape || shape->IsHidden() || shape->PresentedOpacity() < 1 ||
         !shape->PresentedTransform().IsIdentity() || !shape->Sublayers().empty() || shape->Mask() ||
@@ -577,7 +595,8 @@ std::optional<gfx::Path> ClipOfMask(const Layer& mask) {
     if (!fill || fill->a < 1) return std::nullopt;
     if (!shape->GetPath().HasArea()) return gfx::Path();
     gfx::Rect frame = shape->PresentedFrame();
-    return shape->GetPath().Translated(frame.X(), frame.Y());
+    gfx::Point k = RestToNow(masked);
+    return shape->GetPath().Translated(frame.X(), frame.Y()).Scaled(k.x, k.y);
 }
 
 // The largest upright rectangle inside `r` rounded by `radius`.
@@ -622,7 +641,7 @@ gfx::Rect Layer::OpaqueCover(const RenderOptions& options, double scale, int dep
         }
     }
     if (mask_ && !cover.IsEmpty()) {
-        std::optional<gfx::Path> clip = ClipOfMask(*mask_);
+        std::optional<gfx::Path> clip = ClipOfMask(*mask_, *this);
         cover = clip ? clip->InnerRect(cover) : gfx::Rect{};
     }
     return cover;
@@ -679,7 +698,7 @@ cairo_pattern_t* DrawGroup(gfx::Canvas& canvas, F&& draw) {
 void Layer::RenderGroup(gfx::Canvas& canvas, const gfx::Rect& local, double opacity,
                         const RenderOptions& options) const {
     cairo_t* cr = canvas.Cairo();
-    std::optional<gfx::Path> clip = mask_ ? ClipOfMask(*mask_) : std::nullopt;
+    std::optional<gfx::Path> clip = mask_ ? ClipOfMask(*mask_, *this) : std::nullopt;
     if (clip && clip->IsEmpty()) return;
     const Layer* mask = clip ? nullptr : mask_.get();
     if (opacity < 1 && !mask_ && OnlyPassesOpacity()) {

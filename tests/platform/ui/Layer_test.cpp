@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/HeadlessHost.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/ShapeLayer.h"
 
 namespace {
@@ -154,6 +156,41 @@ TEST(LayerBackground, IsLeftOutOnlyUnderWhatCoversItOpaquely) {
                 differ += overMagenta->PixelAt(x, y) != overGreen->PixelAt(x, y);
         EXPECT_EQ(differ, 0);
     }
+}
+
+// A shadow path and a mask's path are set for a layer's size at rest; while an animation runs the
+// size, they stretch with it. A strip growing from 100 to 200 points wide is drawn halfway, at
+// 150: its shadow must end at its edge (not 50 points further, where the path at rest ends) and
+// its mask, the left half at rest, must cut it at 75 points.
+TEST(LayerPaths, StretchWithTheSizeAnAnimationRuns) {
+    host::HeadlessHost host(host::HostOptions::Sized({300, 300}));
+    auto shadow = std::make_shared<ui::Layer>();
+    shadow->SetFrame({0, 0, 100, 100});
+    shadow->SetShadowOpacity(1);
+    shadow->SetShadowRadius(2);
+    shadow->SetShadowColor(gfx::Color::Rgb(0, 0, 0));
+    auto masked = std::make_shared<ui::Layer>();
+    masked->SetFrame({0, 150, 100, 100});
+    masked->SetBackgroundColor(gfx::Color::Rgb(255, 0, 0));
+    auto mask = std::make_shared<ui::ShapeLayer>();
+    mask->SetFillColor(gfx::Color::Rgb(0, 0, 0));
+    masked->SetMask(mask);
+    ui::Animator::Animate(1, 0, ui::AnimationCurve::kLinear, [&] {
+        shadow->SetFrame({0, 0, 200, 100});
+        masked->SetFrame({0, 150, 200, 100});
+    });
+    shadow->SetShadowPath(gfx::Path::FromRect({0, 0, 200, 100}));
+    mask->SetPath(gfx::Path::FromRect({0, 0, 100, 100}));
+    host.Advance(0.5);
+    ASSERT_DOUBLE_EQ(shadow->PresentedFrame().Width(), 150);
+
+    gfx::Bitmap bitmap(300, 300, 1);
+    gfx::Canvas canvas(bitmap);
+    for (const auto& layer : {shadow, masked}) layer->Render(canvas, {nullptr, false});
+    EXPECT_GT(bitmap.PixelAt(140, 50).a, 0.9);   // inside the strip now
+    EXPECT_LT(bitmap.PixelAt(175, 50).a, 0.01);  // where the path at rest would reach
+    EXPECT_GT(bitmap.PixelAt(70, 200).r, 0.9);
+    EXPECT_LT(bitmap.PixelAt(90, 200).a, 0.01);  // cut by the stretched mask
 }
 
 }  // namespace
