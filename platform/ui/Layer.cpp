@@ -390,8 +390,11 @@ gfx::Rect Layer::WorkOutVisualExtent() const {
     gfx::Rect extent;
     if (background_.Presented().a > 0 || borderWidth_ > 0) extent = local;
     if (shadowOpacity_.Presented() > 0) {
-        gfx::Point k = RestToNow(*this);
-        gfx::Rect s = shadowPath_ ? shadowPath_->Scaled(k.x, k.y).Bounds() : local;
+        gfx::Rect s = local;
+        if (shadowPath_) {
+            gfx::Point k = RestToNow(*this);
+            s = shadowPath_->Scaled(k.x, k.y).Bounds();
+        }
         double r = shadowRadius_.Presented() * 3 + 2;
         gfx::Point o = shadowOffset_.Presented();
         extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
