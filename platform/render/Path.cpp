@@ -250,7 +250,6 @@ Path Path::Translated(double dx, double dy) const {
 }
 
 Path Path::Scaled(double sx, double sy) const {
-    if (sx == 1 && sy == 1) return *this;
     Path out = *this;
     for (auto& e : out.elements_)
         for (auto& pt : e.p) pt = {pt.x * sx, pt.y * sy};

@@ -36,11 +36,12 @@ uint64_t extentStamp = 0;
 uint64_t lastExtentStamp = 0;
 
 // A shadow path and a mask's path are set for the layer's size at rest. While an animation runs
-// its size they are stretched with it, as its content is: the factors from that size to now.
-gfx::Point RestToNow(const Layer& layer) {
+// its size they are stretched with it, as its content is: the factors from that size to now,
+// none when it is at that size.
+std::optional<gfx::Point> RestToNow(const Layer& layer) {
     gfx::Size rest = layer.Frame().size, now = layer.PresentedFrame().size;
-    if (rest.IsEmpty() || now.IsEmpty() || rest == now) return {1, 1};
-    return {now.width / rest.width, now.height / rest.height};
+    if (rest.IsEmpty() || now.IsEmpty() || rest == now) return std::nullopt;
+    return gfx::Point{now.width / rest.width, now.height / rest.height};
 }
 
 bool SubtreeAnimates(const Layer& layer) {
@@ -390,11 +391,9 @@ gfx::Rect Layer::WorkOutVisualExtent() const {
     gfx::Rect extent;
     if (background_.Presented().a > 0 || borderWidth_ > 0) extent = local;
     if (shadowOpacity_.Presented() > 0) {
-        gfx::Rect s = local;
-        if (shadowPath_) {
-            gfx::Point k = RestToNow(*this);
-            s = shadowPath_->Scaled(k.x, k.y).Bounds();
-        }
+        gfx::Rect s = shadowPath_ ? shadowPath_->Bounds() : local;
+        if (auto k = shadowPath_ ? RestToNow(*this) : std::nullopt)
+            s = {s.X() * k->x, s.Y() * k->y, s.Width() * k->x, s.Height() * k->y};
         double r = shadowRadius_.Presented() * 3 + 2;
         gfx::Point o = shadowOffset_.Presented();
         extent = extent.Union(s.Offset(o.x, o.y).InsetBy(-r, -r));
@@ -465,17 +464,16 @@ void Layer::RenderBody(gfx::Canvas& canvas, const gfx::Rect& local,
             canvas.ClipOutDevicePixels(above);
         }
         gfx::Point offset = shadowOffset_.Presented();
-        gfx::Point k = shadowPath_ ? RestToNow(*this) : gfx::Point{1, 1};
-        bool stretch = k.x != 1 || k.y != 1;
-        if (stretch) {
+        auto k = shadowPath_ ? RestToNow(*this) : std::nullopt;
+        if (k) {
             // The mask made for the path at rest, stretched: one mask for the whole animation.
             canvas.Save();
-            canvas.Scale(k.x, k.y);
-            offset = {offset.x / k.x, offset.y / k.y};
+            canvas.Scale(k->x, k->y);
+            offset = {offset.x / k->x, offset.y / k->y};
         }
         canvas.DrawShadow(shadowPath_ ? *shadowPath_ : rounded(), offset, shadowRadius_.Presented(),
                           shadowColor.WithAlpha(shadowColor.a * shadowOpacity));
-        if (stretch) canvas.Restore();
+        if (k) canvas.Restore();
         if (cut) canvas.Restore();
     }
     // Scrolled content lands on whole device pixels: its subtrees keep their cached bitmaps (made
@@ -598,8 +596,9 @@ std::optional<gfx::Path> ClipOfMask(const Layer& mask, const Layer& masked) {
     if (!fill || fill->a < 1) return std::nullopt;
     if (!shape->GetPath().HasArea()) return gfx::Path();
     gfx::Rect frame = shape->PresentedFrame();
-    gfx::Point k = RestToNow(masked);
-    return shape->GetPath().Translated(frame.X(), frame.Y()).Scaled(k.x, k.y);
+    gfx::Path clip = shape->GetPath().Translated(frame.X(), frame.Y());
+    if (auto k = RestToNow(masked)) return clip.Scaled(k->x, k->y);
+    return clip;
 }
 
 // The largest upright rectangle inside `r` rounded by `radius`.
