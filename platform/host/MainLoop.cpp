@@ -11,6 +11,10 @@ namespace host {
 MainLoop::MainLoop(std::shared_ptr<ui::Window> window, core::MainQueue& queue)
     : window_(std::move(window)), queue_(queue) {}
 
+MainLoop::~MainLoop() {
+    if (framePending_) queue_.Cancel(frameTimer_);
+}
+
 void MainLoop::Turn() {
     window_->Tick();
     queue_.RunQueued();
@@ -39,10 +43,10 @@ bool MainLoop::Animating() const {
 void MainLoop::ScheduleFrame() {
     if (framePending_) return;
     framePending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    queue_.AsyncAfter(ui::DisplayLink::kFrameInterval, [this, alive] {
-        if (alive.lock()) framePending_ = false;
-    });
+    // The loop cancels it when it goes first: the block holds nothing to check, and is small
+    // enough to be stored without an allocation every frame.
+    frameTimer_ =
+        queue_.AsyncAfter(ui::DisplayLink::kFrameInterval, [this] { framePending_ = false; });
 }
 
 bool MainLoop::Idle(const std::function<bool()>& inputWaiting) {

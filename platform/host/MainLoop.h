@@ -20,7 +20,11 @@ namespace host {
 // the window's damage when NeedsRender() says there is some.
 class MainLoop {
   public:
+    // The queue outlives the loop.
     MainLoop(std::shared_ptr<ui::Window> window, core::MainQueue& queue);
+    ~MainLoop();
+    MainLoop(const MainLoop&) = delete;
+    MainLoop& operator=(const MainLoop&) = delete;
 
     void Turn();
     // Something drew differently since the last frame: the window's damage is not empty.
@@ -40,8 +44,8 @@ class MainLoop {
     std::shared_ptr<ui::Window> window_;
     core::MainQueue& queue_;
     bool framePending_ = false;
+    std::uint64_t frameTimer_ = 0;  // the queue's timer that ends framePending_
     double nextFrame_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace host
