@@ -111,6 +111,7 @@ DynamicAnimator::ItemState* DynamicAnimator::Find(const View& item) {
 }
 
 void DynamicAnimator::SyncItems(bool readFrames) {
+    auto ref = reference_.lock();
     std::vector<ItemState> next;
     std::vector<std::shared_ptr<View>> views;  // next's views, locked once
     for (const auto& b : behaviors_) {
@@ -120,7 +121,7 @@ void DynamicAnimator::SyncItems(bool readFrames) {
             ItemState* old = Find(*view);
             ItemState s = old ? std::move(*old) : ItemState{};
             s.view = view;
-            if (readFrames || !old) ReadFrame(s, *view);
+            if (readFrames || !old) ReadFrame(s, *view, ref.get());
             next.push_back(std::move(s));
             views.push_back(std::move(view));
         }
@@ -141,20 +142,19 @@ void DynamicAnimator::SyncItems(bool readFrames) {
     }
 }
 
-void DynamicAnimator::ReadFrame(ItemState& s, const View& view) const {
-    auto ref = reference_.lock();
+void DynamicAnimator::ReadFrame(ItemState& s, const View& view, const View* ref) const {
     gfx::Rect f = view.Frame();
-    auto super = view.Superview();
-    s.position =
-        super && ref && super != ref ? super->ConvertPointTo(f.origin, ref.get()) : f.origin;
+    s.position = f.origin;
     s.size = f.size;
+    if (!ref || view.HasSuperview(reference_)) return;  // the usual case: nothing to convert
+    if (auto super = view.Superview()) s.position = super->ConvertPointTo(f.origin, ref);
 }
 
-void DynamicAnimator::ReadFrames() {
+void DynamicAnimator::ReadFrames(const View& ref) {
     bool gone = false;
     for (auto& s : items_) {
         if (auto view = s.view.lock()) {
-            ReadFrame(s, *view);
+            ReadFrame(s, *view, &ref);
         } else {
             gone = true;
         }
@@ -162,15 +162,13 @@ void DynamicAnimator::ReadFrames() {
     if (gone) SyncItems(false);  // a view that is gone is no longer moved
 }
 
-void DynamicAnimator::WriteFrames() {
-    auto ref = reference_.lock();
+void DynamicAnimator::WriteFrames(const View& ref) {
     for (const auto& s : items_) {
         auto view = s.view.lock();
         if (!view) continue;
-        auto super = view->Superview();
-        gfx::Point origin = super && ref && super != ref
-                                ? super->ConvertPointFrom(s.position, ref.get())
-                                : s.position;
+        gfx::Point origin = s.position;
+        if (!view->HasSuperview(reference_))
+            if (auto super = view->Superview()) origin = super->ConvertPointFrom(s.position, &ref);
         gfx::Rect f = view->Frame();
         if (!(origin == f.origin)) view->SetFrame({origin, f.size});
     }
@@ -185,7 +183,9 @@ void DynamicAnimator::Pause(bool tellDelegate) {
 
 void DynamicAnimator::Frame(double now) {
     if (!running_) return;
-    if (!reference_.lock()) {
+    // Held for the frame: one reference taken, not one per item and step.
+    auto ref = reference_.lock();
+    if (!ref) {
         Pause(false);  // nothing left to move things in
         return;
     }
@@ -193,7 +193,7 @@ void DynamicAnimator::Frame(double now) {
         Pause(true);
         return;
     }
-    ReadFrames();  // frames moved by anything else since the last frame count
+    ReadFrames(*ref);  // frames moved by anything else since the last frame count
     long due = static_cast<long>(std::floor((now - start_) / kStep + kStepTolerance));
     bool stepped = false;
     while (steps_ < due && !behaviors_.empty()) {
@@ -202,11 +202,11 @@ void DynamicAnimator::Frame(double now) {
         ++steps_;
         stepped = true;
         if (contacts.empty()) continue;
-        WriteFrames();
+        WriteFrames(*ref);
         // A callback that adds or removes behaviours brings the items up to date itself.
         for (const auto& c : contacts) ApplyContact(c);
     }
-    WriteFrames();
+    WriteFrames(*ref);
     if (!stepped) return;  // a frame too early for a whole sub-step decides nothing
     // An action may add or remove behaviours, its own included: the frame runs those there were.
     // The list's room is kept for the next frame.

@@ -76,9 +76,10 @@ class DynamicAnimator {
     // Items of the current behaviours get a state (read from their frames); the others lose it.
     // Also works out, once per change of behaviours rather than per sub-step, what acts on each.
     void SyncItems(bool readFrames);
-    void ReadFrame(ItemState& state, const View& view) const;
-    void ReadFrames();
-    void WriteFrames();
+    // `ref`: the reference view, held by the caller for the frame.
+    void ReadFrame(ItemState& state, const View& view, const View* ref) const;
+    void ReadFrames(const View& ref);
+    void WriteFrames(const View& ref);
     void Pause(bool tellDelegate);
     ItemState* Find(const View& item);
 

@@ -77,12 +77,16 @@ void View::ReturnToSolvedFrame() {
         });
     } else {
         displacedByCode_ = true;
-        engine->SetNeedsPass();
+        engine->SetDisplaced();
     }
 }
 
 bool View::ReturnsToSolvedFrame() const {
     return displacedByCode_ && Animator::Shared().AnimatingContext();
+}
+
+bool View::InAnimationBlock() const {
+    return Animator::Shared().AnimatingContext() != nullptr;
 }
 
 void View::SetBounds(const gfx::Rect& bounds) {

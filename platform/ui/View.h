@@ -71,6 +71,10 @@ class View : public Responder, public LayoutItem {
 
     // ---- Hierarchy ----
     std::shared_ptr<View> Superview() const { return superview_.lock(); }
+    // Whether `view` is this view's superview, without taking a reference (a per-frame check).
+    bool HasSuperview(const std::weak_ptr<View>& view) const {
+        return !superview_.owner_before(view) && !view.owner_before(superview_);
+    }
     const std::vector<std::shared_ptr<View>>& Subviews() const { return subviews_; }
     void AddSubview(std::shared_ptr<View> view);
     void InsertSubview(std::shared_ptr<View> view, size_t index);
@@ -191,6 +195,7 @@ class View : public Responder, public LayoutItem {
     void ForEachLayoutChild(const std::function<void(LayoutItem&)>& fn) const override;
     bool TranslatesFrameIntoConstraints() const override { return framePlaced_; }
     bool ReturnsToSolvedFrame() const override;
+    bool InAnimationBlock() const override;
     gfx::Rect FrameInParent() const override { return Frame(); }
     void ApplyLayoutFrame(const gfx::Rect& frameInParent) override;
     // The controller's UpdateViewConstraints before UpdateConstraints; its will/did-layout

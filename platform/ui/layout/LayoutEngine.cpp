@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -455,11 +456,16 @@ int LayoutEngine::RunPasses(LayoutItem& root, LayoutEngine* engine) {
 }
 
 void LayoutEngine::LayoutIfNeeded() {
-    if (!root_ || !NeedsPass()) return;
+    if (!root_) return;
+    // Items moved by code stay where they are outside animation blocks, unless the window has
+    // unsafe edges: then where they are decides their safe-area insets.
+    bool displaced = std::exchange(displaced_, false) &&
+                     (root_->InAnimationBlock() || !(insets_ == gfx::Insets{}));
+    if (!NeedsPass() && !displaced) return;
     if (inPass_) {
         // Called from a hook that wants current frames: solve now. The running pass gives
         // whatever changed size its hooks.
-        if (dirty_) SolveAndApply();
+        if (dirty_ || displaced) SolveAndApply();
         return;
     }
     inPass_ = true;

@@ -46,6 +46,9 @@ class LayoutItem {
     virtual void ApplyLayoutFrame(const gfx::Rect& frameInParent) = 0;
     // Asked at a pass for an item whose solved frame did not move: true applies it anyway.
     virtual bool ReturnsToSolvedFrame() const { return false; }
+    // Asked of the root: the caller is inside an animation block, so a pass run now animates
+    // the frames it hands over (and takes items moved by code back).
+    virtual bool InAnimationBlock() const { return false; }
     // kNoIntrinsicMetric in a dimension that has none.
     virtual gfx::Size IntrinsicContentSize() const;
     // Default: the window's insets where this item overlaps them (all of them for the root).

@@ -55,7 +55,10 @@ class TestView : public LayoutItem {
     void ApplyLayoutFrame(const gfx::Rect& f) override {
         frame = f;
         ++applied;
+        displaced = false;
     }
+    bool ReturnsToSolvedFrame() const override { return displaced && inAnimation; }
+    bool InAnimationBlock() const override { return inAnimation; }
     gfx::Size IntrinsicContentSize() const override { return intrinsic; }
     void UpdateConstraints() override {
         if (onUpdateConstraints) onUpdateConstraints();
@@ -70,7 +73,16 @@ class TestView : public LayoutItem {
         FrameDidChange();
     }
 
+    // Moves a constraint-placed view as code does (a thrown view).
+    void MoveByCode(const gfx::Rect& f) {
+        frame = f;
+        displaced = true;
+        Engine()->SetDisplaced();
+    }
+
+    static inline bool inAnimation = false;  // the caller is in an animation block
     gfx::Rect frame;
+    bool displaced = false;
     int applied = 0;
     mutable int walked = 0;  // times a walk of the tree went through this item's children
     gfx::Size intrinsic{kNoIntrinsicMetric, kNoIntrinsicMetric};
@@ -273,6 +285,37 @@ TEST_F(LayoutTest, APassThatOnlyMovesFramesWalksNoTree) {
     engine->LayoutIfNeeded();
     EXPECT_EQ(hooks, 2);
     ExpectRect(follower->frame, 20, 3, 15, 10, "follower resized");
+}
+
+// A view under constraints moved by code every frame (a throw) costs no pass: passes outside
+// animation blocks would leave it where it was put anyway. A pass inside one takes it back,
+// animated; with unsafe edges on the window, where it is decides its insets, so it gets a pass.
+TEST_F(LayoutTest, AViewMovedByCodeCostsAPassOnlyWhereItCanChangeSomething) {
+    auto thrown = AddView(*root);
+    LayoutConstraint::Activate(Pin(*thrown, *root, 100));
+    engine->LayoutIfNeeded();
+    root->walked = 0;
+    for (int y = 1; y <= 3; ++y) {
+        thrown->MoveByCode({100, double(y), 200, 100});
+        engine->LayoutIfNeeded();
+    }
+    EXPECT_EQ(root->walked, 0);
+    ExpectRect(thrown->frame, 100, 3, 200, 100, "where code put it");
+
+    thrown->MoveByCode({100, 4, 200, 100});
+    TestView::inAnimation = true;
+    engine->LayoutIfNeeded();
+    TestView::inAnimation = false;
+    EXPECT_EQ(root->walked, 1);
+    ExpectRect(thrown->frame, 100, 100, 200, 100, "taken back");
+
+    engine->SetSafeAreaInsets({20, 0, 0, 0});
+    engine->LayoutIfNeeded();
+    root->walked = 0;
+    thrown->MoveByCode({100, 5, 200, 100});
+    engine->LayoutIfNeeded();
+    EXPECT_GT(root->walked, 0);
+    ExpectRect(thrown->frame, 100, 5, 200, 100, "still where code put it");
 }
 
 // Only the horizontal position is constrained: the vertical one stays where code put it, in
