@@ -124,6 +124,19 @@ TEST_F(DynamicAnimatorTest, AnItemFallsBouncesLosingSpeedAndComesToRest) {
     EXPECT_GT(t->item->Frame().Y(), 0);
 }
 
+// An item inside a view of its own moves in the reference view's coordinates.
+TEST_F(DynamicAnimatorTest, AnItemInsideAnotherViewMovesInTheReferenceViewsCoordinates) {
+    auto inner = std::make_shared<ui::View>(gfx::Rect{30, 50, 300, 300});
+    t->reference->AddSubview(inner);
+    inner->AddSubview(t->item);  // its bottom 50 pt above the boundary's
+    t->Start(t);
+    t->RunToPause();
+    ASSERT_FALSE(t->contacts.empty());
+    EXPECT_NEAR(t->contacts[0].elapsed, std::sqrt(0.1), ui::DynamicAnimator::kStep);
+    EXPECT_DOUBLE_EQ(t->contacts[0].point.x, 140);
+    EXPECT_DOUBLE_EQ(t->item->Frame().MaxY(), 350);
+}
+
 TEST_F(DynamicAnimatorTest, RemovingAllBehaviorsInTheContactCallbackPausesOnceAtTheNextFrame) {
     t->stopOnContact = true;
     t->Start(t);
