@@ -82,7 +82,7 @@ void View::ReturnToSolvedFrame() {
 }
 
 bool View::ReturnsToSolvedFrame() const {
-    return displacedByCode_ && Animator::Shared().AnimatingContext();
+    return displacedByCode_ && InAnimationBlock();
 }
 
 bool View::InAnimationBlock() const {

@@ -47,10 +47,10 @@ class LayoutEngine {
 
     // True when something was invalidated since the last pass.
     bool NeedsPass() const { return dirty_ || hooksPending_; }
-    void SetNeedsPass() { dirty_ = true; }
     // A constraint-placed item was moved by code. Only a pass run inside an animation block
-    // does anything for it (takes it back, animated), so others skip it: a thrown view moved
-    // every frame costs no pass.
+    // (which takes it back, animated) or in a window with unsafe edges (its place decides its
+    // insets) does anything for it, so others skip it: a thrown view moved every frame costs no
+    // pass.
     void SetDisplaced() { displaced_ = true; }
     void LayoutIfNeeded();
     // Runs after the layout hooks of every pass iteration (the window re-places what it
@@ -117,7 +117,7 @@ class LayoutEngine {
     bool dirty_ = true;         // the solver's input changed
     bool hooksPending_ = true;  // an item asked for a hook
     bool removedSinceRetry_ = false;
-    bool displaced_ = false;  // an item moved by code since the last pass
+    bool displaced_ = false;  // an item moved by code since the last LayoutIfNeeded
     bool inPass_ = false;
     std::function<void()> passHook_;
     int lastIterations_ = 0;
