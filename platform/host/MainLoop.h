@@ -1,12 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
-namespace core {
-class MainQueue;
-}
+#include "platform/core/MainQueue.h"
 
 namespace ui {
 class Window;
@@ -44,7 +41,7 @@ class MainLoop {
     std::shared_ptr<ui::Window> window_;
     core::MainQueue& queue_;
     bool framePending_ = false;
-    std::uint64_t frameTimer_ = 0;  // the queue's timer that ends framePending_
+    core::MainQueue::TimerId frameTimer_ = 0;  // the queue's timer that ends framePending_
     double nextFrame_ = 0;
 };
 

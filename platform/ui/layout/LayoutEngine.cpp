@@ -459,8 +459,8 @@ void LayoutEngine::LayoutIfNeeded() {
     if (!root_) return;
     // Items moved by code stay where they are outside animation blocks, unless the window has
     // unsafe edges: then where they are decides their safe-area insets.
-    bool displaced = std::exchange(displaced_, false) &&
-                     (root_->InAnimationBlock() || !(insets_ == gfx::Insets{}));
+    bool displaced =
+        std::exchange(displaced_, false) && (root_->InAnimationBlock() || insets_ != gfx::Insets{});
     if (!NeedsPass() && !displaced) return;
     if (inPass_) {
         // Called from a hook that wants current frames: solve now. The running pass gives
