@@ -153,10 +153,14 @@ void TapeItemCell::InsertSubitem(const std::shared_ptr<engine::CalcHistory::Subi
     exprView->Insert(ui::View::Make<ExpressionLabelHist>(token), index);
     if (!animated) return;
     if (beingAppearAnimated) {
-        // The running slide-in animates the change.
+        // A line coming in gets its tokens after its row was made: the row takes their height at
+        // once (its content slides in), so the rows around it never overlap it.
         if (auto tape = tableView.lock()) {
-            tape->BeginUpdates();
-            tape->EndUpdates();
+            ui::Animator::PerformWithoutAnimation([&] {
+                tape->BeginUpdates();
+                tape->EndUpdates();
+                LayoutIfNeeded();
+            });
         }
     } else {
         ui::Animator::Animate(0.2, 0, ui::AnimationCurve::kEaseOut, [this] { RefreshHeight(); });

@@ -37,6 +37,8 @@ class TapeItemCell : public ui::TableViewCell,
     std::shared_ptr<ui::LayoutConstraint> RSpacerWidthConstr;
     std::shared_ptr<ui::LayoutConstraint> opLabelLeftConstr;
     bool beingAppearAnimated = false;
+    // Counts the cell's slide-ins: a pending one that another overtook does nothing.
+    uint64_t appearSerial = 0;
 
     static constexpr double kOpLabelInset = 4;
     static constexpr double kFlowLeading = 50;

@@ -6,6 +6,7 @@
 #include "app/controls/ControlGestures.h"
 #include "app/controls/MainScreen.h"
 #include "app/engine/Calculator.h"
+#include "app/tape/ExpressionLabel.h"
 #include "app/tape/ExpressionView.h"
 #include "app/tape/TapeItemCell.h"
 #include "app/tape/TapeMovesController.h"
@@ -121,6 +122,13 @@ void TapeView::UpdateMode(bool forceDrag) {
 }
 
 void TapeView::InsertTopRow() {
+    // Only the newest line slides in: the lines it pushes up show whole at once, and every row
+    // jumps to its new place together with the others (one still moving would lag behind them
+    // and overlap its neighbour).
+    for (const auto& cell : VisibleCells()) {
+        cell->GetLayer().RemoveAllAnimations();
+        if (auto line = std::dynamic_pointer_cast<TapeItemCell>(cell)) FinishAppear(*line);
+    }
     WithoutAnimation([this] { InsertRows({ui::IndexPath::ForRow(0)}, RowAnimation::kNone); });
     NameRows();
 }
@@ -222,22 +230,22 @@ void TapeView::PrepareAppear(TapeItemCell& cell, int row) {
     const int64_t count = ItemCount();
     if (row == 0 && lastAnimatedCount < count) {
         cell.beingAppearAnimated = true;
-        WithoutAnimation([&] {
-            cell.SetFrame({cell.Frame().origin, {Bounds().Width(), EstimatedRowHeight()}});
-        });
+        const uint64_t serial = ++cell.appearSerial;
         lastAnimatedCount = count;
         cell.exprView->SetHidden(true);
+        // The operator waits off to the left; laid out now, it never slides out first.
+        cell.opLabelLeftConstr->SetConstant(-60);
         WithoutAnimation([&] {
             cell.SetNeedsLayout();
             cell.LayoutIfNeeded();
         });
-        cell.opLabelLeftConstr->SetConstant(-60);
         auto weakCell = std::weak_ptr<TapeItemCell>(
             std::static_pointer_cast<TapeItemCell>(cell.SharedFromThis()));
         core::MainQueue::Main().AsyncAfter(
             0.2, core::BindWeak(std::static_pointer_cast<TapeView>(SharedFromThis()),
-                                [weakCell](TapeView& t) {
-                                    if (auto c = weakCell.lock()) t.AnimateAppear(*c);
+                                [weakCell, serial](TapeView& t) {
+                                    auto c = weakCell.lock();
+                                    if (c && c->appearSerial == serial) t.AnimateAppear(*c);
                                 }));
         return;
     }
@@ -256,20 +264,41 @@ void TapeView::AnimateAppear(TapeItemCell& cell) {
     });
     cell.opLabelLeftConstr->SetConstant(TapeItemCell::kOpLabelInset);
     const gfx::Rect op = cell.opLabel->Frame();
-    cell.opLabel->SetFrame({-40, op.Y(), 30, cell.Bounds().Height()});
+    // Straight in from the left, on its row's line.
+    cell.opLabel->SetFrame({-40, op.Y(), 30, op.Height()});
     cell.exprView->PlaceAllOffscreen();
     cell.exprView->SetHidden(false);
     auto weakCell =
         std::weak_ptr<TapeItemCell>(std::static_pointer_cast<TapeItemCell>(cell.SharedFromThis()));
+    const uint64_t serial = cell.appearSerial;
     ui::Animator::Animate(
         0.2, 0, ui::AnimationCurve::kEaseOut,
         [&] {
             cell.LayoutIfNeeded();
             LayoutIfNeeded();
         },
-        [weakCell](bool) {
-            if (auto c = weakCell.lock()) c->beingAppearAnimated = false;
+        [weakCell, serial](bool) {
+            auto c = weakCell.lock();
+            if (c && c->appearSerial == serial) c->beingAppearAnimated = false;
         });
+}
+
+void TapeView::FinishAppear(TapeItemCell& cell) {
+    if (!cell.beingAppearAnimated) return;
+    cell.beingAppearAnimated = false;
+    ++cell.appearSerial;
+    cell.opLabelLeftConstr->SetConstant(TapeItemCell::kOpLabelInset);
+    cell.exprView->SetHidden(false);
+    WithoutAnimation([&] {
+        cell.SetNeedsLayout();
+        cell.LayoutIfNeeded();
+        cell.exprView->SetNeedsLayout();
+        cell.exprView->LayoutIfNeeded();
+    });
+    cell.ContentView()->GetLayer().RemoveAllAnimations();
+    cell.opLabel->GetLayer().RemoveAllAnimations();
+    cell.exprView->GetLayer().RemoveAllAnimations();
+    for (const auto& label : cell.exprView->Labels) label->GetLayer().RemoveAllAnimations();
 }
 
 void TapeView::ApplyNewSizes() {

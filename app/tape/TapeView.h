@@ -86,6 +86,8 @@ class TapeView : public ui::TableView,
     std::shared_ptr<TapeItemCell> MakeCell(int row);
     void PrepareAppear(TapeItemCell& cell, int row);
     void AnimateAppear(TapeItemCell& cell);
+    // Ends a line's slide-in, waiting or running: the row shows whole, in its place.
+    void FinishAppear(TapeItemCell& cell);
 
     int64_t ItemCount() const;
 

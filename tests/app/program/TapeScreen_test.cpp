@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/controls/DoubleLineControl.h"
 #include "app/layout/Layout.h"
+#include "app/tape/ExpressionLabel.h"
+#include "app/tape/ExpressionView.h"
 #include "app/tape/MemoryPopoverController.h"
 #include "app/tape/TapeItemCell.h"
 #include "app/tape/TapeView.h"
@@ -20,6 +23,24 @@ namespace {
 using apptest::AppFixture;
 using layout::Layout;
 using layout::LProp;
+
+// Where `r` (in the view's own coordinates) is drawn in the window now: the same walk as
+// View::ConvertRectTo, over the presented frames, bounds and transforms.
+gfx::Rect PresentedInWindow(const ui::View& view, const gfx::Rect& r) {
+    gfx::Point corners[2] = {r.origin, {r.MaxX(), r.MaxY()}};
+    for (const ui::View* v = &view; v->Superview(); v = v->Superview().get()) {
+        const ui::Layer& l = v->GetLayer();
+        const gfx::Rect f = l.PresentedFrame();
+        const gfx::Point b = l.PresentedBoundsOrigin();
+        for (gfx::Point& p : corners) {
+            gfx::Point t = l.PresentedTransform().Apply(
+                {p.x - b.x - f.Width() / 2, p.y - b.y - f.Height() / 2});
+            p = {f.MidX() + t.x, f.MidY() + t.y};
+        }
+    }
+    const gfx::Point a = corners[0], c = corners[1];
+    return {std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y)};
+}
 
 class TapeScreen : public AppFixture {
   protected:
@@ -145,6 +166,68 @@ TEST_F(TapeScreen, FastKeysLeaveEveryOperatorAtItsPlace) {
         Run(std::string("tap key.base.") + key);
     Run("wait 1");
     expectOperatorsPlaced("tapped");
+}
+
+// Keys 8 ms apart, faster than a line slides in, on the side tape of a 1024×768 window: in every
+// frame each row is drawn whole inside its own place, its operator on the line of its number, no
+// two rows overlap, and only the newest line may still be waiting to come in.
+TEST_F(TapeScreen, FastTypingKeepsEveryRowWholeInEveryFrame) {
+    host::HostOptions options;
+    options.size = {1024, 768};
+    options.idiom = ui::Idiom::kTablet;
+    Launch(options);
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.sidetape", "wait 1"});
+    ASSERT_EQ(Layout::Applied()->Get(LProp::kVarTape), "aside");
+    auto tapeView = Layout::View<tape::TapeView>(layout::ViewRef::kTapeView);
+    ASSERT_TRUE(tapeView);
+
+    int frames = 0;
+    auto expectRowsWhole = [&] {
+        ++frames;
+        SCOPED_TRACE("at " + std::to_string(host_->Now()) + " s");
+        std::vector<std::pair<int, gfx::Rect>> rows;
+        for (const auto& cell : tapeView->VisibleCells()) {
+            auto line = std::dynamic_pointer_cast<tape::TapeItemCell>(cell);
+            auto path = tapeView->IndexPathForCell(*cell);
+            if (!line || !path || line->IsHidden()) continue;
+            const gfx::Rect row = PresentedInWindow(*line, line->Bounds());
+            rows.emplace_back(path->row, row);
+            if (line->exprView->IsHidden()) {
+                EXPECT_EQ(path->row, 0) << "an older line still waits to come in";
+                continue;
+            }
+            const ui::Label& op = *line->opLabel;
+            const gfx::Rect opRect = PresentedInWindow(op, op.Bounds());
+            for (const auto& label : line->exprView->Labels) {
+                const gfx::Rect shown = PresentedInWindow(*label, label->Bounds());
+                EXPECT_GE(shown.MinY(), row.MinY() - 0.5) << "row " << path->row;
+                EXPECT_LE(shown.MaxY(), row.MaxY() + 0.5) << "row " << path->row;
+            }
+            if (!op.Text().empty() && !line->exprView->Labels.empty()) {
+                const gfx::Rect first = PresentedInWindow(*line->exprView->Labels[0],
+                                                          line->exprView->Labels[0]->Bounds());
+                EXPECT_NEAR(opRect.MidY(), first.MidY(), 2) << "row " << path->row;
+            }
+        }
+        for (size_t a = 0; a < rows.size(); ++a)
+            for (size_t b = a + 1; b < rows.size(); ++b) {
+                const gfx::Rect& x = rows[a].second;
+                const gfx::Rect& y = rows[b].second;
+                EXPECT_LE(std::min(x.MaxY(), y.MaxY()) - std::max(x.MinY(), y.MinY()), 0.5)
+                    << "rows " << rows[a].first << " and " << rows[b].first << " overlap";
+            }
+    };
+    for (char key : std::string("12+23-34+45-56+67-78+89-90+1=")) {
+        Run(std::string("type ") + key);
+        host_->Advance(0.008);
+        expectRowsWhole();
+    }
+    for (int i = 0; i < 40; ++i) {
+        host_->Advance(1.0 / 60);
+        expectRowsWhole();
+    }
+    EXPECT_EQ(tapeView->NumberOfRows(0), 10);
+    EXPECT_GT(frames, 60);
 }
 
 }  // namespace
