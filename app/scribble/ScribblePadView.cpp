@@ -519,6 +519,9 @@ void ScribblePadView::ShowSelectionMenu(PencilDrawingArea& canvas, const gfx::Re
     if (!BecomeFirstResponder()) core::Log::Trace("NOT first responder!");
     auto& menu = ui::EditMenu::Shared();
     if (rect.Width() < kMinSelectionSide || rect.Height() < kMinSelectionSide) {
+        // Too small to act on (a click makes a frame of no size): nothing is selected, and no
+        // frame stays on the page.
+        canvas.Selector->SetHidden(true);
         menu.Hide();
         // Hiding a menu that was not showing reports nothing; the keys go back to the calculator.
         if (IsFirstResponder()) ResignFirstResponder();

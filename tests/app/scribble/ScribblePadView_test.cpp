@@ -588,6 +588,40 @@ TEST_F(ScribblePadViewTest, TooSmallSelectionShowsNoMenuAndGivesTheKeysBack) {
     EXPECT_TRUE(screen.controller->IsFirstResponder());
 }
 
+// A click with the selection tool, or a drag too short for a menu, selects nothing: no frame
+// (not even a dot) stays on the page. A real drag keeps its frame and menu.
+TEST_F(ScribblePadViewTest, AClickWithTheSelectionToolLeavesNoFrame) {
+    MakePad();
+    pad->SetTool(ScribbleTool::ToolType::kSelection);
+    host.Advance(0.5);
+    auto canvas = Canvas();
+    const gfx::Point at = canvas->ConvertPointTo({150, 300}, nullptr);
+    struct Case {
+        const char* name;
+        gfx::Point by;
+        double seconds;
+        bool selected;
+    } cases[] = {
+        {"click", {0, 0}, 0, false},
+        {"held still", {0, 0}, 0.4, false},
+        {"short drag", {6, 40}, 0.4, false},
+        {"drag", {120, 60}, 0.4, true},
+    };
+    for (const Case& c : cases) {
+        if (c.seconds == 0)
+            host.Tap(at);
+        else
+            host.Drag(at, {at.x + c.by.x, at.y + c.by.y}, c.seconds);
+        host.Advance(0.3);
+        EXPECT_EQ(!canvas->Selector->IsHidden(), c.selected) << c.name;
+        EXPECT_EQ(ui::EditMenu::Shared().IsVisible(), c.selected) << c.name;
+        // Away from the frame: whatever was selected is closed.
+        host.Tap(canvas->ConvertPointTo({20, 900}, nullptr));
+        host.Advance(0.3);
+        EXPECT_TRUE(canvas->Selector->IsHidden()) << c.name;
+    }
+}
+
 TEST_F(ScribblePadViewTest, SelectionMenuOffersExactlyItsThreeItems) {
     MakePad();
     auto canvas = Canvas();
