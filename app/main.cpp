@@ -11,13 +11,13 @@
 #include "app/program/CommandLine.h"
 #include "app/program/DriveScript.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
-#include "platform/share/ChildProcess.h"
 
 int main(int argc, char** argv) {
     // Arguments first: numbers such as "1.5" are read before the locale changes.
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
         core::Log::Warning("the locale the environment names is not installed; using the C locale");
         std::setlocale(LC_ALL, "C");
     }
-    // The recognition service's credentials are the program's own: no printer or opener gets them.
-    share::ChildProcess::Withhold("TALLIVO_MATHOCR_");
+    // The recognition service's credentials are the program's own: no program it starts gets them.
+    core::ChildEnvironment::Withhold("TALLIVO_MATHOCR_");
     engine::SetErrorTextLookup([](std::string_view key, std::string_view comment) {
         return core::Localization::Tr(key, comment);
     });

@@ -12,9 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/Log.h"
-
-extern char** environ;
 
 namespace host {
 
@@ -148,7 +147,10 @@ void SdlPasteboard::CopyImageWith(const ImageCopier& copier, std::vector<std::ui
     for (const auto& a : copier.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    // The same environment as every other child: no credentials of ours.
+    core::ChildEnvironment environment;
+    int rc =
+        posix_spawnp(&pid, tool.c_str(), &actions, nullptr, argv.data(), environment.Pointers());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {

@@ -12,12 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/MainQueue.h"
-
-extern char** environ;
 
 namespace share {
 
@@ -29,31 +27,6 @@ int StatusOf(int raw) {
     if (WIFEXITED(raw)) return WEXITSTATUS(raw);
     if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
     return raw;
-}
-
-std::mutex gWithheldMutex;
-std::vector<std::string> gWithheld;
-
-std::vector<std::string> Environment(
-    const std::vector<std::pair<std::string, std::string>>& overrides) {
-    std::lock_guard lock(gWithheldMutex);
-    auto withheld = [](std::string_view entry) {
-        return std::any_of(gWithheld.begin(), gWithheld.end(), [entry](const std::string& prefix) {
-            return entry.starts_with(prefix);
-        });
-    };
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        std::string_view entry(*e);
-        bool replaced = false;
-        for (const auto& [name, value] : overrides)
-            if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
-                replaced = true;
-        if (!replaced && !withheld(entry)) env.emplace_back(entry);
-    }
-    for (const auto& [name, value] : overrides)
-        if (!withheld(name)) env.push_back(name + "=" + value);
-    return env;
 }
 
 // Reads what is there into `into` (up to the cap; the rest is dropped). False at end of file.
@@ -134,12 +107,6 @@ ChildProcess::Result Supervise(pid_t pid, int outFd, int errFd, double timeout) 
 
 }  // namespace
 
-void ChildProcess::Withhold(const std::string& prefix) {
-    std::lock_guard lock(gWithheldMutex);
-    if (!prefix.empty() && std::find(gWithheld.begin(), gWithheld.end(), prefix) == gWithheld.end())
-        gWithheld.push_back(prefix);
-}
-
 std::optional<std::filesystem::path> ChildProcess::Find(const std::string& program) {
     if (program.empty()) return std::nullopt;
     if (program.find('/') != std::string::npos) {
@@ -174,10 +141,7 @@ void ChildProcess::Run(const std::string& program, const std::vector<std::string
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore = Environment(options.environment);
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    core::ChildEnvironment environment(options.environment);
 
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     if (!options.detached &&
@@ -219,7 +183,8 @@ void ChildProcess::Run(const std::string& program, const std::vector<std::string
     posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    int err =
+        ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environment.Pointers());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (!options.detached) {

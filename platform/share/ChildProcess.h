@@ -35,7 +35,8 @@ class ChildProcess {
         // `graceSeconds` it is reported still running, never killed, and reaped when it ends.
         bool detached = false;
         double graceSeconds = 5;
-        // Added to (or replacing in) the inherited environment, less what is withheld.
+        // Added to (or replacing in) the inherited environment, less what is withheld
+        // (core::ChildEnvironment).
         std::vector<std::pair<std::string, std::string>> environment;
     };
 
@@ -56,10 +57,6 @@ class ChildProcess {
 
     static void Run(const std::string& program, const std::vector<std::string>& arguments,
                     Options options, Completion completion);
-
-    // Variables whose names begin with `prefix` (the program's own credentials) are left out of
-    // every child's environment from now on, whatever the options add.
-    static void Withhold(const std::string& prefix);
 
     // The program's path on PATH (an executable file), as the start would find it.
     static std::optional<std::filesystem::path> Find(const std::string& program);

@@ -11,7 +11,9 @@
 #include <iterator>
 #include <random>
 
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/Log.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ TEST(SdlPasteboard, TheWholeImageReachesTheToolsInputAsArguments) {
     EXPECT_FALSE(fs::exists(dir / "x"));
     EXPECT_TRUE(w.lines.empty());
     fs::remove_all(dir);
+}
+
+// The tool gets what every child of ours gets: our environment without our credentials.
+TEST(SdlPasteboard, TheToolGetsNoWithheldVariable) {
+    core::testing::TempDir dir;
+    core::testing::ScopedEnv key("TALLIVO_MATHOCR_APP_KEY", "secret-key");
+    core::testing::ScopedEnv kept("TALLIVO_CLIP_TEST", "kept");
+    core::ChildEnvironment::Withhold("TALLIVO_MATHOCR_");
+    std::filesystem::path out = dir.path() / "env";
+    host::SdlPasteboard pb;
+    pb.CopyImageWith({{"sh", "-c", "env > \"$0\"; cat > /dev/null", out.string()}, "coreutils"},
+                     Bytes(1000));
+    pb.WaitForWriters();
+    std::ifstream in(out);
+    std::string env((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(env.find("TALLIVO_CLIP_TEST=kept\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("TALLIVO_MATHOCR_"), std::string::npos) << env;
+    EXPECT_EQ(env.find("secret"), std::string::npos);
 }
 
 TEST(SdlPasteboard, AMissingFailingOrStuckToolWarnsOnceNamingThePackage) {

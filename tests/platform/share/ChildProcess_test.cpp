@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "platform/core/ChildEnvironment.h"
 #include "tests/platform/share/ShareFixture.h"
 #include "tests/support/PumpUntil.h"
 
@@ -82,7 +83,7 @@ TEST(ChildProcess, WithheldVariablesNeverReachAChild) {
     core::testing::ScopedEnv key("TALLIVO_MATHOCR_APP_KEY", "secret-key");
     core::testing::ScopedEnv id("TALLIVO_MATHOCR_APP_ID", "secret-id");
     core::testing::ScopedEnv home("TALLIVO_HOME", "/tmp/home");
-    ChildProcess::Withhold("TALLIVO_MATHOCR_");
+    core::ChildEnvironment::Withhold("TALLIVO_MATHOCR_");
     ChildProcess::Options options;
     options.environment = {{"TALLIVO_MATHOCR_URL", "https://example.invalid"}, {"LC_ALL", "C"}};
     auto r = RunAndWait("env", {}, options);

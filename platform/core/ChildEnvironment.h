@@ -1,0 +1,36 @@
+#pragma once
+
+// Usage:
+//   core::ChildEnvironment::Withhold("TALLIVO_MATHOCR_");      // once, at start
+//   core::ChildEnvironment env({{"LC_ALL", "C"}});
+//   posix_spawnp(&pid, "lp", nullptr, nullptr, argv, env.Pointers());
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace core {
+
+// The environment every program we start gets: ours, with the overrides added or replacing, less
+// every variable whose name begins with a withheld prefix (the program's own credentials).
+class ChildEnvironment {
+  public:
+    using Overrides = std::vector<std::pair<std::string, std::string>>;
+
+    explicit ChildEnvironment(const Overrides& overrides = {});
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+    // "NAME=value" entries, null-terminated, valid while this object lives.
+    char* const* Pointers() { return pointers_.data(); }
+    const std::vector<std::string>& Entries() const { return entries_; }
+
+    // From now on, whatever the overrides add.
+    static void Withhold(const std::string& prefix);
+
+  private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
+
+}  // namespace core
