@@ -5,7 +5,6 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
-#include "platform/handwriting/ModelManager.h"
 
 namespace recognition {
 
@@ -48,9 +47,8 @@ void HandwritingRecognizer::ChooseModel() {
 void HandwritingRecognizer::Prepare() {
     ChooseModel();
     if (!langModelIdentifier) return;
-    hw::Model model{*langModelIdentifier};
-    hw::ModelManager::Download(model, {true, true});
-    recognizer = hw::Recognizer::Make(model);
+    // Nothing needs the model until the first ink: it is read then, on the recognition thread.
+    recognizer = hw::Recognizer::MakeLoadingLater(hw::Model{*langModelIdentifier});
 }
 
 hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<ink::Stroke>& strokes) {

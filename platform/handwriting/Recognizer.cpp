@@ -156,15 +156,36 @@ std::shared_ptr<Recognizer> Recognizer::Make(const Model& model) {
     return std::make_shared<Recognizer>(std::move(loaded));
 }
 
-Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model) : model_(std::move(model)) {}
+std::shared_ptr<Recognizer> Recognizer::MakeLoadingLater(const Model& model) {
+    const ModelIndex* index = ModelIndex::Shared();
+    if (!index) return nullptr;
+    const auto* entry = index->ForId(model.identifier.modelId);
+    if (!entry) return nullptr;
+    auto slot = std::make_shared<ModelSlot>();
+    slot->load = [index = *index, entry = *entry] { return LoadedModel::ForEntry(index, entry); };
+    return std::shared_ptr<Recognizer>(new Recognizer(std::move(slot)));
+}
+
+Recognizer::Recognizer(std::shared_ptr<const LoadedModel> model)
+    : slot_(std::make_shared<ModelSlot>()) {
+    slot_->model = std::move(model);
+}
 
 void Recognizer::Recognize(const Ink& ink, Completion completion) {
-    Worker::Shared().Post([weak = weak_from_this(), model = model_, ink,
+    Worker::Shared().Post([weak = weak_from_this(), slot = slot_, ink,
                            completion = std::move(completion),
                            work = core::MainQueue::Main().BeginBackgroundWork()]() mutable {
+        if (slot->load) {
+            slot->model = slot->load();
+            slot->load = nullptr;
+        }
         Outcome outcome;
         try {
-            outcome = RecognizeNow(*model, ink);
+            if (slot->model) {
+                outcome = RecognizeNow(*slot->model, ink);
+            } else {
+                outcome.error = RecognitionError::FromCode(RecognitionError::kModelUnavailable);
+            }
         } catch (const std::bad_alloc&) {
             // Out of memory on this thread: the ink is too large for this machine, not a crash.
             outcome = {};

@@ -2,6 +2,7 @@
 
 // Usage (main thread):
 //   auto recognizer = hw::Recognizer::Make(model);   // nullptr: the model could not be loaded
+//   auto later = hw::Recognizer::MakeLoadingLater(model);  // nullptr: no such model
 //   recognizer->Recognize(ink, [](std::optional<hw::RecognitionResult> result,
 //                                 std::optional<hw::RecognitionError> error) { ... });
 // Recognition runs on one worker thread shared by all recognizers, on a copy of the ink; the
@@ -42,6 +43,10 @@ class Recognizer : public std::enable_shared_from_this<Recognizer> {
     };
 
     static std::shared_ptr<Recognizer> Make(const Model& model);
+    // A recognizer whose model is read on the recognition thread before its first ink (the
+    // model costs a tenth of a second to parse, which a start should not pay); a model that
+    // cannot be loaded then answers kModelUnavailable. nullptr when the index has no such model.
+    static std::shared_ptr<Recognizer> MakeLoadingLater(const Model& model);
     explicit Recognizer(std::shared_ptr<const LoadedModel> model);
 
     void Recognize(const Ink& ink, Completion completion);
@@ -50,7 +55,15 @@ class Recognizer : public std::enable_shared_from_this<Recognizer> {
     static Outcome RecognizeNow(const LoadedModel& model, const Ink& ink);
 
   private:
-    std::shared_ptr<const LoadedModel> model_;
+    // The model, or how to load it; read and written on the recognition thread only, once
+    // the recognizer is made.
+    struct ModelSlot {
+        std::function<std::shared_ptr<const LoadedModel>()> load;
+        std::shared_ptr<const LoadedModel> model;
+    };
+    explicit Recognizer(std::shared_ptr<ModelSlot> slot) : slot_(std::move(slot)) {}
+
+    std::shared_ptr<ModelSlot> slot_;
 };
 
 }  // namespace hw

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/handwriting/ModelIndex.h"
+#include "tests/platform/core/TempDir.h"
 #include "tests/support/HandwritingFixture.h"
 #include "tests/support/PumpUntil.h"
 
@@ -194,6 +197,38 @@ TEST(HandwritingRecognizerTest, NoModelReportsTheModelError) {
     EXPECT_TRUE(seen.errors.empty());
     ASSERT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
     EXPECT_EQ(seen.errors[0], "The handwriting model could not be loaded.");
+}
+
+// A start prepares the recognizer without reading the model (a tenth of a second of parsing);
+// the first ink reads it. A damaged model is therefore told at the first recognition, not at
+// preparation.
+TEST(HandwritingRecognizerTest, PreparingReadsNoModelTheFirstInkDoes) {
+    namespace fs = std::filesystem;
+    core::testing::TempDir dir;
+    std::ofstream(dir.path() / "latin.model") << "not a model";
+    std::ofstream(dir.path() / "models.json")
+        << R"({"models": [{"id": "latin", "file": "latin.model", "size": 11, "sha256": ")"
+        << std::string(64, '0') << R"(", "tags": ["en-US", "en"], "alphabet": "latin.alphabet"}]})";
+    hw::ModelIndex::OverrideDirectory(dir.path());
+    std::vector<std::string> warnings;
+    auto previous = core::Log::SetSink([&](core::Log::Level level, std::string_view line) {
+        if (level == core::Log::Level::kWarning) warnings.emplace_back(line);
+    });
+    Seen seen;
+    auto w = Wrapper(seen);
+    w->Locale = [] { return std::pair<std::string, std::string>("en", "US"); };
+    w->Prepare();
+    EXPECT_TRUE(w->recognizer);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    w->Recognize(
+        {ink::Stroke(ink::Ink::Pen(gfx::Color::Black(), 2), ink::StrokePath{0, {{1, 2, 0}}})});
+    EXPECT_TRUE(PumpUntil([&] { return !seen.errors.empty(); }));
+    core::Log::SetSink(previous);
+    hw::ModelIndex::OverrideDirectory(std::nullopt);
+    ASSERT_EQ(seen.errors.size(), 1u);
+    EXPECT_EQ(seen.errors[0], "The handwriting model could not be loaded.");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("damaged"), std::string::npos) << warnings[0];
 }
 
 }  // namespace
