@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/MainQueue.h"
@@ -68,6 +69,51 @@ SDL_Surface* MakeIcon(const std::string& name) {
     return path ? MakeIconFromFile(*path) : nullptr;
 }
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// "WAYLAND_DISPLAY=wayland-0 and DISPLAY=:0": the displays the environment names.
+std::string NamedDisplays() {
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"}) {
+        if (IsSet(variable))
+            named += (named.empty() ? "" : " and ") + std::string(variable) + "=" +
+                     std::getenv(variable);
+    }
+    return named;
+}
+
+// SDL's drivers for the displays the environment names, in SDL's own order; empty when the
+// environment chooses the driver itself.
+std::string NamedVideoDrivers() {
+    if (IsSet("SDL_VIDEODRIVER")) return {};
+    std::string drivers;
+    if (IsSet("DISPLAY")) drivers = "x11";
+    if (IsSet("WAYLAND_DISPLAY") || IsSet("WAYLAND_SOCKET"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Copies a rectangle of premultiplied ARGB32 rows (Cairo's, opaque) into the window surface.
+void CopyToSurface(SDL_Surface& surface, const SDL_Rect& rect, const unsigned char* from,
+                   int stride) {
+    auto* to = static_cast<unsigned char*>(surface.pixels) +
+               static_cast<size_t>(rect.y) * surface.pitch + rect.x * 4;
+    Uint32 format = surface.format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        for (int y = 0; y < rect.h; ++y)
+            std::memcpy(to + static_cast<size_t>(y) * surface.pitch,
+                        from + static_cast<size_t>(y) * stride, static_cast<size_t>(rect.w) * 4);
+        return;
+    }
+    to = static_cast<unsigned char*>(surface.pixels) + static_cast<size_t>(rect.y) * surface.pitch +
+         rect.x * surface.format->BytesPerPixel;
+    SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888, from, stride, format, to,
+                      surface.pitch);
+}
+
 }  // namespace
 
 SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
@@ -98,15 +144,35 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // SDL reads the window's class from the environment. Ours ties the window to its desktop
+    // entry (a value the user set wins) and is taken out again once SDL has it, so a program we
+    // start (the widget program starts the calculator) chooses its own.
+    struct OwnClass {
+        std::vector<const char*> set;
+        void Remove() {
+            for (const char* variable : set) unsetenv(variable);
+            set.clear();
+        }
+        ~OwnClass() { Remove(); }
+    } ownClass;
     if (!options_.appId.empty()) {
-        // Ties the window to its desktop entry; an explicit environment setting wins.
-        setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
-        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
+        for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+            if (std::getenv(variable)) continue;
+            setenv(variable, options_.appId.c_str(), 1);
+            ownClass.set.push_back(variable);
+        }
     }
     // Without one SDL runs a driver that shows nothing: the window would run unseen for ever.
     if (!HasDisplay(error)) return false;
+    // Only the drivers of the displays the environment names are tried: another one tried in
+    // vain prints its library's complaint (Wayland's about XDG_RUNTIME_DIR) before our own line.
+    const std::string drivers = NamedVideoDrivers();
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = std::string("SDL: ") + SDL_GetError();
+        if (error)
+            *error = drivers.empty()
+                         ? std::string("SDL: ") + SDL_GetError()
+                         : "no usable display (" + NamedDisplays() + " cannot be reached)";
         return false;
     }
     if (!HasDisplay(error)) {
@@ -135,6 +201,7 @@ bool SdlHost::Open(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    ownClass.Remove();
     if (options_.minimumSize.width > 0 && options_.minimumSize.height > 0) {
         SDL_SetWindowMinimumSize(
             sdlWindow_, static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
@@ -144,11 +211,22 @@ bool SdlHost::Open(std::string* error) {
         SDL_SetWindowIcon(sdlWindow_, icon);
         SDL_FreeSurface(icon);
     }
-    renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        if (error) *error = std::string("SDL renderer: ") + SDL_GetError();
-        return false;
+    // The frame is drawn by the CPU. X11 takes its damaged rectangles straight from SDL's window
+    // surface (shared memory), with no GL context: under a display without GPU that context is
+    // Mesa's software stack (LLVM), tens of megabytes and milliseconds loaded only to upload our
+    // pixels. Other drivers (Wayland) have no window surface of their own, so a renderer
+    // presents there, with the desktop's scale.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        // SDL would otherwise back the window surface with a GL texture of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            if (error) *error = std::string("SDL renderer: ") + SDL_GetError();
+            return false;
+        }
     }
     wakeEvent_ = SDL_RegisterEvents(1);
     uint32_t wake = wakeEvent_;
@@ -178,17 +256,8 @@ bool SdlHost::Open(std::string* error) {
 }
 
 bool SdlHost::HasDisplay(std::string* why) {
-    auto set = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return value && *value;
-    };
-    if (set("SDL_VIDEODRIVER")) return true;
-    std::string named;
-    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY"}) {
-        if (set(variable))
-            named += (named.empty() ? "" : " and ") + std::string(variable) + "=" +
-                     std::getenv(variable);
-    }
+    if (IsSet("SDL_VIDEODRIVER")) return true;
+    const std::string named = NamedDisplays();
     if (named.empty()) {
         if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
@@ -200,10 +269,18 @@ bool SdlHost::HasDisplay(std::string* why) {
     return false;
 }
 
+void SdlHost::DrawableSize(int* w, int* h) const {
+    if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, w, h);
+    } else {
+        SDL_GetWindowSizeInPixels(sdlWindow_, w, h);
+    }
+}
+
 void SdlHost::UpdateGeometry() {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(sdlWindow_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    DrawableSize(&pw, &ph);
     if (ww <= 0 || wh <= 0 || pw <= 0) return;
     gfx::Size points{ww / zoom_, wh / zoom_};
     scale_ = pw / points.width;
@@ -388,9 +465,9 @@ void SdlHost::Handle(const SDL_Event& e) {
 
 void SdlHost::Present() {
     int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    DrawableSize(&pw, &ph);
     if (pw <= 0 || ph <= 0) return;
-    if (!texture_ || pw != texW_ || ph != texH_) {
+    if (renderer_ && (!texture_ || pw != texW_ || ph != texH_)) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, pw, ph);
@@ -398,6 +475,20 @@ void SdlHost::Present() {
         texH_ = ph;
         if (!texture_) return;
         window_->Damage().AddAll();
+    }
+    SDL_Surface* surface = nullptr;
+    if (!renderer_) {
+        // A resize makes SDL drop the surface; a new one holds nothing of the last frame.
+        surface = SDL_GetWindowSurface(sdlWindow_);
+        if (!surface) return;
+        if (surface != surface_ || surface->w != texW_ || surface->h != texH_) {
+            surface_ = surface;
+            texW_ = surface->w;
+            texH_ = surface->h;
+            window_->Damage().AddAll();
+        }
+        pw = std::min(pw, surface->w);
+        ph = std::min(ph, surface->h);
     }
     // One frame buffer, reused until the drawable size or density changes; each frame redraws
     // and uploads only what was damaged.
@@ -415,6 +506,7 @@ void SdlHost::Present() {
     cairo_surface_flush(s);
     const unsigned char* pixels = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
+    std::vector<SDL_Rect> rects;
     for (const gfx::Rect& r : region.Rects()) {
         int x0 = std::clamp(static_cast<int>(std::lround(r.MinX() * scale_)), 0, pw);
         int y0 = std::clamp(static_cast<int>(std::lround(r.MinY() * scale_)), 0, ph);
@@ -422,19 +514,32 @@ void SdlHost::Present() {
         int y1 = std::clamp(static_cast<int>(std::lround(r.MaxY() * scale_)), 0, ph);
         if (x1 <= x0 || y1 <= y0) continue;
         SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateTexture(texture_, &rect, pixels + static_cast<size_t>(y0) * stride + x0 * 4,
-                          stride);
+        const unsigned char* from = pixels + static_cast<size_t>(y0) * stride + x0 * 4;
+        if (surface) {
+            CopyToSurface(*surface, rect, from, stride);
+            rects.push_back(rect);
+        } else {
+            SDL_UpdateTexture(texture_, &rect, from, stride);
+        }
     }
     if (region.IsEmpty() && !exposed_ && shown_) return;
-    exposed_ = false;
     if (!shown_) {
         // The window appears with its first content; its exposure presents it again.
         SDL_ShowWindow(sdlWindow_);
         shown_ = true;
     }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (surface) {
+        if (exposed_ || rects.empty()) {
+            SDL_UpdateWindowSurface(sdlWindow_);
+        } else {
+            SDL_UpdateWindowSurfaceRects(sdlWindow_, rects.data(), static_cast<int>(rects.size()));
+        }
+    } else {
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+    exposed_ = false;
     ++frames_;
 }
 

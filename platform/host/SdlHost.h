@@ -63,6 +63,8 @@ class SdlHost {
     // Delivers the batch's keys and texts, paired.
     void FlushKeys();
     void UpdateGeometry();
+    // The window's size in device pixels.
+    void DrawableSize(int* w, int* h) const;
     void Present();
     gfx::Point ToPoints(double x, double y) const;
 
@@ -72,12 +74,14 @@ class SdlHost {
     std::shared_ptr<SdlPasteboard> pasteboard_;
     std::unique_ptr<ui::Application> app_;
     SDL_Window* sdlWindow_ = nullptr;
+    // Null where the frame goes to the window surface (see Open).
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // SDL's, the last one drawn to
     std::unique_ptr<gfx::Bitmap> frame_;
-    int texW_ = 0, texH_ = 0;
-    double scale_ = 1;  // device pixels per point
-    double zoom_ = 1;   // SDL window units per point
+    int texW_ = 0, texH_ = 0;  // the texture's or the surface's size
+    double scale_ = 1;         // device pixels per point
+    double zoom_ = 1;          // SDL window units per point
     bool mouseDown_ = false;
     bool quit_ = false;
     bool exposed_ = false;

@@ -70,21 +70,26 @@ TEST(Program, BadCommandLinesExitTwoWithTheirMessage) {
 
 TEST(Program, WithoutADisplayTheWindowSaysSoAndExits) {
     core::testing::TempDir home;
+    const std::string runtime = "XDG_RUNTIME_DIR=" + home.path().string();
     struct Case {
         std::vector<std::string> env;
         const char* problem;
     } cases[] = {
-        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "no display"},
-        {{"DISPLAY=:4242", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtime}, "no display"},
+        {{"DISPLAY=:4242", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtime},
          "DISPLAY=:4242 cannot be reached"},
+        // No library's complaint about a display nobody named (Wayland's about its runtime
+        // folder) comes before ours.
+        {{"DISPLAY=:4242", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "DISPLAY=:4242 cannot be reached"},
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}, "no display"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> env = c.env;
-        env.push_back("XDG_RUNTIME_DIR=" + home.path().string());  // or the Wayland library says so
-        auto r = RunProgram({}, "", home.path(), env, 20);
+        auto r = RunProgram({}, "", home.path(), c.env, 20);
         EXPECT_EQ(r.status, 1) << c.problem;
         EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("tallivo: cannot open a window: ", 0), 0u) << r.err;
         // A script without a window is no business of the display.
         auto headless = RunProgram(kHeadless, "type 1+2=\nclipboard\n", home.path(), c.env, 60);
         EXPECT_EQ(headless.status, 0) << headless.err;

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "platform/media/SoundPlayer.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ViewController.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace {
 
@@ -73,6 +78,49 @@ TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
     h.RunFor(0.2);
     EXPECT_TRUE(h.QuitRequested());
     EXPECT_TRUE(d->terminated);
+}
+
+// The X11 classes of the display's top-level windows.
+std::vector<std::string> WindowClasses() {
+    std::vector<std::string> classes;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return classes;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XClassHint hint{};
+            if (!XGetClassHint(display, children[i], &hint)) continue;
+            if (hint.res_class) classes.emplace_back(hint.res_class);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return classes;
+}
+
+// The window carries its program's own class, and a program it starts (the widget program starts
+// the calculator) does not inherit it; a class the user set wins.
+TEST(SdlHost, TheWindowClassIsTheProgramsOwnAndNotInherited) {
+    if (!std::getenv("DISPLAY") || std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "needs X11";
+    struct Case {
+        std::optional<std::string> set;
+        std::string shown;
+    } cases[] = {{std::nullopt, "tallivo-class-test"}, {"chosen-by-user", "chosen-by-user"}};
+    for (const Case& c : cases) {
+        core::testing::ScopedEnv env("SDL_VIDEO_X11_WMCLASS", c.set);
+        host::HostOptions options = host::HostOptions::Sized({320, 240});
+        options.appId = "tallivo-class-test";
+        host::SdlHost h(options);
+        std::string error;
+        ASSERT_TRUE(h.Open(&error)) << error;
+        const char* after = std::getenv("SDL_VIDEO_X11_WMCLASS");
+        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.set);
+        auto classes = WindowClasses();
+        EXPECT_NE(std::find(classes.begin(), classes.end(), c.shown), classes.end()) << c.shown;
+    }
 }
 
 // A block another thread posted (a second start's link) and a quit in the same batch: the block
