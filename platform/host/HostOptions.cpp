@@ -3,16 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/DesktopAppearance.h"
+
 namespace host {
 
 ui::InterfaceStyle HostOptions::DesktopStyle() {
-    const char* theme = std::getenv("GTK_THEME");
-    if (theme) {
-        std::string t(theme);
-        if (t.size() >= 5 && t.compare(t.size() - 5, 5, ":dark") == 0)
-            return ui::InterfaceStyle::kDark;
-    }
-    return ui::InterfaceStyle::kLight;
+    return DesktopAppearance::Fallback();
 }
 
 namespace {

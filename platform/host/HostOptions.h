@@ -38,8 +38,8 @@ struct HostOptions {
     int pencilTapAction = ui::PencilInteraction::kSwitchEraser;
     bool pencilOnly = false;
 
-    // The desktop's appearance where it can be read without asking a session service: a GTK
-    // theme named "<theme>:dark" means dark. Anything else is light.
+    // The desktop's appearance where it can be read without asking a session service: the GTK
+    // settings, then GTK_THEME (DesktopAppearance::Fallback). The window asks the portal too.
     static ui::InterfaceStyle DesktopStyle();
 
     static HostOptions Sized(gfx::Size size, double scale = 1.0) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/MainQueue.h"
+#include "platform/host/DesktopAppearance.h"
 #include "platform/host/KeyTextPairing.h"
 #include "platform/host/SdlPasteboard.h"
 #include "platform/media/SdlAudioOutput.h"
@@ -202,6 +203,12 @@ bool SdlHost::Open(std::string* error) {
         return false;
     }
     ownClass.Remove();
+    // Asked now, on its own thread: the answer is usually in before the first frame.
+    if (options_.style == ui::InterfaceStyle::kUnspecified) {
+        appearance_ = std::make_unique<DesktopAppearance>([this](ui::InterfaceStyle style) {
+            if (window_) window_->SetInterfaceStyle(style);
+        });
+    }
     if (options_.minimumSize.width > 0 && options_.minimumSize.height > 0) {
         SDL_SetWindowMinimumSize(
             sdlWindow_, static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
@@ -247,8 +254,7 @@ bool SdlHost::Open(std::string* error) {
 
     ui::TraitCollection traits;
     traits.idiom = options_.idiom;
-    traits.style = options_.style == ui::InterfaceStyle::kUnspecified ? HostOptions::DesktopStyle()
-                                                                      : options_.style;
+    traits.style = appearance_ ? appearance_->Current() : options_.style;
     window_->SetBaseTraits(traits);
     window_->SetSafeAreaInsets(options_.safeArea);
     UpdateGeometry();
@@ -555,6 +561,12 @@ void SdlHost::Pump(double maxWait) {
         FlushKeys();
     }
     if (quit_) return;
+    if (!shown_ && appearance_ && !waitedForAppearance_) {
+        // The first frame waits a moment for the desktop's answer rather than show the other
+        // appearance first; the answer it brings is queued for this turn.
+        waitedForAppearance_ = true;
+        appearance_->WaitForPortal(kAppearanceWait);
+    }
     loop_->Turn();
     if (textInput_) {
         SdlTextInput::Update u = textInput_->AfterTurn(*window_);

@@ -14,6 +14,7 @@
 
 namespace host {
 
+class DesktopAppearance;
 class SdlPasteboard;
 
 // Shows the window on the desktop with SDL2: a resizable HiDPI window redrawn only when
@@ -57,6 +58,9 @@ class SdlHost {
     double Scale() const { return scale_; }
 
   private:
+    // How long the first frame waits for the desktop's appearance at most (seconds).
+    static constexpr double kAppearanceWait = 0.1;
+
     void Pump(double maxWait);
     void Handle(const SDL_Event& e);
     void Terminate();
@@ -87,10 +91,13 @@ class SdlHost {
     bool exposed_ = false;
     bool shown_ = false;     // the window, hidden until its first frame
     bool idleLeft_ = false;  // the last idle turn left work for the next
+    bool waitedForAppearance_ = false;
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;
     std::unique_ptr<SdlTextInput> textInput_;
+    // Follows the desktop's light or dark preference unless the options chose one.
+    std::unique_ptr<DesktopAppearance> appearance_;
 };
 
 }  // namespace host

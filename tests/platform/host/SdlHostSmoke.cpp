@@ -25,6 +25,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/ViewController.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/host/FakePortal.h"
 
 namespace {
 
@@ -121,6 +122,29 @@ TEST(SdlHost, TheWindowClassIsTheProgramsOwnAndNotInherited) {
         auto classes = WindowClasses();
         EXPECT_NE(std::find(classes.begin(), classes.end(), c.shown), classes.end()) << c.shown;
     }
+}
+
+// "Automatic" appearance: the window takes the desktop's preference from its settings portal at
+// start, and follows it when it changes while running.
+TEST(SdlHost, TheWindowFollowsTheDesktopsAppearance) {
+    core::testing::TempDir config;
+    core::testing::ScopedEnv gtkConfig("XDG_CONFIG_HOME", config.path().string());
+    core::testing::ScopedEnv theme("GTK_THEME", std::nullopt);
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
+    test::FakePortal portal(bus.Address(), 1);
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    h.Launch(std::make_shared<Delegate>());
+    h.RunFor(0.3);
+    EXPECT_EQ(h.GetWindow().BaseTraits().style, ui::InterfaceStyle::kDark);
+    portal.Change(2);
+    h.RunFor(0.5);
+    EXPECT_EQ(h.GetWindow().BaseTraits().style, ui::InterfaceStyle::kLight);
+    portal.Change(1);
+    h.RunFor(0.5);
+    EXPECT_EQ(h.GetWindow().BaseTraits().style, ui::InterfaceStyle::kDark);
 }
 
 // A block another thread posted (a second start's link) and a quit in the same batch: the block
