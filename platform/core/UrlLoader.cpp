@@ -1,13 +1,13 @@
 #include "platform/core/UrlLoader.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include <utility>
 
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/UrlWorker.h"
 
 namespace core {
@@ -25,8 +25,9 @@ std::shared_ptr<UrlTask> UrlLoader::DataTask(UrlRequest request, UrlTask::Comple
 }
 
 std::optional<UrlError> UrlLoader::CheckUrl(std::string_view text) {
-    UrlWorker::GlobalInit();
-    CURLU* url = curl_url();
+    const CurlLibrary* curl = CurlLibrary::Get();
+    if (!curl) return UrlError::FromCode(UrlError::kUnknown);
+    CURLU* url = curl->url();
     if (!url) return UrlError::FromCode(UrlError::kUnknown);
     std::string owned(text);
     std::optional<UrlError> refusal;
@@ -34,21 +35,21 @@ std::optional<UrlError> UrlLoader::CheckUrl(std::string_view text) {
     char* host = nullptr;
     char* user = nullptr;
     char* password = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, owned.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-        curl_url_get(url, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    if (curl->urlSet(url, CURLUPART_URL, owned.c_str(), 0) != CURLUE_OK ||
+        curl->urlGet(url, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+        curl->urlGet(url, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
         refusal = UrlError::FromCode(UrlError::kUnknown);
     } else {
         std::string_view s(scheme);
-        bool hasUser = curl_url_get(url, CURLUPART_USER, &user, 0) == CURLUE_OK;
-        bool hasPassword = curl_url_get(url, CURLUPART_PASSWORD, &password, 0) == CURLUE_OK;
+        bool hasUser = curl->urlGet(url, CURLUPART_USER, &user, 0) == CURLUE_OK;
+        bool hasPassword = curl->urlGet(url, CURLUPART_PASSWORD, &password, 0) == CURLUE_OK;
         if (s != "http" && s != "https")
             refusal = UrlError::FromCode(UrlError::kUnknown);
         else if (hasUser || hasPassword || (s == "http" && !IsLoopbackHost(host)))
             refusal = UrlError::FromCode(UrlError::kSecureConnectionRequired);
     }
-    for (char* part : {scheme, host, user, password}) curl_free(part);
-    curl_url_cleanup(url);
+    for (char* part : {scheme, host, user, password}) curl->free(part);
+    curl->urlCleanup(url);
     return refusal;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/core/UrlWorker.h"
 
-#include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -11,17 +10,18 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/UrlResponse.h"
 #include "platform/core/UrlTask.h"
 
 namespace core {
 
-void UrlWorker::GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 namespace {
+
+// Loaded: a task reaches the worker only once UrlLoader::CheckUrl has used it.
+const CurlLibrary& Curl() {
+    return *CurlLibrary::Get();
+}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -79,9 +79,9 @@ struct UrlWorker::Transfer {
     bool overCap = false;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (url) curl_url_cleanup(url);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) Curl().easyCleanup(easy);
+        if (url) Curl().urlCleanup(url);
+        if (headers) Curl().slistFreeAll(headers);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -122,49 +122,50 @@ struct UrlWorker::Transfer {
 
     bool Setup() {
         const UrlRequest& r = task->Request();
-        easy = curl_easy_init();
-        url = curl_url();
+        easy = Curl().easyInit();
+        url = Curl().url();
         if (!easy || !url) return false;
-        if (curl_url_set(url, CURLUPART_URL, r.url.c_str(), 0) != CURLUE_OK) return false;
-        curl_easy_setopt(easy, CURLOPT_CURLU, url);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        if (Curl().urlSet(url, CURLUPART_URL, r.url.c_str(), 0) != CURLUE_OK) return false;
+        Curl().easySetopt(easy, CURLOPT_CURLU, url);
+        Curl().easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easySetopt(easy, CURLOPT_VERBOSE, 0L);
+        Curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        Curl().easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easySetopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        Curl().easySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        Curl().easySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
         std::string noProxy = NoProxyList();
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());  // copied by libcurl
+        Curl().easySetopt(easy, CURLOPT_NOPROXY, noProxy.c_str());  // copied by libcurl
 
         for (const auto& [name, value] : r.headers) {
             // "Name;" is libcurl's spelling of a header sent with an empty value.
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            headers = curl_slist_append(headers, line.c_str());
+            headers = Curl().slistAppend(headers, line.c_str());
         }
         // A large body is sent at once instead of waiting for "100 Continue".
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        headers = Curl().slistAppend(headers, "Expect:");
+        Curl().easySetopt(easy, CURLOPT_HTTPHEADER, headers);
 
         if (r.method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            Curl().easySetopt(easy, CURLOPT_NOBODY, 1L);
         } else if (r.method != "GET" || !r.body.empty()) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(r.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
-            if (r.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            Curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(r.body.size()));
+            Curl().easySetopt(easy, CURLOPT_POSTFIELDS, r.body.data());
+            if (r.method != "POST")
+                Curl().easySetopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
         }
 
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        Curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+        Curl().easySetopt(easy, CURLOPT_WRITEDATA, this);
+        Curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+        Curl().easySetopt(easy, CURLOPT_HEADERDATA, this);
+        Curl().easySetopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+        Curl().easySetopt(easy, CURLOPT_XFERINFODATA, this);
+        Curl().easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        Curl().easySetopt(easy, CURLOPT_PRIVATE, this);
         startMs = lastActivityMs = NowMs();
         return true;
     }
@@ -183,7 +184,7 @@ struct UrlWorker::Transfer {
     void Finish(CURLcode result) {
         if (result == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             response.status = static_cast<int>(status);
             response.url = task->Request().url;
             task->PostOutcome(std::move(body), std::move(response), std::nullopt);
@@ -194,7 +195,7 @@ struct UrlWorker::Transfer {
             code = UrlError::kDataLengthExceedsMaximum;
         } else {
             long osErrno = 0;
-            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+            Curl().easyGetinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
             bool lookupFailed =
                 result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY;
             code = UrlError::CodeForTransfer(result, static_cast<int>(osErrno),
@@ -204,15 +205,13 @@ struct UrlWorker::Transfer {
     }
 };
 
-UrlWorker::UrlWorker() {
-    GlobalInit();
-}
+UrlWorker::UrlWorker() = default;
 
 UrlWorker::~UrlWorker() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        if (multi_) Curl().multiWakeup(static_cast<CURLM*>(multi_));
     }
     if (thread_.joinable()) thread_.join();
 }
@@ -224,18 +223,18 @@ void UrlWorker::Start(std::shared_ptr<UrlTask> task) {
         thread_ = std::thread([this] { Run(); });
         started_.wait(lock, [this] { return multi_ != nullptr; });
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    Curl().multiWakeup(static_cast<CURLM*>(multi_));
 }
 
 void UrlWorker::Cancel(std::uint64_t identifier) {
     std::lock_guard lock(mutex_);
     if (!multi_) return;  // nothing ever started
     cancels_.push_back(identifier);
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    Curl().multiWakeup(static_cast<CURLM*>(multi_));
 }
 
 void UrlWorker::Run() {
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = Curl().multiInit();
     {
         std::lock_guard lock(mutex_);
         multi_ = multi;
@@ -243,7 +242,7 @@ void UrlWorker::Run() {
     started_.notify_all();
     std::list<Transfer> transfers;
     auto drop = [&](std::list<Transfer>::iterator it) {
-        curl_multi_remove_handle(multi, it->easy);
+        Curl().multiRemoveHandle(multi, it->easy);
         return transfers.erase(it);
     };
 
@@ -269,15 +268,15 @@ void UrlWorker::Run() {
                 transfers.pop_back();
                 continue;
             }
-            curl_multi_add_handle(multi, t.easy);
+            Curl().multiAddHandle(multi, t.easy);
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
-        while (CURLMsg* msg = curl_multi_info_read(multi, &running)) {
+        Curl().multiPerform(multi, &running);
+        while (CURLMsg* msg = Curl().multiInfoRead(multi, &running)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* done = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &done);
+            Curl().easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &done);
             CURLcode result = msg->data.result;
             for (auto it = transfers.begin(); it != transfers.end(); ++it)
                 if (&*it == done) {
@@ -301,9 +300,9 @@ void UrlWorker::Run() {
             ++it;
         }
         long curlMs = -1;
-        curl_multi_timeout(multi, &curlMs);
+        Curl().multiTimeout(multi, &curlMs);
         if (curlMs >= 0) waitMs = std::min(waitMs, curlMs);
-        if (waitMs > 0) curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        if (waitMs > 0) Curl().multiPoll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
     }
 
     while (!transfers.empty()) drop(transfers.begin());
@@ -311,7 +310,7 @@ void UrlWorker::Run() {
         std::lock_guard lock(mutex_);
         multi_ = nullptr;
     }
-    curl_multi_cleanup(multi);
+    Curl().multiCleanup(multi);
 }
 
 }  // namespace core

@@ -1,7 +1,8 @@
 #pragma once
 
 // The thread behind a UrlLoader: one libcurl multi handle driving every running task of that
-// loader. UrlLoader and UrlTask are its only users.
+// loader, started with the first task (which loads libcurl). UrlLoader and UrlTask are its only
+// users.
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,8 +25,6 @@ class UrlWorker {
 
     void Start(std::shared_ptr<UrlTask> task);
     void Cancel(std::uint64_t identifier);
-    // curl_global_init, once per process.
-    static void GlobalInit();
 
   private:
     struct Transfer;

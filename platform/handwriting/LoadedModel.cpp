@@ -1,7 +1,7 @@
 #include "platform/handwriting/LoadedModel.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <glib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,21 +25,13 @@ std::map<std::string, std::shared_ptr<const LoadedModel>> gCache;  // by file an
 std::string LoadedModel::FileSha256(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
     char buf[65536];
     while (in.read(buf, sizeof buf) || in.gcount() > 0)
-        EVP_DigestUpdate(ctx, buf, static_cast<std::size_t>(in.gcount()));
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, digest, &len);
-    EVP_MD_CTX_free(ctx);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
+        g_checksum_update(checksum, reinterpret_cast<const guchar*>(buf),
+                          static_cast<gssize>(in.gcount()));
+    std::string out = g_checksum_get_string(checksum);  // lower-case hexadecimal
+    g_checksum_free(checksum);
     return out;
 }
 
