@@ -31,18 +31,6 @@ bool EndsWithDark(std::string_view name) {
            g_ascii_strcasecmp(std::string(tail.substr(1)).c_str(), "dark") == 0;
 }
 
-// The session bus as the environment names it, or its standard socket; never a bus started
-// for us (GIO would run dbus-launch under a bare X server).
-std::optional<std::string> SessionBusAddress() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::string(a);
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-        std::filesystem::path socket = std::filesystem::path(run) / "bus";
-        std::error_code ec;
-        if (std::filesystem::is_socket(socket, ec)) return "unix:path=" + socket.string();
-    }
-    return std::nullopt;
-}
-
 // The value inside however many variants an older portal wraps it in.
 std::optional<ui::InterfaceStyle> StyleOf(GVariant* value) {
     GVariant* v = g_variant_ref(value);
@@ -233,6 +221,16 @@ bool DesktopAppearance::WaitForPortal(double seconds) const {
     std::unique_lock lock(state_->mutex);
     return state_->settledChanged.wait_for(lock, std::chrono::duration<double>(seconds),
                                            [this] { return state_->portalSettled; });
+}
+
+std::optional<std::string> DesktopAppearance::SessionBusAddress() {
+    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::string(a);
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        std::filesystem::path socket = std::filesystem::path(run) / "bus";
+        std::error_code ec;
+        if (std::filesystem::is_socket(socket, ec)) return "unix:path=" + socket.string();
+    }
+    return std::nullopt;
 }
 
 std::optional<ui::InterfaceStyle> DesktopAppearance::FromColorScheme(unsigned value) {

@@ -44,6 +44,9 @@ class DesktopAppearance {
     static std::optional<ui::InterfaceStyle> FromGtkSettings(const std::string& keyFileText);
     // The settings files GTK reads, most important first.
     static std::vector<std::filesystem::path> GtkSettingsFiles();
+    // The session bus the environment names, or its standard socket in XDG_RUNTIME_DIR; nullopt
+    // for none (a bus would have to be started, which is never done for us).
+    static std::optional<std::string> SessionBusAddress();
     // The portal's color-scheme value: 1 dark, 2 light, anything else no preference.
     static std::optional<ui::InterfaceStyle> FromColorScheme(unsigned value);
 

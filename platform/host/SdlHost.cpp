@@ -145,24 +145,32 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    // SDL reads the window's class from the environment. Ours ties the window to its desktop
-    // entry (a value the user set wins) and is taken out again once SDL has it, so a program we
-    // start (the widget program starts the calculator) chooses its own.
-    struct OwnClass {
+    // Variables set for SDL while it opens, and taken out again before anything else reads the
+    // environment or a program we start inherits it.
+    struct ForSdl {
         std::vector<const char*> set;
+        void Set(const char* variable, const std::string& value) {
+            setenv(variable, value.c_str(), 1);
+            set.push_back(variable);
+        }
         void Remove() {
             for (const char* variable : set) unsetenv(variable);
             set.clear();
         }
-        ~OwnClass() { Remove(); }
-    } ownClass;
+        ~ForSdl() { Remove(); }
+    } forSdl;
+    // SDL reads the window's class from the environment. Ours ties the window to its desktop
+    // entry (a value the user set wins); a program we start (the widget program starts the
+    // calculator) chooses its own.
     if (!options_.appId.empty()) {
-        for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
-            if (std::getenv(variable)) continue;
-            setenv(variable, options_.appId.c_str(), 1);
-            ownClass.set.push_back(variable);
-        }
+        for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+            if (!std::getenv(variable)) forSdl.Set(variable, options_.appId);
     }
+    // SDL opens the session bus through libdbus, which without one named runs dbus-launch: a
+    // fork of this whole process at every start, and a bus started for us where the tool is
+    // installed. An address no transport takes makes it give up at once instead.
+    if (!DesktopAppearance::SessionBusAddress())
+        forSdl.Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // Without one SDL runs a driver that shows nothing: the window would run unseen for ever.
     if (!HasDisplay(error)) return false;
     // Only the drivers of the displays the environment names are tried: another one tried in
@@ -202,7 +210,7 @@ bool SdlHost::Open(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    ownClass.Remove();
+    forSdl.Remove();
     // Asked now, on its own thread: the answer is usually in before the first frame.
     if (options_.style == ui::InterfaceStyle::kUnspecified) {
         appearance_ = std::make_unique<DesktopAppearance>([this](ui::InterfaceStyle style) {
@@ -214,10 +222,8 @@ bool SdlHost::Open(std::string* error) {
             sdlWindow_, static_cast<int>(std::lround(options_.minimumSize.width * zoom_)),
             static_cast<int>(std::lround(options_.minimumSize.height * zoom_)));
     }
-    if (SDL_Surface* icon = MakeIcon(options_.iconName)) {
-        SDL_SetWindowIcon(sdlWindow_, icon);
-        SDL_FreeSurface(icon);
-    }
+    // Drawn once the first frame is out (see Pump): the window manager takes it a moment later.
+    iconPending_ = !options_.iconName.empty();
     // The frame is drawn by the CPU. X11 takes its damaged rectangles straight from SDL's window
     // surface (shared memory), with no GL context: under a display without GPU that context is
     // Mesa's software stack (LLVM), tens of megabytes and milliseconds loaded only to upload our
@@ -306,6 +312,7 @@ ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delega
     // The window's icon follows the application's alternate icon.
     app_->SetWindowIconSetter(options_.iconName, [this](const std::filesystem::path& path) {
         if (!sdlWindow_) return;
+        iconPending_ = false;  // this one instead
         if (SDL_Surface* icon = MakeIconFromFile(path)) {
             SDL_SetWindowIcon(sdlWindow_, icon);
             SDL_FreeSurface(icon);
@@ -583,6 +590,13 @@ void SdlHost::Pump(double maxWait) {
     animator.BeginFrame(Now());
     if (exposed_ || loop_->NeedsRender()) Present();
     animator.EndFrame();
+    if (iconPending_ && shown_) {
+        iconPending_ = false;
+        if (SDL_Surface* icon = MakeIcon(options_.iconName)) {
+            SDL_SetWindowIcon(sdlWindow_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     // Between frames once the window shows; input that comes in meanwhile ends the slice.
     idleLeft_ = shown_ && loop_->Idle([] {
         SDL_PumpEvents();

@@ -92,6 +92,7 @@ class SdlHost {
     bool shown_ = false;     // the window, hidden until its first frame
     bool idleLeft_ = false;  // the last idle turn left work for the next
     bool waitedForAppearance_ = false;
+    bool iconPending_ = false;  // the window's icon, drawn after the first frame
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;

@@ -88,4 +88,30 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
         << Slurp(home.path() / "check.out") << Slurp(out) << Slurp(out.string() + ".err");
 }
 
+// The window brings in only what it calls: its pixels reach X11 through shared memory, with no
+// GL stack (under Xvfb Mesa's software one, LLVM included), and the URL library waits for the
+// first request.
+TEST(WindowedSmoke, TheStartedWindowMapsNoGlStackAndNoUrlLibrary) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    core::testing::TempDir home;
+    pid_t pid = Start(home.path(), {}, home.path() / "out");
+    const fs::path maps = "/proc/" + std::to_string(pid) + "/maps";
+    auto started = Clock::now();
+    std::string mapped;
+    // Presented once its window surface (a shared memory segment) or a GL driver is mapped.
+    while (Clock::now() - started < std::chrono::seconds(120)) {
+        mapped = Slurp(maps);
+        if (mapped.find("/SYSV") != std::string::npos || mapped.find("libGLX") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mapped = Slurp(maps);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, 180), 0);
+    ASSERT_NE(mapped.find("libSDL2"), std::string::npos) << Slurp(home.path() / "out.err");
+    for (const char* library : {"libGLX", "libLLVM", "swrast_dri", "libcurl", "libcrypto"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -145,6 +147,31 @@ TEST(SdlHost, TheWindowFollowsTheDesktopsAppearance) {
     portal.Change(1);
     h.RunFor(0.5);
     EXPECT_EQ(h.GetWindow().BaseTraits().style, ui::InterfaceStyle::kDark);
+}
+
+// Without a session bus named, opening starts none: libdbus (under SDL) would run dbus-launch,
+// a fork of the whole program at every start. A stand-in dbus-launch early on PATH tells.
+TEST(SdlHost, OpeningStartsNoSessionBus) {
+    if (std::filesystem::exists("/usr/bin/dbus-launch"))
+        GTEST_SKIP() << "libdbus runs the installed dbus-launch before any on PATH";
+    core::testing::TempDir dir;
+    const auto marker = dir.path() / "launched";
+    {
+        std::ofstream script(dir.path() / "dbus-launch");
+        script << "#!/bin/sh\ntouch '" << marker.string() << "'\nexit 1\n";
+    }
+    std::filesystem::permissions(dir.path() / "dbus-launch", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    core::testing::ScopedEnv searched("PATH", dir.path().string() + ":" + (path ? path : ""));
+    core::testing::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    core::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+    host::SdlHost h(host::HostOptions::Sized({320, 240}));
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    h.Launch(std::make_shared<Delegate>());
+    h.RunFor(0.2);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
 }
 
 // A block another thread posted (a second start's link) and a quit in the same batch: the block
