@@ -1,5 +1,6 @@
 #include "app/scribble/ScribblePagesView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/controls/ApplyAppearance.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr double kRestDelay = 1;
 // One huge page touched a frame.
 constexpr double kTouchStep = 1.0 / 60;
+// How long pages moved by scrolling wait after the scrolling has ended before they spring back:
+// the next notch of a slowly turned wheel goes on from where they are.
+constexpr double kScrollRest = 0.35;
 }  // namespace
 
 ScribblePagesView::ScribblePagesView(std::weak_ptr<PencilDrawingAreaDelegate> d)
@@ -173,16 +177,26 @@ void ScribblePagesView::PanHandler(ui::GestureRecognizer& recognizer) {
 
 void ScribblePagesView::PanBegan() {
     ++motions_;
-    if (auto d = delegate.lock()) d->PageSwitchWillBegin();
-    LastPanOffset = PanReco->TranslationIn(this).x;
-    int64_t p = CurrentPage->Position;
-    BackupPageL->SetHidden(false);
-    BackupPageL->SetPosition(p - 1);
-    controls::ApplyTheme(*BackupPageL);
-    BackupPageR->SetHidden(false);
-    BackupPageR->SetPosition(p + 1);
-    controls::ApplyTheme(*BackupPageR);
-    SetPagesDragged(true);
+    byScroll_ = PanReco->IsScrolling();
+    // A pan that begins while the pages wait after scrolling goes on from where they are.
+    const bool resumed = held_;
+    const double from = resumed ? CurrentAnchorConstraint->Constant() : 0;
+    held_ = false;
+    // Fingers move the pages from where the pan began (past the hysteresis); scrolling moves
+    // them by its first event too.
+    LastPanOffset = (byScroll_ ? 0 : PanReco->TranslationIn(this).x) - from;
+    if (!resumed) {
+        if (auto d = delegate.lock()) d->PageSwitchWillBegin();
+        int64_t p = CurrentPage->Position;
+        BackupPageL->SetHidden(false);
+        BackupPageL->SetPosition(p - 1);
+        controls::ApplyTheme(*BackupPageL);
+        BackupPageR->SetHidden(false);
+        BackupPageR->SetPosition(p + 1);
+        controls::ApplyTheme(*BackupPageR);
+        SetPagesDragged(true);
+    }
+    if (byScroll_) PanChanged();
 }
 
 void ScribblePagesView::SetPagesDragged(bool dragged) {
@@ -191,12 +205,14 @@ void ScribblePagesView::SetPagesDragged(bool dragged) {
 
 void ScribblePagesView::PanChanged() {
     double offset = PanReco->TranslationIn(this).x - LastPanOffset;
+    double w = Bounds().Width();
+    // Scrolling has no finger to follow: it moves the pages at most one page along.
+    if (byScroll_) offset = std::clamp(offset, -w, w);
     // On whole device pixels: the pages keep the bitmaps they are composited from exact.
     double scale = Traits().displayScale > 0 ? Traits().displayScale : 1;
     offset = std::round(offset * scale) / scale;
     CurrentAnchorConstraint->SetConstant(offset);
     CurrentPage->SetNeedsLayout();
-    double w = Bounds().Width();
     bool release = offset <= -PageSwitchDragRatio * w || offset >= PageSwitchDragRatio * w;
     if (offset < 0)
         BackupPageR->UpdatePageInfo(false, release, false);
@@ -217,11 +233,28 @@ void ScribblePagesView::PanEnded() {
         SwitchPage(true);
     else if (d >= threshold)
         SwitchPage(false);
+    else if (byScroll_ && CurrentAnchorConstraint->Constant() != 0)
+        HoldAfterScroll();
     else
         CancelPan();
 }
 
+void ScribblePagesView::HoldAfterScroll() {
+    held_ = true;
+    SetPagesDragged(true);
+    uint64_t started = motions_;
+    core::MainQueue::Main().AsyncAfter(kScrollRest,
+                                       core::BindWeak(*this, [started](ScribblePagesView& strip) {
+                                           // Scrolling or a drag went on meanwhile.
+                                           if (!strip.held_ || strip.motions_ != started) return;
+                                           strip.held_ = false;
+                                           strip.CancelPan();
+                                           strip.RunDeferred();
+                                       }));
+}
+
 void ScribblePagesView::CancelPan() {
+    held_ = false;
     SetPagesDragged(false);
     CurrentAnchorConstraint->SetConstant(0);
     uint64_t started = motions_;
@@ -325,13 +358,13 @@ void ScribblePagesView::AssignRoles() {
 }
 
 bool ScribblePagesView::Defer(std::function<void()> request) {
-    if (!switching_) return false;
+    if (!switching_ && !held_) return false;
     deferred_.push_back(std::move(request));
     return true;
 }
 
 void ScribblePagesView::RunDeferred() {
-    while (!switching_ && !deferred_.empty()) {
+    while (!switching_ && !held_ && !deferred_.empty()) {
         auto next = std::move(deferred_.front());
         deferred_.erase(deferred_.begin());
         next();

@@ -19,9 +19,10 @@
 namespace scribble {
 
 // The swiping stack of note pages: the current page and two hidden neighbours that travel with
-// it. A horizontal pan (two fingers, one with pencil-only drawing, or touchpad scrolling) drags
-// the current page; releasing at 60 % of the width (a throw counts towards a real page) slides
-// the neighbour in, else the page springs back. Beyond either end a placeholder offers a new
+// it. A horizontal pan (two fingers, one with pencil-only drawing, or wheel and touchpad
+// scrolling) drags the current page; releasing at 60 % of the width (a throw counts towards a
+// real page) slides the neighbour in, else the page springs back (after scrolling, once it has
+// rested a moment). Beyond either end a placeholder offers a new
 // note. Also adds a note after the current one, goes to any page, deletes the current page,
 // and opens the page list from the header's counter.
 class ScribblePagesView : public ui::View,
@@ -82,7 +83,11 @@ class ScribblePagesView : public ui::View,
     void RealizeCurrentPage();
     // The pages follow the fingers: composited from their bitmaps until they rest.
     void SetPagesDragged(bool dragged);
-    // Runs `request` now, or right after the switch in motion has finished.
+    // Scrolling ended short of a switch: the pages stay where it left them for a moment, then
+    // spring back, unless scrolling goes on.
+    void HoldAfterScroll();
+    // Runs `request` now, or right after the switch in motion (or the wait after scrolling) has
+    // finished.
     bool Defer(std::function<void()> request);
     void RunDeferred();
     // The current page holds a stored page (adding after it or deleting it makes sense).
@@ -97,6 +102,10 @@ class ScribblePagesView : public ui::View,
     size_t NeighbourInkBytes() const;
 
     bool switching_ = false;
+    // The pan in motion is driven by scrolling.
+    bool byScroll_ = false;
+    // The pages wait where scrolling left them (HoldAfterScroll).
+    bool held_ = false;
     // Counts pans and switches begun: a spring-back hides the neighbours only if none began since.
     uint64_t motions_ = 0;
     std::vector<std::function<void()>> deferred_;

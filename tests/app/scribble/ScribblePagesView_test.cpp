@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -15,6 +17,7 @@
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 
 namespace scribble {
@@ -328,10 +331,58 @@ TEST_F(ScribblePagesViewTest, ScrollingPagesAndEndsAnEdit) {
     }
     host.Advance(1);
     EXPECT_EQ(Shown(), 1);
-    // A single notch pages nothing.
-    host.Wheel(c, 40, 0);
+    // A single notch (40 points) pages nothing.
+    host.Wheel(c, 1, 0);
     host.Advance(1);
     EXPECT_EQ(Shown(), 1);
+}
+
+// A wheel turned notch by notch, quickly or slowly: the pages follow every notch from the first
+// (never more than a page along), a pause past 60 % of the width turns the page (past the last one
+// it adds a note), and a pause short of it leaves them a moment before they spring back.
+TEST_F(ScribblePagesViewTest, AWheelMovesThePagesNotchByNotchAndSettlesWhenItStops) {
+    struct Case {
+        const char* name;
+        int notches;
+        double gap;  // seconds between notches
+        int64_t from, shown;
+        int pages;  // stored pages once it has settled
+    } cases[] = {
+        {"thirty notches 70 ms apart past the last page", 30, 0.07, 1, 2, 3},
+        {"thirty notches 70 ms apart back from the last page", -30, 0.07, 1, 0, 2},
+        {"slow notches past 60 %", 8, 0.2, 0, 1, 2},
+        {"three slow notches", 3, 0.2, 0, 0, 2},
+        {"a single notch", 1, 0.2, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(2, c.from);
+        const gfx::Point at = StripCentre();
+        const double dir = c.notches < 0 ? -1 : 1;
+        const double step = ui::Window::kWheelStep;
+        double moved = 0;
+        bool turned = false;
+        for (int k = 1; k <= std::abs(c.notches); ++k) {
+            const int64_t before = Shown();
+            host.Wheel(at, dir, 0);
+            turned = turned || Shown() != before;
+            // The pages move with the notch, at most a page; after a page turned, from there.
+            moved = turned ? 0 : std::min(moved + step, Width());
+            if (!turned && !strip->IsSwitching())
+                EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), -dir * moved) << k;
+            host.Advance(c.gap);
+        }
+        // Still where the last notch left them a moment after the scrolling has ended.
+        if (c.shown == c.from) {
+            host.Advance(0.2);
+            EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), -dir * moved);
+        }
+        host.Advance(1.5);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), 0);
+        EXPECT_EQ(static_cast<int>(Positions().size()), c.pages);
+        TearDownStrip();
+    }
 }
 
 TEST_F(ScribblePagesViewTest, RenamingStoresEveryKeystroke) {
