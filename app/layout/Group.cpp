@@ -38,6 +38,22 @@ void Group::Activate() {
     ui::LayoutConstraint::Activate(on);
     // Copied: a handler may register further handlers on this group.
     auto handlers = handlers_;
+    told_ = handlers.size();
+    for (const auto& h : handlers) h(true);
+}
+
+void Group::ActivateAdded() {
+    if (!active_) return;
+    auto& holders = Holders();
+    std::vector<Constraint> on;
+    for (size_t i = counted_; i < constraints_.size(); ++i) {
+        if (++holders[constraints_[i].get()] == 1) on.push_back(constraints_[i]);
+    }
+    counted_ = constraints_.size();
+    ui::LayoutConstraint::Activate(on);
+    auto handlers =
+        std::vector<Handler>(handlers_.begin() + static_cast<long>(told_), handlers_.end());
+    told_ = handlers_.size();
     for (const auto& h : handlers) h(true);
 }
 
@@ -55,6 +71,7 @@ void Group::Deactivate() {
     }
     active_ = false;
     counted_ = 0;
+    told_ = 0;
     ui::LayoutConstraint::Deactivate(off);
     auto handlers = handlers_;
     for (const auto& h : handlers) h(false);

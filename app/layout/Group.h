@@ -30,6 +30,9 @@ class Group {
     void Activate();
     // Constraints that no other active group holds off in one call, then handlers with false.
     void Deactivate();
+    // An active group's constraints and handlers added since it became active (a view built
+    // later): those constraints on, those handlers with true.
+    void ActivateAdded();
 
     bool IsActive() const { return active_; }
     const std::vector<Constraint>& Constraints() const { return constraints_; }
@@ -40,6 +43,7 @@ class Group {
     std::vector<Handler> handlers_;
     bool active_ = false;
     size_t counted_ = 0;  // constraints_[0, counted_) were counted by the last Activate
+    size_t told_ = 0;     // handlers_[0, told_) ran with true
 };
 
 }  // namespace layout

@@ -112,6 +112,20 @@ void Layout::ActivateBase() {
     }
 }
 
+void Layout::ActivateAdded() {
+    Machine& m = M();
+    // By index: a handler may register further groups.
+    for (size_t i = 0, count = m.groups.size(); i < count; ++i) {
+        if (!m.groups[i].first.Matches(*m.applied)) continue;
+        Group& group = *m.groups[i].second;
+        if (group.IsActive()) {
+            group.ActivateAdded();
+        } else {
+            group.Activate();
+        }
+    }
+}
+
 void Layout::Apply() {
     Machine& m = M();
     // Both sides are decided before anything switches (handlers may write Target).

@@ -59,6 +59,9 @@ class Layout {
     static std::vector<LG> MatchingGroups(const PropState& state);
     // The groups that match a state without properties: only the always-on group.
     static void ActivateBase();
+    // What was registered since the last switch under the groups Applied matches (a view built
+    // after the screen): on now, as if it had been there all along.
+    static void ActivateAdded();
     // Deactivates the groups of Applied that Target no longer matches, then activates the
     // groups Target newly matches; Applied becomes a copy of Target.
     static void Apply();

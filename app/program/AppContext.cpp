@@ -11,6 +11,7 @@
 #include "app/scribble/ScribbleServices.h"
 #include "app/settings/AppSettings.h"
 #include "platform/core/KeptAside.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/store/Container.h"
 
@@ -30,6 +31,7 @@ AppContext::~AppContext() {
     // The pad's services were set for this run (they reach its main screen); they go with it.
     scribble::ScribbleServices::ShareMenuElements = nullptr;
     scribble::ScribbleServices::ShowTutorial = nullptr;
+    scribble::ScribbleServices::OpenPageStore = nullptr;
     // The settings and the page store stop being the shared ones before their objects go.
     settings.reset();
     if (pages && scribble::CalcDatabase::Shared() == pages)
@@ -38,7 +40,7 @@ AppContext::~AppContext() {
     pageContainer.reset();
 }
 
-void AppContext::OpenPageStore() {
+bool AppContext::OpenPageStore() {
     std::string error;
     auto path = scribble::CalculatorModel::DefaultPath(&error);
     if (path) pageContainer = scribble::CalculatorModel::Open(path, &error);
@@ -47,16 +49,34 @@ void AppContext::OpenPageStore() {
         const std::string file = path ? path->string() : std::string("CalculatorModel.sqlite");
         core::Log::Warning("Unresolved error " + error + ", " + file);
         scribble::CalcDatabase::SetShared(nullptr);
-        return;
+        pageStoreError = error;
+        return false;
     }
+    pageStoreError.reset();
     if (const auto& kept = pageContainer->Kept()) {
-        auto notes = kept->rows.find(scribble::ScribblePadPage::kEntity);
-        core::KeptAside::Describe(kept->file, KeptAsideAlert::RecoveredNotes(
-                                                  notes == kept->rows.end() ? 0 : notes->second));
+        using Page = scribble::ScribblePadPage;
+        auto count = [](const auto& map, const std::string& key) -> int64_t {
+            auto it = map.find(key);
+            return it == map.end() ? 0 : it->second;
+        };
+        auto holding = kept->holding.find(Page::kEntity);
+        auto held = [&](const char* attribute) {
+            return holding == kept->holding.end() ? 0 : count(holding->second, attribute);
+        };
+        core::KeptAside::Describe(
+            kept->file, KeptAsideAlert::RecoveredNotes(count(kept->rows, Page::kEntity),
+                                                       held(Page::kName), held(Page::kDrawing),
+                                                       count(kept->whole, Page::kEntity)));
+    }
+    for (const auto& companion : pageContainer->KeptCompanions()) {
+        core::KeptAside::Describe(
+            companion, core::Localization::Tr("It held none of your notes: they are all there.",
+                                              "start alert"));
     }
     pages = std::make_shared<scribble::CalcDatabase>(*pageContainer);
     scribble::CalcDatabase::SetShared(pages);
     pages->UpdatePageCount();
+    return true;
 }
 
 }  // namespace program

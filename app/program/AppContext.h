@@ -47,8 +47,9 @@ class AppContext {
     AppContext& operator=(const AppContext&) = delete;
 
     // Opens the scribble pad's page store and makes it the shared one. When it cannot be opened
-    // the pages are unavailable for the run; the calculator works as ever.
-    void OpenPageStore();
+    // the pages are unavailable until the pad's next opening tries again (the file is left as
+    // it is, the reason kept in pageStoreError); the calculator works as ever.
+    bool OpenPageStore();
     // The main screen's controller, null before the scene made it or after it went.
     std::shared_ptr<MainViewController> MainScreen() const { return mainScreen.lock(); }
 
@@ -56,6 +57,8 @@ class AppContext {
     layout::LayoutMachine layout;
     std::unique_ptr<store::Container> pageContainer;
     std::shared_ptr<scribble::CalcDatabase> pages;
+    // Why the page store could not be opened, until the user was told.
+    std::optional<std::string> pageStoreError;
     // Made by the main screen while its view loads (the calculator first, then the settings).
     std::unique_ptr<engine::Calculator> calculator;
     std::unique_ptr<settings::AppSettings> settings;

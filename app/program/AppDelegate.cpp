@@ -31,6 +31,15 @@ bool AppDelegate::WillFinishLaunching() {
         if (auto main = self ? self->context_->MainScreen() : nullptr)
             settings::WhatsNew::ShowScribblePadTutorial(*main, force);
     };
+    // A run that started without its page store tries again when the pad is opened.
+    scribble::ScribbleServices::OpenPageStore = [weakSelf]() {
+        auto self = weakSelf.lock();
+        if (!self) return false;
+        AppContext& context = *self->context_;
+        const bool open = context.OpenPageStore();
+        if (auto main = context.MainScreen()) main->TellPageStore();
+        return open;
+    };
     // The page menu's "Share Note" rows: the page's export menu, which sits above the pad.
     scribble::ScribbleServices::ShareMenuElements =
         exports::ScribblePadExportVisualizer::ShareMenuElements;

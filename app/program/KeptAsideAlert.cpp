@@ -30,13 +30,41 @@ void KeptAsideAlert::ShowPending(ui::ViewController& presenter) {
                         Message(entries));
 }
 
-std::string KeptAsideAlert::RecoveredNotes(int64_t notes) {
-    if (notes == 0)
-        return core::Localization::Tr("No note could be recovered from it.", "start alert");
-    if (notes == 1) return core::Localization::Tr("1 note was recovered from it.", "start alert");
-    return core::StringFormat::Apply(
-        core::Localization::Tr("%lld notes were recovered from it.", "start alert"),
-        {static_cast<long long>(notes)});
+std::string KeptAsideAlert::RecoveredNotes(int64_t notes, int64_t named, int64_t inked,
+                                           int64_t whole) {
+    using core::Localization;
+    auto apply = [](const char* text, int64_t n) {
+        return core::StringFormat::Apply(Localization::Tr(text, "start alert"),
+                                         {static_cast<long long>(n)});
+    };
+    if (notes <= 0) return Localization::Tr("No note could be recovered from it.", "start alert");
+    // What came back of each note: its name and ink, one of them, or neither.
+    const int64_t parts[] = {whole, named - whole, inked - whole, notes - named - inked + whole};
+    const char* alone[][2] = {
+        {"1 note was recovered from it, with its name and ink.",
+         "%lld notes were recovered from it, with their names and ink."},
+        {"1 note was recovered from it: its name only, no ink.",
+         "%lld notes were recovered from it: their names only, no ink."},
+        {"1 note was recovered from it: its ink only, no name.",
+         "%lld notes were recovered from it: their ink only, no names."},
+        {"1 note was recovered from it, without name or ink.",
+         "%lld notes were recovered from it, without names or ink."},
+    };
+    const char* counted[] = {"%lld with name and ink", "%lld with the name only",
+                             "%lld with the ink only", "%lld without name or ink"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (parts[i] != notes) continue;
+        return notes == 1 ? Localization::Tr(alone[i][0], "start alert")
+                          : apply(alone[i][1], notes);
+    }
+    std::string text = apply("%lld notes were recovered from it:", notes);
+    std::string separator = " ";
+    for (size_t i = 0; i < 4; ++i) {
+        if (parts[i] <= 0) continue;
+        text += separator + apply(counted[i], parts[i]);
+        separator = ", ";
+    }
+    return text + ".";
 }
 
 }  // namespace program

@@ -20,8 +20,9 @@ class KeptAsideAlert {
     static std::string Message(const std::vector<core::KeptAside::Entry>& entries);
     // Presents the alert for everything kept aside so far (nothing when nothing was).
     static void ShowPending(ui::ViewController& presenter);
-    // The sentence on the notes copied back from a kept page store.
-    static std::string RecoveredNotes(int64_t notes);
+    // The sentence on the notes copied back from a kept page store: how many, and what came
+    // back of them (`named` hold a name, `inked` ink, `whole` both).
+    static std::string RecoveredNotes(int64_t notes, int64_t named, int64_t inked, int64_t whole);
 };
 
 }  // namespace program

@@ -20,6 +20,7 @@
 #include "app/program/AppContext.h"
 #include "app/program/AppState.h"
 #include "app/program/KeptAsideAlert.h"
+#include "app/program/PageStoreAlert.h"
 #include "app/program/SceneDelegate.h"
 #include "app/screens/BuilderMain.h"
 #include "app/scribble/ScribblePadView.h"
@@ -85,6 +86,7 @@ void MainViewController::LoadView() {
     layout::BuilderMain::Build(*root);
     auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
     if (pad) {
+        // The strip may come later (a page store opened after the start).
         std::weak_ptr<scribble::ScribblePadView> weakPad = pad;
         context_.state.SetPageHooks({[weakPad]() -> int64_t {
                                          auto p = weakPad.lock();
@@ -151,13 +153,13 @@ void MainViewController::LoadView() {
 
     context_.state.Load();
     // Without a page store the pad's place would show nothing.
-    if (!pad) {
+    if (!pad || !pad->IsBuilt()) {
         Layout::Target()->Set(LProp::kScribblePad, "closed");
         if (Layout::Saved()->Get(LProp::kScribblePad) == "open")
             Layout::Saved()->Set(LProp::kScribblePad, "closed");
     }
     // The pad's first use: a picture over it offers the tutorial.
-    if (pad && Layout::Target()->Get(LProp::kScribblePad) == "open" &&
+    if (pad && pad->IsBuilt() && Layout::Target()->Get(LProp::kScribblePad) == "open" &&
         core::UserDefaults::Standard().String("ScribblePadTutorialShown").value_or("0.0") == "0.0")
         pad->ShowTutorialOverlay();
 
@@ -231,12 +233,19 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
             tapeView->LayoutIfNeeded();
         }
         if (context_.checksVersion) settings::WhatsNew::CheckVersion(*this);
-        // Above anything else shown at start: what could not be read and where it was kept.
-        KeptAsideAlert::ShowPending(*this);
+        // Above anything else shown at start: what could not be read and where it was kept, and
+        // notes that could not be opened.
+        TellPageStore();
         auto& defaults = core::UserDefaults::Standard();
         if (!defaults.Bool("AlreadyRun")) defaults.Set("AlreadyRun", core::Value(true));
     }
     BecomeFirstResponder();
+}
+
+void MainViewController::TellPageStore() {
+    KeptAsideAlert::ShowPending(*this);
+    if (context_.pageStoreError) PageStoreAlert::Show(*this, *context_.pageStoreError);
+    context_.pageStoreError.reset();
 }
 
 void MainViewController::ViewWillTransitionToSize(gfx::Size size) {

@@ -74,6 +74,8 @@ class MainViewController : public ui::ViewController,
     std::shared_ptr<tape::MemoryPopoverController> MemoryPopover() const { return memoryPopover_; }
     // A hidden key command: its operation string, then a refresh.
     void KeyCommandWithSender(const ui::KeyCommand& command);
+    // Tells, in alerts, what opening the page store kept aside and why it could not open.
+    void TellPageStore();
 
     // ---- view life ----
     void LoadView() override;

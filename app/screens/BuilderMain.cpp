@@ -2,6 +2,7 @@
 
 #include "app/controls/CalcButton.h"
 #include "app/controls/MainScreen.h"
+#include "app/controls/Themable.h"
 #include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
@@ -97,15 +98,10 @@ void BuilderMain::Build(ui::View& root) {
 }
 
 void BuilderMain::PlaceScribblePad(ui::View& root, ui::View& container) {
-    // The scribble pad needs its page store; without one the place stays an empty view, which
-    // Layout does not keep, so nothing mistakes it for the pad.
-    std::shared_ptr<ui::View> pad;
-    if (scribble::CalcDatabase::Shared()) {
-        pad = ui::View::Make<scribble::ScribblePadView>();
-        Layout::SetView(ViewRef::kScribblePadView, pad);
-    } else {
-        pad = ui::View::Make<ui::View>();
-    }
+    // The scribble pad needs its page store; without one it stays an empty place, built when
+    // the store opens (ShowScribblePad).
+    auto pad = ui::View::Make<scribble::ScribblePadView>();
+    Layout::SetView(ViewRef::kScribblePadView, pad);
     pad->SetTranslatesAutoresizingMaskIntoConstraints(false);
     pad->SetAccessibilityIdentifier("scribblepad");
     root.AddSubview(pad);
@@ -183,8 +179,6 @@ void BuilderMain::BuildTopBar(ui::View& root, ui::LayoutGuide& guide) {
     auto scribblePad = std::make_shared<ui::MenuAction>(
         Localization::Tr("Scribble Pad", "calc layout menu"), image("tape.scribblepad"),
         [](ui::MenuAction&) { ShowScribblePad(); }, "layoutmenu.scribblepad");
-    // Unavailable for a run whose page store could not be opened.
-    if (!scribble::CalcDatabase::Shared()) scribblePad->SetAttributes(ui::MenuAction::kDisabled);
     menuButton->SetMenu(std::make_shared<ui::Menu>(
         "", "", std::vector<ui::Menu::Child>{calculatorOnly, sideTape, scribblePad}));
     menuButton->SetShowsMenuAsPrimaryAction(true);
@@ -209,6 +203,16 @@ void BuilderMain::ShowSideTape() {
 }
 
 void BuilderMain::ShowScribblePad() {
+    auto pad = Layout::View<scribble::ScribblePadView>(ViewRef::kScribblePadView);
+    if (pad && !pad->IsBuilt()) {
+        // The run started without its page store: opening the pad tries again (and tells why
+        // when it still cannot). Opened, the pad is built in its place now.
+        auto& open = scribble::ScribbleServices::OpenPageStore;
+        if (!open || !open() || !scribble::CalcDatabase::Shared()) return;
+        pad->BuildUI();
+        Layout::ActivateAdded();
+        controls::ApplyTheme(*pad);
+    }
     SetLayout("above", "open");
     // The first opening offers the pad's tutorial.
     if (scribble::ScribbleServices::ShowTutorial) scribble::ScribbleServices::ShowTutorial(false);

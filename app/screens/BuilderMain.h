@@ -19,7 +19,7 @@ class BuilderMain {
   public:
     static void Build(ui::View& root);
     // The scribble pad (identifier "scribblepad"), registered as ViewRef::kScribblePadView;
-    // an empty view of the same place while the page store is not open.
+    // left empty while the page store is not open.
     static void PlaceScribblePad(ui::View& root, ui::View& container);
     static void BuildTopBar(ui::View& root, ui::LayoutGuide& guide);
     static std::shared_ptr<controls::CalcButton> MakeTopBarButton(ui::View& root,

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/scribble/BackgroundSaver.h"
 #include "app/scribble/UserNotice.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -68,7 +69,21 @@ int64_t NumberAfter(const std::string& name, size_t k) {
 
 }  // namespace
 
-CalcDatabase::CalcDatabase(store::Container& container) : context_(container.ViewContext()) {}
+CalcDatabase::CalcDatabase(store::Container& container)
+    : context_(container.ViewContext()), container_(&container) {}
+
+CalcDatabase::CalcDatabase(store::Context& context) : context_(context) {}
+
+CalcDatabase::~CalcDatabase() = default;
+
+BackgroundSaver* CalcDatabase::Saver() {
+    if (!saver_ && container_) saver_ = std::make_unique<BackgroundSaver>(*container_);
+    return saver_.get();
+}
+
+void CalcDatabase::FinishBackgroundSaves() {
+    if (saver_ && !context_.InTransaction()) saver_->Wait();
+}
 
 std::shared_ptr<CalcDatabase> CalcDatabase::Shared() {
     return gShared;
@@ -136,6 +151,7 @@ std::string CalcDatabase::NewPageName() {
 
 void CalcDatabase::DeletePage(const std::shared_ptr<ScribblePadPage>& page) {
     if (!page) return;
+    FinishBackgroundSaves();
     int position = page->Position();
     bool committed;
     std::string why;
@@ -173,6 +189,7 @@ bool CalcDatabase::Save() {
 }
 
 bool CalcDatabase::SaveAs(const char* operation) {
+    FinishBackgroundSaves();
     std::string error;
     bool saved = context_.Save(&error);
     if (!saved) Print(operation, error);
@@ -181,6 +198,7 @@ bool CalcDatabase::SaveAs(const char* operation) {
 }
 
 void CalcDatabase::ReportSave(bool saved, const std::string& error) {
+    if (!container_) return;  // a thread's own: its owner tells
     if (saved) {
         if (!failing_) return;
         failing_.reset();
@@ -214,6 +232,7 @@ std::shared_ptr<ScribblePadPage> CalcDatabase::PageAt(int position) {
 }
 
 std::unique_ptr<store::Transaction> CalcDatabase::BeginTransaction() {
+    FinishBackgroundSaves();
     return std::make_unique<store::Transaction>(context_);
 }
 

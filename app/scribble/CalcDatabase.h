@@ -14,10 +14,15 @@ namespace scribble {
 // by position, over the store's main context. Failures are printed and fall back. A save that
 // fails leaves its changes pending in the context, so the next save writes them; the user is
 // told when saving starts failing (again for another reason) and when it works again.
+class BackgroundSaver;
+
 class CalcDatabase {
   public:
     explicit CalcDatabase(store::Container& container);
-    virtual ~CalcDatabase() = default;
+    // Over a context of a thread of its own (a save off the main thread): it tells the user
+    // nothing, its owner does, and it has no background saves of its own.
+    explicit CalcDatabase(store::Context& context);
+    virtual ~CalcDatabase();
 
     // The one instance of the application (made by the application at launch).
     static std::shared_ptr<CalcDatabase> Shared();
@@ -49,11 +54,21 @@ class CalcDatabase {
     std::unique_ptr<store::Transaction> BeginTransaction();
     store::Context& Context() { return context_; }
 
+    // The thread that saves ink off the main thread (made on first use); null for a database
+    // over a context of its own.
+    BackgroundSaver* Saver();
+    // Waits for the saves of that thread and delivers their outcomes. The writes of this
+    // database (a save, a transaction, a delete) do so first, so a page's ink written there
+    // never overtakes or follows a write of the main thread unseen.
+    void FinishBackgroundSaves();
+
   private:
     // Saves, printing a failure under `operation`'s name, and reports the outcome.
     bool SaveAs(const char* operation);
 
     store::Context& context_;
+    store::Container* container_ = nullptr;  // none: a thread's own database
+    std::unique_ptr<BackgroundSaver> saver_;
     bool lastCountFailed_ = false;
     // The reason of the failing saves the user was told of.
     std::optional<std::string> failing_;

@@ -9,6 +9,17 @@
 
 namespace scribble {
 
+namespace {
+
+// The name a page view shows is the stored one as read (bytes that are no UTF-8 shown as
+// U+FFFD): written back unchanged, it would replace the stored bytes. Only another name is
+// written.
+void KeepName(ScribblePadPage& page, const std::string& shown) {
+    if (page.Name() != shown) page.SetName(shown);
+}
+
+}  // namespace
+
 std::shared_ptr<ScribblePadPage> PageRepository::InsertPage(int position) {
     const int count = db_.ScribblePadPageCount;
     std::shared_ptr<ScribblePadPage> page;
@@ -41,7 +52,7 @@ std::shared_ptr<ScribblePadPage> PageRepository::AddRecord(int position) {
 }
 
 void PageRepository::Save(ScribblePadPage& page, const std::string& name, int32_t position) {
-    page.SetName(name);
+    KeepName(page, name);
     page.SetPosition(position);
     db_.Save();
 }
@@ -57,12 +68,29 @@ PageRepository::DrawingSave PageRepository::SaveDrawing(ScribblePadPage& page,
                                                         const std::string& name, int32_t position,
                                                         ink::Drawing& drawing,
                                                         std::optional<std::string>& stored) {
-    page.SetName(name);
+    KeepName(page, name);
     page.SetPosition(position);
+    return SaveInk(page, drawing, stored);
+}
+
+PageRepository::DrawingSave PageRepository::SaveInk(ScribblePadPage& page, ink::Drawing& drawing,
+                                                    std::optional<std::string>& stored,
+                                                    std::string* error) {
     std::string bytes;
     bool saved;
+    bool gone = false;
     {
         auto tx = db_.BeginTransaction();
+        if (!tx->HasFailed() && page.RowId()) {
+            auto there = db_.Context().IsStored(page.shared_from_this());
+            gone = there && !*there;
+        }
+        if (gone) {
+            tx->Rollback();
+            // Nothing of it may reach the row of the same id another page could get later.
+            db_.Context().Forget(page.shared_from_this());
+            return DrawingSave::kGone;
+        }
         if (!tx->HasFailed() && !MergeStoredChanges(page, stored, drawing))
             return DrawingSave::kConflict;
         bytes = ink::DrawingCodec::Encode(drawing);
@@ -72,6 +100,7 @@ PageRepository::DrawingSave PageRepository::SaveDrawing(ScribblePadPage& page,
         }
         saved = tx->Commit();
         db_.ReportSave(saved, tx->Error());
+        if (!saved && error) *error = tx->Error();
     }
     if (saved) {
         stored = std::move(bytes);
@@ -115,6 +144,9 @@ bool PageRepository::SaveAsNewPage(const std::string& name, int position,
         auto step = [&tx](auto&& run) {
             if (!tx->HasFailed()) run();
         };
+        // Another program may have changed the number of pages: no gap after the last one.
+        step([&] { db_.UpdatePageCount(); });
+        step([&] { position = std::clamp(position, 0, db_.ScribblePadPageCount); });
         step([&] { db_.ShiftPositions(position - 1, 1); });
         step([&] { copy = db_.InsertPage(position); });
         step([&] {

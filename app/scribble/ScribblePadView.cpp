@@ -11,6 +11,7 @@
 #include "app/layout/Layout.h"
 #include "app/recognition/HandwritingRecognizer.h"
 #include "app/recognition/Mathpix.h"
+#include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalcLAMYManager.h"
 #include "app/scribble/PencilOnlyDrawing.h"
 #include "app/scribble/SPColorPopoverController.h"
@@ -70,7 +71,8 @@ std::weak_ptr<ScribblePadView> ScribblePadView::WeakSelf() {
 
 void ScribblePadView::DidMake() {
     ui::View::DidMake();
-    BuildUI();
+    // Without a page store the pad stays an empty place until one opens (BuildUI then).
+    if (CalcDatabase::Shared()) BuildUI();
 }
 
 // ---- construction ---------------------------------------------------------------------------

@@ -76,7 +76,10 @@ class ScribblePadView : public ui::View,
     virtual void ReapplyTool();
     // Lays the first-use picture over the whole pad, above everything on it.
     virtual void ShowTutorialOverlay();
+    // Builds the strip, the tools and their layout; made without a page store, the pad is an
+    // empty place until this runs.
     virtual void BuildUI();
+    bool IsBuilt() const { return Switcher != nullptr; }
     virtual void BuildToolButtons();
     virtual std::shared_ptr<ui::Menu> MakePageMenu(
         const std::shared_ptr<controls::CalcButton>& moreButton);

@@ -14,6 +14,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/StringFormat.h"
 #include "platform/ink/DrawingCodec.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -225,6 +226,9 @@ void ScribblePageView::BuildProxy() {
 }
 
 void ScribblePageView::ClearContent() {
+    ++content_;
+    if (idleSave_) core::MainQueue::Main().Cancel(idleSave_);
+    idleSave_ = 0;
     if (auto canvas = DrawingArea.lock()) canvas->RemoveFromSuperview();
     DrawingArea.reset();
     ProxyLeftConstraint.reset();
@@ -268,6 +272,10 @@ void ScribblePageView::SavePage() {
     if (PgType != PageType::kDrawable) return;
     auto db = CalcDatabase::Shared();
     if (!db) return;
+    // A save off the main thread still out comes back first: this one writes after it.
+    db->FinishBackgroundSaves();
+    if (idleSave_) core::MainQueue::Main().Cancel(idleSave_);
+    idleSave_ = 0;
     auto canvas = DrawingArea.lock();
     // Only a drawing the user changed is encoded and written: an untouched page costs nothing,
     // and stored bytes this build cannot read stay as they are.
@@ -279,10 +287,16 @@ void ScribblePageView::SavePage() {
         return;
     }
     ink::Drawing drawing = canvas->Drawing();
-    if (pages.SaveDrawing(*PageData, Title, Clamp32(Position), drawing, loaded_) ==
-        PageRepository::DrawingSave::kConflict) {
-        KeepBoth(drawing);
-        return;
+    switch (pages.SaveDrawing(*PageData, Title, Clamp32(Position), drawing, loaded_)) {
+        case PageRepository::DrawingSave::kConflict:
+            KeepBoth(drawing);
+            return;
+        case PageRepository::DrawingSave::kGone:
+            KeepAsCopy(drawing);
+            return;
+        case PageRepository::DrawingSave::kSaved:
+        case PageRepository::DrawingSave::kPending:
+            break;
     }
     if (drawing.Strokes().size() != canvas->Drawing().Strokes().size()) {
         canvas->SetDrawing(drawing);  // what the other program added shows here too
@@ -306,8 +320,101 @@ void ScribblePageView::KeepBoth(const ink::Drawing& drawing) {
     LoadPage(record->Position(), nullptr);
 }
 
+void ScribblePageView::KeepAsCopy(const ink::Drawing& drawing) {
+    // Another program deleted this note while it was drawn on here: the ink becomes a note of its
+    // own where the deleted one was, named as its copy.
+    auto db = CalcDatabase::Shared();
+    const std::string name = core::StringFormat::Apply(
+        core::Localization::Tr("%@ copy", "scribble pad page name"), {Title});
+    const int32_t at = Clamp32(Position);
+    PageData.reset();
+    // Else the ink stays on the canvas, for the next save, which makes the copy then.
+    if (!PageRepository(*db).SaveAsNewPage(name, at, drawing)) return;
+    UserNotice::Show(core::Localization::Tr("This note was deleted by another program",
+                                            "scribble pad merge alert"),
+                     core::StringFormat::Apply(
+                         core::Localization::Tr("What you drew on it is kept as the note “%@”.",
+                                                "scribble pad merge alert"),
+                         {name}));
+    savedChanges_ = changes_;
+    Empty();
+    LoadPage(std::min<int64_t>(at, std::max(0, db->ScribblePadPageCount - 1)), nullptr);
+}
+
 void ScribblePageView::CanvasViewDrawingDidChange(ink::CanvasView& canvas) {
-    if (&canvas == DrawingArea.lock().get()) ++changes_;
+    if (&canvas != DrawingArea.lock().get()) return;
+    ++changes_;
+    ScheduleIdleSave();
+}
+
+void ScribblePageView::ScheduleIdleSave() {
+    auto& queue = core::MainQueue::Main();
+    if (idleSave_) queue.Cancel(idleSave_);
+    idleSave_ = queue.AsyncAfter(kIdleSaveDelay, core::BindWeak(*this, [](ScribblePageView& self) {
+                                     self.idleSave_ = 0;
+                                     self.IdleSave();
+                                 }));
+}
+
+void ScribblePageView::IdleSave() {
+    auto db = CalcDatabase::Shared();
+    auto canvas = DrawingArea.lock();
+    if (PgType != PageType::kDrawable || !db || !canvas || changes_ == savedChanges_ ||
+        !damage_.empty())
+        return;
+    auto* saver = db->Saver();
+    // A page without a stored record, or with changes waiting in the main context (a save that
+    // failed), is saved here as at a page switch: the main context writes what it holds.
+    if (!saver || !PageData || !PageData->RowId() || PageData->HasChanges()) {
+        SavePage();
+        return;
+    }
+    const ink::Drawing& drawing = canvas->Drawing();
+    saver->Save(*PageData->RowId(), drawing, loaded_,
+                core::BindWeak(*this, [content = content_, changes = changes_,
+                                       strokes = drawing.Strokes().size()](
+                                          ScribblePageView& self, BackgroundSaver::Outcome& out) {
+                    self.SavedInBackground(content, changes, strokes, out);
+                }));
+}
+
+void ScribblePageView::SavedInBackground(uint64_t content, uint64_t changes, size_t strokes,
+                                         BackgroundSaver::Outcome& outcome) {
+    auto db = CalcDatabase::Shared();
+    // The view shows another page now (or none): the save of its own stands as it is.
+    if (content != content_ || !db) return;
+    using Result = PageRepository::DrawingSave;
+    switch (outcome.result) {
+        case Result::kSaved:
+            break;
+        case Result::kPending:
+            db->ReportSave(false, outcome.error);
+            return;
+        case Result::kConflict:
+        case Result::kGone:
+            // The page's own save keeps both versions, or the ink as a copy, and tells.
+            core::MainQueue::Main().Async(core::BindWeak(*this, [content](ScribblePageView& self) {
+                if (self.content_ == content) self.SavePage();
+            }));
+            return;
+    }
+    loaded_ = std::move(outcome.stored);
+    savedChanges_ = std::max(savedChanges_, changes);
+    if (PageData) db->Context().Refresh(PageData);
+    db->ReportSave(true);
+    auto canvas = DrawingArea.lock();
+    const auto& saved = outcome.drawing.Strokes();
+    if (!canvas || saved.size() <= strokes) return;
+    // What another program had added shows here too.
+    ink::Drawing shown = canvas->Drawing();
+    for (size_t i = strokes; i < saved.size(); ++i) shown.Append(saved[i]);
+    const bool clean = changes_ == changes;
+    canvas->SetDrawing(std::move(shown));
+    if (clean) {
+        savedChanges_ = changes_;
+        if (idleSave_) core::MainQueue::Main().Cancel(idleSave_);
+        idleSave_ = 0;
+    }
 }
 
 void ScribblePageView::Rename(const std::string& name) {

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/controls/Themable.h"
+#include "app/scribble/BackgroundSaver.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadPage.h"
 #include "app/scribble/ScribblePageInfoView.h"
 #include "app/scribble/ScribblePageProxyView.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Subscription.h"
 #include "platform/ink/CanvasViewDelegate.h"
 #include "platform/ink/Drawing.h"
@@ -29,6 +31,9 @@ class ScribblePageView : public ui::View,
                          public ink::CanvasViewDelegate {
   public:
     enum class PageType : uint8_t { kEmpty = 0, kDrawable = 1, kCreateProxy = 2 };
+    // Seconds without a change of the ink after which it is saved (off the main thread), so a
+    // crash or a kill loses at most that much.
+    static constexpr double kIdleSaveDelay = 2;
 
     explicit ScribblePageView(const std::shared_ptr<ScribblePagesView>& parent);
 
@@ -81,12 +86,24 @@ class ScribblePageView : public ui::View,
     bool EnsureRecord();
     // Keeps a drawing that could not be merged with the stored one as a new page after this.
     void KeepBoth(const ink::Drawing& drawing);
+    // Keeps a drawing whose page another program deleted as a new page in its place.
+    void KeepAsCopy(const ink::Drawing& drawing);
     // The user chose to edit a page whose drawing could not be read whole.
     void AcceptDamage();
+    // The ink changed: it is saved once it stays unchanged for kIdleSaveDelay.
+    void ScheduleIdleSave();
+    void IdleSave();
+    // A save off the main thread asked for when the page's content was `content` and its
+    // changes numbered `changes` came back.
+    void SavedInBackground(uint64_t content, uint64_t changes, size_t strokes,
+                           BackgroundSaver::Outcome& outcome);
     // Changes of the canvas's drawing (strokes, erasing, a drawing set), and their number when
     // the drawing was set or last saved.
     uint64_t changes_ = 0;
     uint64_t savedChanges_ = 0;
+    // Moves whenever the view shows other content (a save's outcome for the old one is dropped).
+    uint64_t content_ = 0;
+    core::MainQueue::TimerId idleSave_ = 0;
     // The stored drawing as loaded or last saved here: what a save compares the store with.
     std::optional<std::string> loaded_;
     // What could not be read of the stored drawing (empty when all was); told once per load.

@@ -4,5 +4,6 @@ namespace scribble {
 
 ScribbleServices::ShareMenuProvider ScribbleServices::ShareMenuElements;
 ScribbleServices::TutorialPresenter ScribbleServices::ShowTutorial;
+ScribbleServices::StoreOpener ScribbleServices::OpenPageStore;
 
 }  // namespace scribble

@@ -27,9 +27,14 @@ class ScribbleServices {
     // Shows the pad's tutorial; unless `force`, only when it has not been shown yet.
     using TutorialPresenter = std::function<void(bool force)>;
 
+    // Opens the page store of a run that started without one (the user is told why when it
+    // still cannot be opened); true when it is open.
+    using StoreOpener = std::function<bool()>;
+
     // Unset until export is wired: the page menu's "Share Note" is then disabled.
     static ShareMenuProvider ShareMenuElements;
     static TutorialPresenter ShowTutorial;
+    static StoreOpener OpenPageStore;
 };
 
 }  // namespace scribble

@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -64,14 +65,37 @@ std::optional<std::string> QueryText(sqlite3* db, const std::string& sql, std::s
     return out;
 }
 
+// Up to `n` bytes from the start of a regular file, opened without blocking (a FIFO put in a
+// file's place would otherwise hang the open); nullopt for anything else or a failed read.
+std::optional<std::string> Head(const fs::path& path, size_t n) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string bytes(n, '\0');
+        size_t got = 0;
+        while (got < n) {
+            ssize_t r = ::read(fd, bytes.data() + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        bytes.resize(got);
+        out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
+}
+
 // A write-ahead log that SQLite would not recognise belongs to some other file: replaying or
 // discarding it silently could lose what it holds, so it is kept aside with the database.
 bool ForeignLog(const fs::path& wal) {
     std::error_code ec;
     if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0) return false;
-    std::ifstream in(wal, std::ios::binary);
-    unsigned char h[8] = {};
-    if (!in.read(reinterpret_cast<char*>(h), 8)) return true;
+    auto head = Head(wal, 8);
+    if (!head || head->size() < 8) return true;
+    auto h = reinterpret_cast<const unsigned char*>(head->data());
     uint32_t magic = (h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
     uint32_t version = (h[4] << 24) | (h[5] << 16) | (h[6] << 8) | h[7];
     return (magic != 0x377f0682 && magic != 0x377f0683) || version != 3007000;
@@ -82,10 +106,8 @@ bool ForeignLog(const fs::path& wal) {
 bool ForeignFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) return false;
-    std::ifstream in(path, std::ios::binary);
-    char h[16] = {};
-    in.read(h, 16);
-    return in.gcount() < 16 || std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16);
+    auto head = Head(path, 16);
+    return !head || *head != std::string_view("SQLite format 3\0", 16);
 }
 
 // Columns of each table, read from the file.
@@ -159,17 +181,19 @@ std::optional<std::set<std::string>> SchemaNames(sqlite3* db, std::string* error
     return names;
 }
 
-// How the file's schema fits the model. An empty file is made; a file of this program lacking
-// a table (or an index) gets it, which loses nothing. A file holding none of the model's tables
-// is another program's, and one whose tables lack a column of the model cannot be used: both
-// are kept aside as they are. A newer file is only checked: it is never changed.
+// How the file's schema fits the model. An empty file is made, and an older one gets the tables
+// later versions added; a missing index is made, which loses nothing. A file of the model's
+// version that lacks one of its tables lost it (its rows were in it, or refer to rows that were),
+// a file holding none of the model's tables is another program's, and one whose tables lack a
+// column of the model cannot be used: all are kept aside as they are. A newer file is only
+// checked: it is never changed.
 struct Fit {
     bool matches = false;
     std::string missing;  // statements making what is absent
     std::string why;      // when it does not match
 };
 
-Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
+Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion, bool makesTables) {
     const bool newer = fileVersion > m.version;
     // An older file's columns are checked once the model's steps have run.
     const bool older = fileVersion > 0 && fileVersion < m.version;
@@ -199,7 +223,7 @@ Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
     };
     for (const Entity& e : m.entities) {
         if (!names->count(e.name)) {
-            if (newer) return lacks(e.name, "");
+            if (newer || !makesTables) return lacks(e.name, "");
             fit.missing += CreateTable(e);
         } else {
             auto cols = Columns(db, e.name);
@@ -213,7 +237,7 @@ Fit CheckSchema(sqlite3* db, const Model& m, int fileVersion) {
             if (e.attributes[i].type != Attribute::Type::kBlob) continue;
             const std::string table = BlobTable(e, i);
             if (!names->count(table)) {
-                if (newer) return lacks(table, "");
+                if (newer || !makesTables) return lacks(table, "");
                 fit.missing += CreateBlobTable(e, i);
                 continue;
             }
@@ -369,13 +393,43 @@ void CopyModel(sqlite3* from, sqlite3* to, const Model& m) {
     }
 }
 
+// What the store `db` holds of each entity: its rows, how many hold a value of each optional
+// attribute, and how many hold one of every optional attribute.
+void CountRecovered(sqlite3* db, const Model& m, Container::KeptFile& out) {
+    for (const Entity& e : m.entities) {
+        std::string sql = "SELECT count(*)", every;
+        std::vector<std::string> names;
+        for (size_t i = 0; i < e.attributes.size(); ++i) {
+            const Attribute& a = e.attributes[i];
+            if (!a.optional) continue;
+            std::string holds = a.type == Attribute::Type::kBlob
+                                    ? "(id IN (SELECT id FROM " + Quoted(BlobTable(e, i)) +
+                                          " WHERE value IS NOT NULL))"
+                                    : "(" + Quoted(a.name) + " IS NOT NULL)";
+            sql += ", total(" + holds + ")";
+            every += (every.empty() ? "" : " AND ") + holds;
+            names.push_back(a.name);
+        }
+        sql += ", total(" + (every.empty() ? std::string("1") : every) + ") FROM " + Quoted(e.name);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            out.rows[e.name] = sqlite3_column_int64(st, 0);
+            for (size_t k = 0; k < names.size(); ++k) {
+                out.holding[e.name][names[k]] = sqlite3_column_int64(st, static_cast<int>(k + 1));
+            }
+            out.whole[e.name] = sqlite3_column_int64(st, static_cast<int>(names.size() + 1));
+        }
+        sqlite3_finalize(st);
+    }
+}
+
 // Copies what can still be read of the model's tables in the file kept at `kept` (opened read
-// only, never changed) into the new store `to`, in one transaction. The rows of each entity the
+// only, never changed) into the new store `to`, in one transaction; `out` then tells what the
 // new store holds.
-std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const Model& m) {
-    std::map<std::string, int64_t> rows;
+void Recover(const fs::path& kept, sqlite3* to, const Model& m, Container::KeptFile& out) {
     std::error_code ec;
-    if (!fs::is_regular_file(kept, ec)) return rows;
+    if (!fs::is_regular_file(kept, ec)) return;
     const fs::path wal = Companion(kept, "-wal");
     const bool hadLog = fs::exists(wal, ec);
     sqlite3* from = nullptr;
@@ -389,16 +443,12 @@ std::map<std::string, int64_t> Recover(const fs::path& kept, sqlite3* to, const 
     // The read-only connection makes an index and an empty log beside a file in log mode.
     fs::remove(Companion(kept, "-shm"), ec);
     if (!hadLog && fs::file_size(wal, ec) == 0) fs::remove(wal, ec);
-    if (!open) return rows;
+    if (!open) return;
     if (!Exec(to, "COMMIT", nullptr)) {
         Exec(to, "ROLLBACK", nullptr);
-        return rows;
+        return;
     }
-    for (const Entity& e : m.entities) {
-        auto n = QueryText(to, "SELECT count(*) FROM " + Quoted(e.name), nullptr);
-        rows[e.name] = n && !n->empty() ? std::stoll(*n) : 0;
-    }
-    return rows;
+    CountRecovered(to, m, out);
 }
 
 // Runs after each commit, outside the write lock, with the log's size in pages.
@@ -484,6 +534,19 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     Fit fit;
     std::string aside;  // why the file is kept aside; empty while it is used
     bool corrupt = false;
+    // A log or journal that is no regular file (a FIFO, a device, a folder) holds nothing of the
+    // store, but SQLite would wait on it for ever or fail: it alone is kept aside.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const fs::path companion = Companion(path, suffix);
+        if (!NotARegularFile(companion)) continue;
+        auto kept = core::AtomicFile::KeepAside(companion);
+        if (!kept)
+            return fail("cannot open " + path.string() + ": " + companion.string() +
+                        " is not a regular file and cannot be moved");
+        core::Log::Warning("store " + path.string() + ": " + companion.string() +
+                           " is not a regular file; kept aside as " + kept->string());
+        c->keptCompanions_.push_back(*kept);
+    }
     if (NotARegularFile(path)) {
         aside = "not a regular file";
     } else if (ForeignFile(path) || ForeignLog(Companion(path, "-wal"))) {
@@ -495,7 +558,7 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         auto version = QueryText(db, "PRAGMA user_version", &why);
         if (!version) return fail("cannot read the version of " + path.string() + ": " + why);
         fileVersion = std::stoi(*version);
-        fit = CheckSchema(db, m, fileVersion);
+        fit = CheckSchema(db, m, fileVersion, fileVersion < m.version);
         if (!fit.matches) aside = "version " + *version + ": " + fit.why;
     }
 
@@ -509,7 +572,7 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
                            ", starting a fresh one");
         if (NotARegularFile(path) || !OpenChecked(path, db, &why, &corrupt)) return false;
         fileVersion = 0;
-        fit = CheckSchema(db, m, 0);
+        fit = CheckSchema(db, m, 0, true);
         return true;
     };
     if (!aside.empty() && !keepAside()) return fail("cannot open " + path.string() + ": " + why);
@@ -530,7 +593,7 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
             return false;
         }
         if (older) {
-            fit = CheckSchema(db, m, m.version);
+            fit = CheckSchema(db, m, m.version, true);
             if (!fit.matches) {
                 Exec(db, "ROLLBACK", nullptr);
                 aside = "version " + std::to_string(fileVersion) + " upgraded: " + fit.why;
@@ -580,7 +643,10 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         if (!keepAside()) return fail("cannot open " + path.string() + ": " + why);
     }
     fileVersion = std::max(fileVersion, m.version);
-    if (kept) c->kept_ = KeptFile{*kept, aside, Recover(*kept, db, m)};
+    if (kept) {
+        c->kept_ = KeptFile{*kept, aside, {}, {}, {}};
+        Recover(*kept, db, m, *c->kept_);
+    }
     c->fileVersion_ = fileVersion;
     c->context_ = std::make_unique<Context>(db, c->model_);
     if (c->journal_ == "wal") {
@@ -592,6 +658,23 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         sqlite3_wal_hook(db, &Committed, c->checkpointer_.get());
     }
     return c;
+}
+
+std::unique_ptr<Context> Container::OpenContext(std::string* error) {
+    sqlite3* db = nullptr;
+    std::string why;
+    // The file's journal mode is the file's; the rest is each connection's own.
+    bool ok =
+        sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, 2000) == SQLITE_OK && Exec(db, "PRAGMA synchronous=FULL", &why) &&
+        Exec(db, "PRAGMA cache_size=-8192", &why) && Exec(db, "PRAGMA secure_delete=FAST", &why);
+    if (!ok) {
+        if (error) *error = !why.empty() ? why : db ? sqlite3_errmsg(db) : "out of memory";
+        Close(db);
+        return nullptr;
+    }
+    if (checkpointer_) sqlite3_wal_hook(db, &Committed, checkpointer_.get());
+    return std::make_unique<Context>(db, model_, true);
 }
 
 Container::~Container() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/store/Checkpointer.h"
 #include "platform/store/Context.h"
@@ -22,12 +23,14 @@ namespace store {
 //
 // Opening keeps aside, untouched (with its -wal and -journal files under the same stamp; the
 // -shm index is deleted), with one warning: a path that is not a regular file, a corrupt file,
-// another program's file (none of the model's tables) and one whose tables lack a column of the
-// model. A fresh file then takes its place, and every row of the model's tables that can still
-// be read from the kept file is copied into it. A file is created readable by its owner only.
+// another program's file (none of the model's tables), one whose tables lack a column of the
+// model and one of the model's version that lacks one of its tables. A fresh file then takes its
+// place, and every row of the model's tables that can still be read from the kept file is copied
+// into it. A log or journal beside the file that is no regular file is kept aside alone (it
+// holds nothing; SQLite would wait on it or fail). A file is created readable by its owner only.
 // An older file is upgraded by the model's steps in one transaction, which also makes a table
-// or index that is absent. A newer file opens as it is when every table and column of the
-// model is there, and is kept aside when not.
+// or index that is absent (an index is made in any file of this program). A newer file opens as
+// it is when every table and column of the model is there, and is kept aside when not.
 class Container {
   public:
     static std::unique_ptr<Container> Open(Model model, const std::filesystem::path& path,
@@ -37,6 +40,10 @@ class Container {
     Container& operator=(const Container&) = delete;
 
     Context& ViewContext() { return *context_; }
+    // A context of its own over a connection of its own to the same file, for the thread that
+    // calls this (a save off the main thread); null with `error` when it cannot be opened. It
+    // must go before the container.
+    std::unique_ptr<Context> OpenContext(std::string* error = nullptr);
     const Model& GetModel() const { return model_; }
     const std::filesystem::path& Path() const { return path_; }
     // "wal" or "delete".
@@ -49,8 +56,15 @@ class Container {
         std::filesystem::path file;  // where it is now
         std::string reason;
         std::map<std::string, int64_t> rows;  // rows of each entity the fresh store holds
+        // Of those rows, how many hold a value of each optional attribute (entity, then
+        // attribute), and how many hold a value of every one.
+        std::map<std::string, std::map<std::string, int64_t>> holding;
+        std::map<std::string, int64_t> whole;
     };
     const std::optional<KeptFile>& Kept() const { return kept_; }
+    // A log or journal beside the file that was no regular file, kept aside where it is now:
+    // the store itself opened as it was.
+    const std::vector<std::filesystem::path>& KeptCompanions() const { return keptCompanions_; }
 
   private:
     Container(Model model, std::filesystem::path path)
@@ -64,6 +78,7 @@ class Container {
     std::string journal_;
     int fileVersion_ = 0;
     std::optional<KeptFile> kept_;
+    std::vector<std::filesystem::path> keptCompanions_;
 };
 
 }  // namespace store

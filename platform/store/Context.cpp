@@ -60,27 +60,22 @@ bool BindValue(sqlite3_stmt* s, int index, const Value& v, Attribute::Type type)
                              SQLITE_STATIC) == SQLITE_OK;
 }
 
-// A column as the attribute's type: a hand-edited file's wrong type reads as absent, an integer
-// outside 32 bits is clamped.
+// A column as the attribute's type. Text and blobs read as their bytes whichever of the two a
+// hand-edited file stored, and a number stored there as its digits: only NULL is absent, so what
+// another program put there is never taken for nothing and replaced. An integer attribute of
+// another type reads as absent; one outside 32 bits is clamped.
 Value ReadColumn(sqlite3_stmt* s, int column, Attribute::Type type) {
     int t = sqlite3_column_type(s, column);
-    switch (type) {
-        case Attribute::Type::kInt32:
-            if (t != SQLITE_INTEGER) return {};
-            return static_cast<int32_t>(
-                std::clamp<sqlite3_int64>(sqlite3_column_int64(s, column), INT32_MIN, INT32_MAX));
-        case Attribute::Type::kText:
-            if (t != SQLITE_TEXT) return {};
-            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                               static_cast<size_t>(sqlite3_column_bytes(s, column)));
-        case Attribute::Type::kBlob: {
-            if (t != SQLITE_BLOB) return {};
-            const void* data = sqlite3_column_blob(s, column);
-            size_t n = static_cast<size_t>(sqlite3_column_bytes(s, column));
-            return data ? std::string(static_cast<const char*>(data), n) : std::string();
-        }
+    if (t == SQLITE_NULL) return {};
+    if (type == Attribute::Type::kInt32) {
+        if (t != SQLITE_INTEGER) return {};
+        return static_cast<int32_t>(
+            std::clamp<sqlite3_int64>(sqlite3_column_int64(s, column), INT32_MIN, INT32_MAX));
     }
-    return {};
+    const void* data = t == SQLITE_BLOB ? sqlite3_column_blob(s, column)
+                                        : static_cast<const void*>(sqlite3_column_text(s, column));
+    size_t n = static_cast<size_t>(sqlite3_column_bytes(s, column));
+    return data ? std::string(static_cast<const char*>(data), n) : std::string();
 }
 
 std::string DbError(sqlite3* db) {
@@ -135,8 +130,8 @@ bool Object::HasChanges() const {
 
 // ---- Context ----
 
-Context::Context(sqlite3* db, const Model& model)
-    : db_(db), model_(model), thread_(std::this_thread::get_id()) {}
+Context::Context(sqlite3* db, const Model& model, bool owns)
+    : db_(db), owns_(owns), model_(model), thread_(std::this_thread::get_id()) {}
 
 Context::~Context() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -144,6 +139,7 @@ Context::~Context() {
         if (auto o = weak.lock()) o->context_ = nullptr;
     }
     for (auto& o : pending_) o->context_ = nullptr;
+    if (owns_) sqlite3_close_v2(db_);
 }
 
 sqlite3_stmt* Context::Prepare(const std::string& sql) {
@@ -408,9 +404,12 @@ bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
     }
     bool blob = e.attributes[index].type == Attribute::Type::kBlob;
     // A blob's type is read first (its record header only); its bytes then go straight from
-    // the store's pages into the value, without the whole-value buffer a column read makes.
+    // the store's pages into the value, without the whole-value buffer a column read makes. A
+    // number stored in its place reads as its digits.
     Statement st(
-        Prepare(blob ? "SELECT typeof(value) FROM " + Quoted(BlobTable(e, index)) + " WHERE id = ?1"
+        Prepare(blob ? "SELECT typeof(value), CASE WHEN typeof(value) IN ('integer', 'real') THEN "
+                       "CAST(value AS TEXT) END FROM " +
+                           Quoted(BlobTable(e, index)) + " WHERE id = ?1"
                      : "SELECT " + Quoted(e.attributes[index].name) + " FROM " + Quoted(e.name) +
                            " WHERE id = ?1"));
     if (!st || sqlite3_bind_int64(st.Get(), 1, row) != SQLITE_OK) {
@@ -420,14 +419,17 @@ bool Context::ReadStored(const Entity& e, int64_t row, size_t index, Value& out,
     int rc = sqlite3_step(st.Get());
     if (rc == SQLITE_ROW && blob) {
         auto type = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
-        Value value;  // a wrong type reads as absent
-        if (type && std::string_view(type) == "blob") {
+        std::string_view kind = type ? type : "";
+        Value value;
+        if (kind == "blob" || kind == "text") {
             auto bytes = ReadBlob(BlobTable(e, index), row, &why);
             if (!bytes) {
                 Failed(why, error);
                 return false;
             }
             value = std::move(*bytes);
+        } else if (kind != "null") {
+            value = ReadColumn(st.Get(), 1, Attribute::Type::kBlob);
         }
         out = std::move(value);
         return true;
@@ -459,6 +461,45 @@ std::optional<Value> Context::StoredValue(const std::shared_ptr<Object>& object,
     if (!ReadStored(*object->entity_, *object->rowId_, object->Index(attribute), value, error))
         return std::nullopt;
     return value;
+}
+
+std::optional<bool> Context::IsStored(const std::shared_ptr<Object>& object, std::string* error) {
+    AssertMainThread();
+    if (!object || object->context_ != this || !object->rowId_) {
+        if (error) *error = "not a saved object of this context";
+        return std::nullopt;
+    }
+    if (auto fault = ScopedFault::Check(ScopedFault::Kind::kFetch)) {
+        Failed(*fault, error);
+        return std::nullopt;
+    }
+    Statement st(Prepare("SELECT 1 FROM " + Quoted(object->entity_->name) + " WHERE id = ?1"));
+    if (!st || sqlite3_bind_int64(st.Get(), 1, *object->rowId_) != SQLITE_OK) {
+        Failed(DbError(db_), error);
+        return std::nullopt;
+    }
+    int rc = sqlite3_step(st.Get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        Failed(DbError(db_), error);
+        return std::nullopt;
+    }
+    return rc == SQLITE_ROW;
+}
+
+void Context::Forget(const std::shared_ptr<Object>& object) {
+    AssertMainThread();
+    if (!object || object->context_ != this) return;
+    ++changes_;
+    if (object->rowId_) {
+        auto it = registered_.find(Key{object->entity_, *object->rowId_});
+        if (it != registered_.end() && it->second.lock() == object) registered_.erase(it);
+    }
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), object), pending_.end());
+    object->held_ = false;
+    object->inserted_ = false;
+    object->deleted_ = false;
+    object->changed_.assign(object->changed_.size(), false);
+    object->context_ = nullptr;
 }
 
 std::optional<std::vector<std::shared_ptr<Object>>> Context::Fetch(const FetchRequest& request,
@@ -669,22 +710,66 @@ void Context::RefreshAllObjects() {
             continue;
         }
         ++it;
-        const Entity& e = *o->entity_;
-        std::vector<size_t> reread;
-        for (size_t i = 0; i < e.attributes.size(); ++i) {
-            if (o->changed_[i] || !o->loaded_[i]) continue;
-            if (e.attributes[i].type == Attribute::Type::kBlob) {
-                o->loaded_[i] = false;
-                o->values_[i] = Value{};
-            } else {
-                reread.push_back(i);
-            }
-        }
-        for (size_t i : reread) {
-            o->loaded_[i] = false;
-            LoadAttribute(*o, i);
+        RefreshObject(*o);
+    }
+}
+
+void Context::Refresh(const std::shared_ptr<Object>& object) {
+    AssertMainThread();
+    if (!object || object->context_ != this || !object->rowId_) return;
+    ++changes_;
+    RefreshObject(*object);
+}
+
+void Context::RefreshObject(Object& o) {
+    const Entity& e = *o.entity_;
+    std::vector<size_t> reread;
+    for (size_t i = 0; i < e.attributes.size(); ++i) {
+        if (o.changed_[i] || !o.loaded_[i]) continue;
+        if (e.attributes[i].type == Attribute::Type::kBlob) {
+            o.loaded_[i] = false;
+            o.values_[i] = Value{};
+        } else {
+            reread.push_back(i);
         }
     }
+    for (size_t i : reread) {
+        o.loaded_[i] = false;
+        LoadAttribute(o, i);
+    }
+}
+
+std::shared_ptr<Object> Context::ObjectAt(const std::string& entity, int64_t row,
+                                          std::string* error) {
+    AssertMainThread();
+    const Entity* e = model_.Find(entity);
+    if (!e) {
+        Failed("unknown entity " + entity, error);
+        return nullptr;
+    }
+    Key key{e, row};
+    auto it = registered_.find(key);
+    if (it != registered_.end()) {
+        if (auto o = it->second.lock()) return o;
+    }
+    if (auto fault = ScopedFault::Check(ScopedFault::Kind::kFetch)) {
+        Failed(*fault, error);
+        return nullptr;
+    }
+    Statement st(Prepare("SELECT 1 FROM " + Quoted(e->name) + " WHERE id = ?1"));
+    if (!st || sqlite3_bind_int64(st.Get(), 1, row) != SQLITE_OK) {
+        Failed(DbError(db_), error);
+        return nullptr;
+    }
+    int rc = sqlite3_step(st.Get());
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) Failed(DbError(db_), error);
+        return nullptr;
+    }
+    auto o = Make(*e);
+    o->rowId_ = row;
+    registered_[key] = o;
+    return o;
 }
 
 Context::Snapshot Context::TakeSnapshot() const {

@@ -25,7 +25,9 @@ class Transaction;
 // only. Every value travels as a bound parameter; only the model's checked names reach SQL.
 class Context {
   public:
-    Context(sqlite3* db, const Model& model);
+    // A context over `db`, for the thread that makes it; `owns`: it closes the connection when
+    // it goes.
+    Context(sqlite3* db, const Model& model, bool owns = false);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -59,10 +61,23 @@ class Context {
     // loaded or changed of it (another program on the same file may have written since).
     std::optional<Value> StoredValue(const std::shared_ptr<Object>& object,
                                      const std::string& attribute, std::string* error = nullptr);
+    // Whether a saved object's row is still in the store (another program on the same file may
+    // have deleted it); nullopt when that cannot be read.
+    std::optional<bool> IsStored(const std::shared_ptr<Object>& object,
+                                 std::string* error = nullptr);
+    // The object leaves the context with its pending changes dropped: its row is gone from the
+    // store, and a later row of the same id is another object's.
+    void Forget(const std::shared_ptr<Object>& object);
     bool InTransaction() const { return !transactions_.empty(); }
     // Every registered object re-reads the attributes it has no pending change of; a loaded
     // blob is dropped and read again on next access.
     void RefreshAllObjects();
+    // The same for one object (another connection wrote its row).
+    void Refresh(const std::shared_ptr<Object>& object);
+    // The object of a stored row: the registered one, or a new one that reads its attributes on
+    // first access; null when the store holds no such row (or it cannot be read).
+    std::shared_ptr<Object> ObjectAt(const std::string& entity, int64_t row,
+                                     std::string* error = nullptr);
 
     // Moves with every insert, delete, attribute change, save, batch update, refresh and
     // rollback: an answer computed from the context holds while it stays the same.
@@ -116,7 +131,11 @@ class Context {
     Snapshot TakeSnapshot() const;
     void Restore(Snapshot& snapshot);
 
+    // Re-reads what `object` has no pending change of, dropping a loaded blob.
+    void RefreshObject(Object& object);
+
     sqlite3* db_;
+    bool owns_ = false;
     const Model& model_;
     std::thread::id thread_;
     std::map<Key, std::weak_ptr<Object>> registered_;

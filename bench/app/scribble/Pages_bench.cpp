@@ -18,6 +18,7 @@
 #include "app/scribble/CalcDatabase.h"
 #include "app/scribble/CalculatorModel.h"
 #include "app/scribble/PendingPagePosition.h"
+#include "app/scribble/ScribblePageView.h"
 #include "app/scribble/ScribblePagesView.h"
 #include "bench/FrameTimes.h"
 #include "platform/core/UserDefaults.h"
@@ -253,6 +254,47 @@ void BM_LeaveDrawnPage(benchmark::State& state) {
     state.counters["leave_ms"] = worst;
 }
 BENCHMARK(BM_LeaveDrawnPage)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Handwriting while the page's ink is saved off the main thread, on a page of 2,000 strokes (about
+// 1.8 MB): a stroke, the rest after which its save begins (the frame of that turn), then at once
+// a stroke of 60 samples at 60 Hz while the save writes and flushes (each sample's frame and
+// the stroke's end). For comparison, the same change saved on the main thread, as a page switch
+// saves it.
+void BM_StrokeDuringIdleSave(benchmark::State& state) {
+    Pages p;
+    auto page = p.strip->CurrentPage;
+    auto canvas = page->DrawingArea.lock();
+    canvas->SetDrawing(ink::testing::HandwritingPage(2000, 32));
+    page->SavePage();
+    bench::FrameTimes rest, samples, ends, onMain;
+    int n = 0;
+    auto stroke = [&](bench::FrameTimes* each, bench::FrameTimes* end) {
+        gfx::Point a = canvas->ConvertPointTo({60, 150 + 7.0 * (n++ % 100)}, nullptr);
+        p.host.TouchDown(a);
+        for (int i = 1; i <= 60; ++i) {
+            p.host.Advance(1.0 / 60);
+            double ms = p.Frame([&] { p.host.TouchMove({a.x + 5 * i, a.y + (i & 1 ? 3 : -3)}); });
+            if (each) each->Add(ms);
+        }
+        double ms = p.Frame([&] { p.host.TouchUp({a.x + 300, a.y}); });
+        if (end) end->Add(ms);
+    };
+    for (auto _ : state) {
+        stroke(nullptr, nullptr);
+        rest.Add(p.Frame([&] { p.host.Advance(scribble::ScribblePageView::kIdleSaveDelay); }));
+        stroke(&samples, &ends);
+        p.host.Settle(10);
+        stroke(nullptr, nullptr);
+        onMain.Add(p.Frame([&] { page->SavePage(); }));
+        p.host.Advance(scribble::ScribblePageView::kIdleSaveDelay);
+        p.host.Settle(10);
+    }
+    rest.Report(state, "save_begins");
+    samples.Report(state, "sample");
+    ends.Report(state, "end");
+    onMain.Report(state, "main_thread_save");
+}
+BENCHMARK(BM_StrokeDuringIdleSave)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_KeystrokeInLongName(benchmark::State& state) {
     Pages p;

@@ -7,8 +7,11 @@
 
 #include "app/program/AppState.h"
 #include "app/scribble/CalculatorModel.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/KeptAside.h"
+#include "platform/core/Localization.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/scribble/InkStore.h"
 
@@ -64,7 +67,10 @@ TEST_F(KeptAsideAlertTest, EverythingKeptAsideAtStartIsToldInOneAlert) {
                   std::string::npos)
             << message;
     }
-    EXPECT_NE(message.find("5 notes were recovered from it."), std::string::npos) << message;
+    // All five came back without their ink (its b-tree page is gone): the alert says so.
+    EXPECT_NE(message.find("5 notes were recovered from it: their names only, no ink."),
+              std::string::npos)
+        << message;
 
     // Told once: the next start has nothing to tell.
     Run("tap alert.OK");
@@ -75,6 +81,84 @@ TEST_F(KeptAsideAlertTest, EverythingKeptAsideAtStartIsToldInOneAlert) {
     Launch();
     Run("wait 0.5");
     EXPECT_TRUE(Alerts().empty());
+}
+
+// Notes that cannot be opened at start (here a FIFO at the store's -shm): the user is told why,
+// the file stays as it is, and opening the pad tries again; once it opens, the pad is there.
+TEST_F(KeptAsideAlertTest, NotesThatCannotBeOpenedAreToldAndTriedAgainWhenThePadOpens) {
+    auto store = scribble::CalculatorModel::DefaultPath();
+    ASSERT_TRUE(store);
+    fs::create_directories(store->parent_path());
+    scribble::testing::MakeInkStore(*store, 5);
+    const fs::path shm = store->string() + "-shm";
+    ASSERT_EQ(::mkfifo(shm.c_str(), 0600), 0);
+    const std::string before = core::AtomicFile::Read(*store).value_or("<missing>");
+    core::KeptAside::Take();
+
+    Launch();
+    Run("wait 0.5");
+    auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->Title(), "The Scribble Pad Is Unavailable");
+    EXPECT_NE(alerts[0]->Message().find("disk I/O error"), std::string::npos)
+        << alerts[0]->Message();
+    EXPECT_NE(alerts[0]->Message().find("the pad tries again the next time you open it"),
+              std::string::npos)
+        << alerts[0]->Message();
+    Run("tap alert.OK");
+    Run("wait 0.5");
+
+    // Still not: told again, the pad stays closed.
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->Title(), "The Scribble Pad Is Unavailable");
+    Run("tap alert.OK");
+    Run("wait 0.5");
+    EXPECT_FALSE(Find("scribblepad.counter"));
+    EXPECT_EQ(core::AtomicFile::Read(*store).value_or("<missing>"), before);
+
+    // The FIFO gone, the next opening finds the notes.
+    fs::remove(shm);
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    CloseScribblePadTutorial();
+    EXPECT_TRUE(Alerts().empty());
+    auto counter = std::dynamic_pointer_cast<ui::Button>(Find("scribblepad.counter"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->CurrentTitle(), "1 of 5");
+    EXPECT_GT(FrameOf("scribblepad.canvas").Width(), 100);
+}
+
+// What came back of the notes of a kept store, in one sentence.
+TEST(KeptAsideAlertText, TheRecoveredNotesSayWhatCameBackOfThem) {
+    struct Case {
+        int64_t notes, named, inked, whole;
+        const char* text;
+    } cases[] = {
+        // clang-format off
+        {0, 0, 0, 0, "No note could be recovered from it."},
+        {5, 5, 5, 5, "5 notes were recovered from it, with their names and ink."},
+        {1, 1, 1, 1, "1 note was recovered from it, with its name and ink."},
+        {5, 5, 0, 0, "5 notes were recovered from it: their names only, no ink."},
+        {1, 1, 0, 0, "1 note was recovered from it: its name only, no ink."},
+        {5, 0, 5, 0, "5 notes were recovered from it: their ink only, no names."},
+        {2, 0, 0, 0, "2 notes were recovered from it, without names or ink."},
+        {6, 5, 5, 4, "6 notes were recovered from it: 4 with name and ink, 1 with the name only, 1 with the ink only."},
+        {5, 3, 2, 2, "5 notes were recovered from it: 2 with name and ink, 1 with the name only, 2 without name or ink."},
+        // clang-format on
+    };
+    core::Localization::OverrideLanguage("en");
+    for (const Case& c : cases) {
+        EXPECT_EQ(program::KeptAsideAlert::RecoveredNotes(c.notes, c.named, c.inked, c.whole),
+                  c.text);
+    }
+    core::Localization::OverrideLanguage("de");
+    EXPECT_EQ(program::KeptAsideAlert::RecoveredNotes(5, 5, 0, 0),
+              "5 Notizen wurden daraus wiederhergestellt: nur ihre Namen, keine Tinte.");
+    EXPECT_EQ(program::KeptAsideAlert::RecoveredNotes(6, 5, 5, 4),
+              "6 Notizen wurden daraus wiederhergestellt: 4 mit Name und Tinte, 1 nur mit Name, "
+              "1 nur mit Tinte.");
+    core::Localization::OverrideLanguage(std::nullopt);
 }
 
 }  // namespace

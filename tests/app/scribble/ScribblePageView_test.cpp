@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -416,6 +419,184 @@ TEST_F(ScribblePageViewTest, TwoProgramsSavingOnePageKeepBothSidesStrokes) {
     EXPECT_EQ(StoredStrokes(2), 5u);
     EXPECT_EQ(Positions(), Range(6));
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+// A drawing another program stored as text or as a number: text holding a drawing's bytes shows
+// and takes ink; anything else is damage, kept as stored until the user chooses, and told.
+TEST_F(ScribblePageViewTest, ADrawingStoredAsAnotherSqlTypeIsReadOrKeptAndTold) {
+    db->PageAt(1)->SetDrawing(ink::DrawingCodec::Encode(testing::InkOf(1)));
+    db->Save();
+    const std::string row = std::to_string(*db->PageAt(1)->RowId());
+    const std::string drawings = "ScribblePadPage_drawing WHERE id = " + row;
+    testing::RunSql(
+        container->Path(),
+        "UPDATE ScribblePadPage_drawing SET value = CAST(value AS TEXT) WHERE id = " + row);
+    ASSERT_EQ(testing::RunSql(container->Path(), "SELECT typeof(value) FROM " + drawings), "text");
+    OpenStore(true);
+    MakeStrip();
+    auto current = strip->CurrentPage;
+    current->SetPosition(1);
+    EXPECT_FALSE(current->HoldsUndecodedDrawing());
+    EXPECT_EQ(Shown(current), 3u);
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    current->SavePage();
+    EXPECT_EQ(StoredStrokes(1), 4u);
+
+    testing::RunSql(container->Path(),
+                    "UPDATE ScribblePadPage_drawing SET value = 42 WHERE id = " + row);
+    OpenStore(true);
+    MakeStrip();
+    current = strip->CurrentPage;
+    warnings.clear();
+    current->SetPosition(1);
+    EXPECT_TRUE(current->HoldsUndecodedDrawing());
+    ASSERT_TRUE(TopAlert());
+    EXPECT_EQ(TopAlert()->Title(), "Part of this note could not be read");
+    ASSERT_NO_FATAL_FAILURE(Choose("Keep Unchanged"));
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    current->SavePage();
+    host.Advance(ScribblePageView::kIdleSaveDelay + 1);
+    EXPECT_EQ(
+        testing::RunSql(container->Path(), "SELECT typeof(value) || ' ' || value FROM " + drawings),
+        "integer 42");
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+// Bytes that are no UTF-8 show repaired; the stored name stays as it is through every save of
+// ink and position, and only a rename replaces it.
+TEST_F(ScribblePageViewTest, ANameThatIsNoUtf8KeepsItsBytesUntilTheUserRenamesThePage) {
+    db->PageAt(2)->SetName(std::string("Bad\xff\xfe", 5));
+    db->Save();
+    auto storedName = [&] {
+        return testing::RunSql(container->Path(),
+                               "SELECT hex(name) FROM ScribblePadPage WHERE position = 2");
+    };
+    page->SetPosition(2);
+    EXPECT_EQ(page->Title, "Bad\uFFFD\uFFFD");
+    page->SavePage();
+    ASSERT_NO_FATAL_FAILURE(Draw(page));
+    page->SavePage();
+    EXPECT_EQ(StoredStrokes(2), 1u);
+    EXPECT_EQ(storedName(), "426164FFFE");
+    page->Rename("Bad\uFFFD\uFFFD!");
+    EXPECT_EQ(storedName(), "426164EFBFBDEFBFBD21");
+}
+
+// Another program deletes the note shown here; the ink drawn here meanwhile becomes a note of its
+// own, named as a copy of the deleted one, and the user is told. No drawing is left without a
+// page in the file.
+TEST_F(ScribblePageViewTest, InkOnANoteAnotherProgramDeletedBecomesACopyOfIt) {
+    std::string error;
+    auto other = CalculatorModel::Open(container->Path(), &error);
+    ASSERT_TRUE(other) << error;
+    page->SetPosition(1);
+    {
+        CalcDatabase theirs(*other);
+        theirs.UpdatePageCount();
+        theirs.DeletePage(theirs.PageAt(1));
+    }
+    for (double y : {100.0, 300.0, 500.0}) ASSERT_NO_FATAL_FAILURE(Draw(page, y));
+    warnings.clear();
+    page->SavePage();
+    EXPECT_EQ(testing::RunSql(container->Path(),
+                              "SELECT count(*) FROM ScribblePadPage_drawing WHERE id NOT IN "
+                              "(SELECT id FROM ScribblePadPage)"),
+              "0");
+    using P = std::pair<int, std::string>;
+    EXPECT_EQ(Stored(),
+              (std::vector<P>{
+                  {0, "Page 0"}, {1, "Page 1 copy"}, {2, "Page 2"}, {3, "Page 3"}, {4, "Page 4"}}));
+    EXPECT_EQ(StoredStrokes(1), 3u);
+    EXPECT_EQ(warnings.size(), 1u);
+    ASSERT_TRUE(TopAlert());
+    EXPECT_EQ(TopAlert()->Title(), "This note was deleted by another program");
+    EXPECT_EQ(TopAlert()->Message(), "What you drew on it is kept as the note “Page 1 copy”.");
+    EXPECT_EQ(page->Title, "Page 1 copy");
+}
+
+// Ink is saved about two seconds after the last stroke, without a page switch; the save runs on
+// a thread of its own: a write lock held by another program holds up that save, not the page.
+TEST_F(ScribblePageViewTest, InkIsSavedOffTheMainThreadSoonAfterTheLastStroke) {
+    auto filed = [&]() -> int {  // the strokes the file holds for page 0, as another reader sees
+        std::string hex = testing::RunSql(
+            container->Path(),
+            "SELECT hex(value) FROM ScribblePadPage_drawing WHERE id = (SELECT id FROM "
+            "ScribblePadPage WHERE position = 0)");
+        if (hex.empty()) return 0;
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        auto drawing = ink::DrawingCodec::Decode(bytes);
+        return drawing ? static_cast<int>(drawing->Strokes().size()) : -1;
+    };
+    auto current = strip->CurrentPage;
+    ASSERT_EQ(current->Position, 0);
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    host.Advance(1.5);
+    ASSERT_NO_FATAL_FAILURE(Draw(current, 300));
+    host.Advance(1.5);
+    ASSERT_TRUE(host.Settle(5));
+    EXPECT_EQ(filed(), 0) << "the second stroke started the wait again";
+    host.Advance(0.6);
+    ASSERT_TRUE(host.Settle(5));
+    EXPECT_EQ(filed(), 2);
+    {
+        // Saved: leaving the page writes nothing.
+        store::ScopedFault fault(store::ScopedFault::Kind::kSave);
+        traces.clear();
+        current->SavePage();
+        EXPECT_TRUE(traces.empty()) << traces.front();
+    }
+
+    // Another program holds the file's write lock: the page goes on taking ink meanwhile.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(container->Path().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(Draw(current, 500));
+    const auto start = std::chrono::steady_clock::now();
+    host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+    ASSERT_NO_FATAL_FAILURE(Draw(current, 700));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 1.0) << "a frame waited on the save";
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(host.Settle(5));
+    EXPECT_EQ(filed(), 3);
+    host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+    ASSERT_TRUE(host.Settle(5));
+    EXPECT_EQ(filed(), 4);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// What another program saved to the page meanwhile comes back with the save off the main thread
+// and shows here.
+TEST_F(ScribblePageViewTest, ASaveOffTheMainThreadMergesAndShowsWhatAnotherProgramSaved) {
+    std::string error;
+    auto other = CalculatorModel::Open(container->Path(), &error);
+    ASSERT_TRUE(other) << error;
+    auto current = strip->CurrentPage;
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    {
+        auto found = other->ViewContext().Fetch(
+            {ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, 0),
+             std::nullopt, std::nullopt});
+        ASSERT_TRUE(found && found->size() == 1);
+        std::static_pointer_cast<ScribblePadPage>(found->front())
+            ->SetDrawing(ink::DrawingCodec::Encode(testing::InkOf(7, 2, 5)));
+        ASSERT_TRUE(other->ViewContext().Save(&error)) << error;
+    }
+    host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+    ASSERT_TRUE(host.Settle(5));
+    EXPECT_EQ(Shown(current), 3u);
+    EXPECT_EQ(StoredStrokes(0), 3u);
+    {
+        // Nothing is left to save.
+        store::ScopedFault fault(store::ScopedFault::Kind::kSave);
+        traces.clear();
+        current->SavePage();
+        EXPECT_TRUE(traces.empty()) << traces.front();
+    }
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ TEST(StoreDamage, EveryNoteThatCanBeReadComesBackAndTheUserIsTold) {
          Whole({{2, 3}, {3, 3}, {4, 3}, {5, 3}, {1, 3}}), false},
         {"the drawing table missing",
          [](auto& p) { testing::RunSql(p, "DROP TABLE ScribblePadPage_drawing"); },
-         Whole({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}), false},
+         Whole({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}), true},
+        // A fresh table would give its first new note the ink of the old note 1.
+        {"the page table missing",
+         [](auto& p) { testing::RunSql(p, "DROP TABLE ScribblePadPage"); },
+         Whole({{0, 3}, {0, 3}, {0, 3}, {0, 3}, {0, 3}}), true},
         {"the drawings' b-tree page zeroed",
          [](auto& p) {
              testing::ZeroPageType(p, testing::TablePages(p, kDrawings, "leaf").front());
@@ -117,6 +121,17 @@ TEST(StoreDamage, EveryNoteThatCanBeReadComesBackAndTheUserIsTold) {
             EXPECT_EQ(Bytes(entries[0].kept), damaged) << "the kept file is never written into";
             EXPECT_EQ(container->Kept()->rows.at(ScribblePadPage::kEntity),
                       static_cast<int64_t>(c.notes.size()));
+            // What the start alert is told came back: names, ink, both.
+            int64_t named = 0, inked = 0, both = 0;
+            for (const Note& n : c.notes) {
+                named += n.name != "<none>";
+                inked += n.strokes > 0;
+                both += n.name != "<none>" && n.strokes > 0;
+            }
+            const auto& holding = container->Kept()->holding.at(ScribblePadPage::kEntity);
+            EXPECT_EQ(holding.at(ScribblePadPage::kName), named);
+            EXPECT_EQ(holding.at(ScribblePadPage::kDrawing), inked);
+            EXPECT_EQ(container->Kept()->whole.at(ScribblePadPage::kEntity), both);
         }
 
         // Ink drawn now is stored, and every note is there at the next start.

@@ -209,7 +209,10 @@ TEST(Container, TheSchemaOfEveryFileIsCheckedAtOpen) {
         bool keptAside;
         std::string pages;  // (position, blob length) of each page afterwards
     } cases[] = {
-        {"blob table dropped", true, "DROP TABLE Page_data", false, "0:-1 1:-1 2:-1"},
+        // A table of the model's version that is gone lost its rows: damage, told.
+        {"blob table dropped", true, "DROP TABLE Page_data", true, "0:-1 1:-1 2:-1"},
+        {"object table dropped", true, "DROP TABLE Page", true,
+         "2147483647:5000 2147483647:5000 2147483647:5000"},
         {"index dropped", true, "DROP INDEX index_Page_position", false, "0:5000 1:5000 2:5000"},
         {"a column missing", false, kPageWithoutName + "PRAGMA user_version = 1", true, "0:-1 1:1"},
         {"a newer file missing a column", false, kPageWithoutName + "PRAGMA user_version = 2", true,
@@ -294,6 +297,49 @@ TEST(Container, AFifoAtThePathIsKeptAside) {
     EXPECT_TRUE(fs::is_fifo(kept[0]));
     EXPECT_TRUE(fs::is_regular_file(path));
     EXPECT_EQ(warnings.lines.size(), 1u);
+}
+
+// A log or journal beside the file that is no regular file is not waited on: it alone is kept
+// aside, and the store opens with everything it holds.
+TEST(Container, ACompanionThatIsNoRegularFileIsKeptAsideAlone) {
+    struct Case {
+        const char* suffix;
+        bool fifo;  // else a folder
+    } cases[] = {{"-wal", true}, {"-journal", true}, {"-wal", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.fifo ? " FIFO" : " folder"));
+        core::testing::TempDir dir;
+        fs::path path = dir.path() / "s.sqlite";
+        MakeValidStore(path);
+        const std::string before = ReadAll(path);
+        const fs::path companion = path.string() + c.suffix;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(companion.c_str(), 0600), 0);
+        } else {
+            fs::create_directory(companion);
+        }
+        Warnings warnings;
+        std::string error;
+        std::unique_ptr<Container> store;
+        EXPECT_TRUE(core::testing::RunsWithoutWaitingOn(companion, [&] {
+            store = Container::Open(PagesModel(), path, &error);
+        })) << "the open waited on the FIFO";
+        ASSERT_TRUE(store) << error;
+        EXPECT_FALSE(store->Kept()) << "the store itself is sound";
+        EXPECT_EQ(store->ViewContext().Count("Page", "position"), 3);
+        auto kept = KeptFiles(dir.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(
+            kept[0].filename().string().rfind("s.sqlite" + std::string(c.suffix) + ".broken-", 0),
+            0u)
+            << kept[0];
+        EXPECT_EQ(fs::is_fifo(kept[0]), c.fifo);
+        EXPECT_EQ(store->KeptCompanions(), std::vector<fs::path>{kept[0]});
+        EXPECT_EQ(warnings.lines.size(), 1u);
+        store.reset();
+        EXPECT_EQ(Sql(path, "SELECT count(*) FROM Page"), "3");
+        EXPECT_EQ(ReadAll(path), before);
+    }
 }
 
 // The notes are their owner's only, whatever the umask: the file and the log beside it.
@@ -381,6 +427,10 @@ TEST(Container, ADamagedFileGivesBackEveryRowThatCanBeRead) {
             << i;
     }
     EXPECT_EQ(found[INT32_MAX], std::make_pair(-1, std::string("fff40000")));
+    // What came back of each row: four whole, one without its blob, one without its name.
+    EXPECT_EQ(store->Kept()->holding.at("Page"),
+              (std::map<std::string, int64_t>{{"name", 5}, {"data", 5}}));
+    EXPECT_EQ(store->Kept()->whole.at("Page"), 4);
 }
 
 Model WithColour(std::vector<std::string> step) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <thread>
 
 #include "platform/store/ScopedFault.h"
 #include "platform/store/Transaction.h"
@@ -188,6 +189,81 @@ TEST_F(StoreTest, EmptyBlobAndAbsentBlobStayApart) {
     Reopen();
     EXPECT_EQ(std::get<std::string>(Ctx().Fetch(At(0))->front()->Get("data")), "");
     EXPECT_TRUE(IsAbsent(Ctx().Fetch(At(1))->front()->Get("data")));
+}
+
+// Bytes or text where the other was stored, or a number, as another program may leave them:
+// read as they are, never taken for nothing (a save would replace them).
+TEST_F(StoreTest, TextAndBlobsOfAnotherSqlTypeReadAsStored) {
+    AddPage(0, "name")->Set("data", std::string("\x01\x02 data", 7));
+    ASSERT_TRUE(Ctx().Save());
+    container_.reset();
+    struct Case {
+        const char* sql;
+        std::string name, data;  // as read
+    } cases[] = {
+        // clang-format off
+        {"UPDATE Page_data SET value = CAST(value AS TEXT)", "name", std::string("\x01\x02 data", 7)},
+        {"UPDATE Page_data SET value = 42", "name", "42"},
+        {"UPDATE Page_data SET value = 2.5", "name", "2.5"},
+        {"UPDATE Page SET name = CAST('n\xc3\xa4me' AS BLOB)", "n\xc3\xa4me", "2.5"},
+        {"UPDATE Page SET name = 7", "7", "2.5"},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        Reopen();
+        auto page = Ctx().Fetch(At(0))->front();
+        EXPECT_EQ(page->Get("name"), Value(c.name));
+        EXPECT_EQ(page->Get("data"), Value(c.data));
+        EXPECT_EQ(Ctx().StoredValue(page, "data"), Value(c.data));
+        container_.reset();
+    }
+    Reopen();
+}
+
+// A thread's own context writes what the main one then reads again; a row another connection
+// deleted is told apart, and its object leaves the context with what it held pending.
+TEST_F(StoreTest, AContextOfItsOwnOnAnotherThreadAndRowsDeletedThere) {
+    auto page = AddPage(0, "a");
+    ASSERT_TRUE(Ctx().Save());
+    const int64_t row = *page->RowId();
+    EXPECT_TRUE(IsAbsent(page->Get("data")));
+    auto onThread = [&](const std::function<void(Context&)>& work) {
+        std::thread([&] {
+            std::string error;
+            auto own = container_->OpenContext(&error);
+            ASSERT_TRUE(own) << error;
+            work(*own);
+        }).join();
+    };
+    onThread([&](Context& own) {
+        EXPECT_FALSE(own.ObjectAt("Page", row + 1));
+        auto theirs = own.ObjectAt("Page", row);
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(theirs->Get("name"), Value(std::string("a")));
+        theirs->Set("data", std::string("theirs"));
+        EXPECT_TRUE(own.Save());
+    });
+    EXPECT_TRUE(IsAbsent(page->Get("data"))) << "as loaded";
+    Ctx().Refresh(page);
+    EXPECT_EQ(page->Get("data"), Value(std::string("theirs")));
+    EXPECT_EQ(Ctx().IsStored(page), true);
+
+    page->Set("name", std::string("mine"));
+    onThread([&](Context& own) {
+        own.Delete(own.ObjectAt("Page", row));
+        EXPECT_TRUE(own.Save());
+    });
+    EXPECT_EQ(Ctx().IsStored(page), false);
+    Ctx().Forget(page);
+    EXPECT_FALSE(Ctx().HasChanges());
+    AddPage(5, "new");
+    ASSERT_TRUE(Ctx().Save());
+    EXPECT_EQ(Positions(), std::vector<int>{5});
 }
 
 TEST_F(StoreTest, TheChangeCountMovesWithEveryChangeAndNotWithReading) {
