@@ -349,8 +349,15 @@ void ScribblePageView::CanvasViewDrawingDidChange(ink::CanvasView& canvas) {
 
 void ScribblePageView::ScheduleIdleSave() {
     auto& queue = core::MainQueue::Main();
-    if (idleSave_) queue.Cancel(idleSave_);
-    idleSave_ = queue.AsyncAfter(kIdleSaveDelay, core::BindWeak(*this, [](ScribblePageView& self) {
+    const double now = queue.GetClock()->Now();
+    if (idleSave_) {
+        queue.Cancel(idleSave_);
+    } else {
+        unsavedSince_ = now;
+    }
+    // Drawing on without a pause still saves every few seconds.
+    const double delay = std::min(kIdleSaveDelay, unsavedSince_ + kLongestUnsaved - now);
+    idleSave_ = queue.AsyncAfter(delay, core::BindWeak(*this, [](ScribblePageView& self) {
                                      self.idleSave_ = 0;
                                      self.IdleSave();
                                  }));

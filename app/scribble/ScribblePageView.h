@@ -31,9 +31,10 @@ class ScribblePageView : public ui::View,
                          public ink::CanvasViewDelegate {
   public:
     enum class PageType : uint8_t { kEmpty = 0, kDrawable = 1, kCreateProxy = 2 };
-    // Seconds without a change of the ink after which it is saved (off the main thread), so a
-    // crash or a kill loses at most that much.
+    // Seconds without a change of the ink after which it is saved (off the main thread), and
+    // the longest ink stays unsaved while changes go on: a crash or a kill loses at most that.
     static constexpr double kIdleSaveDelay = 2;
+    static constexpr double kLongestUnsaved = 6;
 
     explicit ScribblePageView(const std::shared_ptr<ScribblePagesView>& parent);
 
@@ -104,6 +105,7 @@ class ScribblePageView : public ui::View,
     // Moves whenever the view shows other content (a save's outcome for the old one is dropped).
     uint64_t content_ = 0;
     core::MainQueue::TimerId idleSave_ = 0;
+    double unsavedSince_ = 0;  // clock time of the first change the pending idle save covers
     // The stored drawing as loaded or last saved here: what a save compares the store with.
     std::optional<std::string> loaded_;
     // What could not be read of the stored drawing (empty when all was); told once per load.

@@ -566,6 +566,14 @@ TEST_F(ScribblePageViewTest, InkIsSavedOffTheMainThreadSoonAfterTheLastStroke) {
     host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
     ASSERT_TRUE(host.Settle(5));
     EXPECT_EQ(filed(), 4);
+
+    // Drawing on without a pause of two seconds still saves within six.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NO_FATAL_FAILURE(Draw(current, 150 + 100 * i));
+        host.Advance(1.5);
+        ASSERT_TRUE(host.Settle(5));
+        EXPECT_EQ(filed(), i < 3 ? 4 : 8) << i;
+    }
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
