@@ -16,6 +16,7 @@
 #include "app/scribble/ScribblePageInfoView.h"
 #include "app/scribble/ScribblePagesView.h"
 #include "platform/core/Paths.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuAction.h"
 #include "tests/app/AppFixture.h"
@@ -191,9 +192,13 @@ TEST_F(ScribblePagesApp, AStoreThatCannotBeOpenedLeavesTheCalculatorWorkingWitho
     EXPECT_FALSE(Strip());
     EXPECT_FALSE(Find("scribblepad.pages"));
     EXPECT_EQ(Layout::Applied()->Get(LProp::kScribblePad), "closed");
+    // Told at start; the layout menu's pad stays there: choosing it tries again.
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(Screen().PresentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "The Scribble Pad Is Unavailable");
     ASSERT_TRUE(PadItem());
-    EXPECT_TRUE(PadItem()->Has(ui::MenuAction::kDisabled));
-    RunAll({"type 12*3=", "wait 0.5"});
+    EXPECT_FALSE(PadItem()->Has(ui::MenuAction::kDisabled));
+    RunAll({"tap alert.OK", "wait 0.5", "type 12*3=", "wait 0.5"});
     EXPECT_EQ(Display(), "36");
     Quit();
     std::ifstream in(blocker);
