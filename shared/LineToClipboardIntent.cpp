@@ -10,7 +10,8 @@ namespace shared {
 const wk::IntentDescription& LineToClipboardIntent::Description() {
     static const wk::IntentDescription d{
         "Copy tape line to clipboard",
-        {{"ln", "Line", wk::IntentParameter::Type::kText, wk::IntentParameter::Control::kDefault},
+        {{"ln", "Line", wk::IntentParameter::Type::kText, wk::IntentParameter::Control::kDefault,
+          false},
          {"pos", "Line position", wk::IntentParameter::Type::kInteger,
           wk::IntentParameter::Control::kStepper}},
         "Copy line ${ln} at position ${pos} from display to clipboard."};

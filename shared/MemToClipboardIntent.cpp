@@ -13,7 +13,7 @@ const wk::IntentDescription& MemToClipboardIntent::Description() {
     static const wk::IntentDescription d{
         "Copy memory item to clipboard",
         {{"memPos", "Memory position", wk::IntentParameter::Type::kInteger,
-          wk::IntentParameter::Control::kStepper}},
+          wk::IntentParameter::Control::kStepper, false}},
         "Copy memory item at position ${memPos} to clipboard."};
     return d;
 }

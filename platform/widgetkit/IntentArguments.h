@@ -16,6 +16,7 @@ class IntentArguments {
     void Set(const std::string& name, Value value) { values_[name] = std::move(value); }
     std::optional<std::int64_t> Integer(const std::string& name) const;
     std::optional<std::string> Text(const std::string& name) const;
+    bool Has(const std::string& name) const { return values_.contains(name); }
 
   private:
     std::map<std::string, Value> values_;

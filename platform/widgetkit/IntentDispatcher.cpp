@@ -64,6 +64,10 @@ std::optional<IntentDispatcher::Invocation> IntentDispatcher::Parse(
             run.arguments.Set(param->name, value);
         }
     }
+    for (const IntentParameter& p : run.intent->description.parameters) {
+        if (p.optional || run.arguments.Has(p.name)) continue;
+        return fail(run.intent->command + " needs --" + KebabCase(p.name));
+    }
     return run;
 }
 
@@ -71,10 +75,18 @@ std::string IntentDispatcher::Usage() const {
     std::string out;
     for (const Intent& i : intents_) {
         out += "  intent " + i.command;
-        for (const IntentParameter& p : i.description.parameters)
-            out += " [--" + KebabCase(p.name) +
-                   (p.type == IntentParameter::Type::kInteger ? " N]" : " TEXT]");
-        out += "\n      " + i.description.title + ": " + i.description.summary + "\n";
+        std::string summary = i.description.summary;
+        for (const IntentParameter& p : i.description.parameters) {
+            const std::string option = "--" + KebabCase(p.name);
+            const std::string value = p.type == IntentParameter::Type::kInteger ? " N" : " TEXT";
+            out += p.optional ? " [" + option + value + "]" : " " + option + value;
+            // The summary's placeholders name the options that fill them.
+            const std::string placeholder = "${" + p.name + "}";
+            for (size_t at = summary.find(placeholder); at != std::string::npos;
+                 at = summary.find(placeholder, at + option.size()))
+                summary.replace(at, placeholder.size(), option);
+        }
+        out += "\n      " + i.description.title + ": " + summary + "\n";
     }
     return out;
 }

@@ -30,9 +30,11 @@ class IntentDispatcher {
     void Register(const std::string& typeName, IntentDescription description, Perform perform);
     const std::vector<Intent>& Intents() const { return intents_; }
 
-    // nullopt with a one-line `error` for an unknown intent, option or malformed value.
+    // nullopt with a one-line `error` for an unknown intent, option or malformed value, or a
+    // required parameter left out.
     std::optional<Invocation> Parse(const std::vector<std::string>& args, std::string* error) const;
-    // One line per intent: the command, its options and its title and summary.
+    // One line per intent: the command, its options and its title and summary (each "${name}"
+    // there written as the option that gives it).
     std::string Usage() const;
 
     static std::string KebabCase(const std::string& name);

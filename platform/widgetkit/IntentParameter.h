@@ -4,8 +4,9 @@
 
 namespace wk {
 
-// One parameter of an intent, as the intent dispatcher of the widget program lists it. Every
-// parameter of our intents may be absent and defaults to absent.
+// One parameter of an intent, as the intent dispatcher of the widget program lists it. An optional
+// parameter may be absent and defaults to absent; a command line without a required one is
+// refused.
 struct IntentParameter {
     enum class Type { kInteger, kText };
     enum class Control { kDefault, kStepper };

@@ -64,6 +64,11 @@ TEST_F(ProgramTest, HelpAndVersion) {
                              "intent line-to-clipboard", "--mem-pos", "lastcalc", "rectangular",
                              "vibrant", "Copy memory item to clipboard"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // The intents' summaries name the options, never a template's placeholder.
+    EXPECT_EQ(help.out.find("${"), std::string::npos) << help.out;
+    for (const char* words : {"intent line-to-clipboard --ln TEXT [--pos N]",
+                              "Copy line --ln at position --pos", "at position --mem-pos"})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
     Result version = Run({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("tallivo-widgets ", 0), 0u);
@@ -99,6 +104,10 @@ TEST_F(ProgramTest, BadCommandLinesExit2WithTheirMessage) {
         {{"intent", "mem-to-clipboard", "--mem-pos", "x"}, "--mem-pos"},
         {{"intent", "mem-to-clipboard", "--mem-pos", "99999999999999999999"}, "--mem-pos"},
         {{"intent", "paste"}, "unknown intent"},
+        // Nothing to copy is a mistake on the command line, not an empty copy.
+        {{"intent", "line-to-clipboard", "--pos", "1"}, "line-to-clipboard needs --ln"},
+        {{"intent", "line-to-clipboard"}, "line-to-clipboard needs --ln"},
+        {{"intent", "mem-to-clipboard"}, "mem-to-clipboard needs --mem-pos"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.args);
@@ -180,9 +189,9 @@ TEST_F(ProgramTest, ClipboardIntentsPrintTheirTextAndClearTheirMarker) {
     EXPECT_GT(StampTime(), 0);
     // The process stayed until its marker was removed.
     EXPECT_FALSE(Suite()->Object(shared::kCopiedMemToClipboard));
-    for (std::vector<std::string> args : {std::vector<std::string>{"intent", "mem-to-clipboard"},
-                                          {"intent", "mem-to-clipboard", "--mem-pos", "-1"},
-                                          {"intent", "mem-to-clipboard", "--mem-pos", "2"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"intent", "mem-to-clipboard", "--mem-pos", "-1"},
+          {"intent", "mem-to-clipboard", "--mem-pos", "2"}}) {
         Result none = Run(args);
         EXPECT_EQ(none.code, 1);
         EXPECT_EQ(none.out, "\n");
@@ -190,9 +199,6 @@ TEST_F(ProgramTest, ClipboardIntentsPrintTheirTextAndClearTheirMarker) {
     Result line = Run({"intent", "line-to-clipboard", "--ln", "12,5", "--pos", "0"});
     EXPECT_EQ(line.code, 1);
     EXPECT_EQ(line.out, "12,5\n");
-    Result cleared = Run({"intent", "line-to-clipboard"});
-    EXPECT_EQ(cleared.code, 1);
-    EXPECT_EQ(cleared.out, "\n");
 }
 
 // The processes still running with this test's home.

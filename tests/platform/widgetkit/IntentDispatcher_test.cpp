@@ -56,5 +56,23 @@ TEST(IntentDispatcher, BadCommandLinesAreRefused) {
     EXPECT_TRUE(d.Parse({"line-to-clipboard", "--pos", "9223372036854775807"}, &error));
 }
 
+TEST(IntentDispatcher, ARequiredParameterLeftOutIsNamed) {
+    IntentDispatcher d;
+    d.Register(
+        "LineToClipboardIntent",
+        {"Copy line",
+         {{"ln", "Line", IntentParameter::Type::kText, IntentParameter::Control::kDefault, false},
+          {"pos", "Position", IntentParameter::Type::kInteger}},
+         "Copy ${ln} at ${pos}, ${ln} again"},
+        [](const IntentArguments&) { return std::string(); });
+    std::string error;
+    EXPECT_FALSE(d.Parse({"line-to-clipboard", "--pos", "1"}, &error));
+    EXPECT_EQ(error, "line-to-clipboard needs --ln");
+    EXPECT_TRUE(d.Parse({"line-to-clipboard", "--ln", ""}, &error)) << error;
+    EXPECT_EQ(d.Usage(),
+              "  intent line-to-clipboard --ln TEXT [--pos N]\n"
+              "      Copy line: Copy --ln at --pos, --ln again\n");
+}
+
 }  // namespace
 }  // namespace wk
