@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/controls/ControlGestures.h"
 #include "app/controls/MainScreen.h"
@@ -15,6 +17,8 @@
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/number/NumberLocale.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Control.h"
@@ -123,6 +127,51 @@ void DisplayView::LayoutSubviews() {
         if (fits < size) font = font.WithSize(std::max(1.0, std::floor(fits)));
     }
     label->SetFont(font);
+    // A new width or font can change how many characters a result may take.
+    const int shown = shownBudget_;
+    if (ShownBudget() != shown)
+        if (MainScreen* screen = MainScreen::Shared()) screen->RefreshDisplay();
+}
+
+int DisplayView::ShownBudget() {
+    MainScreen* screen = MainScreen::Shared();
+    engine::Calculator* calc = screen ? screen->Calc() : nullptr;
+    auto label = DisplayLabel.lock();
+    if (!calc || !label) return calc ? calc->Display.DisplayLimit : 0;
+    const num::NumberLocale locale = num::NumberLocale::Current();
+    BudgetInputs inputs{label->Bounds().Width(), label->Font(), label->MinimumScaleFactor(),
+                        calc->Display.DisplayLimit, locale.decimal + "|" + locale.grouping};
+    if (budgetInputs_ == inputs) return shownBudget_;
+    budgetInputs_ = inputs;
+    shownBudget_ = inputs.limit;
+    // Not laid out yet: nothing to measure.
+    if (inputs.width <= 0 || inputs.font.PointSize() <= 0) return shownBudget_;
+    auto widthOf = [&](const std::string& text) {
+        gfx::TextLayout layout(gfx::AttributedString(text), inputs.font, gfx::Color::Black());
+        layout.SetFontScale(inputs.minimumScale > 0 ? inputs.minimumScale : 1);
+        return layout.GetSize().width;
+    };
+    // The widest character a formatted result can hold.
+    std::vector<std::string> characters{locale.decimal, locale.grouping, "-", "e"};
+    for (char digit = '0'; digit <= '9'; ++digit) characters.emplace_back(1, digit);
+    std::string widest;
+    double widestWidth = -1;
+    for (const std::string& c : characters) {
+        if (c.empty()) continue;
+        const double w = widthOf(c);
+        if (w > widestWidth) {
+            widest = c;
+            widestWidth = w;
+        }
+    }
+    auto repeated = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += widest;
+        return text;
+    };
+    while (shownBudget_ > 1 && widthOf(repeated(shownBudget_)) > inputs.width + 1e-6)
+        --shownBudget_;
+    return shownBudget_;
 }
 
 num::BigFloat DisplayView::RetrieveNumber() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/controls/DoubleLineControl.h"
@@ -9,6 +10,7 @@
 #include "app/engine/CalcHistory.h"
 #include "platform/core/Subscription.h"
 #include "platform/number/BigFloat.h"
+#include "platform/render/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -37,6 +39,12 @@ class DisplayView : public ui::View, public Themable {
     // Slides the equals label out and back with the symbol of the entry's operation.
     virtual void ShowLastOp(const engine::CalcHistory::LastOpItem& entry);
 
+    // The characters a result may take here: the calculator's budget, or fewer when that many
+    // do not fit the number label's width at its minimum scale in its font (measured with the
+    // widest character a number can have). Recomputed when the label's width, font, the budget
+    // or the locale's separators change.
+    int ShownBudget();
+
     // The number on the display: the last result, or the entry being typed.
     num::BigFloat RetrieveNumber();
     // A number goes onto the display as a new entry; anything else shows "Not a Number".
@@ -51,7 +59,19 @@ class DisplayView : public ui::View, public Themable {
     void ApplyThemeSelf(const std::string& theme) override;
 
   private:
+    // What the shown budget was measured for.
+    struct BudgetInputs {
+        double width = 0;
+        gfx::Font font;
+        double minimumScale = 0;
+        int limit = 0;
+        std::string separators;
+        bool operator==(const BudgetInputs&) const = default;
+    };
+
     core::Subscription sizeChanged_;
+    std::optional<BudgetInputs> budgetInputs_;
+    int shownBudget_ = 0;
 };
 
 }  // namespace controls

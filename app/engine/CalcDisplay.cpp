@@ -1,5 +1,6 @@
 #include "app/engine/CalcDisplay.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -66,11 +67,21 @@ num::BigFloat CalcDisplay::CurrentValue() const {
 }
 
 std::string CalcDisplay::DisplayText() const {
+    return DisplayText(DisplayLimit);
+}
+
+std::string CalcDisplay::DisplayText(int budget) const {
     if (ClearOnAppend) {
         // A result keeps the "-" the formatting writes.
         CalcDispNumber formatter(LastResultNumber, RoundDecimals,
                                  RoundingRule::kToNearestOrAwayFromZero, FixedDecimals);
-        return formatter.Text(DisplayLimit);
+        std::string text = formatter.Text(std::min(budget, DisplayLimit));
+        // A number too long even in scientific form for a narrow display gets the characters
+        // it needs; the label shrinks it.
+        for (int more = budget + 1;
+             formatter.CoreNum && text == ErrorText() && more <= DisplayLimit; ++more)
+            text = formatter.Text(more);
+        return text;
     }
     if (!CurrValue) return ErrorText();
     const num::NumberLocale locale = num::NumberLocale::Current();

@@ -32,6 +32,10 @@ class CalcDisplay {
     // The formatted result, or the typed entry grouped with the locale's separators and U+2212
     // for its minus sign.
     std::string DisplayText() const;
+    // The same for a display that shows only `budget` characters (at most DisplayLimit): the
+    // result rounded, or in scientific form, for that budget, or for the least budget above it
+    // that can show the number at all. A typed entry has no budget: it is shown whole.
+    std::string DisplayText(int budget) const;
     void SetResult(const num::BigFloat& number, bool isResult);
     // "0"-"9", "." or "+-"; any other key only clears Cleared and isResult.
     void Append(std::string_view key);

@@ -690,7 +690,8 @@ const std::vector<DriveScript::CommandRow>& DriveScript::CommandTable() {
              return ViewDump::Write(s.host_.GetWindow(), c.args[0], &why) ||
                     WriteFailed(c.args[0], why, error);
          },
-         {{"dump FILE.json", "the view tree"}}},
+         {{"dump FILE.json",
+           "the view tree as JSON (a label says whether it is drawn cut:\n\"truncated\")"}}},
         {"clipboard",
          WordsThat<Nothing>,
          [](S& s, const Command&, std::string*) {

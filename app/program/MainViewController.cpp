@@ -294,7 +294,8 @@ void MainViewController::AdjustForSafeArea(gfx::Size size, const gfx::Insets& in
 void MainViewController::RefreshDisplay() {
     if (!calc_) return;
     if (auto display = Layout::View<controls::DisplayView>(ViewRef::kDisplayView))
-        if (auto label = display->DisplayLabel.lock()) label->SetText(calc_->Display.DisplayText());
+        if (auto label = display->DisplayLabel.lock())
+            label->SetText(calc_->Display.DisplayText(display->ShownBudget()));
     SwitchClearKey(Key(ViewRef::kExBackKey).get(), calc_->Display.ClearOnAppend);
     SwitchClearKey(Key(ViewRef::kBaseBackKey).get(), calc_->Display.ClearOnAppend);
     UpdateMemoryButtons();

@@ -43,6 +43,8 @@ nlohmann::json ViewDump::Describe(const ui::View& view, const ui::Window& window
         // Attributed text as shown: tags gone, an inline symbol as U+FFFC.
         const auto& attributed = label->AttributedText();
         j["text"] = attributed ? attributed->Text() : label->Text();
+        // Drawn cut (an ellipsis or clipped), even after shrinking. Fitting is a cache.
+        j["truncated"] = const_cast<ui::Label*>(label)->IsTruncated();
     }
     if (const auto* button = dynamic_cast<const ui::Button*>(&view))
         j["text"] = button->CurrentTitle();
