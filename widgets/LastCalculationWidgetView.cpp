@@ -6,6 +6,7 @@
 
 #include "platform/core/Localization.h"
 #include "platform/core/Utf8.h"
+#include "widgets/NumberText.h"
 #include "widgets/Symbols.h"
 #include "widgets/WidgetBackground.h"
 #include "widgets/WidgetColors.h"
@@ -167,9 +168,15 @@ View LastCalculationWidgetView::DesktopRow(const CalcHistoryLine& line, bool res
     // cut ("KOPIERT" in a small widget).
     View::TextOptions fit;
     if (copied) fit.minimumScaleFactor = 0.5;
+    std::vector<wk::TextRun> runs =
+        HighlightedText(expr, line.HlInfo, main, textColor, highlight, copied);
+    // A number too long for the row is rounded to fit, in the colour it has.
+    View::ShorterForms shorter;
+    if (!copied && runs.size() == 1)
+        shorter = NumberText::ShorterForms(expr, {}, main, runs.front().color);
     return View::HStack(
         {View::Text(op, opFont, highlight).MaxFrame(20, s, wk::Alignment::Leading()),
-         View::Text(HighlightedText(expr, line.HlInfo, main, textColor, highlight, copied), fit)
+         View::Text(std::move(runs), fit, std::move(shorter))
              .MaxFrame(View::kInfinity, mainHeight, wk::Alignment::Trailing())},
         2);
 }
@@ -232,10 +239,14 @@ View LastCalculationWidgetView::LockscreenRow(const CalcHistoryLine& line, bool 
         op.clear();
         expr.clear();
     }
-    if (exprRuns.empty()) exprRuns.push_back({expr, font, color, nullptr});
+    View::ShorterForms shorter;
+    if (exprRuns.empty()) {
+        exprRuns.push_back({expr, font, color, nullptr});
+        shorter = NumberText::ShorterForms(expr, {}, font, color);
+    }
     View row =
         View::HStack({View::Text(op, font, color).MaxFrame(15, std::nullopt),
-                      View::Text(std::move(exprRuns))
+                      View::Text(std::move(exprRuns), {}, std::move(shorter))
                           .MaxFrame(View::kInfinity, std::nullopt, wk::Alignment::Trailing())},
                      2)
             .Padding(gfx::Insets{0, 4, 0, 4});
@@ -262,11 +273,15 @@ View LastCalculationWidgetView::CircularView(const CalcHistoryLine& line) const 
             backdrop = backdrop.Mask(hole);
         }
         const gfx::Font valueFont = gfx::Font::System(20, gfx::Font::Weight::kSemibold);
+        const bool copied = line.Op == "_COPIED";
         std::vector<wk::TextRun> value =
-            line.Op == "_COPIED"
+            copied
                 ? HighlightedText(line.Expr, {}, valueFont, gfx::Color::White(1),
                                   gfx::Color::White(1), true)
                 : std::vector<wk::TextRun>{{line.Expr, valueFont, gfx::Color::White(1), nullptr}};
+        View::ShorterForms shorter;
+        if (!copied)
+            shorter = NumberText::ShorterForms(line.Expr, {}, valueFont, gfx::Color::White(1));
         std::vector<View> layers{backdrop};
         if (opShown)
             layers.push_back(View::VStack(
@@ -274,9 +289,10 @@ View LastCalculationWidgetView::CircularView(const CalcHistoryLine& line) const 
                             WidgetColors::Grey())
                      .Offset(0, -0.1 * w),
                  View::Spacer()}));
-        layers.push_back(View::VStack({View::Text(std::move(value), {.minimumScaleFactor = 0.5})
-                                           .Padding(gfx::Insets{0, 4, 0, 4})
-                                           .Frame(w, std::nullopt)}));
+        layers.push_back(View::VStack(
+            {View::Text(std::move(value), {.minimumScaleFactor = 0.5}, std::move(shorter))
+                 .Padding(gfx::Insets{0, 4, 0, 4})
+                 .Frame(w, std::nullopt)}));
         return View::ZStack(std::move(layers)).Frame(w, h);
     });
     return WidgetBackground(view, gfx::Color::Clear());

@@ -1,6 +1,7 @@
 #include "widgets/MemoryWidgetView.h"
 
 #include "platform/core/Localization.h"
+#include "widgets/NumberText.h"
 #include "widgets/Symbols.h"
 #include "widgets/WidgetBackground.h"
 #include "widgets/WidgetColors.h"
@@ -35,14 +36,18 @@ View MemoryWidgetView::MemoryRow(const std::string& text, bool hidden, bool vibr
         }
     }
     if (hidden) color = gfx::Color::Clear();
-    std::vector<wk::TextRun> runs;
+    std::vector<wk::TextRun> prefix;
     if (marked) {
-        runs.push_back({"", font, color, Symbols::CopyArrow()});
-        runs.push_back({" " + text.substr(1), font, color, nullptr});
-    } else {
-        runs.push_back({text, font, color, nullptr});
+        prefix.push_back({"", font, color, Symbols::CopyArrow()});
+        prefix.push_back({" ", font, color, nullptr});
     }
-    return View::HStack({View::Spacer(0), View::Text(std::move(runs))});
+    const std::string value = marked ? text.substr(1) : text;
+    std::vector<wk::TextRun> runs = prefix;
+    runs.push_back({value, font, color, nullptr});
+    // A value too long for the row is rounded to fit.
+    return View::HStack({View::Spacer(0), View::Text(std::move(runs), {},
+                                                     NumberText::ShorterForms(
+                                                         value, std::move(prefix), font, color))});
 }
 
 View MemoryWidgetView::Slot(int slot, bool vibrant) const {

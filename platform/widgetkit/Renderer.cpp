@@ -28,6 +28,7 @@ struct Placed {
     gfx::Rect frame;
     std::vector<Placed> children;
     double textScale = 1;
+    std::vector<TextRun> runs;  // what a text shows: its own runs or a shorter form
 };
 
 double Along(gfx::Size s, bool vertical) {
@@ -42,9 +43,11 @@ gfx::Size MakeSize(double along, double across, bool vertical) {
 
 // --- Text ---------------------------------------------------------------------------------------
 
-std::unique_ptr<gfx::TextLayout> MakeTextLayout(const View::Node& n, double width, double scale) {
+std::unique_ptr<gfx::TextLayout> MakeTextLayout(const View::Node& n,
+                                                const std::vector<TextRun>& runs, double width,
+                                                double scale) {
     gfx::AttributedString text;
-    for (const TextRun& r : n.runs) {
+    for (const TextRun& r : runs) {
         gfx::AttributedString::Attributes a;
         a.font = r.font;
         a.color = r.color;
@@ -64,8 +67,8 @@ std::unique_ptr<gfx::TextLayout> MakeTextLayout(const View::Node& n, double widt
             text.Append(r.text, a);
         }
     }
-    gfx::Font font = n.runs.empty() ? gfx::Font::System(17) : n.runs.front().font;
-    gfx::Color color = n.runs.empty() ? gfx::Color::Black() : n.runs.front().color;
+    gfx::Font font = runs.empty() ? gfx::Font::System(17) : runs.front().font;
+    gfx::Color color = runs.empty() ? gfx::Color::Black() : runs.front().color;
     auto layout = std::make_unique<gfx::TextLayout>(std::move(text), font, color);
     layout->SetFontScale(scale);
     layout->SetWidth(std::isfinite(width) ? std::max(width, 0.01) : 0);
@@ -90,15 +93,43 @@ std::unique_ptr<gfx::TextLayout> MakeTextLayout(const View::Node& n, double widt
 }
 
 // The font scale a one-line text takes to fit `width`, within its minimum scale factor.
-double TextScale(const View::Node& n, double width) {
+double TextScale(const View::Node& n, const std::vector<TextRun>& runs, double width) {
     if (n.text.lineLimit != 1 || n.text.minimumScaleFactor >= 1 || !std::isfinite(width)) return 1;
-    double natural = MakeTextLayout(n, kInf, 1)->GetSize().width;
+    double natural = MakeTextLayout(n, runs, kInf, 1)->GetSize().width;
     if (natural <= width || natural <= 0) return 1;
     return std::max(n.text.minimumScaleFactor, width / natural);
 }
 
+// Code points; a continuation byte adds none.
+int CharacterCount(const std::string& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Whether one line of these runs fits `width` at the text's minimum scale.
+bool FitsWidth(const View::Node& n, const std::vector<TextRun>& runs, double width) {
+    const double scale = std::min(1.0, std::max(n.text.minimumScaleFactor, 0.0));
+    return MakeTextLayout(n, runs, kInf, scale > 0 ? scale : 1)->GetSize().width <= width + 1e-6;
+}
+
+// What a one-line text shows in `width`: its own runs where they fit, else the longest of its
+// shorter forms that fits, else its own runs (cut).
+std::vector<TextRun> FittedRuns(const View::Node& n, double width) {
+    if (!n.shorter || n.text.lineLimit != 1 || !std::isfinite(width) || FitsWidth(n, n.runs, width))
+        return n.runs;
+    int characters = 0;
+    for (const TextRun& r : n.runs) characters += r.symbol ? 1 : CharacterCount(r.text);
+    for (int budget = characters - 1; budget > 0; --budget) {
+        std::optional<std::vector<TextRun>> form = n.shorter(budget);
+        if (form && FitsWidth(n, *form, width)) return *form;
+    }
+    return n.runs;
+}
+
 gfx::Size MeasureText(const View::Node& n, gfx::Size p) {
-    auto layout = MakeTextLayout(n, p.width, TextScale(n, p.width));
+    const std::vector<TextRun> runs = FittedRuns(n, p.width);
+    auto layout = MakeTextLayout(n, runs, p.width, TextScale(n, runs, p.width));
     gfx::Size s = layout->GetSize();
     if (std::isfinite(p.width)) s.width = std::min(s.width, Finite(p.width));
     return s;
@@ -294,7 +325,7 @@ gfx::Rect Aligned(const gfx::Rect& r, gfx::Size s, Alignment a) {
 }
 
 Placed Place(const View& v, const gfx::Rect& r) {
-    Placed out{v, r, {}, 1};
+    Placed out{v, r, {}, 1, {}};
     const View::Node& n = v.GetNode();
     switch (n.kind) {
         case Kind::kEmpty:
@@ -303,7 +334,8 @@ Placed Place(const View& v, const gfx::Rect& r) {
         case Kind::kAccessoryBackground:
             break;
         case Kind::kText:
-            out.textScale = TextScale(n, r.Width());
+            out.runs = FittedRuns(n, r.Width());
+            out.textScale = TextScale(n, out.runs, r.Width());
             break;
         case Kind::kVStack:
         case Kind::kHStack: {
@@ -416,7 +448,7 @@ void DrawPlaced(const Placed& p, gfx::Canvas& canvas, const gfx::Rect& widget) {
     const View::Node& n = p.view.GetNode();
     switch (n.kind) {
         case Kind::kText:
-            MakeTextLayout(n, p.frame.Width(), p.textScale)->Draw(canvas, p.frame.origin);
+            MakeTextLayout(n, p.runs, p.frame.Width(), p.textScale)->Draw(canvas, p.frame.origin);
             return;
         case Kind::kShape:
             canvas.FillPath(n.shape.PathIn(p.frame), n.color);
@@ -456,14 +488,14 @@ void Collect(const Placed& p, LayoutDump& d, const gfx::Rect& widget, bool inMas
     switch (n.kind) {
         case Kind::kText: {
             item.kind = "text";
-            for (const TextRun& r : n.runs) {
+            for (const TextRun& r : p.runs) {
                 LayoutDump::Run run{
                     r.symbol ? r.symbol->Name() : r.text, r.font.PointSize() * p.textScale,
                     static_cast<int>(r.font.GetWeight()), r.color, r.symbol != nullptr};
                 if (!r.symbol) item.text += r.text;
                 item.runs.push_back(std::move(run));
             }
-            auto layout = MakeTextLayout(n, p.frame.Width(), p.textScale);
+            auto layout = MakeTextLayout(n, p.runs, p.frame.Width(), p.textScale);
             item.lines = layout->LineCount();
             item.truncated = layout->IsTruncated();
             d.items.push_back(std::move(item));

@@ -70,6 +70,15 @@ View View::Text(std::vector<TextRun> runs, TextOptions options) {
     }));
 }
 
+View View::Text(std::vector<TextRun> runs, TextOptions options, ShorterForms shorter) {
+    return Make(NodeOf([&](Node& n) {
+        n.kind = Kind::kText;
+        n.runs = std::move(runs);
+        n.text = options;
+        n.shorter = std::move(shorter);
+    }));
+}
+
 View View::Text(std::string text, gfx::Font font, gfx::Color color, TextOptions options) {
     return Text({TextRun{std::move(text), std::move(font), color, nullptr}}, options);
 }

@@ -45,6 +45,10 @@ class View {
     };
 
     using TextOptions = wk::TextOptions;
+    // Shorter forms of a one-line text (a number rounded to fewer digits): asked for with a
+    // number of characters, longest first, when the text does not fit even at its minimum scale;
+    // the first form that fits is shown instead of cutting the text. Nothing: none that short.
+    using ShorterForms = std::function<std::optional<std::vector<TextRun>>(int characters)>;
 
     struct Node {
         Kind kind = Kind::kEmpty;
@@ -55,6 +59,7 @@ class View {
         std::function<View(gfx::Size)> build;
         std::vector<TextRun> runs;
         TextOptions text;
+        ShorterForms shorter;
         Shape shape;
         gfx::Color color;
         // Frames: fixed sizes, or maxima (infinity: as large as proposed).
@@ -76,6 +81,7 @@ class View {
     static View GeometryReader(std::function<View(gfx::Size)> build);
     static View Text(std::vector<TextRun> runs, TextOptions options = {});
     static View Text(std::string text, gfx::Font font, gfx::Color color, TextOptions options = {});
+    static View Text(std::vector<TextRun> runs, TextOptions options, ShorterForms shorter);
     static View Fill(Shape shape, gfx::Color color);
     static View Color(gfx::Color color) { return Fill(Shape::Rectangle(), color); }
     static View AccessoryBackground();

@@ -1,7 +1,9 @@
 // The four widgets drawn from published data: what the laid-out tree shows and a few pixels.
 #include <gtest/gtest.h>
 
+#include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
+#include "app/engine/ParseNumberText.h"
 #include "app/program/AppState.h"
 #include "platform/core/Localization.h"
 #include "platform/core/ScopedLocale.h"
@@ -97,7 +99,7 @@ TEST_F(WidgetViewsTest, LongTapesShowTheirNewestLines) {
 }
 
 TEST_F(WidgetViewsTest, ALongLineIsCutInsideItsFrame) {
-    SimpleEntry e = WithLines({{"+", "123456789012345678901234", {}}, {"=", "1", {}}});
+    SimpleEntry e = WithLines({{"+", "123456789\u00D7123456789\u00D7123456", {}}, {"=", "1", {}}});
     const auto textsDump =
         testing::DumpOf(kLast, e, testing::Env(Family::kSystemSmall, RenderingMode::kFullColor));
     auto texts = textsDump.Texts();
@@ -259,6 +261,56 @@ TEST_F(WidgetViewsTest, TheVibrantMemoryHeaderIsInset) {
     const gfx::Size widget = wk::FamilySize(Family::kSystemSmall);
     EXPECT_LE(header->frame.MaxX(), widget.width - 12);
     EXPECT_GE(header->frame.Y(), 8);
+}
+
+// Every widget that shows a number shows it whole: rounded, or in scientific form, for the
+// characters its box holds, as the display would show the published number in as many.
+TEST_F(WidgetViewsTest, NumbersAreRoundedToTheirBoxNeverCut) {
+    auto characters = [](const std::string& text) {
+        return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    };
+    const std::vector<std::vector<std::string>> scripts = {
+        {"_1", "_7", "_6", "div", "_7", "="},
+        {"_3", "_0", "_0", "_0", "factorial"},
+        {"_1", "minus", "_2", "div", "_3", "="},
+    };
+    for (const auto& script : scripts) {
+        engine::Calculator calc;
+        calc.Display.DisplayLimit = 24;  // the scientific keypad's
+        calc.RunScript(script);
+        SimpleEntry last = Published(calc);
+        const std::string published = calc.Display.DisplayText();
+        SCOPED_TRACE(published);
+        ASSERT_GT(characters(published), 12);
+        const num::BigFloat value = engine::ParseNumberText(published);
+        const SimpleEntry memory = WithLines({}, published + "\n@" + published);
+        for (const auto& w : SumfieldWidgetsBundle::Make().widgets) {
+            for (Family f : w.families) {
+                for (RenderingMode m : {RenderingMode::kFullColor, RenderingMode::kVibrant}) {
+                    SCOPED_TRACE(w.kind + " " + std::string(wk::FamilyName(f)) + " " +
+                                 std::string(wk::RenderingModeName(m)));
+                    const auto d = testing::DumpOf(w.kind, w.kind == kMemory ? memory : last,
+                                                   testing::Env(f, m));
+                    int numbers = 0;
+                    for (const auto* t : d.Texts()) {
+                        EXPECT_FALSE(t->truncated) << t->text;
+                        // The marked memory row leads with its arrow and a space.
+                        const std::string text =
+                            t->text.starts_with(" ") ? t->text.substr(1) : t->text;
+                        if (engine::ParseNumberText(text).IsNaN() || characters(text) < 3) continue;
+                        ++numbers;
+                        EXPECT_EQ(text, engine::CalcDispNumber(
+                                            value, 12,
+                                            engine::RoundingRule::kToNearestOrAwayFromZero, false)
+                                            .Text(characters(text)));
+                    }
+                    if (w.kind == kLast || w.kind == kMemory) EXPECT_GT(numbers, 0);
+                }
+            }
+        }
+    }
 }
 
 // --- pixels ---------------------------------------------------------------------------------

@@ -150,6 +150,31 @@ TEST(WidgetText, AValueShrinksToHalfItsSizeBeforeItIsCut) {
     EXPECT_TRUE(cut.items[0].truncated);
 }
 
+// A text with shorter forms shows the longest that fits (at its minimum scale) instead of being
+// cut; with none short enough it is cut as before.
+TEST(WidgetText, ShorterFormsComeBeforeTheCut) {
+    const Font f = Font::System(20);
+    std::vector<int> asked;
+    View::ShorterForms digits = [&](int characters) -> std::optional<std::vector<TextRun>> {
+        asked.push_back(characters);
+        if (characters < 3) return std::nullopt;
+        return std::vector<TextRun>{
+            {std::string(size_t(characters), '7'), f, Color::Black(), nullptr}};
+    };
+    const std::vector<TextRun> runs{{"7777777777777777", f, Color::Black(), nullptr}};
+    LayoutDump whole = Lay(View::Text(runs, {}, digits), {400, 40});
+    EXPECT_EQ(whole.items[0].text, runs[0].text);
+    EXPECT_TRUE(asked.empty());
+    LayoutDump shorter = Lay(View::Text(runs, {}, digits), {80, 40});
+    EXPECT_FALSE(shorter.items[0].truncated);
+    EXPECT_LT(shorter.items[0].text.size(), runs[0].text.size());
+    EXPECT_GE(shorter.items[0].text.size(), 3u);
+    EXPECT_EQ(asked.front(), 15);  // longest first
+    LayoutDump cut = Lay(View::Text(runs, {}, digits), {20, 40});
+    EXPECT_TRUE(cut.items[0].truncated);
+    EXPECT_EQ(cut.items[0].text, runs[0].text);
+}
+
 TEST(WidgetDrawing, ALuminanceMaskCutsABlackShapeAsAHole) {
     // A red square masked by white with a black disc in its middle.
     View mask = View::ZStack(
