@@ -372,6 +372,43 @@ TEST_F(KeypadTest, SymbolTitlesMatchTheCapHeightOfTextTitles) {
     }
 }
 
+// The 1/x key's symbol reads "1/x" at every key size: under the slash two strokes cross, with
+// clear face above and below the crossing (no bar, no stem as in "±").
+TEST_F(KeypadTest, TheInverseSymbolsDenominatorIsAnX) {
+    // A phone's, a tablet's and a large window's science keys.
+    for (const gfx::Rect frame :
+         {gfx::Rect{0, 0, 260, 60}, gfx::Rect{0, 100, 440, 100}, gfx::Rect{0, 220, 800, 160}}) {
+        auto pad = AddKeypad(frame, 5, 2, "SCI" + std::to_string(int(frame.Width())));
+        auto key = CalcButton::Make(*pad, "", 0, "inverse", "", false, "");
+        key->isScience = true;
+        pad->Place(*key, 2, 0);
+        key->Setup();
+        Settle(8);
+        auto bitmap = host.Render();
+        const double scale = bitmap->PixelWidth() / host.GetWindow().Bounds().Width();
+        ASSERT_TRUE(key->symbol);
+        const gfx::Rect image =
+            key->symbol->ConvertRectTo(key->symbol->ImageRect(), &host.GetWindow());
+        SCOPED_TRACE("symbol of " + std::to_string(image.Width()) + " pt at scale " +
+                     std::to_string(scale));
+        // A point of the symbol's 24-unit drawing, as drawn.
+        auto luma = [&](double u, double v) {
+            return Luma(bitmap->PixelAt(int((image.X() + u / 24 * image.Width()) * scale),
+                                        int((image.Y() + v / 24 * image.Height()) * scale)));
+        };
+        const gfx::Rect keyFrame = key->ConvertRectTo(key->Bounds(), &host.GetWindow());
+        const double face = Luma(bitmap->PixelAt(
+            int((keyFrame.X() + keyFrame.Width() * 0.15) * scale), int(keyFrame.MidY() * scale)));
+        auto ink = [&](double u, double v) { return std::abs(luma(u, v) - face) > 0.2; };
+        auto clear = [&](double u, double v) { return std::abs(luma(u, v) - face) < 0.1; };
+        EXPECT_TRUE(ink(17.25, 17.5));  // the crossing
+        for (auto [u, v] : {std::pair{14.5, 14.5}, {20, 14.5}, {14.5, 20.5}, {20, 20.5}})
+            EXPECT_TRUE(ink(u, v)) << u << "," << v;  // the four ends
+        for (auto [u, v] : {std::pair{17.25, 14.5}, {17.25, 20.5}})
+            EXPECT_TRUE(clear(u, v)) << u << "," << v;  // above and below the crossing
+    }
+}
+
 TEST_F(KeypadTest, SymbolsReplaceTheTitle) {
     auto key = CalcButton::Make(*root, "C", 0, "clear", "", false, "C");
     key->SetTranslatesAutoresizingMaskIntoConstraints(true);
