@@ -18,8 +18,6 @@ using wk::View;
 
 namespace {
 
-constexpr View::TextOptions kOneLine{};
-
 // Byte offsets of every character of the text, and its end.
 std::vector<size_t> CharacterOffsets(const std::string& text) {
     std::vector<size_t> offsets;

@@ -28,7 +28,6 @@ namespace {
 
 std::atomic<AtomicFile::Step> g_failAt{AtomicFile::Step::kNone};
 
-constexpr std::size_t kMaxNameBytes = AtomicFile::kMaxNameBytes;
 // Bounded: a folder holding this many files of one name is not one to fill further.
 constexpr int kMaxNextFreeAttempts = 1000;
 

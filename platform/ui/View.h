@@ -170,9 +170,9 @@ class View : public Responder, public LayoutItem {
     void SetTranslatesAutoresizingMaskIntoConstraints(bool framePlaced) {
         framePlaced_ = framePlaced;
     }
-    virtual void LayoutSubviews();
-    virtual void UpdateConstraints();
-    virtual gfx::Size IntrinsicContentSize() const {
+    void LayoutSubviews() override;
+    void UpdateConstraints() override;
+    gfx::Size IntrinsicContentSize() const override {
         return {kNoIntrinsicMetric, kNoIntrinsicMetric};
     }
     void InvalidateIntrinsicContentSize();

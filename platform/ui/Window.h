@@ -118,7 +118,7 @@ class Window : public View, public MenuHost {
     // composition ended); `cursor` is a byte offset into it.
     void HandlePreedit(const std::string& text, size_t cursor);
     // The first responder's caret in window points while it takes text; none otherwise.
-    std::optional<gfx::Rect> TextInputRect() const;
+    std::optional<gfx::Rect> TextInputRect() const override;
     // A responder dropped a composition the input method still shows; the host clears it there.
     void CancelComposition() { compositionCancelled_ = true; }
     bool TakeCompositionCancelled() { return std::exchange(compositionCancelled_, false); }
@@ -175,6 +175,8 @@ class Window : public View, public MenuHost {
     bool HandlePresentationKey(const Press& press);
     bool HandleMenuKeys(const Press& press);
     bool CoveredBySubview() const;
+    // Draws the whole window (or the damaged device region), beside the view's own Draw.
+    using View::Draw;
     void Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion);
 
     std::shared_ptr<ViewController> root_;

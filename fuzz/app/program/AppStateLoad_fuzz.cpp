@@ -13,16 +13,21 @@
 
 namespace {
 
-std::filesystem::path Folder() {
-    static const std::filesystem::path home = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tallivo-fuzz-XXXXXX").string();
-        std::filesystem::path dir = ::mkdtemp(pattern.data());
-        ::setenv("TALLIVO_HOME", dir.c_str(), 1);
-        core::Log::SetSink([](core::Log::Level, std::string_view) {});
-        return dir;
-    }();
-    return home;
+// One home for the whole run, removed at exit.
+const std::filesystem::path& Folder() {
+    static const struct Made {
+        std::filesystem::path path;
+        Made() {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "tallivo-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+            path = pattern;
+            ::setenv("TALLIVO_HOME", path.c_str(), 1);
+            core::Log::SetSink([](core::Log::Level, std::string_view) {});
+        }
+        ~Made() { std::filesystem::remove_all(path); }
+    } made;
+    return made.path;
 }
 
 // The layout's half as a stand-in that reads what the real one reads.
@@ -43,7 +48,7 @@ program::AppState::LayoutCodec Layout() {
 // reader must agree with a whole-document parse on what is JSON and on what it restores, and the
 // fast reader with the library's parser.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path home = Folder();
+    const std::filesystem::path& home = Folder();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     std::optional<engine::StateText> read = engine::StateText::Parse(text);
@@ -71,18 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (a != b) std::abort();
     }
 
-    program::AppState::ResetForTests();
-    program::AppState::SetLayoutCodec(Layout());
     std::filesystem::remove_all(home / "data");
     if (!core::AtomicFile::Write(*program::AppState::Location(), text)) return 0;
-    program::AppState::Load();
+    // A new run's state: the launch-time read, then the full one once the calculator exists.
+    program::AppState state;
+    state.SetLayoutCodec(Layout());
+    state.Load();
 
     engine::Calculator calc;
     calc.RunScript({"_CE"});
-    program::AppState::RegisterCalculator(&calc);
-    program::AppState::Load();
+    state.RegisterCalculator(&calc);
+    state.Load();
     calc.RunScript({"_7", "plus", "(", "_2", ")", "="});
-    (void)program::AppState::Encode(calc);
-    program::AppState::ResetForTests();
+    (void)state.Encode(calc);
     return 0;
 }
