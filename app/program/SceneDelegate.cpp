@@ -17,7 +17,7 @@ namespace program {
 namespace {
 
 void Ignore(const std::string& url, const std::string& why) {
-    core::Log::Warning("deep link ignored (" + why + "): " + url);
+    core::Log::Warning("deep link ignored (" + why + "): " + core::Log::Excerpt(url));
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST_F(UrlCommands, TypedKeysLongerThanTheLimitAreIgnoredWithOneWarning) {
     Run("url sumvio://command.typed?type=" + atLimit);
     EXPECT_EQ(Display(), "7");
     EXPECT_TRUE(warnings_.empty());
+    // A megabyte link is quoted, not copied, into its one line.
+    const std::string megabyte = "sumvio://command.typed?type=" + std::string(1000000, '1');
+    Run("url " + megabyte);
+    EXPECT_EQ(Display(), "7");
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_LT(warnings_[0].size(), 2 * core::Log::kExcerptBytes);
+    EXPECT_NE(warnings_[0].find("(1000028 bytes)"), std::string::npos);
 }
 
 TEST_F(UrlCommands, ColdStartTypesOnlyTheLastText) {
