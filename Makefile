@@ -21,7 +21,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-run: build
+# Only what runs: the program and the widget program (their resources are linked beside them).
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tallivo_programs
 	@exec $(BUILD)/app/tallivo $(ARGS)
 
 # Builds the benchmarks in BUILD without running them (CI does, so they keep compiling).
