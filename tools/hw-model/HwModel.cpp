@@ -1,7 +1,8 @@
 // The handwriting model's tool:
 //   hw-model train --seed S --out FILE [--per-symbol N] [--per-calculator N] [--writers SHARE]
 //                  [--svg-fonts DIR] [--manifest FILE] [--index models.json]
-//                  also writes the context model, FILE.ngram; --index updates the model's entry
+//                  also writes the context model, FILE.ngram; --index updates the model's entry;
+//                  the SVG fonts are those tools/install-deps keeps unless --svg-fonts is given
 //   hw-model evaluate --model FILE [--seed S] [--per-symbol N] [--lines N] [--independent FILE]
 //                     [--diag 1]   each misread independent row's characters and their alternatives
 //   hw-model render --text T --seed S [--writer 1 | --forms SHARE] (--json FILE | --png FILE)
@@ -97,17 +98,15 @@ fs::path ContextFile(const std::string& model) {
     return fs::path(model).replace_extension(".ngram");
 }
 
-// The single-line SVG fonts of Debian's inkscape package, unpacked into `work` (the package is
-// downloaded, not installed). Empty when they cannot be had.
-fs::path FetchSvgFonts(const fs::path& work) {
-    fs::create_directories(work);
-    std::string dir = work.string();
-    std::string cmd =
-        "cd '" + dir +
-        "' && apt-get download inkscape >/dev/null 2>&1 && dpkg -x inkscape_*.deb unpacked";
-    if (std::system(cmd.c_str()) != 0) return {};
-    fs::path fonts = work / "unpacked/usr/share/inkscape/extensions/svg_fonts";
-    return fs::exists(fonts) ? fonts : fs::path();
+// Where tools/install-deps keeps the single-line SVG fonts of Debian's inkscape package, so
+// training needs no network.
+fs::path CachedSvgFonts() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path root = cache && *cache == '/' ? fs::path(cache)
+                    : home && *home        ? fs::path(home) / ".cache"
+                                           : fs::path();
+    return root.empty() ? root : root / "tallivo-deps/inkscape-svg-fonts";
 }
 
 int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
@@ -119,16 +118,12 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
     if (out.empty()) return 2;
     auto start = std::chrono::steady_clock::now();
     // The EMS fonts only: the package's Hershey conversions are the families read above.
-    fs::path svg = Arg(args, "--svg-fonts"), fetched;
-    if (svg.empty()) {
-        fetched = fs::temp_directory_path() / ("hw-model-fonts-" + std::to_string(getpid()));
-        svg = FetchSvgFonts(fetched);
-        if (svg.empty()) {
-            fs::remove_all(fetched);
-            std::cerr << "hw-model: the inkscape package's SVG fonts could not be fetched (apt-get "
-                         "download inkscape)\n";
-            return 1;
-        }
+    fs::path svg = Arg(args, "--svg-fonts");
+    if (svg.empty()) svg = CachedSvgFonts();
+    if (svg.empty() || !fs::is_directory(svg)) {
+        std::cerr << "hw-model: no SVG fonts in \"" << svg.string()
+                  << "\": tools/install-deps fetches them (Debian's inkscape package)\n";
+        return 1;
     }
     fs::path ems = fs::temp_directory_path() / ("hw-model-ems-" + std::to_string(getpid()));
     fs::create_directories(ems);
@@ -137,7 +132,6 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
             fs::copy_file(e.path(), ems / e.path().filename());
     std::size_t svgFonts = gen.Fonts().AddSvgFolder(ems);
     fs::remove_all(ems);
-    if (!fetched.empty()) fs::remove_all(fetched);
     std::cout << svgFonts << " SVG fonts\n";
     auto set = SampleSet::Collect(gen, seed, per, InkGenerator::TrainingStyles(), 1.0, writers,
                                   perCalculator);
