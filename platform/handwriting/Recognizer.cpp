@@ -207,6 +207,7 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
         outcome.error = RecognitionError::FromCode(*code);
         return outcome;
     }
+    Segmenter::Densify(clean);
     auto lines = Segmenter::Segment(clean);
     const Alphabet& alphabet = model.GetAlphabet();
 

@@ -24,6 +24,12 @@ constexpr float kUpright = 0.6f;  // a piece of stroke within atan(this) of vert
 constexpr float kMaxSlant = 0.5f;    // a hand leans at most this much (x per unit of height)
 constexpr float kSlantPiece = 0.1f;  // pieces the slant is measured on, × the typical stroke height
 
+// Densify: a line between two points longer than kSparse × the reference height (a pen's points
+// are closer) gets points kDenseStep × the reference apart, at most kMaxDensePoints in all.
+constexpr float kSparse = 0.25f;
+constexpr float kDenseStep = 0.05f;
+constexpr double kMaxDensePoints = 50'000;
+
 // The value at rank q (0 to 1) of v, the nearest rank: 0.5 the median (the upper of two middles),
 // 0.45 the lower of two middles.
 float Quantile(std::vector<float> v, float q) {
@@ -35,6 +41,25 @@ float Quantile(std::vector<float> v, float q) {
 
 float Overlap(float a0, float a1, float b0, float b1) {
     return std::min(a1, b1) - std::max(a0, b0);
+}
+
+// Into how many equal pieces no longer than `step` the line from a to b is cut, when it is longer
+// than `sparse`.
+std::size_t Pieces(const InkPoint& a, const InkPoint& b, float step, float sparse) {
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length <= sparse) return 1;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / step)));
+}
+
+// Whether a stroke's horizontal extent joins a character's: they overlap by a share of the
+// narrower one, and one without width (a mouse's upright line) lies within the other.
+bool Overlaps(const Segmenter::Box& a, const Segmenter::Box& b) {
+    float narrower = std::min(a.Width(), b.Width());
+    if (narrower >= 1e-3f)
+        return Overlap(a.left, a.right, b.left, b.right) > kCharOverlap * narrower;
+    const Segmenter::Box& thin = a.Width() < b.Width() ? a : b;
+    const Segmenter::Box& wide = a.Width() < b.Width() ? b : a;
+    return thin.left > wide.left && thin.right < wide.right;
 }
 
 // Whether two strokes come within `tolerance` of each other (at a sampled point).
@@ -219,20 +244,64 @@ std::optional<int> Segmenter::Clean(const Ink& ink, Ink& out) {
     return std::nullopt;
 }
 
-std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
-    std::size_t n = clean.strokes.size();
-    std::vector<Box> boxes(n);
+float Segmenter::Reference(const Ink& clean) {
+    if (clean.strokes.empty()) return 1e-3f;
     std::vector<float> sizes;
-    for (std::size_t i = 0; i < n; ++i) {
-        boxes[i] = StrokeBox(clean.strokes[i]);
-        sizes.push_back(std::max(boxes[i].Width(), boxes[i].Height()));
+    for (const auto& stroke : clean.strokes) {
+        Box b = StrokeBox(stroke);
+        sizes.push_back(std::max(b.Width(), b.Height()));
     }
-    // The reference: the typical stroke's larger side, dots and taps left out.
+    // The typical stroke's larger side, dots and taps left out.
     float largest = *std::max_element(sizes.begin(), sizes.end());
     std::vector<float> bodies;
     for (float s : sizes)
         if (s >= 0.25f * largest) bodies.push_back(s);
-    float reference = std::max(Quantile(bodies, 0.5f), 1e-3f);
+    return std::max(Quantile(bodies, 0.5f), 1e-3f);
+}
+
+void Segmenter::Densify(Ink& clean) {
+    double length = 0;
+    for (const auto& stroke : clean.strokes)
+        for (std::size_t k = 1; k < stroke.points.size(); ++k)
+            length += std::hypot(stroke.points[k].x - stroke.points[k - 1].x,
+                                 stroke.points[k].y - stroke.points[k - 1].y);
+    // A long scribble gets coarser steps: the work after this grows with the points.
+    const float reference = Reference(clean);
+    const float step =
+        std::max(kDenseStep * reference, static_cast<float>(length / kMaxDensePoints));
+    const float sparse = std::max(kSparse * reference, step);
+    for (auto& stroke : clean.strokes) {
+        std::size_t points = 0;
+        for (std::size_t k = 1; k < stroke.points.size(); ++k) {
+            const InkPoint& a = stroke.points[k - 1];
+            const InkPoint& b = stroke.points[k];
+            points += Pieces(a, b, step, sparse) - 1;
+        }
+        if (points == 0) continue;
+        std::vector<InkPoint> out;
+        out.reserve(stroke.points.size() + points);
+        out.push_back(stroke.points[0]);
+        for (std::size_t k = 1; k < stroke.points.size(); ++k) {
+            const InkPoint a = stroke.points[k - 1];
+            const InkPoint b = stroke.points[k];
+            const std::size_t pieces = Pieces(a, b, step, sparse);
+            for (std::size_t j = 1; j < pieces; ++j) {
+                float u = static_cast<float>(j) / static_cast<float>(pieces);
+                out.push_back({a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
+                               a.timeMs + static_cast<std::int64_t>(
+                                              u * static_cast<float>(b.timeMs - a.timeMs))});
+            }
+            out.push_back(b);
+        }
+        stroke.points = std::move(out);
+    }
+}
+
+std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
+    std::size_t n = clean.strokes.size();
+    std::vector<Box> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) boxes[i] = StrokeBox(clean.strokes[i]);
+    float reference = Reference(clean);
     auto isMark = [&](std::size_t i) {
         return std::max(boxes[i].Width(), boxes[i].Height()) < kMarkSize * reference;
     };
@@ -336,9 +405,7 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
             // to one before the latest.
             for (std::size_t k = chars.size(); k-- > 0 && k + 3 >= chars.size();) {
                 Box& cb = chars[k].box;
-                float narrower = std::max(std::min(cb.Width(), boxes[i].Width()), 1e-3f);
-                bool joined = Overlap(cb.left, cb.right, boxes[i].left, boxes[i].right) >
-                              kCharOverlap * narrower;
+                bool joined = Overlaps(cb, boxes[i]);
                 for (std::size_t j = 0; !joined && j < chars[k].strokes.size(); ++j) {
                     std::size_t o = chars[k].strokes[j];
                     joined = Touch(clean.strokes[o], boxes[o], clean.strokes[i], boxes[i],

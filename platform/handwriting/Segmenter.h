@@ -57,6 +57,16 @@ class Segmenter {
     // nullopt, or the error code: kTooLarge past the limits, kNoContent when no point is left.
     static std::optional<int> Clean(const Ink& ink, Ink& out);
 
+    // A mouse gives few points with straight lines between them where a pen gives many, and
+    // strokes measured only at their points would miss where they cross: a line between two
+    // points longer than a quarter of the reference gets points a twentieth of it apart (farther
+    // in a very long scribble, which gains at most 50,000). A pen's ink, whose points are closer,
+    // is left as it is. The recognizer applies it after Clean; the training ink is a pen's.
+    static void Densify(Ink& clean);
+
+    // The writing's scale: the typical stroke's larger side, dots and taps left out.
+    static float Reference(const Ink& clean);
+
     // Lines top to bottom, characters left to right, with the word gaps marked.
     static std::vector<Line> Segment(const Ink& clean);
 

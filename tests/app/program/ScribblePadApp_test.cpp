@@ -175,6 +175,35 @@ TEST_F(ScribblePadAppTest, SelectionCopiesTextAndImageThroughTheScript) {
     EXPECT_EQ(image->PixelHeight(), h);
 }
 
+// "1+2" drawn with the mouse, the plus's bar first, and copied as text: a mouse gives a point at
+// each move, with straight lines between them, and the pad reads it as it reads a pen.
+TEST_F(ScribblePadAppTest, TextDrawnWithTheMouseCopiesAsWhatWasWritten) {
+    Launch();
+    RunAll({"tap topbar.layout", "wait 0.5", "tap layoutmenu.scribblepad", "wait 1"});
+    CloseScribblePadTutorial();
+    Run("tap scribblepad.tool.ink");
+    auto canvas = Find("scribblepad.canvas");
+    ASSERT_TRUE(canvas);
+    auto draw = [&](const std::vector<gfx::Point>& points) {
+        auto at = [&](gfx::Point p) { return canvas->ConvertPointTo(p, &host_->GetWindow()); };
+        host_->MouseDown(at(points.front()));
+        for (size_t k = 1; k < points.size(); ++k) {
+            host_->Advance(1.0 / 60);
+            host_->MouseMove(at(points[k]));
+        }
+        host_->MouseUp(at(points.back()));
+        host_->Advance(0.3);
+    };
+    draw({{80, 130}, {80, 190}});    // 1
+    draw({{110, 160}, {150, 160}});  // the plus's bar
+    draw({{130, 140}, {130, 180}});  // and its upright
+    draw(
+        {{170, 145}, {182, 131}, {200, 131}, {206, 145}, {200, 160}, {170, 190}, {208, 190}});  // 2
+    RunAll({"tap scribblepad.tool.select", "stroke scribblepad.canvas 0.5 50,110 250,210",
+            "tap editmenu.OnMenuCopyAsText", "clipboard"});
+    EXPECT_NE(out_.str().find("clipboard: \"1+2\""), std::string::npos) << out_.str();
+}
+
 // The pad open on a tablet with a selection drawn by the select tool: the edit menu shows.
 class ScribblePadSelection : public ScribblePadAppTest {
   protected:

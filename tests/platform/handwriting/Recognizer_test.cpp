@@ -4,12 +4,17 @@
 #include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/handwriting/LoadedModel.h"
@@ -183,6 +188,183 @@ TEST(RecognizerTest, OneVeryLongStrokeIsReadWithinBoundedMemory) {
         std::exit(answered ? 0 : 3);
     };
     EXPECT_EXIT(readWithinAGigabyte(), ::testing::ExitedWithCode(0), "");
+}
+
+// ---- what a mouse draws ----------------------------------------------------------------------
+
+// Characters as a mouse draws them: a few corners with straight lines between, in a box 0.6 wide
+// and 1 high (y down), strokes in the order given.
+using Polyline = std::vector<std::pair<float, float>>;
+const std::map<std::string, std::vector<Polyline>>& MouseGlyphs() {
+    // clang-format off
+    static const std::map<std::string, std::vector<Polyline>> glyphs = {
+        {"0", {{{0.3f, 0}, {0.08f, 0.15f}, {0.02f, 0.5f}, {0.1f, 0.88f}, {0.3f, 1}, {0.5f, 0.88f},
+                {0.58f, 0.5f}, {0.52f, 0.15f}, {0.3f, 0}}}},
+        {"1", {{{0.3f, 0}, {0.3f, 1}}}},
+        {"2", {{{0.05f, 0.25f}, {0.2f, 0.02f}, {0.45f, 0.02f}, {0.55f, 0.25f}, {0.45f, 0.5f},
+                {0.05f, 1}, {0.6f, 1}}}},
+        {"3", {{{0.05f, 0.1f}, {0.3f, 0}, {0.55f, 0.15f}, {0.5f, 0.4f}, {0.25f, 0.5f},
+                {0.55f, 0.6f}, {0.6f, 0.85f}, {0.35f, 1}, {0.05f, 0.9f}}}},
+        {"4", {{{0.45f, 0}, {0.02f, 0.65f}, {0.6f, 0.65f}}, {{0.45f, 0.3f}, {0.45f, 1}}}},
+        {"5", {{{0.55f, 0}, {0.1f, 0}, {0.06f, 0.45f}, {0.35f, 0.4f}, {0.55f, 0.55f},
+                {0.55f, 0.85f}, {0.35f, 1}, {0.05f, 0.9f}}}},
+        {"6", {{{0.5f, 0}, {0.15f, 0.35f}, {0.05f, 0.7f}, {0.2f, 1}, {0.45f, 0.95f},
+                {0.55f, 0.7f}, {0.4f, 0.5f}, {0.15f, 0.55f}, {0.05f, 0.7f}}}},
+        {"7", {{{0, 0}, {0.6f, 0}, {0.2f, 1}}}},
+        {"8", {{{0.33f, 0}, {0.5f, 0.28f}, {0.17f, 0.78f}, {0.28f, 1}, {0.56f, 1}, {0.72f, 0.83f},
+                {0, 0.11f}, {0.17f, 0}, {0.44f, 0}}}},
+        {"9", {{{0.55f, 0.3f}, {0.35f, 0.45f}, {0.1f, 0.35f}, {0.1f, 0.1f}, {0.35f, 0},
+                {0.55f, 0.15f}, {0.55f, 0.3f}, {0.5f, 1}}}},
+        {"+", {{{0.05f, 0.5f}, {0.55f, 0.5f}}, {{0.3f, 0.25f}, {0.3f, 0.75f}}}},  // bar first
+        {"-", {{{0.05f, 0.5f}, {0.5f, 0.5f}}}},
+        {"×", {{{0.1f, 0.3f}, {0.5f, 0.7f}}, {{0.5f, 0.3f}, {0.1f, 0.7f}}}},
+        {"÷", {{{0.05f, 0.5f}, {0.55f, 0.5f}}, {{0.3f, 0.3f}}, {{0.3f, 0.7f}}}},
+        {"=", {{{0.05f, 0.4f}, {0.5f, 0.4f}}, {{0.05f, 0.6f}, {0.5f, 0.6f}}}},
+        {"(", {{{0.4f, -0.05f}, {0.15f, 0.25f}, {0.12f, 0.75f}, {0.4f, 1.05f}}}},
+        {")", {{{0.1f, -0.05f}, {0.35f, 0.25f}, {0.38f, 0.75f}, {0.1f, 1.05f}}}},
+        {".", {{{0.2f, 0.98f}}}},
+    };
+    // clang-format on
+    return glyphs;
+}
+
+enum class Drawn { kAsGiven, kLastStrokeFirst, kEachStrokeBackwards };
+
+// `text` written with the mouse, `height` points high, a third of that between characters: one
+// point at each corner, 8 ms apart.
+Ink MouseInk(const std::string& text, float height, Drawn drawn) {
+    Ink ink;
+    float right = 0;
+    std::int64_t t = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = static_cast<unsigned char>(text[i]) >= 0xC0 ? 2 : 1;
+        const auto& strokes = MouseGlyphs().at(text.substr(i, n));
+        i += n;
+        float x0 = 1, x1 = 0;
+        for (const auto& s : strokes)
+            for (const auto& [x, y] : s) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        const float origin = (ink.strokes.empty() ? 10 : right + height / 3) - x0 * height;
+        right = origin + x1 * height;
+        std::vector<InkStroke> drawnStrokes;
+        for (const auto& s : strokes) {
+            InkStroke stroke;
+            for (const auto& [x, y] : s)
+                stroke.points.push_back({origin + x * height, 10 + y * height, t += 8});
+            if (drawn == Drawn::kEachStrokeBackwards)
+                std::reverse(stroke.points.begin(), stroke.points.end());
+            drawnStrokes.push_back(std::move(stroke));
+            t += 250;
+        }
+        if (drawn == Drawn::kLastStrokeFirst)
+            std::rotate(drawnStrokes.begin(), drawnStrokes.end() - 1, drawnStrokes.end());
+        for (auto& s : drawnStrokes) ink.strokes.push_back(std::move(s));
+    }
+    return ink;
+}
+
+std::shared_ptr<const LoadedModel> ShippedModel() {
+    ModelIndex::OverrideDirectory(std::nullopt);
+    const ModelIndex* index = ModelIndex::Shared();
+    if (!index || !index->ForId("latin")) return nullptr;
+    return LoadedModel::ForEntry(*index, *index->ForId("latin"));
+}
+
+std::string Read(const LoadedModel& model, const Ink& ink) {
+    auto outcome = Recognizer::RecognizeNow(model, ink);
+    return outcome.result ? outcome.result->candidates.at(0).text : "<no reading>";
+}
+
+// Digits, operators and brackets drawn with the mouse, large and small, strokes in any order and
+// direction, read as written: a plus whose bar came first is one character, a 4 whose upright
+// crosses its corner between two points is one.
+TEST(RecognizerTest, ReadsWhatAMouseDraws) {
+    auto model = ShippedModel();
+    ASSERT_TRUE(model);
+    for (const char* text :
+         {"1+2", "0123456789", "(3-4)×5", "6÷7=8", "9.05", "12+34", "2×(6-1)", "45÷9", "(1+2)×3"})
+        for (float height : {40.f, 80.f})
+            for (Drawn drawn :
+                 {Drawn::kAsGiven, Drawn::kLastStrokeFirst, Drawn::kEachStrokeBackwards})
+                EXPECT_EQ(Read(*model, MouseInk(text, height, drawn)), text)
+                    << height << " points high, drawn " << static_cast<int>(drawn);
+}
+
+// What a pen's point lies on, as a mouse would give it: the fewest points that stay within
+// `tolerance` of the stroke (Douglas–Peucker).
+InkStroke Corners(const InkStroke& stroke, float tolerance) {
+    const auto& p = stroke.points;
+    if (p.size() < 3) return stroke;
+    std::vector<bool> keep(p.size(), false);
+    keep.front() = keep.back() = true;
+    std::function<void(std::size_t, std::size_t)> split = [&](std::size_t a, std::size_t b) {
+        float dx = p[b].x - p[a].x, dy = p[b].y - p[a].y, length = std::hypot(dx, dy);
+        float farthest = 0;
+        std::size_t at = a;
+        for (std::size_t k = a + 1; k < b; ++k) {
+            float d = length > 0
+                          ? std::fabs(dx * (p[a].y - p[k].y) - dy * (p[a].x - p[k].x)) / length
+                          : std::hypot(p[k].x - p[a].x, p[k].y - p[a].y);
+            if (d > farthest) farthest = d, at = k;
+        }
+        if (farthest <= tolerance) return;
+        keep[at] = true;
+        split(a, at);
+        split(at, b);
+    };
+    split(0, p.size() - 1);
+    InkStroke out;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (keep[k]) out.points.push_back(p[k]);
+    return out;
+}
+
+// The pen fixtures (five expressions, four hands each) traced as a mouse would: their corners
+// only, within 4 % of the writing's height, in drawing order and back to front. One hand's 9
+// reads as a 1 once its curve is traced this coarsely (as its pen ink does when shaken as
+// little); the rest read as written.
+TEST(RecognizerTest, ReadsPenFixturesTracedAsAMouseWould) {
+    auto model = ShippedModel();
+    ASSERT_TRUE(model);
+    int read = 0, all = 0;
+    for (const char* name : {"bracket", "quotient", "product", "sum", "digits"})
+        for (int hand = 1; hand <= 4; ++hand) {
+            const std::string file = std::string(TALLIVO_SOURCE_DIR) +
+                                     "/tests/fixtures/handwriting/hands/" + name + "-" +
+                                     std::to_string(hand) + ".json";
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            auto doc = core::Json::Parse(text.str());
+            ASSERT_TRUE(doc && doc->is_object()) << file;
+            Ink pen;
+            float top = 1e9f, bottom = -1e9f;
+            for (const auto& s : (*doc)["strokes"]) {
+                InkStroke stroke;
+                for (const auto& p : s) {
+                    stroke.points.push_back(
+                        {p[0].get<float>(), p[1].get<float>(), p[2].get<std::int64_t>()});
+                    top = std::min(top, stroke.points.back().y);
+                    bottom = std::max(bottom, stroke.points.back().y);
+                }
+                pen.strokes.push_back(std::move(stroke));
+            }
+            Ink mouse;
+            for (const auto& s : pen.strokes)
+                mouse.strokes.push_back(Corners(s, 0.04f * (bottom - top)));
+            const std::string written = (*doc)["text"].get<std::string>();
+            for (bool backToFront : {false, true}) {
+                Ink drawn = mouse;
+                if (backToFront) std::reverse(drawn.strokes.begin(), drawn.strokes.end());
+                const std::string got = Read(*model, drawn);
+                ++all;
+                if (got == written)
+                    ++read;
+                else if (std::string(name) != "quotient" || hand != 2)
+                    ADD_FAILURE() << name << "-" << hand << (backToFront ? " back to front" : "")
+                                  << ": " << written << " read as " << got;
+            }
+        }
+    EXPECT_GE(read, all - 2);
 }
 
 }  // namespace

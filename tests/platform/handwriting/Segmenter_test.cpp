@@ -20,6 +20,10 @@ InkStroke Line(float x0, float y0, float x1, float y1) {
         s.points.push_back({x0 + (x1 - x0) * i / 10.f, y0 + (y1 - y0) * i / 10.f, gTime += 10});
     return s;
 }
+// As a mouse draws it: the ends only, a straight line between.
+InkStroke Mouse(float x0, float y0, float x1, float y1) {
+    return InkStroke{{{x0, y0, gTime += 10}, {x1, y1, gTime += 10}}};
+}
 InkStroke Tap(float x, float y) {
     return InkStroke{{{x, y, gTime += 10}}};
 }
@@ -78,6 +82,11 @@ TEST(SegmenterTest, CutsHandMadeInks) {
          "###"},
         {"a slanted colon", {{Line(0, 0, 0, 20), Tap(10, 5), Tap(6, 17)}}, "#2"},
         {"the bar inside a G", {{Ring(10, 10, 10), Line(12, 12, 16, 12)}}, "2"},
+        {"a mouse's plus, bar first", {{Mouse(0, 10, 20, 10), Mouse(10, 0, 10, 20)}}, "2"},
+        {"a mouse's 1 beside a plus",
+         {{Mouse(-8, -6, -8, 26), Mouse(0, 10, 20, 10), Mouse(10, 0, 10, 20)}},
+         "#2"},
+        {"two mouse uprights side by side", {{Mouse(0, 0, 0, 20), Mouse(8, 0, 8, 20)}}, "##"},
         {"NaN and huge points",
          {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}},
            Line(8, 0, 18, 20), InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}},
@@ -104,6 +113,43 @@ TEST(SegmenterTest, LeaningHandIsSetUpright) {
         const auto& slash = clean.strokes.back().points;
         EXPECT_NEAR(slash.back().x - slash.front().x, 10, 0.5f) << lean;
     }
+}
+
+// A mouse gives few points with straight lines between them: densified, every stroke has points
+// at most a twentieth of the writing's size apart, through the same corners and ends and times.
+TEST(SegmenterTest, DensifyFillsInWhatAMouseLeavesOut) {
+    InkStroke pen;
+    for (int k = 0; k <= 40; ++k) pen.points.push_back({40, 0.5f * static_cast<float>(k), 2 * k});
+    Ink ink{{Mouse(0, 0, 0, 20), InkStroke{{{10, 0, 0}, {10, 10, 100}, {30, 10, 300}}}, pen,
+             Tap(50, 5)}};
+    Ink clean;
+    ASSERT_FALSE(Segmenter::Clean(ink, clean));
+    const Ink before = clean;
+    const float reference = Segmenter::Reference(clean);
+    EXPECT_EQ(reference, 20);
+    Segmenter::Densify(clean);
+    ASSERT_EQ(clean.strokes.size(), before.strokes.size());
+    for (std::size_t i = 0; i < clean.strokes.size(); ++i) {
+        const auto& points = clean.strokes[i].points;
+        const auto& was = before.strokes[i].points;
+        EXPECT_EQ(points.front().x, was.front().x) << i;
+        EXPECT_EQ(points.back().y, was.back().y) << i;
+        EXPECT_EQ(points.back().timeMs, was.back().timeMs) << i;
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            EXPECT_LE(std::hypot(points[k].x - points[k - 1].x, points[k].y - points[k - 1].y),
+                      reference / 20 + 1e-4f)
+                << i << " " << k;
+            EXPECT_GE(points[k].timeMs, points[k - 1].timeMs) << i << " " << k;
+        }
+    }
+    EXPECT_EQ(clean.strokes[0].points.size(), 21u);
+    // The corner stays a point of the stroke.
+    const auto& corner = clean.strokes[1].points;
+    EXPECT_TRUE(std::any_of(corner.begin(), corner.end(),
+                            [](const InkPoint& p) { return p.x == 10 && p.y == 10; }));
+    // A pen's close points and a tap are left as they are.
+    EXPECT_EQ(clean.strokes[2].points.size(), before.strokes[2].points.size());
+    EXPECT_EQ(clean.strokes[3].points.size(), before.strokes[3].points.size());
 }
 
 TEST(SegmenterTest, NothingOrTooMuchIsAnError) {
