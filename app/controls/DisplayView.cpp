@@ -128,50 +128,62 @@ void DisplayView::LayoutSubviews() {
     }
     label->SetFont(font);
     // A new width or font can change how many characters a result may take.
-    const int shown = shownBudget_;
+    const int shown = ShownBudget();
+    MeasureFitting(*label);
     if (ShownBudget() != shown)
         if (MainScreen* screen = MainScreen::Shared()) screen->RefreshDisplay();
 }
 
-int DisplayView::ShownBudget() {
+int DisplayView::ShownBudget() const {
     MainScreen* screen = MainScreen::Shared();
     engine::Calculator* calc = screen ? screen->Calc() : nullptr;
-    auto label = DisplayLabel.lock();
-    if (!calc || !label) return calc ? calc->Display.DisplayLimit : 0;
+    const int limit = calc ? calc->Display.DisplayLimit : 0;
+    return fitting_ > 0 ? std::min(fitting_, limit) : limit;
+}
+
+void DisplayView::MeasureFitting(ui::Label& label) {
     const num::NumberLocale locale = num::NumberLocale::Current();
-    BudgetInputs inputs{label->Bounds().Width(), label->Font(), label->MinimumScaleFactor(),
-                        calc->Display.DisplayLimit, locale.decimal + "|" + locale.grouping};
-    if (budgetInputs_ == inputs) return shownBudget_;
-    budgetInputs_ = inputs;
-    shownBudget_ = inputs.limit;
-    // Not laid out yet: nothing to measure.
-    if (inputs.width <= 0 || inputs.font.PointSize() <= 0) return shownBudget_;
-    auto widthOf = [&](const std::string& text) {
-        gfx::TextLayout layout(gfx::AttributedString(text), inputs.font, gfx::Color::Black());
-        layout.SetFontScale(inputs.minimumScale > 0 ? inputs.minimumScale : 1);
-        return layout.GetSize().width;
-    };
-    // The widest character a formatted result can hold.
+    FitInputs inputs{label.Bounds().Width(), label.Font(), label.MinimumScaleFactor(),
+                     locale.decimal + "|" + locale.grouping};
+    if (fitInputs_ == inputs) return;
+    fitInputs_ = inputs;
+    fitting_ = 0;
+    if (inputs.width <= 0 || inputs.font.PointSize() <= 0) return;
+    // Measured at the label's own size, whose font is loaded for drawing anyway: without hinted
+    // metrics text widths scale with the font, and a tenth of a point is kept for rounding.
+    const double scale = inputs.minimumScale > 0 ? inputs.minimumScale : 1;
+    const double room = (inputs.width - 0.1) / scale;
+    // The widest character a formatted result can hold, measured in one line of them all.
     std::vector<std::string> characters{locale.decimal, locale.grouping, "-", "e"};
     for (char digit = '0'; digit <= '9'; ++digit) characters.emplace_back(1, digit);
-    std::string widest;
-    double widestWidth = -1;
+    std::string line;
+    std::vector<size_t> starts;
     for (const std::string& c : characters) {
         if (c.empty()) continue;
-        const double w = widthOf(c);
+        starts.push_back(line.size());
+        line += c;
+    }
+    starts.push_back(line.size());
+    gfx::TextLayout all(gfx::AttributedString(line), inputs.font, gfx::Color::Black());
+    std::string widest;
+    double widestWidth = 0;
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const double w = all.CaretRect(starts[i + 1]).X() - all.CaretRect(starts[i]).X();
         if (w > widestWidth) {
-            widest = c;
             widestWidth = w;
+            widest = line.substr(starts[i], starts[i + 1] - starts[i]);
         }
     }
-    auto repeated = [&](int n) {
+    if (widestWidth <= 0 || room <= 0) return;
+    fitting_ = std::max(1, static_cast<int>(room / widestWidth));
+    // A line of them can come out a little wider than the sum: the line decides.
+    auto fits = [&](int n) {
         std::string text;
         for (int i = 0; i < n; ++i) text += widest;
-        return text;
+        gfx::TextLayout layout(gfx::AttributedString(text), inputs.font, gfx::Color::Black());
+        return layout.GetSize().width <= room;
     };
-    while (shownBudget_ > 1 && widthOf(repeated(shownBudget_)) > inputs.width + 1e-6)
-        --shownBudget_;
-    return shownBudget_;
+    while (fitting_ > 1 && !fits(fitting_)) --fitting_;
 }
 
 num::BigFloat DisplayView::RetrieveNumber() {

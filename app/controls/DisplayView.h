@@ -40,10 +40,10 @@ class DisplayView : public ui::View, public Themable {
     virtual void ShowLastOp(const engine::CalcHistory::LastOpItem& entry);
 
     // The characters a result may take here: the calculator's budget, or fewer when that many
-    // do not fit the number label's width at its minimum scale in its font (measured with the
-    // widest character a number can have). Recomputed when the label's width, font, the budget
-    // or the locale's separators change.
-    int ShownBudget();
+    // do not fit the number label's width at its minimum scale in its font (as many of the
+    // widest character a number can have as fit). Measured when the display is laid out and the
+    // label's width, font or the locale's separators changed; the calculator's budget until then.
+    int ShownBudget() const;
 
     // The number on the display: the last result, or the entry being typed.
     num::BigFloat RetrieveNumber();
@@ -59,19 +59,19 @@ class DisplayView : public ui::View, public Themable {
     void ApplyThemeSelf(const std::string& theme) override;
 
   private:
-    // What the shown budget was measured for.
-    struct BudgetInputs {
+    // What the fitting characters were measured for.
+    struct FitInputs {
         double width = 0;
         gfx::Font font;
         double minimumScale = 0;
-        int limit = 0;
         std::string separators;
-        bool operator==(const BudgetInputs&) const = default;
+        bool operator==(const FitInputs&) const = default;
     };
+    void MeasureFitting(ui::Label& label);
 
     core::Subscription sizeChanged_;
-    std::optional<BudgetInputs> budgetInputs_;
-    int shownBudget_ = 0;
+    std::optional<FitInputs> fitInputs_;
+    int fitting_ = 0;  // characters that fit the number label; 0 before it is measured
 };
 
 }  // namespace controls
