@@ -22,15 +22,6 @@ double Finite(double v) {
     return std::isfinite(v) ? std::max(v, 0.0) : 0;
 }
 
-// A view with the frame it was given, and its children placed (offsets already applied).
-struct Placed {
-    View view;
-    gfx::Rect frame;
-    std::vector<Placed> children;
-    double textScale = 1;
-    std::vector<TextRun> runs;  // what a text shows: its own runs or a shorter form
-};
-
 double Along(gfx::Size s, bool vertical) {
     return vertical ? s.height : s.width;
 }
@@ -107,30 +98,44 @@ int CharacterCount(const std::string& text) {
     }));
 }
 
-// Whether one line of these runs fits `width` at the text's minimum scale.
-bool FitsWidth(const View::Node& n, const std::vector<TextRun>& runs, double width) {
-    const double scale = std::min(1.0, std::max(n.text.minimumScaleFactor, 0.0));
-    return MakeTextLayout(n, runs, kInf, scale > 0 ? scale : 1)->GetSize().width <= width + 1e-6;
-}
+// A text as laid out in `width`: its own runs at their scale or, when a one-line text is cut even
+// at its minimum scale, the longest of its shorter forms that is not (its own runs, cut, when
+// none is).
+struct FittedText {
+    std::vector<TextRun> runs;
+    double scale = 1;
+    std::shared_ptr<gfx::TextLayout> layout;
+};
 
-// What a one-line text shows in `width`: its own runs where they fit, else the longest of its
-// shorter forms that fits, else its own runs (cut).
-std::vector<TextRun> FittedRuns(const View::Node& n, double width) {
-    if (!n.shorter || n.text.lineLimit != 1 || !std::isfinite(width) || FitsWidth(n, n.runs, width))
-        return n.runs;
+FittedText FitText(const View::Node& n, double width) {
+    auto fit = [&](const std::vector<TextRun>& runs) {
+        const double scale = TextScale(n, runs, width);
+        return FittedText{runs, scale, MakeTextLayout(n, runs, width, scale)};
+    };
+    FittedText own = fit(n.runs);
+    if (!n.shorter || n.text.lineLimit != 1 || !std::isfinite(width) || !own.layout->IsTruncated())
+        return own;
     int characters = 0;
     for (const TextRun& r : n.runs) characters += r.symbol ? 1 : CharacterCount(r.text);
     for (int budget = characters - 1; budget > 0; --budget) {
         std::optional<std::vector<TextRun>> form = n.shorter(budget);
-        if (form && FitsWidth(n, *form, width)) return *form;
+        if (!form) continue;
+        FittedText shorter = fit(*form);
+        if (!shorter.layout->IsTruncated()) return shorter;
     }
-    return n.runs;
+    return own;
 }
 
+// A view with the frame it was given, and its children placed (offsets already applied).
+struct Placed {
+    View view;
+    gfx::Rect frame;
+    std::vector<Placed> children;
+    std::optional<FittedText> text;  // what a text shows, laid out in its frame
+};
+
 gfx::Size MeasureText(const View::Node& n, gfx::Size p) {
-    const std::vector<TextRun> runs = FittedRuns(n, p.width);
-    auto layout = MakeTextLayout(n, runs, p.width, TextScale(n, runs, p.width));
-    gfx::Size s = layout->GetSize();
+    gfx::Size s = FitText(n, p.width).layout->GetSize();
     if (std::isfinite(p.width)) s.width = std::min(s.width, Finite(p.width));
     return s;
 }
@@ -325,7 +330,7 @@ gfx::Rect Aligned(const gfx::Rect& r, gfx::Size s, Alignment a) {
 }
 
 Placed Place(const View& v, const gfx::Rect& r) {
-    Placed out{v, r, {}, 1, {}};
+    Placed out{v, r, {}, std::nullopt};
     const View::Node& n = v.GetNode();
     switch (n.kind) {
         case Kind::kEmpty:
@@ -334,8 +339,7 @@ Placed Place(const View& v, const gfx::Rect& r) {
         case Kind::kAccessoryBackground:
             break;
         case Kind::kText:
-            out.runs = FittedRuns(n, r.Width());
-            out.textScale = TextScale(n, out.runs, r.Width());
+            out.text = FitText(n, r.Width());
             break;
         case Kind::kVStack:
         case Kind::kHStack: {
@@ -448,7 +452,7 @@ void DrawPlaced(const Placed& p, gfx::Canvas& canvas, const gfx::Rect& widget) {
     const View::Node& n = p.view.GetNode();
     switch (n.kind) {
         case Kind::kText:
-            MakeTextLayout(n, p.runs, p.frame.Width(), p.textScale)->Draw(canvas, p.frame.origin);
+            p.text->layout->Draw(canvas, p.frame.origin);
             return;
         case Kind::kShape:
             canvas.FillPath(n.shape.PathIn(p.frame), n.color);
@@ -488,14 +492,14 @@ void Collect(const Placed& p, LayoutDump& d, const gfx::Rect& widget, bool inMas
     switch (n.kind) {
         case Kind::kText: {
             item.kind = "text";
-            for (const TextRun& r : p.runs) {
+            for (const TextRun& r : p.text->runs) {
                 LayoutDump::Run run{
-                    r.symbol ? r.symbol->Name() : r.text, r.font.PointSize() * p.textScale,
+                    r.symbol ? r.symbol->Name() : r.text, r.font.PointSize() * p.text->scale,
                     static_cast<int>(r.font.GetWeight()), r.color, r.symbol != nullptr};
                 if (!r.symbol) item.text += r.text;
                 item.runs.push_back(std::move(run));
             }
-            auto layout = MakeTextLayout(n, p.runs, p.frame.Width(), p.textScale);
+            const auto& layout = p.text->layout;
             item.lines = layout->LineCount();
             item.truncated = layout->IsTruncated();
             d.items.push_back(std::move(item));

@@ -31,10 +31,11 @@ void ExpectTheDisplaysTexts(const std::vector<num::BigFloat>& values) {
         const num::BigFloat read = engine::ParseNumberText(published);
         for (int budget = 24; budget >= 1; --budget) {
             const std::string shown = Engine(read, budget);
-            if (shown == engine::ErrorText())
+            if (shown == engine::ErrorText()) {
                 EXPECT_FALSE(number->Text(budget)) << budget;
-            else
+            } else {
                 EXPECT_EQ(number->Text(budget), shown) << budget;
+            }
         }
     }
 }

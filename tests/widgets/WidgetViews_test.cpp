@@ -306,7 +306,9 @@ TEST_F(WidgetViewsTest, NumbersAreRoundedToTheirBoxNeverCut) {
                                             engine::RoundingRule::kToNearestOrAwayFromZero, false)
                                             .Text(characters(text)));
                     }
-                    if (w.kind == kLast || w.kind == kMemory) EXPECT_GT(numbers, 0);
+                    if (w.kind == kLast || w.kind == kMemory) {
+                        EXPECT_GT(numbers, 0);
+                    }
                 }
             }
         }
