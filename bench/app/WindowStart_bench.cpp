@@ -1,7 +1,8 @@
 // The real program's start: exec of build/app/tallivo to its first presented frame (its window
 // mapped and showing drawn content), on a virtual X display of the benchmark's own, with an empty
-// home each time; the processor time its threads took until then (cpu_ms); and its resident
-// memory a second after that frame (rss_mb). TALLIVO_START_PROGRAM runs
+// home each time; the processor time its threads took until then (cpu_ms), their page faults
+// (faults) and its resident memory (rss_first_mb); and its resident memory a second after that
+// frame (rss_mb). TALLIVO_START_PROGRAM runs
 // another build of the program instead (to compare two builds side by side).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -116,6 +119,20 @@ double ProcessorMilliseconds(pid_t pid) {
     return ms;
 }
 
+// Page faults of all its threads so far (a first touch of memory is one, and on a virtual machine
+// a costly one).
+double MinorFaults(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::size_t close = text.rfind(')');  // the name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; ++i) {
+    }
+    return std::atof(field.c_str());  // the 10th: minflt
+}
+
 long ResidentKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -134,7 +151,7 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
     bench::TempHome home;
     Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
-    double rss = 0, cpu = 0;
+    double rss = 0, cpu = 0, faults = 0, firstRss = 0;
     for (auto _ : state) {
         home.Clear();
         XSync(d, True);
@@ -159,6 +176,8 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(Since(start));
         const double processor = ProcessorMilliseconds(pid);
+        const double touched = MinorFaults(pid);
+        const double resident = static_cast<double>(ResidentKilobytes(pid)) / 1024;
         if (!drawn) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -168,11 +187,15 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         rss += static_cast<double>(ResidentKilobytes(pid)) / 1024;
         cpu += processor;
+        faults += touched;
+        firstRss += resident;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
     state.counters["rss_mb"] = rss / static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["faults"] = faults / static_cast<double>(state.iterations());
+    state.counters["rss_first_mb"] = firstRss / static_cast<double>(state.iterations());
 }
 // Five starts, each its own repetition, for their median.
 BENCHMARK(BM_WindowStartToFirstFrame)

@@ -63,13 +63,6 @@ SDL_Surface* MakeIconFromFile(const std::filesystem::path& path) {
     return copy;
 }
 
-// The icon resource "icons/<name>.svg"; null when there is none.
-SDL_Surface* MakeIcon(const std::string& name) {
-    if (name.empty()) return nullptr;
-    auto path = core::Bundle::PathFor("icons/" + name, "svg");
-    return path ? MakeIconFromFile(*path) : nullptr;
-}
-
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
@@ -132,6 +125,7 @@ SdlHost::~SdlHost() {
     ui::Animator::Shared().DiscardAll();
     app_.reset();
     window_.reset();
+    frame_.reset();  // it may draw into the window's own surface
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
@@ -223,7 +217,9 @@ bool SdlHost::Open(std::string* error) {
             static_cast<int>(std::lround(options_.minimumSize.height * zoom_)));
     }
     // Drawn once the first frame is out (see Pump): the window manager takes it a moment later.
-    iconPending_ = !options_.iconName.empty();
+    if (!options_.iconName.empty())
+        if (auto path = core::Bundle::PathFor("icons/" + options_.iconName, "svg"))
+            pendingIcon_ = *path;
     // The frame is drawn by the CPU. X11 takes its damaged rectangles straight from SDL's window
     // surface (shared memory), with no GL context: under a display without GPU that context is
     // Mesa's software stack (LLVM), tens of megabytes and milliseconds loaded only to upload our
@@ -312,7 +308,11 @@ ui::Application& SdlHost::Launch(std::shared_ptr<ui::ApplicationDelegate> delega
     // The window's icon follows the application's alternate icon.
     app_->SetWindowIconSetter(options_.iconName, [this](const std::filesystem::path& path) {
         if (!sdlWindow_) return;
-        iconPending_ = false;  // this one instead
+        // Before the first frame it waits for it, as the default icon does, and replaces it.
+        if (!shown_) {
+            pendingIcon_ = path;
+            return;
+        }
         if (SDL_Surface* icon = MakeIconFromFile(path)) {
             SDL_SetWindowIcon(sdlWindow_, icon);
             SDL_FreeSurface(icon);
@@ -481,6 +481,7 @@ void SdlHost::Present() {
     DrawableSize(&pw, &ph);
     if (pw <= 0 || ph <= 0) return;
     if (renderer_ && (!texture_ || pw != texW_ || ph != texH_)) {
+        frame_.reset();  // it may draw into the window's own surface
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, pw, ph);
@@ -498,16 +499,28 @@ void SdlHost::Present() {
             surface_ = surface;
             texW_ = surface->w;
             texH_ = surface->h;
+            frame_.reset();
+            // 32-bit pixels with the colour bytes where Cairo has them (the usual X11 visual) are
+            // drawn in place: no frame of our own to fill and copy.
+            const Uint32 format = surface->format->format;
+            if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+                surface->pitch % 4 == 0)
+                frame_ = gfx::Bitmap::Over(static_cast<unsigned char*>(surface->pixels), surface->w,
+                                           surface->h, surface->pitch, scale_);
             window_->Damage().AddAll();
         }
         pw = std::min(pw, surface->w);
         ph = std::min(ph, surface->h);
     }
+    const bool inPlace = surface && frame_ && frame_->Surface() &&
+                         cairo_image_surface_get_data(frame_->Surface()) == surface->pixels;
     // One frame buffer, reused until the drawable size or density changes; each frame redraws
     // and uploads only what was damaged.
     if (!frame_ || frame_->PixelWidth() != pw || frame_->PixelHeight() != ph ||
         frame_->Scale() != scale_) {
-        frame_ = std::make_unique<gfx::Bitmap>(pw, ph, scale_);
+        frame_ = inPlace ? gfx::Bitmap::Over(static_cast<unsigned char*>(surface->pixels), pw, ph,
+                                             surface->pitch, scale_)
+                         : std::make_unique<gfx::Bitmap>(pw, ph, scale_);
         window_->Damage().AddAll();
     }
     ui::DamageRegion region;
@@ -529,7 +542,7 @@ void SdlHost::Present() {
         SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
         const unsigned char* from = pixels + static_cast<size_t>(y0) * stride + x0 * 4;
         if (surface) {
-            CopyToSurface(*surface, rect, from, stride);
+            if (!inPlace) CopyToSurface(*surface, rect, from, stride);
             rects.push_back(rect);
         } else {
             SDL_UpdateTexture(texture_, &rect, from, stride);
@@ -590,12 +603,12 @@ void SdlHost::Pump(double maxWait) {
     animator.BeginFrame(Now());
     if (exposed_ || loop_->NeedsRender()) Present();
     animator.EndFrame();
-    if (iconPending_ && shown_) {
-        iconPending_ = false;
-        if (SDL_Surface* icon = MakeIcon(options_.iconName)) {
+    if (pendingIcon_ && shown_) {
+        if (SDL_Surface* icon = MakeIconFromFile(*pendingIcon_)) {
             SDL_SetWindowIcon(sdlWindow_, icon);
             SDL_FreeSurface(icon);
         }
+        pendingIcon_.reset();
     }
     // Between frames once the window shows; input that comes in meanwhile ends the slice.
     idleLeft_ = shown_ && loop_->Idle([] {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,8 @@ class SdlHost {
     bool shown_ = false;     // the window, hidden until its first frame
     bool idleLeft_ = false;  // the last idle turn left work for the next
     bool waitedForAppearance_ = false;
-    bool iconPending_ = false;  // the window's icon, drawn after the first frame
+    // The window's icon, drawn after the first frame.
+    std::optional<std::filesystem::path> pendingIcon_;
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;

@@ -79,6 +79,20 @@ std::unique_ptr<Bitmap> Bitmap::Uncleared(int pixelWidth, int pixelHeight, doubl
     return std::unique_ptr<Bitmap>(new Bitmap(pixelWidth, pixelHeight, scale, false));
 }
 
+Bitmap::Bitmap(cairo_surface_t* surface, int pixelWidth, int pixelHeight, double scale)
+    : width_(std::max(0, pixelWidth)),
+      height_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1.0),
+      surface_(surface) {}
+
+std::unique_ptr<Bitmap> Bitmap::Over(unsigned char* pixels, int pixelWidth, int pixelHeight,
+                                     int stride, double scale) {
+    return std::unique_ptr<Bitmap>(
+        new Bitmap(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth,
+                                                       pixelHeight, stride),
+                   pixelWidth, pixelHeight, scale));
+}
+
 Bitmap::~Bitmap() {
     cairo_surface_destroy(surface_);
 }

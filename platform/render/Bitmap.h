@@ -21,6 +21,10 @@ class Bitmap {
     // The same, its pixels left as the memory had them (cleared or not): for one whose every
     // pixel is drawn before it is read, where clearing megabytes would only cost time.
     static std::unique_ptr<Bitmap> Uncleared(int pixelWidth, int pixelHeight, double scale);
+    // A bitmap over pixels its owner keeps (a window's surface): rows of `stride` bytes, read
+    // and written as premultiplied ARGB32, left as they are, valid while the owner keeps them.
+    static std::unique_ptr<Bitmap> Over(unsigned char* pixels, int pixelWidth, int pixelHeight,
+                                        int stride, double scale);
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -48,6 +52,7 @@ class Bitmap {
 
   private:
     Bitmap(int pixelWidth, int pixelHeight, double scale, bool cleared);
+    Bitmap(cairo_surface_t* surface, int pixelWidth, int pixelHeight, double scale);
 
     int width_;
     int height_;

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,63 @@ std::vector<std::string> WindowClasses() {
     }
     XCloseDisplay(display);
     return classes;
+}
+
+// The colour at the centre of the shown window of that class (0xRRGGBB); nullopt without one.
+std::optional<unsigned long> CentrePixel(const std::string& windowClass) {
+    std::optional<unsigned long> pixel;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return pixel;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !pixel; ++i) {
+            XClassHint hint{};
+            XWindowAttributes a;
+            if (!XGetClassHint(display, children[i], &hint)) continue;
+            bool ours = hint.res_class && windowClass == hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            if (!ours || !XGetWindowAttributes(display, children[i], &a) ||
+                a.map_state != IsViewable)
+                continue;
+            if (XImage* image = XGetImage(display, children[i], a.width / 2, a.height / 2, 1, 1,
+                                          AllPlanes, ZPixmap)) {
+                pixel = XGetPixel(image, 0, 0) & 0xffffff;
+                XDestroyImage(image);
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return pixel;
+}
+
+// What the window shows is what was drawn, at the first frame and after a change.
+TEST(SdlHost, TheWindowShowsWhatWasDrawn) {
+    if (!std::getenv("DISPLAY") || std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "needs X11";
+    host::HostOptions options = host::HostOptions::Sized({320, 240});
+    options.appId = "tallivo-pixel-test";
+    options.style = ui::InterfaceStyle::kLight;
+    host::SdlHost h(options);
+    std::string error;
+    ASSERT_TRUE(h.Open(&error)) << error;
+    h.Launch(std::make_shared<Delegate>());
+    h.RunFor(0.3);
+    auto near = [](std::optional<unsigned long> pixel, unsigned long rgb) {
+        if (!pixel) return false;
+        for (int shift : {16, 8, 0})
+            if (std::abs(static_cast<int>((*pixel >> shift) & 0xff) -
+                         static_cast<int>((rgb >> shift) & 0xff)) > 8)
+                return false;
+        return true;
+    };
+    auto pixel = CentrePixel(options.appId);
+    EXPECT_TRUE(near(pixel, 0xff3b30)) << std::hex << pixel.value_or(0);
+    h.GetWindow().RootViewController()->GetView()->SetBackgroundColor(gfx::Color(0, 0, 1, 1));
+    h.RunFor(0.3);
+    pixel = CentrePixel(options.appId);
+    EXPECT_TRUE(near(pixel, 0x0000ff)) << std::hex << pixel.value_or(0);
 }
 
 // The window carries its program's own class, and a program it starts (the widget program starts
