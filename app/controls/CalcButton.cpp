@@ -301,7 +301,7 @@ void CalcButton::ApplySymbolSize(double pointSize) {
     if (symbol) symbol->SetPreferredSymbolConfiguration(SymbolSize(pointSize));
 }
 
-void CalcButton::UpdateFontSize(bool layoutNow) {
+void CalcButton::UpdateFontSize(bool relayout) {
     gfx::Font fitted = FittedFont();
     // The whole font is compared, not only its size: the shared fonts change face once the first
     // sizes are computed.
@@ -310,10 +310,10 @@ void CalcButton::UpdateFontSize(bool layoutNow) {
     TitleLabel()->SetFont(fitted);
     ResetTitleAttributes();
     ApplySymbolSize(fitted.PointSize());
-    if (layoutNow) {
-        SetNeedsLayout();
-        LayoutIfNeeded();
-    }
+    // The sizes change inside a layout pass (the root view's constraint update), which lays the
+    // key out with its new title next: solving the window's layout here, once a key, cost the
+    // start a whole solve for every key.
+    if (relayout) SetNeedsLayout();
 }
 
 void CalcButton::ResetTitleAttributes() {

@@ -74,8 +74,9 @@ class CalcButton : public ui::Button, public Themable {
     // An asset symbol ("Symbols/<name>") or a system symbol; replaces the image of an existing
     // symbol. A name without an image is logged and the key keeps its title.
     virtual void SetSymbol(const std::string& name, bool system, bool applyTheme);
-    // Fits the title (and symbol) to the shared key font and the key's size.
-    virtual void UpdateFontSize(bool layoutNow);
+    // Fits the title (and symbol) to the shared key font and the key's size; with `relayout`
+    // the key asks to be laid out again when that changed it.
+    virtual void UpdateFontSize(bool relayout);
     // Pins the key between the separators of one column / row of the keypad grid it is in.
     virtual CalcButton& PlaceInColumn(int column);
     virtual CalcButton& PlaceInRow(int row);
