@@ -413,9 +413,10 @@ void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
     double scale = canvas.DeviceScale();
     bool dark = IsDark();
     // Only what shows needs ink: a page sliding in shows a band of its columns (the ancestors'
-    // clips are in the clip).
-    Cover(bounds, clip, scale, dark);
-    if (ink_.bitmap) {
+    // clips are in the clip). A page without ink needs no bitmap (megabytes a new window would
+    // touch for nothing before its first frame).
+    if (!drawing_.IsEmpty()) Cover(bounds, clip, scale, dark);
+    if (ink_.bitmap && !drawing_.IsEmpty()) {
         cairo_t* cr = canvas.Cairo();
         cairo_save(cr);
         cairo_rectangle(cr, clip.X(), clip.Y(), clip.Width(), clip.Height());

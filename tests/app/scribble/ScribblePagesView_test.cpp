@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "tests/app/scribble/InkStore.h"
 #include "tests/app/scribble/PagesTestSupport.h"
 
 namespace scribble {
@@ -147,11 +148,43 @@ class ScribblePagesViewAt2xTest : public testing::PagesTest {
     ScribblePagesViewAt2xTest() : PagesTest(host::HostOptions::Sized({1024, 1366}, 2)) {}
 };
 
+// Pages without ink draw no ink bitmap: a swipe between empty pages takes none of the memory
+// kept for one, and the first frame of a new window touches none.
+TEST_F(ScribblePagesViewAt2xTest, EmptyPagesDrawNoInkBitmap) {
+    gfx::PixelMemory::Trim();
+    MakePages(3);
+    PendingPagePosition = 1;
+    MakeStrip();
+    host.RenderFrame();
+    host.Advance(1.5);
+    gfx::PixelMemory::Stats rested = gfx::PixelMemory::GetStats();
+    EXPECT_GE(rested.keptBytes, gfx::PixelMemory::kOwnSurfaceBytes);
+    Down2();
+    Move2(-12, 0, 2.0 / 60);
+    Move2(-12 - 100, 0, 0.1);
+    host.RenderFrame();
+    gfx::PixelMemory::Stats swiped = gfx::PixelMemory::GetStats();
+    EXPECT_EQ(swiped.reusedBytes, rested.reusedBytes);
+    EXPECT_EQ(swiped.keptBytes, rested.keptBytes);
+    Up2();
+    host.Advance(2);
+    gfx::PixelMemory::Trim();
+}
+
 // Once the strip rests, the memory of a neighbour's ink bitmap is touched at idle; the swipe's
 // first frame draws the neighbour there, and a switch leaves the former page's for the next.
 TEST_F(ScribblePagesViewAt2xTest, ASwipeDrawsItsNeighbourOnMemoryTouchedAtRest) {
     gfx::PixelMemory::Trim();
     MakePages(3);
+    // With ink: a page without any needs no ink bitmap at all.
+    auto pages = db->Context().Fetch(
+        {ScribblePadPage::kEntity, store::Predicate::All(), std::nullopt, std::nullopt});
+    ASSERT_TRUE(pages);
+    for (auto& o : *pages) {
+        auto page = std::static_pointer_cast<ScribblePadPage>(o);
+        page->SetDrawing(ink::DrawingCodec::Encode(testing::InkOf(page->Position())));
+    }
+    db->Save();
     PendingPagePosition = 1;
     MakeStrip();
     host.RenderFrame();
