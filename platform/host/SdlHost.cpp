@@ -246,7 +246,11 @@ bool SdlHost::Open(std::string* error) {
     });
     pasteboard_ = std::make_shared<SdlPasteboard>();
     core::Pasteboard::SetGeneral(pasteboard_);
-    media::SoundPlayer::Shared().SetOutput(std::make_shared<media::SdlAudioOutput>());
+    // Opening the sound device (the sound server, or ALSA's configuration) waits for the first
+    // frame, as the icon does.
+    auto audio = std::make_shared<media::SdlAudioOutput>(true);
+    pendingAudio_ = audio;
+    media::SoundPlayer::Shared().SetOutput(audio);
     SDL_StartTextInput();
     SDL_Window* sdlWindow = sdlWindow_;
     ui::MenuSystem::Shared().SetFullScreenToggle([sdlWindow] {
@@ -609,6 +613,10 @@ void SdlHost::Pump(double maxWait) {
             SDL_FreeSurface(icon);
         }
         pendingIcon_.reset();
+    }
+    if (shown_ && !pendingAudio_.expired()) {
+        if (auto audio = pendingAudio_.lock()) audio->Release();
+        pendingAudio_.reset();
     }
     // Between frames once the window shows; input that comes in meanwhile ends the slice.
     idleLeft_ = shown_ && loop_->Idle([] {

@@ -14,6 +14,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
+namespace media {
+class SdlAudioOutput;
+}
+
 namespace host {
 
 class DesktopAppearance;
@@ -96,6 +100,8 @@ class SdlHost {
     bool waitedForAppearance_ = false;
     // The window's icon, drawn after the first frame.
     std::optional<std::filesystem::path> pendingIcon_;
+    // The sound device, opened after the first frame too.
+    std::weak_ptr<media::SdlAudioOutput> pendingAudio_;
     int frames_ = 0;
     uint32_t wakeEvent_ = 0;
     std::vector<KeyTextPairing::Event> keys_;

@@ -18,6 +18,16 @@ SdlAudioOutput::~SdlAudioOutput() {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudioOutput::Prepare() {
+    wanted_ = true;
+    if (!held_) Open();
+}
+
+void SdlAudioOutput::Release() {
+    held_ = false;
+    if (wanted_) Open();
+}
+
 bool SdlAudioOutput::Open() {
     if (tried_) return device_ != 0;
     tried_ = true;

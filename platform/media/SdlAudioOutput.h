@@ -10,18 +10,23 @@
 
 namespace media {
 
-// Plays through SDL2's audio device. The device opens on first use (48 kHz float stereo;
-// SDL converts when the device wants something else) with buffers of about 10 ms, and the mixer
-// runs in SDL's audio callback. When no device opens (no sound server, CI) one warning is logged
-// and every play is silent.
+// Plays through SDL2's audio device. The device opens when the first sound is made, or on
+// Release() for an output made held, or at the first play (48 kHz float stereo; SDL converts when
+// the device wants something else) with buffers of about 10 ms, and the mixer runs in SDL's audio
+// callback. When no device opens (no sound server, CI) one warning is logged and every play is
+// silent.
 class SdlAudioOutput : public AudioOutput {
   public:
-    SdlAudioOutput() = default;
+    // A held output opens no device for the sounds made until Release(): a window's start does
+    // not wait for the sound server.
+    explicit SdlAudioOutput(bool held = false) : held_(held) {}
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-    void Prepare() override { Open(); }
+    void Prepare() override;
+    // Opens the device if a sound was made while held.
+    void Release();
     void Play(std::uint32_t id, std::shared_ptr<const PcmBuffer> pcm) override;
 
     bool IsOpen() const { return device_ != 0; }
@@ -36,6 +41,8 @@ class SdlAudioOutput : public AudioOutput {
     Mixer mixer_;
     std::uint32_t device_ = 0;
     bool tried_ = false;
+    bool held_;
+    bool wanted_ = false;  // a sound was made while held
     bool subsystem_ = false;
     std::atomic<std::uint64_t> soundingFrames_{0};
 };

@@ -253,6 +253,7 @@ TEST(SdlHost, WorkHandedOverBeforeAQuitRunsBeforeTerminating) {
 }
 
 // The test runs with SDL_AUDIODRIVER=dummy: a device that takes samples at the real rate.
+// A sound made before the window's first frame opens the device once that frame is out.
 TEST(SdlHost, PlaysAClickThroughTheAudioDevice) {
     host::SdlHost h(host::HostOptions::Sized({320, 240}));
     std::string error;
@@ -264,7 +265,11 @@ TEST(SdlHost, PlaysAClickThroughTheAudioDevice) {
     ASSERT_TRUE(click);
     const uint32_t id = player.Create(*click);
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(output->IsOpen());  // opened when the first sound was made
+    EXPECT_FALSE(output->IsOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    h.Launch(std::make_shared<Delegate>());
+    h.RunFor(0.1);
+    ASSERT_TRUE(output->IsOpen());
     player.Play(id);
     player.Play(id);
     player.Dispose(id);  // the plays finish anyway
