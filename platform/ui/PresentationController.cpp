@@ -52,7 +52,8 @@ void PresentationController::Start(Window& window,
 
     container_ = View::Make<PresentationContainer>(weak_from_this());
     container_->SetAccessibilityIdentifier("PresentationContainer");
-    // The presented controller's appearance applies to the chrome around it too.
+    // The presented controller's appearance applies to the chrome around it too (also when it
+    // changes later: SetOverrideUserInterfaceStyle).
     container_->SetOverrideUserInterfaceStyle(vc->OverrideUserInterfaceStyle());
     auto content = vc->GetView();
     BuildContainer(*container_, *content);

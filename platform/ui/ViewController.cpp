@@ -51,6 +51,11 @@ void ViewController::SetOverrideUserInterfaceStyle(InterfaceStyle style) {
     if (style == overrideStyle_) return;
     TraitCollection before = Traits();
     overrideStyle_ = style;
+    // While presented, the presentation's chrome (a popover's panel and arrow, a sheet's
+    // background) wears the controller's style too.
+    if (presentation_)
+        if (const auto& container = presentation_->ContainerView())
+            container->SetOverrideUserInterfaceStyle(style);
     if (view_) view_->PropagateTraitChange(before);
 }
 

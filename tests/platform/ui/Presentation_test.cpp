@@ -346,6 +346,37 @@ TEST(Popover, DarkOverrideDrawsADarkPanel) {
     }
 }
 
+// A style that changes while the popover shows reaches its panel (the arrow and the rim around
+// the content) as well as the content: from the presented controller or from the window.
+TEST(Popover, PanelFollowsAStyleChangeWhileShown) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&, ui::ViewController&, ui::InterfaceStyle)> set;
+    };
+    const std::vector<Case> cases = {
+        {"controller", [](Fixture&, ui::ViewController& vc,
+                          ui::InterfaceStyle s) { vc.SetOverrideUserInterfaceStyle(s); }},
+        {"window",
+         [](Fixture& f, ui::ViewController&, ui::InterfaceStyle s) {
+             f.host.GetWindow().SetOverrideUserInterfaceStyle(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f({600, 600});
+        auto vc = f.Popover(f.Source({100, 100, 50, 50}), ui::kArrowUp, {200, 100});
+        c.set(f, *vc, ui::InterfaceStyle::kLight);
+        f.root->Present(vc, false);
+        const gfx::Point arrow{125, 160};  // inside the arrow, above the content
+        EXPECT_GT(f.host.Render()->PixelAt(arrow.x, arrow.y).r, 0.9);
+        c.set(f, *vc, ui::InterfaceStyle::kDark);
+        f.host.RunTurn();
+        auto bitmap = f.host.Render();
+        EXPECT_LT(bitmap->PixelAt(arrow.x, arrow.y).r, 0.3);
+        EXPECT_EQ(vc->GetView()->Traits().style, ui::InterfaceStyle::kDark);
+    }
+}
+
 TEST(Presentation, ANewerPresentationReplacesAPopoverAndStacksOnASheet) {
     Fixture f;
     auto popover = f.Popover(f.Source({100, 100, 50, 50}), ui::kArrowUp);
