@@ -1,6 +1,5 @@
 #include "app/export/ExportVisualizer.h"
 
-#include "app/controls/ApplyAppearance.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/ShowAlert.h"
 #include "app/export/ExportActivityMailtext.h"
@@ -134,7 +133,6 @@ void ExportVisualizer::Share(Format format, const std::shared_ptr<ui::View>& sou
         return;
     }
     sheet->GetPopoverPresentationController()->SetSourceView(source);
-    controls::ApplyAppearance(*sheet, std::nullopt);
     if (ShowRunner) {
         auto runner = ShowRunner;
         runner([self = shared_from_this(), sheet] { self->PresentSheet(sheet); });

@@ -1,7 +1,6 @@
 #include "app/program/MainViewController.h"
 
 #include "app/controls/AppHaptics.h"
-#include "app/controls/ApplyAppearance.h"
 #include "app/controls/CalcButton.h"
 #include "app/controls/CalcSwitch.h"
 #include "app/controls/ControlBoxView.h"
@@ -442,7 +441,6 @@ void MainViewController::ShowMemoryPopover(const std::shared_ptr<ui::View>& anch
         }
     };
     popover->PrepareAsPopover(anchor);
-    controls::ApplyAppearance(*popover, std::nullopt);
     memoryPopover_ = popover;
     Present(popover, true);
 }

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "app/controls/ApplyAppearance.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/ShowAlert.h"
 #include "app/recognition/ApplyAsciimathPopoverController.h"
@@ -155,7 +154,6 @@ void CalcVision::ShowExpression(std::optional<std::string> text,
             core::Log::Warning("recognition: the screen \"ApplyAsciimath\" is not registered");
             return;
         }
-        controls::ApplyAppearance(*popover, std::nullopt);
         popover->CloseHandler = core::BindWeak(*this, [](CalcVision& v) { v.OnPopoverClosed(); });
         AsciimathController = popover;
     }

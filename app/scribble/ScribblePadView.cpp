@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/controls/ApplyAppearance.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
@@ -557,7 +556,6 @@ void ScribblePadView::ShowColorPopover(controls::CalcButton& source) {
         if (auto pad = self.lock()) pad->OnColorPopoverDismissed();
     };
     picker->SetSource(source.SharedFromThis());
-    controls::ApplyAppearance(*picker, std::nullopt);
     presenter->Present(picker, true);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/controls/ApplyAppearance.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/ThemeColor.h"
 #include "app/scribble/CalcDatabase.h"
@@ -460,7 +459,6 @@ void ScribblePagesView::ShowPageList(const std::shared_ptr<ui::View>& sender) {
     // The application's smallest window never gives less; a negative size would break the panel.
     double h = std::max(44.0, Bounds().Height() - 130);
     list->SetSource(sender, w, h);
-    controls::ApplyAppearance(*list, std::nullopt);
     presenter->Present(list, true);
 }
 

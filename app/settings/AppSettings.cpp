@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/controls/AppHaptics.h"
+#include "app/controls/ApplyAppearance.h"
 #include "app/controls/CalcButton.h"
 #include "app/controls/MainScreen.h"
 #include "app/controls/SoundManager.h"
@@ -21,7 +22,6 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorTable.h"
-#include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -170,11 +170,9 @@ void AppSettings::ApplyTapeCapacity() {
 void AppSettings::ApplyAppearance() {
     std::string text = Defaults().String("Appearance").value_or("");
     if (text == LastAppliedAppearance) return;
-    ui::InterfaceStyle style = ui::InterfaceStyle::kUnspecified;
-    if (text == "light") style = ui::InterfaceStyle::kLight;
-    if (text == "dark") style = ui::InterfaceStyle::kDark;
+    // On the window: every presentation and menu in it inherits the style, open ones too.
     if (auto* app = ui::Application::Shared())
-        if (auto window = app->WindowPtr()) window->SetOverrideUserInterfaceStyle(style);
+        if (auto window = app->WindowPtr()) controls::ApplyAppearance(*window, text);
     LastAppliedAppearance = text;
 }
 

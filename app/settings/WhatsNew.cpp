@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/controls/ApplyAppearance.h"
 #include "app/layout/Layout.h"
 #include "app/scribble/SPTutorialOverlayView.h"
 #include "app/scribble/ScribblePadView.h"
@@ -34,7 +33,6 @@ bool WhatsNew::PresentScreen(ui::ViewController& presenter, const std::string& n
         core::Log::Warning("no screen \"" + name + "\" to present");
         return false;
     }
-    controls::ApplyAppearance(*controller, std::nullopt);
     presenter.Present(controller, true, nullptr);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace controls {
@@ -40,20 +41,21 @@ TEST(ApplyAppearance, SettingMapsToStyle) {
         } else {
             defaults.Remove("Appearance");
         }
-        ui::ViewController vc;
-        vc.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kDark);
+        ui::View view;
+        view.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kDark);
         if (c.expected == ui::InterfaceStyle::kDark)
-            vc.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kLight);
-        ApplyAppearance(vc, c.text);
-        EXPECT_EQ(vc.OverrideUserInterfaceStyle(), c.expected)
+            view.SetOverrideUserInterfaceStyle(ui::InterfaceStyle::kLight);
+        ApplyAppearance(view, c.text);
+        EXPECT_EQ(view.OverrideUserInterfaceStyle(), c.expected)
             << c.saved.value_or("(none)") << " / " << c.text.value_or("(none)");
     }
     core::UserDefaults::ReloadStandard();
 }
 
-// A controller shown above the main one takes the setting even while the window is light; its
-// dynamic colours then draw in their dark values. "default" follows the window again.
-TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOverTheWindow) {
+// The setting given to the window reaches a controller shown above the main one, whatever the
+// host's style, and a change reaches it while it shows; its dynamic colours then draw in the
+// new values. "default" follows the host again.
+TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOnTheWindow) {
     TempDir tmp;
     ScopedEnv home{"TALLIVO_HOME", tmp.path().string()};
     core::UserDefaults::ReloadStandard();
@@ -68,7 +70,7 @@ TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOverTheWindow) {
     auto presented = std::make_shared<ui::ViewController>();
     presented->GetView()->SetBackgroundColor(ui::Color(gfx::Color::White(1), gfx::Color::Black()));
     root->Present(presented, false);
-    ApplyAppearance(*presented, std::nullopt);
+    ApplyAppearance(host.GetWindow(), std::nullopt);
     host.RunTurn();
     auto pixel = [&] {
         const gfx::Rect frame =
@@ -76,11 +78,11 @@ TEST(ApplyAppearance, APresentedControllerFollowsTheSettingOverTheWindow) {
         auto bitmap = host.Render();
         return bitmap->PixelAt(static_cast<int>(frame.MidX()), static_cast<int>(frame.MidY()));
     };
-    EXPECT_EQ(root->Traits().style, ui::InterfaceStyle::kLight);
+    EXPECT_EQ(root->Traits().style, ui::InterfaceStyle::kDark);
     EXPECT_EQ(presented->GetView()->Traits().style, ui::InterfaceStyle::kDark);
     EXPECT_LT(pixel().r, 0.1);
 
-    ApplyAppearance(*presented, "default");
+    ApplyAppearance(host.GetWindow(), "default");
     host.RunTurn();
     EXPECT_EQ(presented->GetView()->Traits().style, ui::InterfaceStyle::kLight);
     EXPECT_GT(pixel().r, 0.9);

@@ -116,11 +116,14 @@ TEST_F(WhatsNewTest, NewInVersionFollowsTheLayoutSize) {
 TEST_F(WhatsNewTest, PresentedScreensTakeTheAppearance) {
     Launch();
     RegisterFixtures({"Whatsnew"});
-    core::UserDefaults::Standard().Set("Appearance", Value("dark"));
+    Run("setdefault Appearance \"dark\"");
     WhatsNew::ShowIntro(Screen());
     auto shown = Screen().PresentedViewController();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->OverrideUserInterfaceStyle(), ui::InterfaceStyle::kDark);
+    EXPECT_EQ(shown->GetView()->Traits().style, ui::InterfaceStyle::kDark);
+    // And a change while it shows.
+    Run("setdefault Appearance \"light\"");
+    EXPECT_EQ(shown->GetView()->Traits().style, ui::InterfaceStyle::kLight);
 }
 
 // The settings' help rows close their popover and present at once, while it still fades out.
