@@ -14,6 +14,12 @@
 
 namespace settings {
 
+namespace {
+
+constexpr double kTextIndent = 20;  // from the bullet's left edge to its text's
+
+}  // namespace
+
 NewInCurrentVersionPopoverController::NewInCurrentVersionPopoverController(
     std::string variant, std::vector<std::string> changes)
     : variant_(std::move(variant)), changes_(std::move(changes)) {
@@ -43,18 +49,29 @@ void NewInCurrentVersionPopoverController::LoadView() {
         title->LeadingAnchor().ConstraintEqualTo(root->LeadingAnchor(), 28),
         title->TrailingAnchor().ConstraintEqualTo(root->TrailingAnchor(), -28),
     };
+    // Each change is a bullet and its text beside it, so wrapped lines start under the text's
+    // first word, not under the bullet.
     std::shared_ptr<ui::View> above = title;
-    for (const auto& change : changes_) {
+    for (size_t i = 0; i < changes_.size(); ++i) {
+        const std::string id = "newinversion.line." + std::to_string(i);
+        auto bullet = ui::View::Make<ui::Label>();
+        bullet->SetText("•");
+        bullet->SetAccessibilityIdentifier(id + ".bullet");
         auto line = ui::View::Make<ui::Label>();
-        line->SetText("•  " + Localization::Tr(change, "Whats new dialog"));
-        line->SetFont(gfx::Font::System(17));
-        line->SetTextColor(text);
+        line->SetText(Localization::Tr(changes_[i], "Whats new dialog"));
+        line->SetAccessibilityIdentifier(id);
         line->SetNumberOfLines(0);
-        line->SetTranslatesAutoresizingMaskIntoConstraints(false);
-        root->AddSubview(line);
+        for (const auto& label : {bullet, line}) {
+            label->SetFont(gfx::Font::System(17));
+            label->SetTextColor(text);
+            label->SetTranslatesAutoresizingMaskIntoConstraints(false);
+            root->AddSubview(label);
+        }
         lines_.push_back(line);
         c.push_back(line->TopAnchor().ConstraintEqualTo(above->BottomAnchor(), 14));
-        c.push_back(line->LeadingAnchor().ConstraintEqualTo(title->LeadingAnchor()));
+        c.push_back(bullet->TopAnchor().ConstraintEqualTo(line->TopAnchor()));
+        c.push_back(bullet->LeadingAnchor().ConstraintEqualTo(title->LeadingAnchor()));
+        c.push_back(line->LeadingAnchor().ConstraintEqualTo(title->LeadingAnchor(), kTextIndent));
         c.push_back(line->TrailingAnchor().ConstraintEqualTo(title->TrailingAnchor()));
         above = line;
     }

@@ -152,6 +152,54 @@ TEST_F(Onboarding, NewInVersionCloses) {
     EXPECT_FALSE(Screen().PresentedViewController());
 }
 
+// The list of changes: a line that wraps goes on under its text, not under the bullet. Found in
+// the pixels: each line of ink between the heading and the button starts either at the bullets'
+// edge (one per change) or further in.
+TEST_F(Onboarding, WhatsNewWrapsUnderTheTextNotTheBullet) {
+    for (const host::HostOptions& options : {apptest::TabletPortrait(), apptest::Phone()}) {
+        SCOPED_TRACE(options.idiom == ui::Idiom::kPhone ? "phone" : "tablet");
+        Launch(options);
+        settings::WhatsNew::ShowNewInVersion(Screen());
+        Run("wait 1");
+        auto sheet =
+            Find("newinversion.IPad") ? Find("newinversion.IPad") : Find("newinversion.IPhone");
+        ASSERT_TRUE(sheet);
+        const gfx::Rect r = sheet->ConvertRectTo(sheet->Bounds(), nullptr);
+        const double bottom = FrameOf("newinversion.close").MinY();
+        auto title = sheet->Subviews().at(0);  // the heading, first in the sheet
+        const double top = title->ConvertRectTo(title->Bounds(), nullptr).MaxY();
+        auto bitmap = host_->Render();
+        const double scale = bitmap->PixelWidth() / host_->GetWindow().Bounds().Width();
+        const gfx::Color paper =
+            bitmap->PixelAt(int(r.MidX() * scale), int((r.MinY() + 12) * scale));
+        auto ink = [&](int x, int y) {
+            const gfx::Color p = bitmap->PixelAt(x, y);
+            return std::abs(p.r - paper.r) + std::abs(p.g - paper.g) + std::abs(p.b - paper.b) >
+                   0.6;
+        };
+        // The leftmost ink of each run of inked pixel rows: a line of text.
+        std::vector<int> starts;
+        bool inLine = false;
+        for (int y = int(top * scale) + 1; y < int(bottom * scale); ++y) {
+            int left = -1;
+            for (int x = int(r.MinX() * scale); x < int(r.MaxX() * scale) && left < 0; ++x)
+                if (ink(x, y)) left = x;
+            if (left >= 0 && !inLine) starts.push_back(left);
+            if (left >= 0 && inLine) starts.back() = std::min(starts.back(), left);
+            inLine = left >= 0;
+        }
+        ASSERT_GE(starts.size(), 1u);
+        const int edge = *std::min_element(starts.begin(), starts.end());
+        const size_t atEdge = std::count_if(starts.begin(), starts.end(),
+                                            [&](int x) { return x <= edge + 2 * scale; });
+        const size_t indented = std::count_if(starts.begin(), starts.end(),
+                                              [&](int x) { return x >= edge + 10 * scale; });
+        EXPECT_EQ(atEdge, settings::ChangesInThisVersion().size());
+        EXPECT_GE(indented, 1u) << "no wrapped line starts under its text";
+        StartOver();
+    }
+}
+
 // The first page's text lies whole between its title and the dots, on a phone and in low
 // windows, where the picture gives way.
 TEST_F(Onboarding, PageOneShowsItsWholeText) {
