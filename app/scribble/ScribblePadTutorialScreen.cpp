@@ -29,13 +29,13 @@ constexpr const char* kComment = "Scribble Pad Tutorial";
 
 // The texts in the onboarding tag language: "_word_" highlighted, "<symbol>" inline.
 constexpr std::array<const char*, 5> kTexts = {
-    "Write with the <pencil.tip> _ink tool_ using a pen, the mouse or a finger. Tap <circle.fill> "
-    "to choose the ink's _color_.",
+    "Write with the <pencil.tip> _ink tool_ using a pen, the mouse or a finger. Click "
+    "<circle.fill> to choose the ink's _color_.",
     "Switch to the <eraser> _eraser_ and wipe over ink to take it away.",
     "Frame handwriting with the <square.dashed> _selection tool_, then choose _Copy As Text_, "
     "_Copy As Image_ or _Calculate_.",
-    "Swipe with two fingers to _turn pages_. Pull past the last page for a _new note_, and tap the "
-    "page counter to list all notes.",
+    "Scroll sideways with two fingers on the touchpad, or tilt the mouse wheel, to _turn pages_. "
+    "Scroll past the last page for a _new note_, and click the page counter to list all notes.",
     "Behind <ellipsis> is the _note menu_: create a new note, share, clear or delete the one "
     "shown.",
 };

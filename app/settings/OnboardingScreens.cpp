@@ -157,8 +157,9 @@ const std::vector<IntroPage>& IntroPages() {
          "Drag it back up when you are done.",
          "intro_drag", ""},
         {"IntroPage3iPad", "Side Tape and Layouts",
-         "Click <tape.sidetape> in the top bar to choose a layout: the calculator alone, with the "
-         "_side tape_ or with the _scribble pad_.",
+         "Click the layout button in the column on the left to choose a layout: the calculator "
+         "alone (<tape.calculator>), with the _side tape_ (<tape.sidetape>) or with the _scribble "
+         "pad_ (<tape.scribblepad>).",
          "", "tape.sidetape"},
         {"IntroPage4", "Memory",
          "Double-click the display to _memorize_ its number. Click _M_ to see the memory and use "
@@ -169,8 +170,8 @@ const std::vector<IntroPage>& IntroPages() {
          "a number again.",
          "intro_memory", ""},
         {"IntroPage5", "Copy, Paste and Export",
-         "Right-click the display to _copy_ or _paste_ a number. Click <square.and.arrow.up> to "
-         "export the tape as text, a table, a PDF or a picture.",
+         "Right-click the display to _copy_ or _paste_ a number. Pull the display down and click "
+         "<square.and.arrow.up> to export the tape as text, a table, a PDF or a picture.",
          "", "square.and.arrow.up"},
         {"IntroPage5iPad", "Scribble Pad",
          "Jot down notes and sums by hand on the _scribble pad_, and select a handwritten sum to "

@@ -123,7 +123,7 @@ void SettingsViewController::Build() {
     haptics->Sections[0]->Append(Localization::Tr("Mild", kHaptics), "1");
     haptics->Sections[0]->Append(Localization::Tr("Intense", kHaptics), "2");
     haptics->SetSectionTexts(0, "",
-                             Localization::Tr("Haptic feedback is available on iPhone 7 and newer.",
+                             Localization::Tr("Haptic feedback needs a device that can vibrate.",
                                               "settings item haptics note"));
 
     Def.emplace_back(
@@ -165,7 +165,7 @@ void SettingsViewController::Build() {
     capacity->SetSectionTexts(
         0, "",
         Localization::Tr("Larger tape capacity can slightly affect the app performance on older "
-                         "devices.",
+                         "computers.",
                          "setting item tape sizes footer"));
     auto scrollable = MakeRow<SettingsSwitchCell>("Scroll Above Calculator", "TapeAlwaysScrollable",
                                                   delegate, RowId("TapeAlwaysScrollable"));

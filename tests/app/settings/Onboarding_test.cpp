@@ -228,7 +228,8 @@ TEST_F(Onboarding, PageOneShowsItsWholeText) {
 }
 
 // What the pages tell a new user is what the program does: All Clear is Ctrl+Backspace (there is
-// no Escape command) and a double click on a tape number memorizes it.
+// no Escape command), a double click on a tape number memorizes it, and the controls they name
+// are where they say.
 TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
     struct Case {
         const char *page, *language, *says, *never;
@@ -238,6 +239,12 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
         {"IntroPage1", "de", "_Strg+Rückschritt_ löscht", "Esc"},
         {"IntroPage2", "en", "Double-click a number on the tape to _memorize_ it", "use it again"},
         {"IntroPage2iPad", "de", "um sie zu _speichern_", "wiederzuverwenden"},
+        // Where the controls are: the layout button in the tablet's left column, the export
+        // button under the phone's display once it is pulled down.
+        {"IntroPage3iPad", "en", "Click the layout button in the column on the left", "top bar"},
+        {"IntroPage3iPad", "de", "Klicken Sie in der Spalte links", "oben"},
+        {"IntroPage5", "en", "Pull the display down and click <square.and.arrow.up>", "Tap"},
+        {"IntroPage5", "de", "Ziehen Sie die Anzeige herunter und klicken Sie", "Tippen"},
     };
     for (const Case& c : cases) {
         core::Localization::OverrideLanguage(c.language);
@@ -265,6 +272,26 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
     Run("wait 1");
     ASSERT_EQ(Calc().Memory.memData.size(), memorized + 1);
     EXPECT_EQ(Calc().Memory.memData.back(), num::BigFloat(5));
+    // The tablet's layout button sits in the column on the left in every layout and size.
+    for (const char* size : {"1024x768", "1366x620", "1600x1000", "1024x1366"}) {
+        for (const char* layout : {"calculatoronly", "sidetape", "scribblepad"}) {
+            SCOPED_TRACE(std::string(size) + " " + layout);
+            RunAll({std::string("resize ") + size, "wait 0.5", "tap topbar.layout", "wait 0.5",
+                    std::string("tap layoutmenu.") + layout, "wait 1"});
+            if (Find("tutorial")) CloseScribblePadTutorial();  // the pad's first opening
+            const gfx::Rect button = FrameOf("topbar.layout");
+            EXPECT_LT(button.MaxX(), 60);
+            EXPECT_GT(button.MinY(), 60);
+        }
+    }
+    // The phone's export button shows under the display once it is pulled down.
+    StartOver();
+    Launch(apptest::Phone());
+    const double height = host_->GetWindow().Bounds().Height();
+    EXPECT_GE(FrameOf("cbox.export").MinY(), height);
+    RunAll({"drag display 0 500 0.5", "wait 1.5"});
+    EXPECT_LT(FrameOf("cbox.export").MaxY(), height);
+    EXPECT_GT(FrameOf("cbox.export").MinY(), FrameOf("display").MinY());
 }
 
 // ---- resources ----
