@@ -12,6 +12,7 @@
 #include "app/settings/SettingsCell.h"
 #include "app/settings/SettingsListViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringFormat.h"
 #include "platform/core/UserDefaults.h"
@@ -58,10 +59,11 @@ class SettingsChoiceCell : public SettingsCell {
                 Warn("the option list \"%@\" has a section without options; skipped", {name});
                 continue;
             }
+            // The lists hold English texts; they show in the user's language.
             auto text = [&](const char* key) -> std::string {
                 auto it = dict->find(key);
                 const std::string* s = it == dict->end() ? nullptr : it->second.AsString();
-                return s ? *s : std::string();
+                return s && !s->empty() ? core::Localization::Tr(*s, "option list") : std::string();
             };
             auto section = std::make_shared<OptSection>(text("header"), text("footer"));
             for (const auto& opt : *opts) {
@@ -80,7 +82,7 @@ class SettingsChoiceCell : public SettingsCell {
                         {name});
                     continue;
                 }
-                section->Append(*desc, *value);
+                section->Append(core::Localization::Tr(*desc, "option list"), *value);
             }
             Sections.push_back(section);
         }

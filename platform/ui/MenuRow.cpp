@@ -11,28 +11,30 @@
 namespace ui {
 
 std::string MenuRow::KeyEquivalent(const KeyCommand& c) {
+    // Key names as the desktop names them in the user's language ("Strg+Rücktaste").
+    auto key = [](const char* name) { return core::Localization::Tr(name, "key name"); };
     std::string out;
-    if (c.modifiers & (kModCommand | kModControl)) out += "Ctrl+";
-    if (c.modifiers & kModAlternate) out += "Alt+";
-    if (c.modifiers & kModShift) out += "Shift+";
+    if (c.modifiers & (kModCommand | kModControl)) out += key("Ctrl") + "+";
+    if (c.modifiers & kModAlternate) out += key("Alt") + "+";
+    if (c.modifiers & kModShift) out += key("Shift") + "+";
     if (c.modifiers & kModNumericPad) out += "Num ";
     const std::string& in = c.input;
     if (in == "\r") {
-        out += "Return";
+        out += key("Return");
     } else if (in == "\b") {
-        out += "Backspace";
+        out += key("Backspace");
     } else if (in == KeyCommand::kEscape) {
-        out += "Esc";
+        out += key("Esc");
     } else if (in == " ") {
-        out += "Space";
+        out += key("Space");
     } else if (in == KeyCommand::kUpArrow) {
-        out += "Up";
+        out += key("Up Arrow");
     } else if (in == KeyCommand::kDownArrow) {
-        out += "Down";
+        out += key("Down Arrow");
     } else if (in == KeyCommand::kLeftArrow) {
-        out += "Left";
+        out += key("Left Arrow");
     } else if (in == KeyCommand::kRightArrow) {
-        out += "Right";
+        out += key("Right Arrow");
     } else if (in.size() == 1) {
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(in[0])));
     } else {

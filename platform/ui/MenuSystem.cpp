@@ -1,5 +1,6 @@
 #include "platform/ui/MenuSystem.h"
 
+#include "platform/core/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/KeyModifiers.h"
@@ -19,10 +20,10 @@ void MenuSystem::Attach(const std::shared_ptr<ApplicationDelegate>& delegate) {
 }
 
 std::shared_ptr<Menu> MenuSystem::PlatformMenu() const {
-    auto command = [](std::string title, std::string input, uint32_t mods, std::string action,
+    auto command = [](const char* title, std::string input, uint32_t mods, std::string action,
                       KeyCommand::Handler handler = {}) {
         KeyCommand c;
-        c.title = std::move(title);
+        c.title = core::Localization::Tr(title, "main menu command");
         c.input = std::move(input);
         c.modifiers = mods;
         c.action = std::move(action);
@@ -30,21 +31,21 @@ std::shared_ptr<Menu> MenuSystem::PlatformMenu() const {
         return c;
     };
     auto app = std::make_shared<Menu>(
-        "Tallivo", MenuIdentifier::kApplication,
+        core::Localization::Tr("Tallivo", "main menu"), MenuIdentifier::kApplication,
         std::vector<Menu::Child>{
             command("Quit Tallivo", "q", kModCommand, "quit:", [](const KeyCommand&) {
                 // As a window close: the save hooks run.
                 if (auto* a = Application::Shared()) a->Terminate();
             })});
     auto edit = std::make_shared<Menu>(
-        "Edit", MenuIdentifier::kStandardEdit,
+        core::Localization::Tr("Edit", "main menu"), MenuIdentifier::kStandardEdit,
         std::vector<Menu::Child>{command("Cut", "x", kModCommand, "cut:"),
                                  command("Copy", "c", kModCommand, "copy:"),
                                  command("Paste", "v", kModCommand, "paste:"),
                                  command("Select All", "a", kModCommand, "selectAll:")});
     std::function<void()> toggle = fullScreen_;
     auto view = std::make_shared<Menu>(
-        "View", MenuIdentifier::kView,
+        core::Localization::Tr("View", "main menu"), MenuIdentifier::kView,
         std::vector<Menu::Child>{command("Enter Full Screen", KeyCommand::kF11, 0,
                                          "toggleFullScreen:", [toggle](const KeyCommand&) {
                                              if (toggle) toggle();

@@ -236,7 +236,7 @@ TEST_F(Onboarding, TheTextsSayWhatTheProgramDoes) {
     };
     const Case cases[] = {
         {"IntroPage1", "en", "_Ctrl+Backspace_ clears", "Escape"},
-        {"IntroPage1", "de", "_Strg+Rückschritt_ löscht", "Esc"},
+        {"IntroPage1", "de", "_Strg+Rücktaste_ löscht", "Esc"},
         {"IntroPage2", "en", "Double-click a number on the tape to _memorize_ it", "use it again"},
         {"IntroPage2iPad", "de", "um sie zu _speichern_", "wiederzuverwenden"},
         // Where the controls are: the layout button in the tablet's left column, the export
