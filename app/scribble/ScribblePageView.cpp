@@ -161,7 +161,8 @@ void ScribblePageView::BuildDrawingArea() {
         if (!drawing) {
             damage_ =
                 core::Localization::Tr("Its ink could not be read", "scribble pad damaged note") +
-                " (" + ink::DrawingCodec::Describe(error) + ").";
+                " (" + core::Localization::Tr(ink::DrawingCodec::Describe(error), "drawing error") +
+                ").";
         } else if (dropped) {
             damage_ = std::to_string(dropped) + " " +
                       core::Localization::Tr("of its strokes could not be read and are not shown.",

@@ -15,6 +15,7 @@
 #include "app/controls/CalcButton.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/StringFormat.h"
+#include "platform/ink/DrawingCodec.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -287,6 +288,12 @@ TEST(GermanTables, EveryTranslatedTextHasItsGermanForm) {
             if (!german.contains((*it)[1].str()))
                 missing.push_back((*it)[1].str() + "  (" + list + ")");
     }
+    // Texts made at run time and translated there.
+    for (auto error :
+         {ink::DrawingCodec::Error::kNotADrawing, ink::DrawingCodec::Error::kUnsupportedVersion,
+          ink::DrawingCodec::Error::kSizeMismatch, ink::DrawingCodec::Error::kBadValue})
+        if (!german.contains(ink::DrawingCodec::Describe(error)))
+            missing.push_back(std::string(ink::DrawingCodec::Describe(error)) + "  (DrawingCodec)");
     EXPECT_GT(seen, 100);
     EXPECT_TRUE(missing.empty()) << [&] {
         std::string all;
