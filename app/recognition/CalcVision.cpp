@@ -97,7 +97,8 @@ void CalcVision::OnPhotoPicked(ui::ImagePickerController& picker, const ui::Pick
         return;
     }
     if (auto* presenter = Presenter())
-        controls::ShowAlert(*presenter, "No photo", "No photo was shot");
+        controls::ShowAlert(*presenter, core::Localization::Tr("No photo", "photo picker alert"),
+                            core::Localization::Tr("No photo was shot", "photo picker alert"));
 }
 
 void CalcVision::ProcessImage(const gfx::Bitmap& image) {

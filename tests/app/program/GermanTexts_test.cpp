@@ -6,20 +6,33 @@
 // checked in the tables: every text the code hands to the translation has its German form.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "app/controls/CalcButton.h"
+#include "app/program/AppState.h"
+#include "app/program/KeptAsideAlert.h"
+#include "app/scribble/CalcDatabase.h"
+#include "app/scribble/CalculatorModel.h"
+#include "app/scribble/ScribblePadPage.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/KeptAside.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ink/DrawingCodec.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/scribble/InkStore.h"
 
 namespace {
 
@@ -246,6 +259,162 @@ TEST_F(GermanTexts, NothingTheWalkShowsStaysEnglish) {
         EXPECT_TRUE(german.count(text)) << text;
 }
 
+// The words of an alert's text, leaving out what is the user's or the system's: names and paths
+// in quotes, the reason in brackets, file paths.
+std::set<std::string> Words(const std::string& text) {
+    static const std::regex own(R"(“[^”]*”|„[^“]*“|\([^)]*\)|\S*/\S*)");
+    static const std::regex word(R"([A-Za-z]{3,})");
+    const std::string ours = std::regex_replace(text, own, " ");
+    std::set<std::string> out;
+    for (auto it = std::sregex_iterator(ours.begin(), ours.end(), word);
+         it != std::sregex_iterator(); ++it)
+        out.insert(it->str());
+    return out;
+}
+
+// English words of `english` left in `german`.
+std::vector<std::string> LeftInEnglish(const std::string& english, const std::string& german) {
+    std::vector<std::string> left;
+    const auto theirs = Words(german);
+    for (const auto& w : Words(english))
+        if (theirs.count(w) && !SameInBoth().count(w)) left.push_back(w);
+    return left;
+}
+
+// The page store's alerts as a user meets them: at start (files kept aside and what came back of
+// the notes, notes that cannot be opened), on a damaged note, and when another program deleted
+// or changed the note drawn on. Each comes up in English and in German; a word of the English
+// alert left in the German one is English left untranslated.
+TEST_F(GermanTexts, ThePageStoresAlertsAreGerman) {
+    namespace fs = std::filesystem;
+    namespace st = scribble::testing;
+    auto store = [] { return scribble::CalculatorModel::DefaultPath().value(); };
+    auto notes = [&](int count) {
+        fs::create_directories(store().parent_path());
+        st::MakeInkStore(store(), count);
+    };
+    // The store's first b-tree page of ink zeroed: it is kept aside and its notes come back
+    // without ink.
+    auto damagedStore = [&] {
+        notes(5);
+        st::ZeroPageType(store(),
+                         st::TablePages(store(), "ScribblePadPage_drawing", "leaf").front());
+    };
+    // Every note's ink in a form this build cannot read, stored by another program.
+    auto unreadableInk = [&](const std::string& bytes) {
+        std::string error;
+        auto other = scribble::CalculatorModel::Open(store(), &error);
+        ASSERT_TRUE(other) << error;
+        scribble::CalcDatabase theirs(*other);
+        theirs.UpdatePageCount();
+        for (int i = 0; i < theirs.ScribblePadPageCount; ++i) theirs.PageAt(i)->SetDrawing(bytes);
+        ASSERT_TRUE(theirs.Context().Save(&error)) << error;
+    };
+    auto draw = [&] {
+        CloseScribblePadFirstUse();
+        Run("tap scribblepad.tool.ink");
+        auto canvas = Find("scribblepad.canvas");
+        ASSERT_TRUE(canvas);
+        auto at = [&](gfx::Point p) { return canvas->ConvertPointTo(p, &host_->GetWindow()); };
+        host_->MouseDown(at({80, 130}));
+        host_->Advance(1.0 / 60);
+        host_->MouseMove(at({120, 190}));
+        host_->MouseUp(at({120, 190}));
+        host_->Advance(0.3);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // on the files
+        std::function<void()> after;   // in the program, once launched
+    };
+    const std::vector<Case> cases = {
+        {"the store kept aside", damagedStore, {}},
+        {"the store and the state file kept aside",
+         [&] {
+             damagedStore();
+             auto state = program::AppState::Location().value();
+             fs::create_directories(state.parent_path());
+             ASSERT_EQ(::mkfifo(state.c_str(), 0600), 0);
+         },
+         {}},
+        {"the notes cannot be opened",
+         [&] {
+             fs::create_directories(home_.path() / "data");
+             std::ofstream(home_.path() / "data/tallivo") << "not a folder";
+         },
+         {}},
+        {"a damaged note",
+         [&] {
+             notes(3);
+             unreadableInk("42");
+         },
+         {}},
+        {"a note another program deleted", [&] { notes(3); },
+         [&] {
+             draw();
+             std::string error;
+             auto other = scribble::CalculatorModel::Open(store(), &error);
+             ASSERT_TRUE(other) << error;
+             scribble::CalcDatabase theirs(*other);
+             theirs.UpdatePageCount();
+             // The note shown, as its counter says ("2 of 3").
+             auto counter = std::dynamic_pointer_cast<ui::Button>(Find("scribblepad.counter"));
+             ASSERT_TRUE(counter);
+             theirs.DeletePage(theirs.PageAt(std::stoi(counter->CurrentTitle()) - 1));
+         }},
+        {"a note another program changed", [&] { notes(3); },
+         [&] {
+             draw();
+             unreadableInk(std::string("TLVI\x02\x01 newer format"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown[2];
+        for (int k = 0; k < 2; ++k) {
+            core::Localization::OverrideLanguage(k == 0 ? "en" : "de");
+            c.before();
+            core::KeptAside::Take();
+            host::HostOptions tablet;
+            tablet.size = {1024, 768};
+            tablet.idiom = ui::Idiom::kTablet;
+            Launch(tablet);
+            Run("wait 0.5");
+            if (c.after) c.after();
+            // The ink is saved off the main thread a while after the last stroke.
+            std::shared_ptr<ui::AlertController> alert;
+            for (int i = 0; i < 40 && !alert; ++i) {
+                Run("wait 0.25");
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                for (auto p = Screen().PresentedViewController(); p;
+                     p = p->PresentedViewController())
+                    if (auto a = std::dynamic_pointer_cast<ui::AlertController>(p)) alert = a;
+            }
+            ASSERT_TRUE(alert) << "no alert";
+            shown[k] = alert->Title() + "\n" + alert->Message();
+            for (const auto& action : alert->Actions()) shown[k] += "\n" + action->Title();
+            StartOver();
+        }
+        const auto left = LeftInEnglish(shown[0], shown[1]);
+        EXPECT_TRUE(left.empty()) << shown[0] << "\n---\n" << shown[1];
+    }
+}
+
+// What came back of a kept store's notes, in every combination, in German.
+TEST(GermanTables, TheRecoveredNotesAreToldInGerman) {
+    const int64_t counts[][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 0, 0}, {1, 0, 1, 0},
+                                 {1, 0, 0, 0}, {5, 5, 5, 5}, {5, 5, 0, 0}, {5, 0, 5, 0},
+                                 {5, 0, 0, 0}, {9, 6, 5, 3}};
+    for (const auto& n : counts) {
+        core::Localization::OverrideLanguage("en");
+        const std::string english = program::KeptAsideAlert::RecoveredNotes(n[0], n[1], n[2], n[3]);
+        core::Localization::OverrideLanguage("de");
+        const std::string german = program::KeptAsideAlert::RecoveredNotes(n[0], n[1], n[2], n[3]);
+        EXPECT_TRUE(LeftInEnglish(english, german).empty()) << english << " → " << german;
+    }
+    core::Localization::OverrideLanguage(std::nullopt);
+}
+
 // Every text the code hands to the translation by its literal, and every option list's titles,
 // have a German form with the same placeholders and tags.
 TEST(GermanTables, EveryTranslatedTextHasItsGermanForm) {
@@ -256,6 +425,8 @@ TEST(GermanTables, EveryTranslatedTextHasItsGermanForm) {
     // Tr("…" "…", …): one or more adjacent literals.
     const std::regex call(R"re(Tr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)[,)])re");
     const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    // Tr(a ? "…" : "…", …): either.
+    const std::regex choice(R"re(Tr\([^";]*\?\s*"((?:[^"\\]|\\.)*)"\s*:\s*"((?:[^"\\]|\\.)*)")re");
     std::vector<std::string> missing;
     int seen = 0;
     for (const char* dir : {"app", "platform", "widgets", "shared"}) {
@@ -276,6 +447,15 @@ TEST(GermanTables, EveryTranslatedTextHasItsGermanForm) {
                 ++seen;
                 if (!german.contains(key))
                     missing.push_back(key + "  (" + e.path().filename().string() + ")");
+            }
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), choice);
+                 it != std::sregex_iterator(); ++it) {
+                for (int k : {1, 2}) {
+                    ++seen;
+                    if (!german.contains((*it)[k].str()))
+                        missing.push_back((*it)[k].str() + "  (" + e.path().filename().string() +
+                                          ")");
+                }
             }
         }
     }
