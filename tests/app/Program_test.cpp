@@ -14,6 +14,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <tuple>
 
 #include "tests/app/ProgramRunner.h"
 #include "tests/platform/core/TempDir.h"
@@ -172,7 +173,7 @@ TEST(Program, ACorruptStateFileIsKeptAsideAndReplacedAtQuit) {
         for (const auto& e : fs::directory_iterator(StateFile(home.path()).parent_path()))
             aside = aside || e.path().filename().string().rfind("calc_state.broken-", 0) == 0;
         EXPECT_TRUE(aside);
-        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path()))));
+        EXPECT_NO_THROW(std::ignore = nlohmann::json::parse(std::ifstream(StateFile(home.path()))));
     }
 }
 
@@ -216,7 +217,7 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
         close(pipeFds[1]);
         waitpid(pid, nullptr, 0);
         if (!fs::exists(StateFile(home.path()))) continue;
-        EXPECT_NO_THROW(nlohmann::json::parse(std::ifstream(StateFile(home.path()))))
+        EXPECT_NO_THROW(std::ignore = nlohmann::json::parse(std::ifstream(StateFile(home.path()))))
             << "round " << round;
         // And the program loads it whole: no file kept aside.
         auto r = RunProgram(kHeadless, "quit\n", home.path());

@@ -133,7 +133,7 @@ TEST_F(TapeScreen, OnAPhoneTheMemoryPanelPointsUpInPortraitAndLeftBesideTheScien
 // Keys faster than the rows' slide-in: once all has settled, every operator label sits where its
 // constraints put it, on screen.
 TEST_F(TapeScreen, FastKeysLeaveEveryOperatorAtItsPlace) {
-    auto expectOperatorsPlaced = [this](const char* how) {
+    auto expectOperatorsPlaced = [](const char* how) {
         SCOPED_TRACE(how);
         auto tapeView = Layout::View<tape::TapeView>(layout::ViewRef::kTapeView);
         ASSERT_TRUE(tapeView);

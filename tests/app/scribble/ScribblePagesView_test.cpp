@@ -401,8 +401,9 @@ TEST_F(ScribblePagesViewTest, AWheelMovesThePagesNotchByNotchAndSettlesWhenItSto
             turned = turned || Shown() != before;
             // The pages move with the notch, at most a page; after a page turned, from there.
             moved = turned ? 0 : std::min(moved + step, Width());
-            if (!turned && !strip->IsSwitching())
+            if (!turned && !strip->IsSwitching()) {
                 EXPECT_EQ(strip->CurrentAnchorConstraint->Constant(), -dir * moved) << k;
+            }
             host.Advance(c.gap);
         }
         // Still where the last notch left them a moment after the scrolling has ended.

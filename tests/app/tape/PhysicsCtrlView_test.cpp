@@ -28,7 +28,6 @@ class PhysicsTest : public ::testing::Test {
         Event event;
         double minY;
         double vy;  // vertical speed when the event arrived
-        friend bool operator==(const Logged&, const Logged&) = default;
     };
 
     PhysicsTest() : host(host::HostOptions::Sized({400, 800})) {
