@@ -58,17 +58,28 @@ function(tallivo_benchmarks)
   endforeach()
 endfunction()
 
-# tallivo_fuzzers(LIBS ...) — every *_fuzz.cpp of the calling folder becomes a libFuzzer program.
+# tallivo_fuzzers(LIBS ...) — every *_fuzz.cpp of the calling folder becomes a libFuzzer program,
+# and a test that runs it once over each of its seeds (fuzz/seeds/<program>), so a sanitizer
+# build keeps every target compiling and its seeds passing. Fuzzing itself is `make fuzz`.
 function(tallivo_fuzzers)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
   foreach(_f ${_fuzzers})
     get_filename_component(_n ${_f} NAME_WE)
+    set(_seeds ${PROJECT_SOURCE_DIR}/fuzz/seeds/${_n})
+    if(NOT IS_DIRECTORY ${_seeds})
+      message(FATAL_ERROR "fuzz target ${_n} has no seeds in ${_seeds}")
+    endif()
     add_executable(${_n} ${_f})
     target_link_options(${_n} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${_n} PRIVATE ${ARG_LIBS})
     set_target_properties(${_n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
     add_dependencies(tallivo_fuzzers ${_n})
+    # Given files (not folders) the program runs each once and stops at the first failure; a
+    # seed slower than 10 s (under the sanitizers, unoptimised) fails as a hang would.
+    add_test(NAME ${_n}_seeds
+      COMMAND sh -c "exec \"$0\" -timeout=10 -rss_limit_mb=2048 \"$1\"/*"
+        $<TARGET_FILE:${_n}> ${_seeds})
   endforeach()
 endfunction()
 
