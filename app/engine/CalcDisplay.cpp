@@ -164,21 +164,31 @@ void CalcDisplay::Save(nlohmann::json& container, std::string_view key) const {
     container[std::string(key)] = std::move(object);
 }
 
-void CalcDisplay::Restore(const nlohmann::json& container, std::string_view key) {
-    const nlohmann::json* object = StateRecord::Object(container, key);
-    if (object == nullptr) return;
-    StateRecord::ReadBool(*object, "cleared", Cleared);
-    StateRecord::ReadBool(*object, "clearOnAppend", ClearOnAppend);
-    StateRecord::ReadBool(*object, "isResult", isResult);
+bool CalcDisplay::Restore(const nlohmann::json& container, std::string_view key) {
+    bool ok = true;
+    const nlohmann::json* object = StateRecord::Record(container, key, ok);
+    if (object == nullptr) return ok;
+    auto flag = [&](std::string_view name, bool& out) {
+        if (StateRecord::Has(*object, name) && !StateRecord::ReadBool(*object, name, out))
+            ok = false;
+    };
+    flag("cleared", Cleared);
+    flag("clearOnAppend", ClearOnAppend);
+    flag("isResult", isResult);
 
     if (auto it = object->find("currValue"); it != object->end()) {
         if (it->is_null()) {
             CurrValue.reset();
         } else if (it->is_string() && IsTypedEntry(it->get_ref<const std::string&>())) {
             CurrValue = it->get<std::string>();
+        } else {
+            ok = false;
         }
     }
-    StateRecord::ReadNumber(*object, "lastResultNumber", LastResultNumber);
+    if (StateRecord::Has(*object, "lastResultNumber") &&
+        !StateRecord::ReadNumber(*object, "lastResultNumber", LastResultNumber))
+        ok = false;
+    return ok;
 }
 
 }  // namespace engine

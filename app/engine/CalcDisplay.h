@@ -47,8 +47,8 @@ class CalcDisplay {
     // Writes the saved form as an object under `key` of `container`.
     void Save(nlohmann::json& container, std::string_view key = "display") const;
     // Reads the object under `key` back into this instance; a missing or malformed key leaves its
-    // field unchanged.
-    void Restore(const nlohmann::json& container, std::string_view key = "display");
+    // field unchanged. False when something there did not decode.
+    bool Restore(const nlohmann::json& container, std::string_view key = "display");
 };
 
 }  // namespace engine

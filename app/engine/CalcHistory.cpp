@@ -66,6 +66,7 @@ HistoryItemVisualizer* CalcHistory::Item::Visualizer() const {
 }
 
 void CalcHistory::Item::InsertSubitem(std::shared_ptr<Subitem> token, int64_t index) {
+    saved_ = {};
     const int64_t n = static_cast<int64_t>(Subitems.size());
     if (index == -1 || index == n) {
         Subitems.push_back(token);
@@ -77,6 +78,7 @@ void CalcHistory::Item::InsertSubitem(std::shared_ptr<Subitem> token, int64_t in
 }
 
 void CalcHistory::Item::RemoveSubitems(int64_t start, int64_t count) {
+    saved_ = {};
     const int64_t n = static_cast<int64_t>(Subitems.size());
     int64_t last = count == -1 ? n - 1 : start + count;
     last = std::min(last, n - 1);
@@ -111,6 +113,12 @@ std::pair<int64_t, int64_t> CalcHistory::Item::WrapSubitems(
         end += 1;
     }
     return {index, end - index};
+}
+
+void CalcHistory::Item::UpdateSubitem(int64_t index, const std::function<void(Subitem&)>& change) {
+    saved_ = {};
+    change(*Subitems[static_cast<size_t>(index)]);
+    if (HistoryItemVisualizer* row = Visualizer()) row->UpdateSubitem(index);
 }
 
 void CalcHistory::LastOpItem::Reset() {
@@ -236,11 +244,11 @@ void CalcHistory::SetBracketResult(const num::BigFloat& v) {
     const int64_t i = BracketHistory.Stack.back();
     const int64_t n = static_cast<int64_t>(line.Subitems.size());
     if (i < 0 || i >= n) return;
-    Subitem& token = *line.Subitems[static_cast<size_t>(i)];
-    token.Len = n - i - 1;
-    token.isActive = true;
-    token.Value = v;
-    if (HistoryItemVisualizer* row = line.Visualizer()) row->UpdateSubitem(i);
+    line.UpdateSubitem(i, [&](Subitem& token) {
+        token.Len = n - i - 1;
+        token.isActive = true;
+        token.Value = v;
+    });
 }
 
 // ---- events ----

@@ -49,10 +49,21 @@ class CalcHistory {
                 std::optional<num::BigFloat> value);
         // A number token.
         explicit Subitem(const num::BigFloat& value);
+        // An empty text of kOther, no value (for tokens filled in place).
+        Subitem() = default;
+    };
+
+    // A line's text in the state file (CalcHistoryCodec's): a view into a buffer it keeps alive,
+    // its own or the file's it was read from. Empty: none.
+    struct SavedText {
+        std::shared_ptr<const void> owner;
+        std::string_view text;
+        explicit operator bool() const { return owner != nullptr; }
     };
 
     // One tape line. The row that shows it registers with it and holds the registration; the
-    // line never keeps its row alive.
+    // line never keeps its row alive. Its tokens change only through the methods below, which
+    // drop the line's saved text.
     class Item {
       public:
         std::string OpKey;  // "" , a low-priority operator key, "=" or "---"
@@ -81,12 +92,20 @@ class CalcHistory {
                                                  const std::string& prefix,
                                                  const std::string& suffix,
                                                  const std::optional<num::BigFloat>& value);
+        // Changes the token at index (0 to the token count - 1) in place and shows it again.
+        void UpdateSubitem(int64_t index, const std::function<void(Subitem&)>& change);
+
+        // The line's text in the state file, kept from the save or the read that made it until
+        // the line changes: a save encodes only the lines that changed since the last one.
+        const SavedText& Saved() const { return saved_; }
+        void KeepSavedText(SavedText text) const { saved_ = std::move(text); }
 
       private:
         struct Link {
             HistoryItemVisualizer* row;
         };
         std::weak_ptr<const Link> link_;
+        mutable SavedText saved_;
     };
 
     // The pending entry: what the display shows beside the committed lines.

@@ -1,15 +1,9 @@
 #include "app/engine/CalcHistoryCodec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "app/engine/Operations.h"
 #include "app/engine/StateRecord.h"
@@ -25,6 +19,12 @@ using SubitemType = CalcHistory::SubitemType;
 using Lines = CalcHistory::Lines;
 
 constexpr std::string_view kSeparatorKey = "---";
+
+// Token flags: the type in the low three bits, then one bit each, then Len.
+constexpr int64_t kHlFlag = 8;
+constexpr int64_t kActiveFlag = 16;
+constexpr int64_t kValueFlag = 32;
+constexpr int kLenShift = 6;
 
 // A pending operator: none, or a binary table key (which includes "=", "(" and ")").
 bool IsValidPendingKey(const std::string& key) {
@@ -50,7 +50,8 @@ bool ReadOptionalNumber(const nlohmann::json& obj, const char* key,
     return out.has_value();
 }
 
-std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
+// A token of the first form.
+std::shared_ptr<CalcHistory::Subitem> DecodeFirstFormToken(const nlohmann::json& j) {
     if (!j.is_object()) return nullptr;
     std::string text;
     bool active = false;
@@ -67,7 +68,42 @@ std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
     return CalcHistoryCodec::MakeToken(std::move(text), active, type, hl, len, std::move(value));
 }
 
+// A token of the compact form: [flags], [flags, value], [flags, text] or [flags, value, text].
+std::shared_ptr<CalcHistory::Subitem> DecodeToken(const nlohmann::json& j) {
+    if (!j.is_array() || j.empty() || j.size() > 3) return nullptr;
+    std::optional<int64_t> flags = StateRecord::Int(j[0]);
+    CalcHistoryCodec::TokenFlags f;
+    if (!flags || !CalcHistoryCodec::UnpackFlags(*flags, f)) return nullptr;
+    size_t at = 1;
+    std::optional<num::BigFloat> value;
+    if (f.hasValue) {
+        if (j.size() <= at || !j[at].is_string()) return nullptr;
+        value.emplace();
+        if (!value->AssignHexCodedText(j[at].get_ref<const std::string&>())) return nullptr;
+        ++at;
+    }
+    std::string text;
+    if (j.size() > at) {
+        if (!j[at].is_string()) return nullptr;
+        text = j[at].get<std::string>();
+        ++at;
+    }
+    if (at != j.size()) return nullptr;
+    return CalcHistoryCodec::MakeToken(std::move(text), f.active, f.type, f.hl, f.len,
+                                       std::move(value));
+}
+
 }  // namespace
+
+bool CalcHistoryCodec::UnpackFlags(int64_t flags, TokenFlags& out) {
+    if (flags < 0) return false;
+    out.type = flags & 7;
+    out.hl = (flags & kHlFlag) != 0;
+    out.active = (flags & kActiveFlag) != 0;
+    out.hasValue = (flags & kValueFlag) != 0;
+    out.len = flags >> kLenShift;
+    return true;
+}
 
 std::shared_ptr<CalcHistory::Subitem> CalcHistoryCodec::MakeToken(
     std::string text, bool active, int64_t type, bool hl, int64_t len,
@@ -97,7 +133,41 @@ std::shared_ptr<CalcHistory::Item> CalcHistoryCodec::MakeLine(
     return line;
 }
 
+std::shared_ptr<CalcHistory::Item> CalcHistoryCodec::MakeLine(
+    std::string_view opKey, const std::vector<TokenParts>& parts) {
+    const size_t n = parts.size();
+    std::shared_ptr<Subitem[]> block = n > 0 ? std::make_shared<Subitem[]>(n) : nullptr;
+    std::vector<std::shared_ptr<Subitem>> tokens;
+    tokens.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        TokenFlags f;
+        if (!UnpackFlags(parts[i].flags, f) || f.type > 4) return nullptr;
+        Subitem& token = block[i];
+        token.Text.assign(parts[i].text);
+        token.SitType = static_cast<SubitemType>(f.type);
+        token.Hl = f.hl;
+        token.Len = f.len;
+        token.isActive = f.active;
+        // The number is decoded in its place: moving one allocates.
+        if (f.hasValue && !token.Value.emplace().AssignHexCodedText(parts[i].value)) return nullptr;
+        tokens.emplace_back(block, &token);
+    }
+    return MakeLine(std::string(opKey), std::move(tokens));
+}
+
 std::shared_ptr<CalcHistory::Item> CalcHistoryCodec::DecodeLine(const nlohmann::json& j) {
+    if (!j.is_array() || j.empty() || !j[0].is_string()) return nullptr;
+    std::vector<std::shared_ptr<Subitem>> tokens;
+    tokens.reserve(j.size() - 1);
+    for (size_t i = 1; i < j.size(); ++i) {
+        std::shared_ptr<Subitem> token = DecodeToken(j[i]);
+        if (!token) return nullptr;
+        tokens.push_back(std::move(token));
+    }
+    return MakeLine(j[0].get<std::string>(), std::move(tokens));
+}
+
+std::shared_ptr<CalcHistory::Item> CalcHistoryCodec::DecodeFirstFormLine(const nlohmann::json& j) {
     if (!j.is_object()) return nullptr;
     std::string opKey;
     if (!StateRecord::ReadString(j, "opKey", opKey)) return nullptr;
@@ -106,7 +176,7 @@ std::shared_ptr<CalcHistory::Item> CalcHistoryCodec::DecodeLine(const nlohmann::
     std::vector<std::shared_ptr<Subitem>> tokens;
     tokens.reserve(subitems->size());
     for (const nlohmann::json& t : *subitems) {
-        std::shared_ptr<Subitem> token = DecodeToken(t);
+        std::shared_ptr<Subitem> token = DecodeFirstFormToken(t);
         if (!token) return nullptr;
         tokens.push_back(std::move(token));
     }
@@ -131,15 +201,23 @@ bool BracketsFit(const std::vector<int64_t>& stack,
     return true;
 }
 
-nlohmann::json EncodeToken(const CalcHistory::Subitem& token) {
-    nlohmann::json j = nlohmann::json::object();
-    j["Text"] = token.Text;
-    j["isActive"] = token.isActive;
-    j["SitType"] = static_cast<int>(token.SitType);
-    j["Hl"] = token.Hl;
-    j["Len"] = token.Len;
-    if (token.Value) j["Value"] = token.Value->ToJson();
-    return j;
+int64_t Flags(const CalcHistory::Subitem& token) {
+    return static_cast<int64_t>(token.SitType) | (token.Hl ? kHlFlag : 0) |
+           (token.isActive ? kActiveFlag : 0) | (token.Value ? kValueFlag : 0) |
+           (token.Len << kLenShift);
+}
+
+nlohmann::json EncodeLine(const CalcHistory::Item& line) {
+    nlohmann::json l = nlohmann::json::array();
+    l.push_back(line.OpKey);
+    for (const auto& token : line.Subitems) {
+        nlohmann::json t = nlohmann::json::array();
+        t.push_back(Flags(*token));
+        if (token->Value) t.push_back(token->Value->HexCodedText());
+        if (!token->Text.empty()) t.push_back(token->Text);
+        l.push_back(std::move(t));
+    }
+    return l;
 }
 
 // Compact text as a document's dump writes it (invalid UTF-8 replaced), whatever the caller.
@@ -163,8 +241,7 @@ void AppendBool(std::string& out, bool b) {
     out.append(b ? std::string_view("true") : std::string_view("false"));
 }
 
-// Gathers a line's many short pieces (a long tape writes hundreds of thousands) and appends
-// them to the text a few hundred bytes at a time: one append per piece was most of a save.
+// Gathers a line's short pieces into a buffer and appends them to the text at once.
 class LineWriter {
   public:
     explicit LineWriter(std::string& out) : out_(out) {}
@@ -203,19 +280,20 @@ class LineWriter {
         Put(text);
         Put("\"");
     }
-    void PutCoded(const num::BigFloat& value) {
-        char* at = Room(num::BigFloat::kCodedChars);
-        if (char* end = value.ToCodedChars(at, at + num::BigFloat::kCodedChars)) {
+    void PutHexCoded(const num::BigFloat& value) {
+        char* at = Room(kNumberChars);
+        if (char* end = value.ToHexCodedChars(at, at + kNumberChars)) {
             used_ += static_cast<size_t>(end - at);
         } else {
             Flush();
-            value.AppendCodedText(out_);
+            value.AppendHexCodedText(out_);
         }
     }
 
   private:
     static constexpr size_t kSize = 1024;
-    static_assert(num::BigFloat::kCodedChars <= kSize);
+    // A number of the calculator's precision and exponent range fits with room to spare.
+    static constexpr size_t kNumberChars = 160;
 
     // Where `n` (at most kSize) more bytes go.
     char* Room(size_t n) {
@@ -232,28 +310,25 @@ class LineWriter {
     size_t used_ = 0;
 };
 
-// Keys in the order a document's dump sorts them.
-void PutToken(LineWriter& out, const CalcHistory::Subitem& token) {
-    if (token.Hl) {
-        out.Put("{\"Hl\":true,\"Len\":");
-    } else {
-        out.Put("{\"Hl\":false,\"Len\":");
+void AppendLine(std::string& text, const CalcHistory::Item& line) {
+    LineWriter out(text);
+    out.Put("[");
+    out.PutString(line.OpKey);
+    for (const auto& token : line.Subitems) {
+        out.Put(",[");
+        out.PutInt(Flags(*token));
+        if (token->Value) {
+            out.Put(",\"");
+            out.PutHexCoded(*token->Value);  // plain ASCII
+            out.Put("\"");
+        }
+        if (!token->Text.empty()) {
+            out.Put(",");
+            out.PutString(token->Text);
+        }
+        out.Put("]");
     }
-    out.PutInt(token.Len);
-    out.Put(",\"SitType\":");
-    out.PutInt(static_cast<int>(token.SitType));
-    out.Put(",\"Text\":");
-    out.PutString(token.Text);
-    if (token.Value) {
-        out.Put(",\"Value\":\"");
-        out.PutCoded(*token.Value);  // plain ASCII
-        out.Put("\"");
-    }
-    if (token.isActive) {
-        out.Put(",\"isActive\":true}");
-    } else {
-        out.Put(",\"isActive\":false}");
-    }
+    out.Put("]");
 }
 
 nlohmann::json SavedPending(const CalcHistory::LastOpItem& entry) {
@@ -272,127 +347,38 @@ nlohmann::json SavedBrackets(const CalcHistory::BracketStack& stack) {
     return brackets;
 }
 
-void AppendLine(std::string& text, const CalcHistory::Item& line) {
-    LineWriter out(text);
-    out.Put("{\"opKey\":");
-    out.PutString(line.OpKey);
-    out.Put(",\"subitems\":[");
-    for (size_t k = 0; k < line.Subitems.size(); ++k) {
-        if (k > 0) out.Put(",");
-        PutToken(out, *line.Subitems[k]);
+// A record's list of lines decoded one by one from a document; nullopt when it is no array.
+std::optional<CalcHistoryCodec::ReadLines> DecodeLines(
+    const nlohmann::json& lines, std::shared_ptr<Item> (*decode)(const nlohmann::json&)) {
+    if (!lines.is_array()) return std::nullopt;
+    CalcHistoryCodec::ReadLines read;
+    for (const nlohmann::json& l : lines) {
+        if (std::shared_ptr<Item> line = decode(l)) {
+            read.lines.push_back(std::move(line));
+        } else {
+            ++read.dropped;
+        }
     }
-    out.Put("]}");
+    return read;
 }
 
-// Threads besides the caller that encode a long tape's pieces.
-constexpr unsigned kMaxHelpers = 3;
-
-// Lines [begin, end) after the first (each with its leading comma) in batches of `batch` lines,
-// encoded on helper threads and the caller and handed to `spill` in order, all on the caller's
-// thread. Encoding was most of a long tape's save and every line is encoded on its own.
-bool SpillBatches(const CalcHistory::Lines& lines, size_t begin, size_t batch, size_t reserve,
-                  const std::function<bool(std::string_view)>& spill) {
-    const size_t count = (lines.size() - begin + batch - 1) / batch;
-    std::vector<std::string> texts(count);
-    std::vector<bool> done(count, false);
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    // Claims and encodes the next batch; false when none is left.
-    auto encodeNext = [&]() {
-        const size_t k = next.fetch_add(1);
-        if (k >= count || stop.load()) return false;
-        std::string& text = texts[k];
-        text.reserve(reserve);
-        const size_t end = std::min(lines.size(), begin + (k + 1) * batch);
-        for (size_t i = begin + k * batch; i < end; ++i) {
-            text += ',';
-            AppendLine(text, *lines[i]);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done[k] = true;
-        }
-        finished.notify_all();
-        return true;
-    };
-    std::vector<std::thread> helpers;
-    // Joined on every way out, a throwing spill included.
-    struct Join {
-        std::vector<std::thread>& threads;
-        std::atomic<bool>& stop;
-        ~Join() {
-            stop.store(true);
-            for (std::thread& t : threads) t.join();
-        }
-    } join{helpers, stop};
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t wanted = std::min<size_t>({kMaxHelpers, cores - 1, count - 1});
-    try {
-        while (helpers.size() < wanted) {
-            helpers.emplace_back([&] {
-                while (encodeNext()) {
-                }
-            });
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads to be had: the caller encodes the rest.
-    }
-    bool ok = true;
-    for (size_t k = 0; k < count && ok; ++k) {
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (done[k]) break;
-            }
-            if (!encodeNext()) {  // every batch is taken: wait for this one
-                std::unique_lock<std::mutex> lock(mutex);
-                finished.wait(lock, [&] { return static_cast<bool>(done[k]); });
-                break;
-            }
-        }
-        ok = spill(texts[k]);
-        std::string().swap(texts[k]);
-    }
-    return ok;
+// A flag of the record: missing leaves it, anything but a boolean is damage.
+bool ReadFlag(const nlohmann::json& record, const char* key, bool& out) {
+    auto it = record.find(key);
+    if (it == record.end()) return true;
+    if (!it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
 }
 
 }  // namespace
 
-void CalcHistoryCodec::AppendText(const CalcHistory& history, std::string& out) {
-    // Growing a text of megabytes by doubling copies it again and again into fresh pages; an
-    // estimate above the real length keeps it to one buffer (pages never written cost nothing).
-    size_t bound = 512;
-    for (const auto& line : history.History) {
-        bound += 32 + 6 * line->OpKey.size();
-        for (const auto& token : line->Subitems) bound += 192 + 6 * token->Text.size();
-    }
-    out.reserve(out.size() + bound);
-    AppendText(history, out, 0, nullptr);
-}
-
-bool CalcHistoryCodec::AppendText(const CalcHistory& history, std::string& out, size_t piece,
-                                  const Spill& spill) {
-    const Lines& lines = history.History;
-    out += "{\"bracketHistory\":";
+std::string CalcHistoryCodec::TextBeforeLines(const CalcHistory& history) {
+    std::string out = "{\"bracketHistory\":";
     AppendDump(out, SavedBrackets(history.BracketHistory));
-    out += ",\"history\":[";
-    // The first piece, encoded here, shows how many lines make a piece; the rest go in batches
-    // of that many lines.
-    size_t i = 0;
-    while (i < lines.size() && !(spill && out.size() >= piece)) {
-        if (i > 0) out += ',';
-        AppendLine(out, *lines[i]);
-        ++i;
-    }
-    if (i < lines.size()) {
-        if (!spill(out)) return false;
-        const size_t reserve = out.size() + out.size() / 8;
-        out.clear();
-        if (!SpillBatches(lines, i, i, reserve, spill)) return false;
-    }
-    out += "],\"justRepeated\":";
+    out += ",\"format\":";
+    out += std::to_string(kFormat);
+    out += ",\"justRepeated\":";
     AppendBool(out, history.justRepeated);
     out += ",\"lastOp\":";
     AppendDump(out, SavedPending(history.LastOp));
@@ -400,8 +386,28 @@ bool CalcHistoryCodec::AppendText(const CalcHistory& history, std::string& out, 
     AppendBool(out, history.lastWasEndbracket);
     out += ",\"lastWasFinal\":";
     AppendBool(out, history.lastWasFinal);
-    out += '}';
-    return true;
+    out += ",\"lines\":[";
+    return out;
+}
+
+CalcHistory::SavedText CalcHistoryCodec::LineText(const CalcHistory::Item& line) {
+    if (const CalcHistory::SavedText& kept = line.Saved()) return kept;
+    auto text = std::make_shared<std::string>();
+    AppendLine(*text, line);
+    CalcHistory::SavedText saved{text, *text};
+    line.KeepSavedText(saved);
+    return saved;
+}
+
+void CalcHistoryCodec::AppendText(const CalcHistory& history, std::string& out) {
+    out += TextBeforeLines(history);
+    bool first = true;
+    for (const auto& line : history.History) {
+        if (!first) out += ',';
+        first = false;
+        out += LineText(*line).text;
+    }
+    out += "]}";
 }
 
 void CalcHistoryCodec::Save(const CalcHistory& history, nlohmann::json& top, std::string_view key) {
@@ -409,79 +415,110 @@ void CalcHistoryCodec::Save(const CalcHistory& history, nlohmann::json& top, std
     out["lastWasFinal"] = history.lastWasFinal;
     out["lastWasEndbracket"] = history.lastWasEndbracket;
     out["justRepeated"] = history.justRepeated;
-
+    out[std::string(kFormatKey)] = kFormat;
     nlohmann::json lines = nlohmann::json::array();
-    for (const auto& line : history.History) {
-        nlohmann::json l = nlohmann::json::object();
-        l["opKey"] = line->OpKey;
-        nlohmann::json tokens = nlohmann::json::array();
-        for (const auto& token : line->Subitems) tokens.push_back(EncodeToken(*token));
-        l["subitems"] = std::move(tokens);
-        lines.push_back(std::move(l));
-    }
-    out["history"] = std::move(lines);
+    for (const auto& line : history.History) lines.push_back(EncodeLine(*line));
+    out[std::string(kLinesKey)] = std::move(lines);
     out["bracketHistory"] = SavedBrackets(history.BracketHistory);
     out["lastOp"] = SavedPending(history.LastOp);
-
     top[std::string(key)] = std::move(out);
 }
 
-void CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json& top,
-                               std::string_view key) {
-    const nlohmann::json* record = StateRecord::Object(top, key);
-    if (record == nullptr) return;
-    std::optional<Lines> decoded;
-    if (auto lines = record->find("history"); lines != record->end() && lines->is_array()) {
-        decoded.emplace();
-        for (const nlohmann::json& l : *lines) {
-            std::shared_ptr<Item> line = DecodeLine(l);
-            if (!line) {
-                decoded.reset();
-                break;
-            }
-            decoded->push_back(std::move(line));
-        }
+StateDamage CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json& top,
+                                      std::string_view key) {
+    StateDamage damage;
+    if (!top.is_object()) return damage;
+    auto it = top.find(key);
+    if (it == top.end()) return damage;
+    if (!it->is_object()) {
+        damage.tape = true;
+        return damage;
     }
-    Restore(history, *record, std::move(decoded));
+    const nlohmann::json& record = *it;
+    std::optional<ReadLines> firstForm, compact;
+    if (auto l = record.find(kFirstLinesKey); l != record.end())
+        firstForm = DecodeLines(*l, &DecodeFirstFormLine);
+    if (auto l = record.find(kLinesKey); l != record.end()) compact = DecodeLines(*l, &DecodeLine);
+    return Restore(history, record, std::move(firstForm), std::move(compact));
 }
 
-void CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json& in,
-                               std::optional<Lines> lines) {
-    if (!in.is_object()) return;
-    StateRecord::ReadBool(in, "lastWasFinal", history.lastWasFinal);
-    StateRecord::ReadBool(in, "lastWasEndbracket", history.lastWasEndbracket);
-    StateRecord::ReadBool(in, "justRepeated", history.justRepeated);
-    if (lines) history.History = std::move(*lines);
+StateDamage CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json& in,
+                                      std::optional<ReadLines> firstForm,
+                                      std::optional<ReadLines> compact) {
+    StateDamage damage;
+    if (!in.is_object()) return damage;
+    // The format names the lines; one this code does not know leaves the tape as it is.
+    std::optional<ReadLines> lines;
+    std::string_view linesKey;
+    if (auto f = in.find(kFormatKey); f == in.end()) {
+        lines = std::move(firstForm);
+        linesKey = kFirstLinesKey;
+    } else if (StateRecord::Int(*f) == kFormat) {
+        lines = std::move(compact);
+        linesKey = kLinesKey;
+    } else {
+        damage.tape = true;
+    }
+    // A list of lines that is no list.
+    if (!lines && !linesKey.empty() && in.find(linesKey) != in.end()) damage.tape = true;
+    if (!ReadFlag(in, "lastWasFinal", history.lastWasFinal) ||
+        !ReadFlag(in, "lastWasEndbracket", history.lastWasEndbracket) ||
+        !ReadFlag(in, "justRepeated", history.justRepeated)) {
+        damage.pending = true;
+    }
+    if (lines) {
+        history.History = std::move(lines->lines);
+        damage.droppedLines = lines->dropped;
+    }
 
     // Bracket positions are checked against the lines in effect after the "history" key.
     std::vector<int64_t> brackets = history.BracketHistory.Stack;
-    if (auto b = in.find("bracketHistory"); b != in.end() && b->is_object()) {
-        auto stack = b->find("Stack");
-        if (stack != b->end() && stack->is_array() &&
+    if (auto b = in.find("bracketHistory"); b != in.end()) {
+        auto stack = b->is_object() ? b->find("Stack") : b->end();
+        if (b->is_object() && stack != b->end() && stack->is_array() &&
             std::all_of(stack->begin(), stack->end(),
                         [](const nlohmann::json& p) { return p.is_number_integer(); })) {
             std::vector<int64_t> decoded = stack->get<std::vector<int64_t>>();
-            if (BracketsFit(decoded, history.History)) brackets = std::move(decoded);
+            if (BracketsFit(decoded, history.History)) {
+                brackets = std::move(decoded);
+            } else if (damage.droppedLines == 0) {  // else its line may be the one left out
+                damage.pending = true;
+            }
+        } else {
+            damage.pending = true;
         }
     }
     // Kept positions that no longer fit the restored lines cannot be used either.
     history.BracketHistory.Stack =
         BracketsFit(brackets, history.History) ? std::move(brackets) : std::vector<int64_t>{};
 
-    if (auto p = in.find("lastOp"); p != in.end() && p->is_object()) {
+    if (auto p = in.find("lastOp"); p != in.end()) {
         CalcHistory::LastOpItem decoded;
         std::optional<UnaryOpStack> unaries;
-        if (auto u = p->find("Unaries"); u != p->end()) unaries = UnaryOpStack::FromJson(*u);
-        if (ReadOptionalNumber(*p, "Value", decoded.Value) && unaries &&
+        if (p->is_object()) {
+            if (auto u = p->find("Unaries"); u != p->end()) unaries = UnaryOpStack::FromJson(*u);
+        }
+        if (p->is_object() && ReadOptionalNumber(*p, "Value", decoded.Value) && unaries &&
             StateRecord::ReadString(*p, "OpKey", decoded.OpKey) &&
             IsValidPendingKey(decoded.OpKey) &&
             StateRecord::ReadInt(*p, "Priority", decoded.Priority) &&
             StateRecord::ReadBool(*p, "ResultWasCleared", decoded.ResultWasCleared)) {
             decoded.Unaries = std::move(*unaries);
             history.LastOp = std::move(decoded);
+        } else {
+            damage.pending = true;
         }
     }
+    // With lines left out, the line the next entry would continue may be gone: it starts one of
+    // its own.
+    if (damage.droppedLines > 0) {
+        history.lastWasFinal = true;
+        history.lastWasEndbracket = false;
+        history.justRepeated = false;
+        history.BracketHistory.Stack.clear();
+    }
     history.AdoptRestoredLines();
+    return damage;
 }
 
 }  // namespace engine

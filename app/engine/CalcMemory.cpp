@@ -49,19 +49,22 @@ void CalcMemory::Save(nlohmann::json& top, std::string_view key) const {
     top[std::string(key)] = std::move(out);
 }
 
-void CalcMemory::Restore(const nlohmann::json& top, std::string_view key) {
-    const nlohmann::json* record = StateRecord::Object(top, key);
-    if (record == nullptr) return;
+bool CalcMemory::Restore(const nlohmann::json& top, std::string_view key) {
+    bool ok = true;
+    const nlohmann::json* record = StateRecord::Record(top, key, ok);
+    if (record == nullptr) return ok;
     auto data = record->find("memData");
-    if (data == record->end() || !data->is_array()) return;
+    if (data == record->end()) return true;
+    if (!data->is_array()) return false;
     std::vector<num::BigFloat> registers;
     registers.reserve(data->size());
     for (const nlohmann::json& j : *data) {
         std::optional<num::BigFloat> x = num::BigFloat::FromJson(j);
-        if (!x) return;
+        if (!x) return false;
         registers.push_back(std::move(*x));
     }
     memData = std::move(registers);
+    return true;
 }
 
 }  // namespace engine

@@ -33,8 +33,8 @@ class CalcMemory {
     // Writes {"memData": [...]} under top[key].
     void Save(nlohmann::json& top, std::string_view key = "memory") const;
     // Reads top[key] back into this instance; memData is replaced only when "memData" decodes
-    // whole. Does not trim.
-    void Restore(const nlohmann::json& top, std::string_view key = "memory");
+    // whole. Does not trim. False when something there did not decode.
+    bool Restore(const nlohmann::json& top, std::string_view key = "memory");
 };
 
 }  // namespace engine

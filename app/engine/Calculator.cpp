@@ -201,13 +201,20 @@ void Calculator::Save(nlohmann::json& top) const {
     CalcHistoryCodec::Save(History, top, "history");
 }
 
-void Calculator::Restore(const nlohmann::json& top) {
-    if (!top.is_object()) return;
-    Display.Restore(top, "display");
-    Stack.Restore(top, "stack");
-    Memory.Restore(top, "memory");
+StateDamage Calculator::RestoreRecords(const nlohmann::json& top) {
+    StateDamage damage;
+    damage.display = !Display.Restore(top, "display");
+    damage.pending = !Stack.Restore(top, "stack");
+    damage.memory = !Memory.Restore(top, "memory");
     RestoreMode(top, "mode");
-    CalcHistoryCodec::Restore(History, top, "history");
+    return damage;
+}
+
+StateDamage Calculator::Restore(const nlohmann::json& top) {
+    if (!top.is_object()) return {};
+    StateDamage damage = RestoreRecords(top);
+    damage |= CalcHistoryCodec::Restore(History, top, "history");
+    return damage;
 }
 
 void Calculator::SaveRecords(nlohmann::json& top) const {
@@ -218,27 +225,34 @@ void Calculator::SaveRecords(nlohmann::json& top) const {
     SaveMode(top, "mode");
 }
 
+StateSnapshot Calculator::Snapshot(nlohmann::json top) const {
+    SaveRecords(top);
+    return StateSnapshot(std::move(top), History);
+}
+
 std::string Calculator::SaveText(nlohmann::json top) const {
-    SaveRecords(top);
-    return StateText::Write(std::move(top), History);
+    return Snapshot(std::move(top)).Text();
 }
 
-bool Calculator::SaveText(nlohmann::json top, const StateText::Sink& sink) const {
-    SaveRecords(top);
-    return StateText::Write(std::move(top), History, sink);
+bool Calculator::SaveText(nlohmann::json top, const StateSnapshot::Sink& sink) const {
+    return Snapshot(std::move(top)).Write(sink);
 }
 
-void Calculator::Restore(StateText& state) {
+StateDamage Calculator::Restore(StateText& state) {
     const nlohmann::json& top = state.Top;
-    if (!top.is_object()) return;
-    Display.Restore(top, "display");
-    Stack.Restore(top, "stack");
-    Memory.Restore(top, "memory");
-    RestoreMode(top, "mode");
-    if (const nlohmann::json* record = StateRecord::Object(top, StateText::kHistoryKey)) {
-        CalcHistoryCodec::Restore(History, *record, std::move(state.Lines));
-        state.Lines.reset();
+    if (!top.is_object()) return {};
+    StateDamage damage = RestoreRecords(top);
+    if (auto record = top.find(StateText::kHistoryKey); record != top.end()) {
+        if (record->is_object()) {
+            damage |= CalcHistoryCodec::Restore(History, *record, std::move(state.Lines),
+                                                std::move(state.CompactLines));
+        } else {
+            damage.tape = true;
+        }
     }
+    state.Lines.reset();
+    state.CompactLines.reset();
+    return damage;
 }
 
 }  // namespace engine

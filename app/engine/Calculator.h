@@ -11,6 +11,8 @@
 #include "app/engine/CalcMemory.h"
 #include "app/engine/OpStack.h"
 #include "app/engine/Operations.h"
+#include "app/engine/StateDamage.h"
+#include "app/engine/StateSnapshot.h"
 #include "app/engine/StateText.h"
 #include "platform/number/BigFloat.h"
 
@@ -79,18 +81,24 @@ class Calculator {
 
     // The five engine records under "display", "stack", "memory", "mode" and "history".
     void Save(nlohmann::json& top) const;
-    // Restores them in place in that order; each record keeps what does not decode.
-    void Restore(const nlohmann::json& top);
-    // The state file's text: top's keys (other subsystems') and the five engine records.
+    // Restores them in place in that order; each record takes what decodes and keeps its own
+    // values for the rest (tape lines that do not decode are left out). Returns what did not.
+    StateDamage Restore(const nlohmann::json& top);
+    // The state file's text: top's keys (other subsystems') and the five engine records, in
+    // parts that can be written on another thread while this calculator goes on.
+    StateSnapshot Snapshot(nlohmann::json top) const;
+    // Its whole text.
     std::string SaveText(nlohmann::json top) const;
-    // The same text in pieces (StateText::Write's); false when the sink stopped it.
-    bool SaveText(nlohmann::json top, const StateText::Sink& sink) const;
+    // The same text in pieces (StateSnapshot::Write's); false when the sink stopped it.
+    bool SaveText(nlohmann::json top, const StateSnapshot::Sink& sink) const;
     // Restore from a read state file; takes its decoded lines.
-    void Restore(StateText& state);
+    StateDamage Restore(StateText& state);
 
   private:
     // The four records besides the history's, into top (made an object first).
     void SaveRecords(nlohmann::json& top) const;
+    // Those four restored; what did not decode.
+    StateDamage RestoreRecords(const nlohmann::json& top);
     void EnterValueSilently(const num::BigFloat& value);
     void CallTapeUpdate();
     // The top stack item's priority, -1 for an empty stack.

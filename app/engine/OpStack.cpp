@@ -148,15 +148,22 @@ void OpStack::Save(nlohmann::json& top, std::string_view key) const {
     top[std::string(key)] = std::move(out);
 }
 
-void OpStack::Restore(const nlohmann::json& top, std::string_view key) {
-    const nlohmann::json* record = StateRecord::Object(top, key);
-    if (record == nullptr) return;
+bool OpStack::Restore(const nlohmann::json& top, std::string_view key) {
+    bool ok = true;
+    const nlohmann::json* record = StateRecord::Record(top, key, ok);
+    if (record == nullptr) return ok;
     const nlohmann::json& j = *record;
 
     std::optional<std::vector<OpStackItem>> stack;
     std::optional<int64_t> offset;
-    if (auto s = j.find("stack"); s != j.end()) stack = ReadStack(*s);
-    if (auto o = j.find("priorityOffset"); o != j.end()) offset = StateRecord::Int(*o);
+    if (auto s = j.find("stack"); s != j.end()) {
+        stack = ReadStack(*s);
+        ok = ok && stack.has_value();
+    }
+    if (auto o = j.find("priorityOffset"); o != j.end()) {
+        offset = StateRecord::Int(*o);
+        ok = ok && offset.has_value();
+    }
 
     // The stack and the offset are read separately but only make sense together: take the
     // restored values where they agree, falling back to the current ones.
@@ -165,18 +172,31 @@ void OpStack::Restore(const nlohmann::json& top, std::string_view key) {
         PriorityOffset = *offset;
     } else if (stack && IsConsistent(*stack, PriorityOffset)) {
         Stack = std::move(*stack);
+        ok = ok && !offset;
     } else if (offset && IsConsistent(Stack, *offset)) {
         PriorityOffset = *offset;
+        ok = ok && !stack;
+    } else if (stack || offset) {
+        ok = false;
     }
 
-    if (auto r = j.find("repeatOp"); r != j.end()) {
-        if (auto v = ReadOpKey(*r)) RepeatOp = std::move(*v);
-    }
-    StateRecord::ReadNumber(j, "repeatRightSide", RepeatRightSide);
-    if (auto r = j.find("justRepeatedOp"); r != j.end()) {
-        if (auto v = ReadOpKey(*r)) JustRepeatedOp = std::move(*v);
-    }
-    StateRecord::ReadNumber(j, "justRepeatedRightSide", JustRepeatedRightSide);
+    auto opKey = [&](const char* name, std::string& out) {
+        auto r = j.find(name);
+        if (r == j.end()) return;
+        if (auto v = ReadOpKey(*r)) {
+            out = std::move(*v);
+        } else {
+            ok = false;
+        }
+    };
+    auto number = [&](const char* name, BigFloat& out) {
+        if (StateRecord::Has(j, name) && !StateRecord::ReadNumber(j, name, out)) ok = false;
+    };
+    opKey("repeatOp", RepeatOp);
+    number("repeatRightSide", RepeatRightSide);
+    opKey("justRepeatedOp", JustRepeatedOp);
+    number("justRepeatedRightSide", JustRepeatedRightSide);
+    return ok;
 }
 
 bool OpStack::IsConsistent(const std::vector<OpStackItem>& stack, int64_t offset) {

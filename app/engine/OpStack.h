@@ -54,8 +54,8 @@ class OpStack {
     // Reads top[key] key by key; a missing or malformed key leaves its field unchanged. The
     // restored Stack and PriorityOffset must agree with each other (priorities as pushing makes
     // them, 1000 per bracket marker) and every operator key must be a binary table key;
-    // anything else counts as malformed.
-    void Restore(const nlohmann::json& top, std::string_view key = "stack");
+    // anything else counts as malformed. False when something there did not decode.
+    bool Restore(const nlohmann::json& top, std::string_view key = "stack");
 
     // "(", ")" and "=": binary table keys the stack handles itself, never pending or repeated.
     static bool IsBracketOrEquals(std::string_view op) {

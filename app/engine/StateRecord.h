@@ -21,6 +21,22 @@ struct StateRecord {
         return it != top.end() && it->is_object() ? &*it : nullptr;
     }
 
+    // Whether object has key (object is an object).
+    static bool Has(const nlohmann::json& object, std::string_view key) {
+        return object.find(key) != object.end();
+    }
+    // The record under top[key] for a restore that tells what it could not read: the object
+    // (null when top is no object or the key is missing: nothing to read), and false in `ok`
+    // when the key holds something else.
+    static const nlohmann::json* Record(const nlohmann::json& top, std::string_view key, bool& ok) {
+        ok = true;
+        if (!top.is_object()) return nullptr;
+        auto it = top.find(key);
+        if (it == top.end()) return nullptr;
+        ok = it->is_object();
+        return ok ? &*it : nullptr;
+    }
+
     // An integer that fits 64 signed bits.
     static std::optional<int64_t> Int(const nlohmann::json& j) {
         if (j.is_number_unsigned()) {

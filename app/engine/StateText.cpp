@@ -1,11 +1,14 @@
 #include "app/engine/StateText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,10 +72,11 @@ struct Field {
     bool Ok() const { return state == State::kOk; }
 };
 
-// Decodes one tape line straight from the parse events, with the rules of
-// CalcHistoryCodec::DecodeLine on a document of it: a line needs "opKey" (text) and "subitems" (an
-// array of tokens); a token needs "Text", "isActive", "SitType", "Hl", "Len" of their kinds and
-// may have "Value" (null or a coded number). Other keys and whatever they hold are skipped.
+// Decodes one tape line of the first form straight from the parse events, with the rules of
+// CalcHistoryCodec::DecodeFirstFormLine on a document of it: a line needs "opKey" (text) and
+// "subitems" (an array of tokens); a token needs "Text", "isActive", "SitType", "Hl", "Len" of
+// their kinds and may have "Value" (null or a coded number). Other keys and whatever they hold are
+// skipped.
 class LineReader {
   public:
     // At the event that opens the line.
@@ -264,30 +268,50 @@ class LineReader {
     bool failed_ = false;
 };
 
-// The whole file goes into one document except the elements of top["history"]["history"]: each
-// of those is decoded into a line as its events arrive, with no document at all.
+// The whole file goes into one document except the tape's lines, the elements of
+// top["history"]["history"] (the first form) and top["history"]["lines"] (the compact form): each
+// of those is decoded into a line as its events arrive, the first form's with no document at
+// all, the compact form's through a small document of the line alone.
 class Reader final : public nlohmann::json_sax<nlohmann::json> {
   public:
     explicit Reader(StateText& out) : out_(out) {}
 
-    // Whether the next value is one of the record's lines.
-    bool AtLine() const { return !line_ && !roles_.empty() && roles_.back() == Role::kLines; }
+    // Whether the next value is one of the record's lines of the first form.
+    bool AtLine() const { return !InLine() && !roles_.empty() && roles_.back() == Role::kLines; }
+    // Whether the next value is one of the record's compact lines.
+    bool AtCompactLine() const {
+        return !InLine() && !roles_.empty() && roles_.back() == Role::kCompactLines;
+    }
+    // Whether the next value is the record's list of compact lines.
+    bool AtCompactList() const {
+        return !InLine() && roles_.size() == 2 && roles_.back() == Role::kRecord &&
+               key_ == CalcHistoryCodec::kLinesKey;
+    }
     // One of the record's lines, read from the text by the caller: the line that its events
     // would have decoded to.
     void AddLine(std::shared_ptr<CalcHistory::Item> line) {
-        if (out_.Lines) out_.Lines->push_back(std::move(line));
+        if (out_.Lines) out_.Lines->lines.push_back(std::move(line));
+    }
+    void AddCompactLine(std::shared_ptr<CalcHistory::Item> line) {
+        if (out_.CompactLines) out_.CompactLines->lines.push_back(std::move(line));
     }
 
     nlohmann::json TakeTop() { return std::move(top_.Root); }
 
-    bool null() override { return line_ ? LineScalar({Atom::Kind::kNull}) : Scalar(nullptr); }
+    bool null() override {
+        if (compact_) return CompactValue(nullptr);
+        return line_ ? LineScalar({Atom::Kind::kNull}) : Scalar(nullptr);
+    }
     bool boolean(bool b) override {
+        if (compact_) return CompactValue(b);
         return line_ ? LineScalar({Atom::Kind::kBoolean, b}) : Scalar(b);
     }
     bool number_integer(number_integer_t n) override {
+        if (compact_) return CompactValue(n);
         return line_ ? LineScalar({Atom::Kind::kInteger, false, n}) : Scalar(n);
     }
     bool number_unsigned(number_unsigned_t n) override {
+        if (compact_) return CompactValue(n);
         if (!line_) return Scalar(n);
         // Integers beyond 64 signed bits are no integers to the record.
         if (n > static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max()))
@@ -295,12 +319,15 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
         return LineScalar({Atom::Kind::kInteger, false, static_cast<int64_t>(n)});
     }
     bool number_float(number_float_t n, const string_t&) override {
+        if (compact_) return CompactValue(n);
         return line_ ? LineScalar({}) : Scalar(n);
     }
     bool string(string_t& s) override {
+        if (compact_) return CompactValue(std::move(s));
         return line_ ? LineScalar({Atom::Kind::kString, false, 0, &s}) : Scalar(std::move(s));
     }
     bool binary(binary_t& b) override {
+        if (compact_) return CompactValue(nlohmann::json::binary(std::move(b)));
         return line_ ? LineScalar({}) : Scalar(nlohmann::json::binary(std::move(b)));
     }
 
@@ -310,15 +337,23 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     bool end_array() override { return Close(); }
 
     bool key(string_t& k) override {
+        if (compact_) {
+            lineDoc_.Key(k);
+            return true;
+        }
         if (line_) {
             lineReader_.Key(k);
             return true;
         }
         // A key seen again replaces what came before, in the document and in the lines.
         const Role parent = roles_.back();
-        if ((parent == Role::kTop && k == StateText::kHistoryKey) ||
-            (parent == Role::kRecord && k == "history")) {
+        if (parent == Role::kTop && k == StateText::kHistoryKey) {
             out_.Lines.reset();
+            out_.CompactLines.reset();
+        } else if (parent == Role::kRecord && k == CalcHistoryCodec::kFirstLinesKey) {
+            out_.Lines.reset();
+        } else if (parent == Role::kRecord && k == CalcHistoryCodec::kLinesKey) {
+            out_.CompactLines.reset();
         }
         key_ = k;
         top_.Key(k);
@@ -330,17 +365,28 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     }
 
   private:
-    enum class Role { kTop, kRecord, kLines, kOther };
+    enum class Role { kTop, kRecord, kLines, kCompactLines, kOther };
+
+    bool InLine() const { return line_ || compact_; }
 
     bool LineScalar(const Atom& atom) {
         lineReader_.Scalar(atom);
         return true;
     }
 
+    bool CompactValue(nlohmann::json&& v) {
+        lineDoc_.Value(std::move(v));
+        return true;
+    }
+
     bool Scalar(nlohmann::json&& v) {
-        // A line that is no object does not decode.
+        // A line that is no container does not decode.
         if (!roles_.empty() && roles_.back() == Role::kLines) {
-            out_.Lines.reset();
+            if (out_.Lines) ++out_.Lines->dropped;
+            return true;
+        }
+        if (!roles_.empty() && roles_.back() == Role::kCompactLines) {
+            if (out_.CompactLines) ++out_.CompactLines->dropped;
             return true;
         }
         top_.Value(std::move(v));
@@ -350,15 +396,26 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     // Containers are made only for the document: a line's would be thrown away.
     bool Open(bool isObject) {
         if (++depth_ > StateText::kMaxDepth) return false;
+        if (compact_) {
+            ++compactDepth_;
+            lineDoc_.Open(isObject ? nlohmann::json::object() : nlohmann::json::array());
+            return true;
+        }
         if (line_) {
             lineReader_.Open(isObject);
             return true;
         }
         const Role parent = roles_.empty() ? Role::kOther : roles_.back();
         if (parent == Role::kLines) {
-            if (!isObject) out_.Lines.reset();
             line_ = true;
             lineReader_.Begin(isObject);
+            return true;
+        }
+        if (parent == Role::kCompactLines) {
+            compact_ = true;
+            compactDepth_ = 1;
+            lineDoc_ = DocumentBuilder();
+            lineDoc_.Open(isObject ? nlohmann::json::object() : nlohmann::json::array());
             return true;
         }
         Role role = Role::kOther;
@@ -366,9 +423,13 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
             if (isObject) role = Role::kTop;
         } else if (parent == Role::kTop && isObject && key_ == StateText::kHistoryKey) {
             role = Role::kRecord;
-        } else if (parent == Role::kRecord && !isObject && key_ == "history") {
+        } else if (parent == Role::kRecord && !isObject &&
+                   key_ == CalcHistoryCodec::kFirstLinesKey) {
             role = Role::kLines;
             out_.Lines.emplace();
+        } else if (parent == Role::kRecord && !isObject && key_ == CalcHistoryCodec::kLinesKey) {
+            role = Role::kCompactLines;
+            out_.CompactLines.emplace();
         }
         roles_.push_back(role);
         top_.Open(isObject ? nlohmann::json::object() : nlohmann::json::array());
@@ -377,14 +438,27 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 
     bool Close() {
         --depth_;
+        if (compact_) {
+            lineDoc_.Close();
+            if (--compactDepth_ == 0) {
+                compact_ = false;
+                if (out_.CompactLines) {
+                    if (auto line = CalcHistoryCodec::DecodeLine(lineDoc_.Root)) {
+                        out_.CompactLines->lines.push_back(std::move(line));
+                    } else {
+                        ++out_.CompactLines->dropped;
+                    }
+                }
+            }
+            return true;
+        }
         if (line_) {
             if (lineReader_.Close()) {
                 if (out_.Lines) {
-                    std::shared_ptr<CalcHistory::Item> line = lineReader_.Take();
-                    if (line) {
-                        out_.Lines->push_back(std::move(line));
+                    if (std::shared_ptr<CalcHistory::Item> line = lineReader_.Take()) {
+                        out_.Lines->lines.push_back(std::move(line));
                     } else {
-                        out_.Lines.reset();
+                        ++out_.Lines->dropped;
                     }
                 }
                 line_ = false;
@@ -399,7 +473,10 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     StateText& out_;
     DocumentBuilder top_;
     LineReader lineReader_;
-    bool line_ = false;  // inside one of the lines
+    DocumentBuilder lineDoc_;  // the compact line being read
+    bool line_ = false;        // inside one of the first form's lines
+    bool compact_ = false;     // inside one of the compact lines
+    int compactDepth_ = 0;     // its open containers
     std::vector<Role> roles_;
     std::string key_;
     int depth_ = 0;
@@ -410,18 +487,14 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 // Several times faster than the library, and with no buffer beyond one string: on a long tape the
 // lexer was half of the restore. It gives up (false) on anything else, errors included, and the
 // library then reads the text alone; so whatever it accepts, the library reads the same way.
-class PlainJsonReader {
+// The tape's lines read straight from the text, exactly as they are written: with no blanks and
+// strings without escapes. A line spelled any other way is no line to these readers (null), and
+// the parse events read it instead.
+class TextCursor {
   public:
-    using Sax = Reader;
-
-    static bool Read(std::string_view text, Sax& sax) {
-        PlainJsonReader reader(text, sax);
-        return reader.Document();
-    }
-
-  private:
-    PlainJsonReader(std::string_view text, Sax& sax)
-        : p_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+    // `owner` keeps the text alive: the lines read keep views into it.
+    TextCursor(const char* p, const char* end, std::shared_ptr<const void> owner)
+        : p_(p), end_(end), owner_(std::move(owner)) {}
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -433,6 +506,177 @@ class PlainJsonReader {
         return ((below20 | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) |
                 (w & highs)) != 0;
     }
+
+    std::shared_ptr<CalcHistory::Item> WrittenLine() {
+        std::string_view opKey;
+        if (!Literal("{\"opKey\":\"") || !PlainText(opKey) || !Literal(",\"subitems\":["))
+            return nullptr;
+        tokens_.clear();
+        if (!Literal("]")) {
+            do {
+                std::shared_ptr<CalcHistory::Subitem> token = WrittenToken();
+                if (!token) return nullptr;
+                tokens_.push_back(std::move(token));
+            } while (Literal(","));
+            if (!Literal("]")) return nullptr;
+        }
+        if (!Literal("}")) return nullptr;
+        // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
+        return CalcHistoryCodec::MakeLine(
+            std::string(opKey),
+            std::vector<std::shared_ptr<CalcHistory::Subitem>>(
+                std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
+    }
+
+    std::shared_ptr<CalcHistory::Subitem> WrittenToken() {
+        bool hl = false, active = false;
+        int64_t len = 0, type = 0;
+        std::string_view text, value;
+        if (!Literal("{\"Hl\":") || !Bool(hl) || !Literal(",\"Len\":") || !Count(len) ||
+            !Literal(",\"SitType\":") || !Count(type) || !Literal(",\"Text\":\"") ||
+            !PlainText(text)) {
+            return nullptr;
+        }
+        const bool coded = Literal(",\"Value\":\"");
+        if (coded && !PlainText(value)) return nullptr;
+        if (!Literal(",\"isActive\":") || !Bool(active) || !Literal("}")) return nullptr;
+        std::shared_ptr<CalcHistory::Subitem> token =
+            CalcHistoryCodec::MakeToken(std::string(text), active, type, hl, len, std::nullopt);
+        // The number is decoded in its place: moving one allocates.
+        if (token && coded && !token->Value.emplace().AssignCodedText(value)) return nullptr;
+        return token;
+    }
+
+    std::shared_ptr<CalcHistory::Item> CompactLine() {
+        std::string_view opKey;
+        if (!Literal("[\"") || !PlainText(opKey)) return nullptr;
+        parts_.clear();
+        while (Literal(",[")) {
+            CalcHistoryCodec::TokenParts& part = parts_.emplace_back();
+            CalcHistoryCodec::TokenFlags f;
+            if (!Count(part.flags) || !CalcHistoryCodec::UnpackFlags(part.flags, f)) return nullptr;
+            // A value is read by its decoder alone, which takes nothing but its own letters.
+            if (f.hasValue && (!Literal(",\"") || !Quoted(part.value))) return nullptr;
+            // An empty text is left out when written.
+            if (Literal(",\"") && (!PlainText(part.text) || part.text.empty())) return nullptr;
+            if (!Literal("]")) return nullptr;
+        }
+        if (!Literal("]")) return nullptr;
+        return CalcHistoryCodec::MakeLine(opKey, parts_);
+    }
+
+    bool Literal(std::string_view text) {
+        if (static_cast<size_t>(end_ - p_) < text.size() ||
+            std::memcmp(p_, text.data(), text.size()) != 0) {
+            return false;
+        }
+        p_ += text.size();
+        return true;
+    }
+
+    bool Bool(bool& out) {
+        if (Literal("true")) {
+            out = true;
+        } else if (Literal("false")) {
+            out = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // An integer from 0 to 18 digits, as an integer event reads it; no sign, fraction or exponent.
+    bool Count(int64_t& out) {
+        const char* const first = p_;
+        while (p_ < end_ && IsDigit(*p_) && p_ - first < 19) ++p_;
+        const auto digits = p_ - first;
+        if (digits == 0 || digits > 18 || (*first == '0' && digits > 1)) return false;
+        if (p_ < end_ && (IsDigit(*p_) || *p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+        int64_t n = 0;
+        for (const char* d = first; d < p_; ++d) n = n * 10 + (*d - '0');
+        out = n;
+        return true;
+    }
+
+    // The rest of a string after its opening quote, whatever it holds up to the next quote.
+    bool Quoted(std::string_view& out) {
+        const void* quote = std::memchr(p_, '"', static_cast<size_t>(end_ - p_));
+        if (quote == nullptr) return false;
+        const char* const start = p_;
+        p_ = static_cast<const char*>(quote);
+        out = std::string_view(start, static_cast<size_t>(p_ - start));
+        ++p_;
+        return true;
+    }
+
+    // The rest of a string after its opening quote: no escapes or control characters,
+    // well-formed UTF-8.
+    bool PlainText(std::string_view& out) {
+        const char* const start = p_;
+        while (p_ < end_) {
+            // Eight plain bytes at a time: none is a quote, a backslash, a control or non-ASCII.
+            while (end_ - p_ >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p_, 8);
+                if (HasSpecialByte(w)) break;
+                p_ += 8;
+            }
+            if (p_ == end_) break;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = std::string_view(start, static_cast<size_t>(p_ - start));
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c == '\\') return false;
+            if (c < 0x80) {
+                ++p_;
+                continue;
+            }
+            const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
+            if (n == 0) return false;
+            p_ += n;
+        }
+        return false;
+    }
+
+    // Compact lines from here on, each keeping its text, up to `stop` (the comma before another
+    // line; null: none) or the end of the list. Where they ended (at `stop` or the list's "]");
+    // null when a line is no written line or the lines run past `stop`.
+    const char* TakeCompactLines(const char* stop,
+                                 std::vector<std::shared_ptr<CalcHistory::Item>>& lines) {
+        for (;;) {
+            const char* const start = p_;
+            std::shared_ptr<CalcHistory::Item> line = CompactLine();
+            if (!line) return nullptr;
+            line->KeepSavedText({owner_, std::string_view(start, static_cast<size_t>(p_ - start))});
+            lines.push_back(std::move(line));
+            if (p_ == stop || (p_ < end_ && *p_ == ']')) return p_;
+            if (p_ >= end_ || *p_ != ',' || (stop != nullptr && p_ > stop)) return nullptr;
+            ++p_;
+        }
+    }
+
+  protected:
+    const char* p_;
+    const char* end_;
+    std::shared_ptr<const void> owner_;
+    std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;  // of the line being read
+    std::vector<CalcHistoryCodec::TokenParts> parts_;            // of the compact line being read
+};
+
+class PlainJsonReader : private TextCursor {
+  public:
+    using Sax = Reader;
+
+    static bool Read(const std::shared_ptr<const std::string>& text, Sax& sax) {
+        PlainJsonReader reader(*text, text, sax);
+        return reader.Document();
+    }
+
+  private:
+    PlainJsonReader(std::string_view text, std::shared_ptr<const void> owner, Sax& sax)
+        : TextCursor(text.data(), text.data() + text.size(), std::move(owner)), sax_(sax) {}
 
     void SkipBlanks() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -458,6 +702,10 @@ class PlainJsonReader {
             if (p_ == end_) return false;
             const char c = *p_;
             if (c == '{' && sax_.AtLine() && TakeWrittenLine()) {
+                // read whole
+            } else if (c == '[' && sax_.AtCompactLine() && TakeCompactLine()) {
+                // read whole
+            } else if (c == '[' && sax_.AtCompactList() && TakeCompactList()) {
                 // read whole
             } else if (c == '{' || c == '[') {
                 ++p_;
@@ -577,8 +825,8 @@ class PlainJsonReader {
                                                         : -static_cast<int64_t>(magnitude));
     }
 
-    // A tape line exactly as CalcHistoryCodec::AppendText writes it (keys in its order, no
-    // blanks, strings without escapes), read straight from the text: a long tape is tens of
+    // A tape line of the first form exactly as it was written (keys in its order, no blanks,
+    // strings without escapes), read straight from the text: a long tape is tens of
     // thousands of tokens, and their parse events were most of the restore. Anything else, and
     // any line that does not decode, is left where it is (false) for the events to read, so what
     // this takes is exactly what they would have made of it.
@@ -593,125 +841,99 @@ class PlainJsonReader {
         return true;
     }
 
-    std::shared_ptr<CalcHistory::Item> WrittenLine() {
-        std::string_view opKey;
-        if (!Literal("{\"opKey\":\"") || !PlainText(opKey) || !Literal(",\"subitems\":["))
-            return nullptr;
-        tokens_.clear();
-        if (!Literal("]")) {
-            do {
-                std::shared_ptr<CalcHistory::Subitem> token = WrittenToken();
-                if (!token) return nullptr;
-                tokens_.push_back(std::move(token));
-            } while (Literal(","));
-            if (!Literal("]")) return nullptr;
+    // A long list of compact lines is read on a few threads at once (most of a long tape's
+    // restore is making its lines): each part takes the lines from one place in the text to the
+    // next, places found by the text that begins a line (",[\"" cannot occur between a line's
+    // tokens). The parts must meet exactly and end with the list, or nothing is taken and the
+    // list is read line by line.
+    bool TakeCompactList() {
+        const char* const first = p_ + 1;
+        if (end_ - first < static_cast<std::ptrdiff_t>(kParallelBytes)) return false;
+        const size_t parts =
+            std::min<size_t>(kMaxParts, std::max(1u, std::thread::hardware_concurrency()));
+        if (parts < 2) return false;
+        std::vector<const char*> starts = {first};
+        const std::string_view rest(first, static_cast<size_t>(end_ - first));
+        const size_t share = rest.size() / parts;
+        for (size_t k = 1; k < parts; ++k) {
+            const size_t from = std::max(k * share, static_cast<size_t>(starts.back() - first) + 1);
+            const size_t at = rest.find(",[\"", from);
+            if (at == std::string_view::npos) break;
+            starts.push_back(first + at + 1);
         }
-        if (!Literal("}")) return nullptr;
-        // The line gets a vector of its exact size; tokens_ keeps its room for the next line.
-        return CalcHistoryCodec::MakeLine(
-            std::string(opKey),
-            std::vector<std::shared_ptr<CalcHistory::Subitem>>(
-                std::make_move_iterator(tokens_.begin()), std::make_move_iterator(tokens_.end())));
-    }
-
-    std::shared_ptr<CalcHistory::Subitem> WrittenToken() {
-        bool hl = false, active = false;
-        int64_t len = 0, type = 0;
-        std::string_view text, value;
-        if (!Literal("{\"Hl\":") || !Bool(hl) || !Literal(",\"Len\":") || !Count(len) ||
-            !Literal(",\"SitType\":") || !Count(type) || !Literal(",\"Text\":\"") ||
-            !PlainText(text)) {
-            return nullptr;
+        struct Part {
+            std::vector<std::shared_ptr<CalcHistory::Item>> lines;
+            const char* end = nullptr;
+        };
+        std::vector<Part> read(starts.size());
+        auto take = [&](size_t k) {
+            TextCursor in(starts[k], end_, owner_);
+            read[k].end = in.TakeCompactLines(k + 1 < starts.size() ? starts[k + 1] - 1 : nullptr,
+                                              read[k].lines);
+        };
+        {
+            std::vector<std::thread> helpers;
+            size_t next = 1;
+            try {
+                for (; next < starts.size(); ++next) helpers.emplace_back(take, next);
+            } catch (const std::system_error&) {
+                // Fewer threads to be had: the rest is read here.
+            }
+            take(0);
+            for (size_t k = next; k < starts.size(); ++k) take(k);
+            for (std::thread& t : helpers) t.join();
         }
-        const bool coded = Literal(",\"Value\":\"");
-        if (coded && !PlainText(value)) return nullptr;
-        if (!Literal(",\"isActive\":") || !Bool(active) || !Literal("}")) return nullptr;
-        std::shared_ptr<CalcHistory::Subitem> token =
-            CalcHistoryCodec::MakeToken(std::string(text), active, type, hl, len, std::nullopt);
-        // The number is decoded in its place: moving one allocates.
-        if (token && coded && !token->Value.emplace().AssignCodedText(value)) return nullptr;
-        return token;
-    }
-
-    bool Literal(std::string_view text) {
-        if (static_cast<size_t>(end_ - p_) < text.size() ||
-            std::memcmp(p_, text.data(), text.size()) != 0) {
-            return false;
+        // Each part must end where the next begins, until one ends the list.
+        const char* listEnd = nullptr;
+        size_t used = 0;
+        for (; used < read.size() && listEnd == nullptr; ++used) {
+            const char* end = read[used].end;
+            if (end == nullptr) return false;
+            if (*end == ']') listEnd = end;
         }
-        p_ += text.size();
-        return true;
+        if (listEnd == nullptr) return false;
+        const auto unknown = static_cast<std::size_t>(-1);
+        if (!sax_.start_array(unknown)) return false;
+        for (size_t k = 0; k < used; ++k)
+            for (auto& line : read[k].lines) sax_.AddCompactLine(std::move(line));
+        p_ = listEnd + 1;
+        return sax_.end_array();
     }
 
-    bool Bool(bool& out) {
-        if (Literal("true")) {
-            out = true;
-        } else if (Literal("false")) {
-            out = false;
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    // An integer from 0 to 18 digits, as an integer event reads it; no sign, fraction or exponent.
-    bool Count(int64_t& out) {
-        const char* const first = p_;
-        while (p_ < end_ && IsDigit(*p_) && p_ - first < 19) ++p_;
-        const auto digits = p_ - first;
-        if (digits == 0 || digits > 18 || (*first == '0' && digits > 1)) return false;
-        if (p_ < end_ && (IsDigit(*p_) || *p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
-        int64_t n = 0;
-        for (const char* d = first; d < p_; ++d) n = n * 10 + (*d - '0');
-        out = n;
-        return true;
-    }
-
-    // The rest of a string after its opening quote: no escapes or control characters,
-    // well-formed UTF-8.
-    bool PlainText(std::string_view& out) {
+    // A compact tape line exactly as CalcHistoryCodec writes it, read straight from the text, as
+    // TakeWrittenLine reads the first form's; the line keeps the text it was read from, which is
+    // the text a save would write for it.
+    bool TakeCompactLine() {
         const char* const start = p_;
-        while (p_ < end_) {
-            // Eight plain bytes at a time: none is a quote, a backslash, a control or non-ASCII.
-            while (end_ - p_ >= 8) {
-                uint64_t w;
-                std::memcpy(&w, p_, 8);
-                if (HasSpecialByte(w)) break;
-                p_ += 8;
-            }
-            if (p_ == end_) break;
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                out = std::string_view(start, static_cast<size_t>(p_ - start));
-                ++p_;
-                return true;
-            }
-            if (c < 0x20 || c == '\\') return false;
-            if (c < 0x80) {
-                ++p_;
-                continue;
-            }
-            const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
-            if (n == 0) return false;
-            p_ += n;
+        std::shared_ptr<CalcHistory::Item> line = CompactLine();
+        if (!line) {
+            p_ = start;
+            return false;
         }
-        return false;
+        line->KeepSavedText({owner_, std::string_view(start, static_cast<size_t>(p_ - start))});
+        sax_.AddCompactLine(std::move(line));
+        return true;
     }
 
     static inline const std::string kNoText;
+    // A list of lines shorter than this is read on one thread, and by at most this many.
+    static constexpr size_t kParallelBytes = 256 << 10;
+    static constexpr size_t kMaxParts = 4;
 
-    const char* p_;
-    const char* const end_;
     Sax& sax_;
-    std::string text_;                                           // the last string read
-    std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;  // of the line being read
+    std::string text_;  // the last string read
 };
 
 }  // namespace
 
 std::optional<StateText> StateText::Parse(std::string_view text) {
+    return Parse(std::make_shared<const std::string>(text));
+}
+
+std::optional<StateText> StateText::Parse(const std::shared_ptr<const std::string>& text) {
     StateText state;
     Reader reader(state);
-    if (!PlainJsonReader::Read(text, reader)) return ParseWithLibrary(text);
+    if (!PlainJsonReader::Read(text, reader)) return ParseWithLibrary(*text);
     state.Top = reader.TakeTop();
     return state;
 }
@@ -725,38 +947,6 @@ std::optional<StateText> StateText::ParseWithLibrary(std::string_view text) {
     }
     state.Top = reader.TakeTop();
     return state;
-}
-
-namespace {
-
-// Top's keys without the closing brace, ready for the history record.
-std::string Opening(nlohmann::json top) {
-    if (!top.is_object()) top = nlohmann::json::object();
-    top.erase(std::string(StateText::kHistoryKey));
-    std::string text = top.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text.pop_back();  // the closing brace
-    if (text.size() > 1) text += ',';
-    text += '"';
-    text += StateText::kHistoryKey;
-    text += "\":";
-    return text;
-}
-
-}  // namespace
-
-std::string StateText::Write(nlohmann::json top, const CalcHistory& history) {
-    std::string text = Opening(std::move(top));
-    CalcHistoryCodec::AppendText(history, text);
-    text += '}';
-    return text;
-}
-
-bool StateText::Write(nlohmann::json top, const CalcHistory& history, const Sink& sink) {
-    std::string piece = Opening(std::move(top));
-    piece.reserve(kPieceBytes + (64 << 10));
-    if (!CalcHistoryCodec::AppendText(history, piece, kPieceBytes, sink)) return false;
-    piece += '}';
-    return sink(piece);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -623,6 +624,136 @@ bool BigFloat::AssignCodedText(std::string_view t) {
     mpfr_set_prec(v_, bits);
     mpfr_set_z(v_, m, MPFR_RNDN);
     mpfr_mul_2si(v_, v_, e, MPFR_RNDN);
+    return true;
+}
+
+std::string BigFloat::HexCodedText() const {
+    std::string text;
+    AppendHexCodedText(text);
+    return text;
+}
+
+void BigFloat::AppendHexCodedText(std::string& out) const {
+    // Sign, 16 digits a limb, "p" and the exponent.
+    const size_t room = (static_cast<size_t>(mpfr_get_prec(v_)) / GMP_NUMB_BITS + 1) * 16 + 32;
+    const size_t at = out.size();
+    out.resize(at + room);
+    char* end = ToHexCodedChars(out.data() + at, out.data() + out.size());
+    out.resize(end ? static_cast<size_t>(end - out.data()) : at);
+}
+
+char* BigFloat::ToHexCodedChars(char* first, char* last) const {
+    auto put = [&](std::string_view text) -> bool {
+        if (static_cast<size_t>(last - first) < text.size()) return false;
+        first = std::copy(text.begin(), text.end(), first);
+        return true;
+    };
+    if (IsNaN()) return put("nan") ? first : nullptr;
+    if (IsInfinite()) return put(Sign() < 0 ? "-inf" : "inf") ? first : nullptr;
+    if (IsZero()) return put("0p0") ? first : nullptr;
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(v_));
+    const size_t count = (mpfr_get_prec(v_) - 1) / GMP_NUMB_BITS + 1;
+    size_t low = 0;
+    while (limbs[low] == 0) ++low;  // a nonzero number has a nonzero limb
+    const int shift = std::countr_zero(limbs[low]);
+    // The odd part's limbs, lowest first, shifted on the fly: limb i of it is the bits from
+    // limbs[low + i] up.
+    auto odd = [&](size_t i) -> uint64_t {
+        const uint64_t below = limbs[low + i] >> shift;
+        if (shift == 0 || low + i + 1 >= count) return below;
+        return below | (limbs[low + i + 1] << (GMP_NUMB_BITS - shift));
+    };
+    size_t n = count - low;
+    if (odd(n - 1) == 0) --n;
+    const uint64_t top = odd(n - 1);
+    const int topDigits = (std::bit_width(top) + 3) / 4;
+    const size_t digits = static_cast<size_t>(topDigits) + (n - 1) * 16;
+    if (static_cast<size_t>(last - first) < digits + 2) return nullptr;
+    if (mpfr_signbit(v_)) *first++ = '-';
+    for (int d = topDigits; d-- > 0;) *first++ = kHex[(top >> (4 * d)) & 15];
+    for (size_t i = n - 1; i-- > 0;) {
+        const uint64_t limb = odd(i);
+        for (int d = 16; d-- > 0;) *first++ = kHex[(limb >> (4 * d)) & 15];
+    }
+    *first++ = 'p';
+    auto [end, error] = std::to_chars(first, last, Exponent(v_, count, low, shift));
+    return error == std::errc() ? end : nullptr;
+}
+
+std::optional<BigFloat> BigFloat::FromHexCodedText(std::string_view t) {
+    std::optional<BigFloat> r(std::in_place);
+    if (!r->AssignHexCodedText(t)) r.reset();
+    return r;
+}
+
+namespace {
+
+// Each byte's value as a lowercase hexadecimal digit; 0xff for any other byte.
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+    std::array<uint8_t, 256> digits{};
+    for (size_t c = 0; c < digits.size(); ++c) digits[c] = 0xff;
+    for (int c = 0; c < 10; ++c) digits[static_cast<size_t>('0' + c)] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c) digits[static_cast<size_t>('a' + c)] = static_cast<uint8_t>(10 + c);
+    return digits;
+}();
+
+}  // namespace
+
+bool BigFloat::AssignHexCodedText(std::string_view t) {
+    const size_t p = t.find('p');
+    if (p == std::string_view::npos) return AssignCodedText(t);  // nan and the infinities
+    if (t == "0p0") return AssignCodedText(t);
+    std::string_view mant = t.substr(0, p), ex = t.substr(p + 1);
+    const bool negative = !mant.empty() && mant[0] == '-';
+    if (negative) mant.remove_prefix(1);
+    auto digit = [](char c) { return kHexDigits[static_cast<unsigned char>(c)]; };
+    // One spelling: no leading zero, an odd significand, the exponent as in the decimal form.
+    if (mant.empty() || mant[0] == '0' || (digit(mant.back()) & 1) == 0) return false;
+    // Significands of in-range values have at most 2^20 bits.
+    if (mant.size() > (kMaxBinaryExponent + 64) / 4 + 1) return false;
+    if (MatchSignedDigits(ex, 0) != ex.size() || ex.size() > 12) return false;
+    if (ex[0] == '-' ? (ex.size() < 2 || ex[1] == '0') : (ex[0] == '0' && ex.size() > 1))
+        return false;
+    // At most 12 characters, checked above: the digits are added up here.
+    long e = 0;
+    for (size_t i = ex[0] == '-' ? 1 : 0; i < ex.size(); ++i) e = e * 10 + (ex[i] - '0');
+    if (ex[0] == '-') e = -e;
+    // Limbs of 16 digits each from the last digit up; the calculator's numbers need four.
+    const size_t n = (mant.size() + 15) / 16;
+    mp_limb_t local[kMaxLimbs];
+    std::vector<mp_limb_t> wide;
+    mp_limb_t* limbs = local;
+    if (n > kMaxLimbs) {
+        wide.resize(n);
+        limbs = wide.data();
+    }
+    const char* end = mant.data() + mant.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char* from = i + 1 < n ? end - 16 : mant.data();
+        mp_limb_t limb = 0;
+        unsigned bad = 0;  // any byte that is no digit sets the high bits
+        for (const char* c = from; c < end; ++c) {
+            const unsigned d = digit(*c);
+            bad |= d;
+            limb = (limb << 4) | (d & 15);
+        }
+        if (bad > 15) return false;
+        limbs[i] = limb;
+        end = from;
+    }
+    const long bits = static_cast<long>(n) * GMP_NUMB_BITS - std::countl_zero(limbs[n - 1]);
+    if (bits + e > kMaxBinaryExponent || bits + e < -kMaxBinaryExponent) return false;
+    // The range checked here is narrower than any thread's: the value is exact as it is.
+    mpfr_set_prec(v_, std::max<long>(bits, MPFR_PREC_MIN));
+    if (n == 1) {
+        mpfr_set_ui_2exp(v_, limbs[0], e, MPFR_RNDN);
+    } else {
+        mpz_t m;
+        mpz_roinit_n(m, limbs, static_cast<mp_size_t>(n));
+        mpfr_set_z_2exp(v_, m, e, MPFR_RNDN);
+    }
+    if (negative) mpfr_neg(v_, v_, MPFR_RNDN);
     return true;
 }
 

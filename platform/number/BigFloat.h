@@ -107,6 +107,16 @@ class BigFloat {
     // that is no coded form.
     bool AssignCodedText(std::string_view text);
 
+    // The coded form with the significand in lowercase hexadecimal ("-3p2" is "-3p2", 0.1 at 256
+    // bits "ccc…cdp-259"): as lossless, shorter, and written and read straight from the
+    // significand's bits. The tape's saved lines use it; the same rules of one spelling apply.
+    std::string HexCodedText() const;
+    void AppendHexCodedText(std::string& out) const;
+    // Into [first, last) as std::to_chars does: the end, or null when it does not fit.
+    char* ToHexCodedChars(char* first, char* last) const;
+    static std::optional<BigFloat> FromHexCodedText(std::string_view text);
+    bool AssignHexCodedText(std::string_view text);
+
     mpfr_srcptr Raw() const { return v_; }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/engine/CalcHistory.h"
 #include "app/engine/Calculator.h"
@@ -52,23 +53,43 @@ void BM_LastLines15(benchmark::State& state) {
 }
 BENCHMARK(BM_LastLines15)->Arg(100)->Arg(10000);
 
-// Saving and restoring the engine records as the state file does grows with the tape, as it must.
+// Saving the engine records as the state file does after a key press: the line it changed is
+// encoded, every other line's text is the one it kept from the last save.
 void BM_SaveEngine(benchmark::State& state) {
     auto calc = LongSession(state.range(0));
+    std::string text = calc->SaveText(nlohmann::json::object());
+    // The file's size: the cost follows it, not the line count alone.
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["bytes/line"] = static_cast<double>(text.size()) / state.range(0);
     for (auto _ : state) {
+        state.PauseTiming();
+        calc->RunScript({"_7", "plus"});
+        state.ResumeTiming();
+        text = calc->SaveText(nlohmann::json::object());
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_SaveEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same with every line encoded afresh (a tape read from an older file, say).
+void BM_SaveEngineEveryLine(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& line : calc->History.History) line->KeepSavedText({});
+        state.ResumeTiming();
         std::string text = calc->SaveText(nlohmann::json::object());
         benchmark::DoNotOptimize(text.data());
     }
-    // The file's size: the cost follows it, not the line count alone.
-    state.counters["bytes"] = static_cast<double>(calc->SaveText(nlohmann::json::object()).size());
 }
-BENCHMARK(BM_SaveEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEngineEveryLine)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreEngine(benchmark::State& state) {
     auto source = LongSession(state.range(0));
     nlohmann::json top = nlohmann::json::object();
     source->Save(top);
-    const std::string text = top.dump();
+    // As the file's bytes come from the disk: reading them is not part of the restore.
+    const auto text = std::make_shared<const std::string>(top.dump());
     for (auto _ : state) {
         // A launch restores into a fresh calculator; making it and freeing the tape it read are
         // not part of the restore.

@@ -549,13 +549,18 @@ TEST(CalcHistorySave, SavedFormKeys) {
     EXPECT_TRUE(h["lastWasFinal"].is_boolean());
     EXPECT_EQ(h["lastWasEndbracket"], true);
     EXPECT_EQ(h["bracketHistory"]["Stack"], nlohmann::json::array({0}));
-    const nlohmann::json& open = h["history"][0]["subitems"][0];
-    EXPECT_EQ(open["Text"], "(");
-    EXPECT_EQ(open["SitType"], 3);
-    EXPECT_EQ(open["Len"], 4);
-    EXPECT_TRUE(open.contains("Value"));
-    EXPECT_FALSE(h["history"][0]["subitems"][1].contains("Value") &&
-                 h["history"][0]["subitems"][1]["SitType"] != 0);
+    EXPECT_EQ(h["format"], 2);
+    // A line: its operator key, then each token as [flags, value, text]; the flags hold the type,
+    // 8 for Hl, 16 for isActive, 32 for a value and 64 times Len.
+    const nlohmann::json& line = h["lines"][0];
+    EXPECT_EQ(line[0], "");
+    const nlohmann::json& open = line[1];
+    EXPECT_EQ(open[0], 3 + 16 + 32 + 4 * 64);
+    EXPECT_TRUE(num::BigFloat::FromHexCodedText(open[1].get<std::string>()).has_value());
+    EXPECT_EQ(open[2], "(");
+    EXPECT_EQ(line[2], nlohmann::json::array({16 + 32, "1p1"}));  // 2, no text
+    EXPECT_EQ(line[3][0], 2 + 8);                                 // "+", highlighted
+    EXPECT_EQ(line[3].size(), 2u);
     EXPECT_EQ(h["lastOp"]["Unaries"]["Stack"][0]["OpKey"], "sqrt");
     EXPECT_EQ(h["lastOp"]["OpKey"], "");
     EXPECT_EQ(h["lastOp"]["Priority"], 1);
@@ -577,11 +582,12 @@ TEST(CalcHistorySave, RestoreDropsLinesOverTheLimitSilently) {
 }
 
 // Each case corrupts one key of a saved "( 2 + 3 ) √" session (one line, bracket at 0) and
-// names which parts must have been restored anyway.
+// names which parts must have been restored anyway. A line that does not decode is left out; the
+// next entry then starts a line of its own.
 struct CorruptCase {
     const char* name;
     std::function<void(nlohmann::json&)> corrupt;
-    bool linesRestored;
+    bool lineDropped;
     bool bracketsRestored;
     bool pendingRestored;
 };
@@ -597,17 +603,20 @@ TEST_P(CalcHistoryRestore, MalformedKeyLeavesItsFieldAlone) {
     // The restoring history already has other content of its own.
     Session s;
     s.Press("7 × ( 8 +");
-    const std::string linesBefore = s.Lines();
-    const auto bracketsBefore = s.calc.History.BracketHistory.Stack;
-    engine::CalcHistoryCodec::Restore(s.calc.History, top, "history");
+    const StateDamage damage = engine::CalcHistoryCodec::Restore(s.calc.History, top, "history");
 
-    EXPECT_EQ(s.Lines(), GetParam().linesRestored ? saved.Lines() : linesBefore);
+    EXPECT_EQ(s.Lines(), GetParam().lineDropped ? "" : saved.Lines());
+    EXPECT_EQ(damage.droppedLines, GetParam().lineDropped ? 1 : 0);
     if (GetParam().bracketsRestored) {
         EXPECT_EQ(s.calc.History.BracketHistory.Stack, std::vector<int64_t>{0});
+    } else {
+        EXPECT_TRUE(s.calc.History.BracketHistory.Stack.empty());
     }
     EXPECT_EQ(s.calc.History.LastOp.Unaries.Stack.size(), GetParam().pendingRestored ? 1u : 0u);
-    EXPECT_EQ(s.calc.History.lastWasEndbracket, true);  // the flags always decode here
-    (void)bracketsBefore;
+    EXPECT_EQ(damage.pending, !GetParam().pendingRestored ||
+                                  (!GetParam().bracketsRestored && !GetParam().lineDropped));
+    EXPECT_EQ(s.calc.History.lastWasEndbracket, !GetParam().lineDropped);
+    EXPECT_FALSE(damage.tape);
 
     // Whatever was kept, the history goes on without touching anything out of range.
     s.Press(") + 1 = 4 × ( 5 ) 6 =");
@@ -617,46 +626,67 @@ TEST_P(CalcHistoryRestore, MalformedKeyLeavesItsFieldAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalcHistoryRestore,
     ::testing::Values(
-        CorruptCase{"intact", [](nlohmann::json&) {}, true, true, true},
-        CorruptCase{"sitType7",
-                    [](nlohmann::json& h) { h["history"][0]["subitems"][1]["SitType"] = 7; }, false,
+        CorruptCase{"intact", [](nlohmann::json&) {}, false, true, true},
+        CorruptCase{"sitType7", [](nlohmann::json& h) { h["lines"][0][2][0] = 7; }, true, false,
+                    true},
+        CorruptCase{"lenPastEnd", [](nlohmann::json& h) { h["lines"][0][1][0] = 3 + 48 + 40 * 64; },
+                    true, false, true},
+        CorruptCase{"negativeLen", [](nlohmann::json& h) { h["lines"][0][1][0] = -2 * 64 + 3; },
+                    true, false, true},
+        CorruptCase{"lineKeyUnknown", [](nlohmann::json& h) { h["lines"][0][0] = "zz"; }, true,
                     false, true},
-        CorruptCase{"lenPastEnd",
-                    [](nlohmann::json& h) { h["history"][0]["subitems"][0]["Len"] = 40; }, false,
-                    false, true},
-        CorruptCase{"negativeLen",
-                    [](nlohmann::json& h) { h["history"][0]["subitems"][0]["Len"] = -2; }, false,
-                    false, true},
-        CorruptCase{"lineKeyUnknown", [](nlohmann::json& h) { h["history"][0]["opKey"] = "zz"; },
-                    false, false, true},
-        CorruptCase{"tokenMissingHl",
-                    [](nlohmann::json& h) { h["history"][0]["subitems"][2].erase("Hl"); }, false,
-                    false, true},
-        CorruptCase{"badValue",
-                    [](nlohmann::json& h) { h["history"][0]["subitems"][1]["Value"] = "x"; }, false,
-                    false, true},
+        CorruptCase{"tokenNoArray",
+                    [](nlohmann::json& h) {
+                        h["lines"][0][3] = {{"Hl", false}};
+                    },
+                    true, false, true},
+        CorruptCase{"badValue", [](nlohmann::json& h) { h["lines"][0][2][1] = "x"; }, true, false,
+                    true},
         CorruptCase{
             "bracketPastEnd",
             [](nlohmann::json& h) { h["bracketHistory"]["Stack"] = nlohmann::json::array({99}); },
-            true, false, true},
+            false, false, true},
         CorruptCase{
             "bracketNotOpen",
             [](nlohmann::json& h) { h["bracketHistory"]["Stack"] = nlohmann::json::array({1}); },
-            true, false, true},
+            false, false, true},
         CorruptCase{
             "bracketNotInteger",
             [](nlohmann::json& h) { h["bracketHistory"]["Stack"] = nlohmann::json::array({"0"}); },
-            true, false, true},
+            false, false, true},
         CorruptCase{"pendingKeyUnknown", [](nlohmann::json& h) { h["lastOp"]["OpKey"] = "zz"; },
-                    true, true, false},
+                    false, true, false},
         CorruptCase{"pendingKeyUnary", [](nlohmann::json& h) { h["lastOp"]["OpKey"] = "sqrt"; },
-                    true, true, false},
+                    false, true, false},
         CorruptCase{"unaryKeyUnknown",
                     [](nlohmann::json& h) { h["lastOp"]["Unaries"]["Stack"][0]["OpKey"] = "z"; },
-                    true, true, false},
+                    false, true, false},
         CorruptCase{"pendingMissingPriority",
-                    [](nlohmann::json& h) { h["lastOp"].erase("Priority"); }, true, true, false}),
+                    [](nlohmann::json& h) { h["lastOp"].erase("Priority"); }, false, true, false}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+// A line keeps its saved text until it changes: after every key of long sessions the text a save
+// writes is the text every line encoded afresh gives.
+TEST(CalcHistorySave, SavedTextFollowsEveryChange) {
+    const char* sessions[] = {
+        "( 2 + 3 ) √ + 4 = = 5 × ( 6 − ( 7 ÷ 8 ) ) sin = C 9 + ( 1 ) 2 = √ √",
+        "1 + 2 × ( 3 + 4 = 5 ) 6 CE 7 = ( ( 8 ) ) % 9 + = = C C 1 × 2 + 3 − 4 ÷ 5 = 1/x",
+        "2 × ( 3 + ( 4 × 5 ) √ ) sin + ( 6 ) = 7 ( 8 + 9 ) ) = x² ( 1 log",
+    };
+    for (const char* keys : sessions) {
+        Session s;
+        s.calc.History.SetZeroLevelLimit(0);
+        std::istringstream in(keys);
+        std::string key;
+        while (in >> key) {
+            s.Press(key);
+            std::string cached;
+            CalcHistoryCodec::AppendText(s.calc.History, cached);
+            EXPECT_EQ(nlohmann::json::parse(cached), SavedHistory(s)["history"])
+                << keys << " at " << key;
+        }
+    }
+}
 
 TEST(CalcHistorySave, EmptyTapeForcesLastWasFinal) {
     Session s;

@@ -30,12 +30,45 @@ nlohmann::json Document(const Calculator& calc) {
     return top;
 }
 
+// The tape's record as files written before its format had a number held it: each line an object
+// under "history", its values in the decimal coded form.
+nlohmann::json FirstForm(nlohmann::json top) {
+    nlohmann::json& record = top["history"];
+    nlohmann::json lines = nlohmann::json::array();
+    for (const nlohmann::json& line : record["lines"]) {
+        nlohmann::json tokens = nlohmann::json::array();
+        for (size_t i = 1; i < line.size(); ++i) {
+            const nlohmann::json& t = line[i];
+            CalcHistoryCodec::TokenFlags f;
+            EXPECT_TRUE(CalcHistoryCodec::UnpackFlags(t[0].get<int64_t>(), f));
+            nlohmann::json token = {
+                {"Hl", f.hl}, {"Len", f.len}, {"SitType", f.type}, {"isActive", f.active}};
+            size_t at = 1;
+            if (f.hasValue) {
+                token["Value"] =
+                    num::BigFloat::FromHexCodedText(t[at++].get<std::string>())->CodedText();
+            }
+            token["Text"] = at < t.size() ? t[at] : nlohmann::json("");
+            tokens.push_back(std::move(token));
+        }
+        lines.push_back({{"opKey", line[0]}, {"subitems", std::move(tokens)}});
+    }
+    record.erase("lines");
+    record.erase("format");
+    record["history"] = std::move(lines);
+    return top;
+}
+
 TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     Calculator calc;
     Drive(calc);
-    // Texts that need escaping go through the same rules.
-    std::string& text0 = calc.History.History.front()->Subitems.front()->Text;
-    text0 = "a\"b\\c\n\x01 \xC3\xA9 \xFF";
+    // Texts that need escaping go through the same rules. A token changes through its line, which
+    // then writes it again.
+    CalcHistory::Item& line0 = *calc.History.History.front();
+    auto setText0 = [&](const std::string& text) {
+        line0.UpdateSubitem(0, [&](CalcHistory::Subitem& token) { token.Text = text; });
+    };
+    setText0("a\"b\\c\n\x01 \xC3\xA9 \xFF");
     std::string record;
     engine::CalcHistoryCodec::AppendText(calc.History, record);
     EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
@@ -44,7 +77,7 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
     // Texts copied as they are and texts escaped or mended, each as a dump writes them.
     for (const char* text : {"\u00d7\u221a\u2212\x7f", "\xF0\x9F\x98\x80", "\xC0\xAF",
                              "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x88", "x\ty", "\"", ""}) {
-        text0 = text;
+        setText0(text);
         record.clear();
         engine::CalcHistoryCodec::AppendText(calc.History, record);
         EXPECT_EQ(record, Document(calc)["history"].dump(-1, ' ', false,
@@ -52,7 +85,7 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
             << text;
     }
 
-    text0 = "\xC3\xA9";
+    setText0("\xC3\xA9");
     const nlohmann::json top = Document(calc);
 
     nlohmann::json others = {{"varCalc", "withScience"}, {"history", "replaced"}};
@@ -68,12 +101,12 @@ TEST(StateText, WritesWhatTheDocumentDumpsTo) {
 TEST(StateText, WritesTheSameTextInPieces) {
     Calculator calc;
     calc.History.SetZeroLevelLimit(0);
-    while (calc.History.ZeroLevelCount < 4000) {
+    while (calc.History.ZeroLevelCount < 12000) {
         calc.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
     }
     const nlohmann::json others = {{"varCalc", "withScience"}};
     const std::string whole = calc.SaveText(others);
-    ASSERT_GT(whole.size(), 2 * StateText::kPieceBytes);
+    ASSERT_GT(whole.size(), 2 * StateSnapshot::kPieceBytes);
     std::vector<std::string> pieces;
     EXPECT_TRUE(calc.SaveText(others, [&](std::string_view piece) {
         pieces.emplace_back(piece);
@@ -84,9 +117,11 @@ TEST(StateText, WritesTheSameTextInPieces) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         joined += pieces[i];
         if (i + 1 == pieces.size()) break;
-        EXPECT_GT(pieces[i].size(), StateText::kPieceBytes / 2);
-        EXPECT_LT(pieces[i].size(), StateText::kPieceBytes * 3 / 2);
-        EXPECT_TRUE(pieces[i].ends_with("]}")) << i;
+        EXPECT_GT(pieces[i].size(), StateSnapshot::kPieceBytes / 2);
+        EXPECT_LT(pieces[i].size(), StateSnapshot::kPieceBytes * 3 / 2);
+        // At the end of a line: the next piece starts with the comma before the next one.
+        EXPECT_TRUE(pieces[i].ends_with("]")) << i;
+        EXPECT_TRUE(pieces[i + 1].starts_with(",[")) << i;
     }
     EXPECT_EQ(joined, whole);
 
@@ -107,47 +142,75 @@ TEST(StateText, WritesTheSameTextInPieces) {
     }
 }
 
-// Files written as one document load the same way through the reader, valid or not.
+// Files written as one document load the same way through the reader, valid or not, in either
+// form of the tape, and name the same damage: a line that does not decode is left out, the others
+// kept.
 TEST(StateText, ReadsAsTheDocumentRestores) {
     Calculator source;
     Drive(source);
-    const nlohmann::json good = Document(source);
-    auto with = [&](const char* pointer, nlohmann::json value) {
-        nlohmann::json top = good;
+    const nlohmann::json good = Document(source), old = FirstForm(good);
+    ASSERT_GE(good["history"]["lines"].size(), 3u);
+    auto with = [](nlohmann::json top, const char* pointer, nlohmann::json value) {
         top[nlohmann::json::json_pointer(pointer)] = std::move(value);
         return top;
     };
+    const int64_t lines = static_cast<int64_t>(good["history"]["lines"].size());
+    struct Case {
+        nlohmann::json file;
+        int64_t linesRead;  // -1: the tape as it was
+        int64_t dropped;
+        bool tape;
+    };
     // clang-format off
-    const std::vector<nlohmann::json> files = {
-        good,
-        with("/history/history/1/subitems/0/Len", 99),      // a line that does not fit
-        with("/history/history/2", 7),                      // a line that is no object
-        with("/history/history/0", nlohmann::json::array()),
-        with("/history/history", "lines"),                  // no array: lines kept
-        with("/history/lastOp/OpKey", "sqrt"),
-        with("/history/bracketHistory/Stack", {0}),
-        with("/history", nlohmann::json::array()),
-        with("/mode", "rad"),
-        nlohmann::json::object(),
-        nlohmann::json::array({good}),
+    const std::vector<Case> cases = {
+        {good, lines, 0, false},
+        {old, lines, 0, false},
+        {with(good, "/history/lines/1/1/0", 5), lines - 1, 1, false},          // no such type
+        {with(good, "/history/lines/1/1/0", 99 << 6), lines - 1, 1, false},    // does not fit
+        {with(good, "/history/lines/2", 7), lines - 1, 1, false},              // no line
+        {with(good, "/history/lines/0", nlohmann::json::object()), lines - 1, 1, false},
+        {with(with(good, "/history/lines/0/0", "zz"), "/history/lines/2/1", "x"), lines - 2, 2,
+         false},
+        {with(good, "/history/lines", "lines"), -1, 0, true},
+        {with(good, "/history/format", 3), -1, 0, true},                      // a later form
+        {with(old, "/history/history/1/subitems/0/Len", 99), lines - 1, 1, false},
+        {with(old, "/history/history/2", 7), lines - 1, 1, false},
+        {with(old, "/history/history/0", nlohmann::json::array()), lines - 1, 1, false},
+        {with(old, "/history/history", "lines"), -1, 0, true},
+        {with(good, "/history/lastOp/OpKey", "sqrt"), lines, 0, false},
+        {with(good, "/history/bracketHistory/Stack", {0}), lines, 0, false},
+        {with(good, "/history", nlohmann::json::array()), -1, 0, true},
+        {with(good, "/mode", "rad"), lines, 0, false},
+        {nlohmann::json::object(), -1, 0, false},
+        {nlohmann::json::array({good}), -1, 0, false},
     };
     // clang-format on
-    for (const nlohmann::json& file : files) {
-        const std::string text = file.dump();
+    for (const Case& c : cases) {
+        const std::string text = c.file.dump();
+        SCOPED_TRACE(text.substr(0, 200));
         Calculator byDocument;
         Drive(byDocument);
         byDocument.RunScript({"_8", "=", "_CE"});
+        const int64_t before = byDocument.History.ZeroLevelCount;
         Calculator byReader;
         Drive(byReader);
         byReader.RunScript({"_8", "=", "_CE"});
 
-        byDocument.Restore(nlohmann::json::parse(text));
+        const StateDamage documentDamage = byDocument.Restore(nlohmann::json::parse(text));
         std::optional<StateText> read = StateText::Parse(text);
-        ASSERT_TRUE(read.has_value()) << text.substr(0, 80);
-        byReader.Restore(*read);
-        EXPECT_EQ(Document(byReader), Document(byDocument)) << text.substr(0, 200);
-        EXPECT_EQ(byReader.History.ZeroLevelCount, byDocument.History.ZeroLevelCount);
+        ASSERT_TRUE(read.has_value());
+        const StateDamage readerDamage = byReader.Restore(*read);
+        EXPECT_EQ(Document(byReader), Document(byDocument));
+        EXPECT_EQ(byReader.History.ZeroLevelCount, c.linesRead < 0 ? before : c.linesRead);
+        EXPECT_EQ(byDocument.History.ZeroLevelCount, byReader.History.ZeroLevelCount);
+        EXPECT_EQ(readerDamage, documentDamage);
+        EXPECT_EQ(readerDamage.droppedLines, c.dropped);
+        EXPECT_EQ(readerDamage.tape, c.tape);
     }
+    // Both forms hold the same tape.
+    Calculator fromOld, fromNew;
+    EXPECT_EQ(fromOld.Restore(old), fromNew.Restore(good));
+    EXPECT_EQ(Document(fromOld), Document(fromNew));
 }
 
 // A key seen twice counts once, the last time, as in a document.
@@ -159,15 +222,21 @@ TEST(StateText, RepeatedKeysTakeTheLast) {
     const std::string text = "{\"history\":" + record + ",\"history\":{\"justRepeated\":true}}";
     std::optional<StateText> read = StateText::Parse(text);
     ASSERT_TRUE(read.has_value());
-    EXPECT_FALSE(read->Lines.has_value());
+    EXPECT_FALSE(read->CompactLines.has_value());
     EXPECT_EQ(read->Top, nlohmann::json::parse(text));
 
-    const std::string twice = "{\"history\":{\"history\":[1],\"history\":" +
-                              Document(source)["history"]["history"].dump() + "}}";
+    const std::string twice =
+        "{\"history\":{\"history\":[1],\"history\":" +
+        FirstForm(Document(source))["history"]["history"].dump() +
+        ",\"lines\":[1],\"lines\":" + Document(source)["history"]["lines"].dump() + "}}";
     read = StateText::Parse(twice);
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(read->Lines.has_value());
-    EXPECT_EQ(read->Lines->size(), source.History.History.size());
+    EXPECT_EQ(read->Lines->lines.size(), source.History.History.size());
+    EXPECT_EQ(read->Lines->dropped, 0);
+    ASSERT_TRUE(read->CompactLines.has_value());
+    EXPECT_EQ(read->CompactLines->lines.size(), source.History.History.size());
+    EXPECT_EQ(read->CompactLines->dropped, 0);
 }
 
 // The reader decodes lines from the parse events alone: every rule of a line's document holds,
@@ -249,23 +318,142 @@ TEST(StateText, LinesDecodeAsTheirDocumentsDo) {
     }
     Calculator source;
     Drive(source);
-    const std::string good = Document(source)["history"]["history"].dump();
+    const nlohmann::json goodLines = FirstForm(Document(source))["history"]["history"];
+    const std::string good = goodLines.dump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(CalcHistoryCodec::DecodeLine(nlohmann::json::parse(c.line)) != nullptr,
+        EXPECT_EQ(CalcHistoryCodec::DecodeFirstFormLine(nlohmann::json::parse(c.line)) != nullptr,
                   c.decodes);
+        // The line between good ones: it alone is left out when it does not decode.
+        const std::string inner = good.substr(1, good.size() - 2);
         const std::string text =
-            R"({"history":{"history":[)" + good.substr(1, good.size() - 2) + "," + c.line + "]}}";
+            R"({"history":{"history":[)" + inner + "," + c.line + "," + inner + "]}}";
         std::optional<StateText> read = StateText::Parse(text);
         ASSERT_TRUE(read.has_value());
-        EXPECT_EQ(read->Lines.has_value(), c.decodes);
+        ASSERT_TRUE(read->Lines.has_value());
+        EXPECT_EQ(read->Lines->lines.size(), 2 * goodLines.size() + (c.decodes ? 1 : 0));
+        EXPECT_EQ(read->Lines->dropped, c.decodes ? 0 : 1);
 
         Calculator byDocument;
-        byDocument.Restore(nlohmann::json::parse(text));
+        const StateDamage documentDamage = byDocument.Restore(nlohmann::json::parse(text));
         Calculator byReader;
-        byReader.Restore(*read);
+        EXPECT_EQ(byReader.Restore(*read), documentDamage);
         EXPECT_EQ(Document(byReader), Document(byDocument));
     }
+}
+
+// The same for the compact form: lines as the writer spells them are read straight from the
+// text (and keep it), every variation goes to the events, and both decode as the line's document.
+TEST(StateText, CompactLinesDecodeAsTheirDocumentsDo) {
+    struct Case {
+        std::string line;
+        bool decodes;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {R"(["plus",[48,"3p2"]])", true},
+        {R"(["plus",[48,"3p2"],[10,"\u00d7"]])", true},
+        {R"j(["plus",[48,"3p2"],[10,"×"],[243,"-1224c28bd3d9aac6p-61","("],[48,"3p0"],[3,")"],[3,")"]])j", false},
+        {R"j(["plus",[48,"3p2"],[10,"×"],[243,"-1224c28bd3d9aac7p-61","("],[48,"3p0"],[3,")"],[3,")"]])j", true},
+        {R"j(["plus",[48,"3p2"],[10,"×"],[371,"-1224c28bd3d9aac7p-61","("],[48,"3p0"],[3,")"],[3,")"]])j", false},
+        {R"(["---"])", true},
+        {R"([""])", true},
+        {R"(["sqrt"])", false},
+        {R"(["zz",[48,"3p2"]])", false},
+        {R"([7,[48,"3p2"]])", false},
+        {R"([])", false},
+        {R"({"opKey":"plus","subitems":[]})", false},
+        {R"("plus")", false},
+        {R"(null)", false},
+        {R"(["plus",[16]])", true},                 // active without a value
+        {R"(["plus",[32,"3p2"]])", true},           // a value, not active
+        {R"(["plus",[48]])", false},                // the value is missing
+        {R"(["plus",[48,3]])", false},
+        {R"(["plus",[48,"12p3"]])", false},         // an even significand
+        {R"(["plus",[48,"3P2"]])", false},
+        {R"(["plus",[48,"03p2"]])", false},
+        {R"(["plus",[48,"3p2","x","y"]])", false},
+        {R"(["plus",[2,"x",5]])", false},
+        {R"(["plus",[2,""]])", true},               // an empty text written out
+        {R"(["plus",[5]])", false},                 // no such type
+        {R"(["plus",[-2]])", false},
+        {R"(["plus",[2.0]])", false},
+        {R"(["plus",[18446744073709551615]])", false},
+        {R"(["plus",[64],[4]])", true},             // Len 1
+        {R"(["plus",[64]])", false},                // Len past the end
+        {R"(["plus",[48,"3p2"] ])", true},          // spelled with a blank
+        {R"(["plus" ,[48,"3p2"]])", true},
+        {R"(["plus",[048,"3p2"]])", false},
+        {R"(["plus",[48,"3p2"],])", false},         // no JSON: the whole text is refused
+        {R"(["plus",["48","3p2"]])", false},
+        {R"(["plus",[48,null]])", false},
+        {R"(["plus",[]])", false},
+        {R"(["plus",{"a":1}])", false},
+        {R"(["plus",[[48,"3p2"]]])", false},
+        {R"(["plus",[1,"\u0041\n"]])", true},
+    };
+    // clang-format on
+    Calculator source;
+    Drive(source);
+    const nlohmann::json goodLines = Document(source)["history"]["lines"];
+    const std::string inner = goodLines.dump().substr(1, goodLines.dump().size() - 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const nlohmann::json line = nlohmann::json::parse(c.line, nullptr, false);
+        if (line.is_discarded()) {
+            EXPECT_FALSE(c.decodes);
+            EXPECT_FALSE(StateText::Parse("[" + c.line + "]").has_value());
+            continue;
+        }
+        EXPECT_EQ(CalcHistoryCodec::DecodeLine(line) != nullptr, c.decodes);
+        const std::string text =
+            R"({"history":{"format":2,"lines":[)" + inner + "," + c.line + "," + inner + "]}}";
+        for (auto parse : {&StateText::ParseWithLibrary,
+                           +[](std::string_view t) { return StateText::Parse(t); }}) {
+            std::optional<StateText> read = parse(text);
+            ASSERT_TRUE(read.has_value());
+            ASSERT_TRUE(read->CompactLines.has_value());
+            EXPECT_EQ(read->CompactLines->lines.size(), 2 * goodLines.size() + (c.decodes ? 1 : 0));
+            EXPECT_EQ(read->CompactLines->dropped, c.decodes ? 0 : 1);
+            Calculator byDocument;
+            const StateDamage documentDamage = byDocument.Restore(nlohmann::json::parse(text));
+            Calculator byReader;
+            EXPECT_EQ(byReader.Restore(*read), documentDamage);
+            EXPECT_EQ(Document(byReader), Document(byDocument));
+            // Whatever was read writes out as its document dumps.
+            std::string record;
+            CalcHistoryCodec::AppendText(byReader.History, record);
+            EXPECT_EQ(record, Document(byReader)["history"].dump());
+        }
+    }
+}
+
+// A line read as it was written keeps the text it was read from, a view into the file's bytes:
+// the first save after a start encodes nothing and writes the same bytes.
+TEST(StateText, LinesReadAsWrittenKeepTheirText) {
+    Calculator source;
+    Drive(source);
+    source.RunScript({"_1", "divide", "_3", "="});
+    const std::string written = source.SaveText({{"varCalc", "withScience"}});
+    auto bytes = std::make_shared<const std::string>(written);
+    std::optional<StateText> read = StateText::Parse(bytes);
+    ASSERT_TRUE(read.has_value());
+    Calculator calc;
+    calc.History.SetZeroLevelLimit(0);
+    EXPECT_FALSE(calc.Restore(*read).Any());
+    ASSERT_EQ(calc.History.History.size(), source.History.History.size());
+    for (const auto& line : calc.History.History) {
+        const std::string_view kept = line->Saved().text;
+        ASSERT_FALSE(kept.empty());
+        EXPECT_GE(kept.data(), bytes->data());
+        EXPECT_LE(kept.data() + kept.size(), bytes->data() + bytes->size());
+    }
+    EXPECT_EQ(calc.SaveText({{"varCalc", "withScience"}}), written);
+    // A change writes its line again; the others keep their text.
+    const char* second = calc.History.History[1]->Saved().text.data();
+    calc.RunScript({"plus", "_2", "="});
+    EXPECT_EQ(nlohmann::json::parse(calc.SaveText({})), Document(calc));
+    EXPECT_EQ(calc.History.History[1]->Saved().text.data(), second);
 }
 
 // The fast reader and the library's parser read every text alike: the same verdict, the same keys
@@ -309,6 +497,27 @@ TEST(StateText, BothParsersReadTheSame) {
         texts.push_back("[\"" + std::string(at, 'x') + "\"]");
         texts.push_back("[\"" + std::string(at, 'x'));  // the text ends inside the string
     }
+    // Long tapes are read in parts on a few threads: parts that do not meet (a line spelled
+    // otherwise, one that does not decode, a text that looks like the start of a line) are read
+    // line by line instead.
+    Calculator longTape;
+    longTape.History.SetZeroLevelLimit(0);
+    while (longTape.History.ZeroLevelCount < 3000)
+        longTape.RunScript({"_1", "_2", "times", "(", "_3", "sqrt", "minus", "_4", ")", "plus"});
+    const std::string longFile = longTape.SaveText({});
+    ASSERT_GT(longFile.size(), size_t{512} << 10);
+    texts.push_back(longFile);
+    for (size_t at : {longFile.size() / 3, longFile.size() / 2, longFile.size() - 300}) {
+        const size_t line = longFile.find(",[\"", at) + 1;
+        std::string blank = longFile, bad = longFile;
+        texts.push_back(blank.insert(line + 1, " "));
+        texts.push_back(bad.replace(line + 2, 4, "zzzz"));
+    }
+    for (size_t k : {size_t{1}, size_t{1500}, size_t{2999}}) {
+        longTape.History.History[k]->UpdateSubitem(
+            1, [](CalcHistory::Subitem& token) { token.Text = "a,["; });
+    }
+    texts.push_back(longTape.SaveText({}));
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
         std::optional<StateText> fast = StateText::Parse(text);
@@ -320,22 +529,39 @@ TEST(StateText, BothParsersReadTheSame) {
         const nlohmann::json f = fast->Top.flatten(), l = library->Top.flatten();
         for (auto it = f.begin(); it != f.end(); ++it)
             EXPECT_EQ(it->type(), l.at(it.key()).type()) << it.key();
-        ASSERT_EQ(fast->Lines.has_value(), library->Lines.has_value());
+        for (auto lines : {&StateText::Lines, &StateText::CompactLines}) {
+            ASSERT_EQ(((*fast).*lines).has_value(), ((*library).*lines).has_value());
+            if (!((*fast).*lines)) continue;
+            EXPECT_EQ(((*fast).*lines)->lines.size(), ((*library).*lines)->lines.size());
+            EXPECT_EQ(((*fast).*lines)->dropped, ((*library).*lines)->dropped);
+        }
         Calculator a, b;
-        a.Restore(*fast);
-        b.Restore(*library);
+        a.History.SetZeroLevelLimit(0);
+        b.History.SetZeroLevelLimit(0);
+        EXPECT_EQ(a.Restore(*fast), b.Restore(*library));
         EXPECT_EQ(Document(a), Document(b));
     }
 }
 
-// A file as this code wrote it: a tape of typed numbers, results and functions, and one line of
-// numbers of every coding (words and big integers, long and short significands, precisions from
-// 1 to 4000 bits, exponents at both ends, nan and infinities). It must load with every value and
-// write back to the same bytes, whatever the reader and writer become.
-std::filesystem::path FixtureFile() {
+// A file as this code writes it, and the same state as written before the tape's format had a
+// number: a tape of typed numbers, results and functions, and one line of numbers of every coding
+// (words and big integers, long and short significands, precisions from 1 to 4000 bits,
+// exponents at both ends, nan and infinities). Both must load with every value and write the
+// first file's bytes, whatever the reader and writer become.
+std::filesystem::path FixtureFile(const char* name) {
     const char* resources = std::getenv("TALLIVO_RESOURCES");
     return std::filesystem::path(resources ? resources : "").parent_path() /
-           "tests/fixtures/state/calc_state.json";
+           "tests/fixtures/state" / name;
+}
+constexpr const char* kTodaysFile = "calc_state-format2.json";
+constexpr const char* kFirstFormFile = "calc_state.json";
+
+std::string ReadFixture(const char* name) {
+    std::ifstream in(FixtureFile(name), std::ios::binary);
+    EXPECT_TRUE(in) << FixtureFile(name);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
 }
 
 std::string FixtureNumbersLine(Calculator& calc) {
@@ -375,35 +601,36 @@ TEST(StateText, TodaysFileLoadsAndWritesTheSame) {
                         "_9",    "_9", "_9", "_9",     "_9", "_9",   "_9", "_9", "_9",
                         "_9",    "_9", "_9", "_9",     "_9", "_9",   "_9", "_9", "_9",
                         "times", "_7", "=",  "_m+",    "_2", "sqrt", "_m+"});
-        std::filesystem::create_directories(FixtureFile().parent_path());
-        std::ofstream(FixtureFile(), std::ios::binary) << FixtureNumbersLine(calc);
+        std::filesystem::create_directories(FixtureFile(kTodaysFile).parent_path());
+        std::ofstream(FixtureFile(kTodaysFile), std::ios::binary) << FixtureNumbersLine(calc);
     }
-    std::ifstream in(FixtureFile(), std::ios::binary);
-    ASSERT_TRUE(in) << FixtureFile();
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    ASSERT_GT(text.size(), 1000u);
-    for (auto parse : {&StateText::Parse, &StateText::ParseWithLibrary}) {
-        std::optional<StateText> read = parse(text);
-        ASSERT_TRUE(read.has_value());
-        ASSERT_TRUE(read->Lines.has_value());
-        Calculator calc;
-        calc.History.SetZeroLevelLimit(0);
-        nlohmann::json others = {{"varCalc", read->Top["varCalc"]},
-                                 {"scribblePagPage", read->Top["scribblePagPage"]}};
-        calc.Restore(*read);
-        EXPECT_EQ(calc.SaveText(others), text);
-        // Each number holds exactly the bits of its significand, as it did when written.
-        const auto& numbers = calc.History.History.back()->Subitems;
-        ASSERT_EQ(numbers.size(), 29u);
-        std::vector<long> precisions;
-        for (const auto& n : numbers) precisions.push_back(n->Value->Precision());
-        const std::vector<long> written = {2,   3,   63,  1,   82,  217,  256,  56,   61,  65,
-                                           256, 255, 256, 256, 256, 1,    1,    1,    256, 1,
-                                           1,   63,  64,  65,  65,  1000, 1000, 3999, 4000};
-        EXPECT_EQ(precisions, written);
-        EXPECT_EQ(numbers[10]->Value->Description(), num::BigFloat(2).Sqrt().Description());
+    const std::string today = ReadFixture(kTodaysFile), earlier = ReadFixture(kFirstFormFile);
+    ASSERT_GT(today.size(), 1000u);
+    ASSERT_GT(earlier.size(), today.size());
+    for (const std::string* text : {&today, &earlier}) {
+        SCOPED_TRACE(text == &today ? kTodaysFile : kFirstFormFile);
+        for (auto parse : {&StateText::ParseWithLibrary,
+                           +[](std::string_view t) { return StateText::Parse(t); }}) {
+            std::optional<StateText> read = parse(*text);
+            ASSERT_TRUE(read.has_value());
+            ASSERT_TRUE((text == &today ? read->CompactLines : read->Lines).has_value());
+            Calculator calc;
+            calc.History.SetZeroLevelLimit(0);
+            nlohmann::json others = {{"varCalc", read->Top["varCalc"]},
+                                     {"scribblePagPage", read->Top["scribblePagPage"]}};
+            EXPECT_FALSE(calc.Restore(*read).Any());
+            EXPECT_EQ(calc.SaveText(others), today);
+            // Each number holds exactly the bits of its significand, as it did when written.
+            const auto& numbers = calc.History.History.back()->Subitems;
+            ASSERT_EQ(numbers.size(), 29u);
+            std::vector<long> precisions;
+            for (const auto& n : numbers) precisions.push_back(n->Value->Precision());
+            const std::vector<long> written = {2,   3,   63,  1,   82,  217,  256,  56,   61,  65,
+                                               256, 255, 256, 256, 256, 1,    1,    1,    256, 1,
+                                               1,   63,  64,  65,  65,  1000, 1000, 3999, 4000};
+            EXPECT_EQ(precisions, written);
+            EXPECT_EQ(numbers[10]->Value->Description(), num::BigFloat(2).Sqrt().Description());
+        }
     }
 }
 

@@ -304,6 +304,75 @@ TEST(BigFloatTest, LongSignificandsWriteBackTheirDigits) {
     }
 }
 
+// The hexadecimal coded form holds the same bits as the decimal one: every value, precision and
+// exponent reads back to the number the decimal form gives, and writes back to its own text.
+TEST(BigFloatTest, HexCodedTextsHoldTheSameBits) {
+    std::vector<BigFloat> values = {BigFloat(12),
+                                    BigFloat(-7),
+                                    BigFloat(1),
+                                    BigFloat(INT64_MAX),
+                                    BigFloat(INT64_MIN),
+                                    BigFloat(BigInt::Factorial(60)),
+                                    P("0.1"),
+                                    P("-0.75"),
+                                    BigFloat(2).Sqrt(),
+                                    -BigFloat::Pi(),
+                                    BigFloat(1) / BigFloat(3),
+                                    P("1e-300000"),
+                                    P("-3e315000"),
+                                    BigFloat::NaN(),
+                                    BigFloat::Infinity(false),
+                                    BigFloat::Infinity(true),
+                                    BigFloat()};
+    const long precision = BigFloat::GlobalPrecision();
+    for (long bits : {1L, 2L, 63L, 64L, 65L, 127L, 128L, 129L, 1000L, 4000L}) {
+        BigFloat::SetGlobalPrecision(bits);
+        values.push_back(BigFloat(3).Sqrt());
+        values.push_back(-BigFloat::E() / BigFloat(1000));
+    }
+    BigFloat::SetGlobalPrecision(precision);
+    for (const BigFloat& v : values) {
+        const std::string hex = v.HexCodedText();
+        SCOPED_TRACE(v.CodedText() + " / " + hex);
+        std::optional<BigFloat> back = BigFloat::FromHexCodedText(hex);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->CodedText(), v.CodedText());
+        EXPECT_EQ(back->HexCodedText(), hex);
+        EXPECT_EQ(back->Precision(), BigFloat::FromCodedText(v.CodedText())->Precision());
+        std::string out = "x";
+        v.AppendHexCodedText(out);
+        EXPECT_EQ(out, "x" + hex);
+        char small[8];
+        char* end = v.ToHexCodedChars(small, small + sizeof small);
+        if (hex.size() <= sizeof small) {
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(std::string(small, end), hex);
+        } else {
+            EXPECT_EQ(end, nullptr);
+        }
+    }
+    // clang-format off
+    const std::pair<const char*, const char*> spelled[] = {
+        {"3p2", "3p2"}, {"-1p-1", "-1p-1"}, {"1p63", "1p63"},
+        {"9223372036854775807p0", "7fffffffffffffffp0"},
+        {"18446744073709551617p-3", "10000000000000001p-3"},
+        {"-931322574615478515625p30", "-327cb2734119d3b7a9p30"},
+        {"0p0", "0p0"}, {"nan", "nan"}, {"-inf", "-inf"},
+    };
+    // clang-format on
+    for (const auto& [decimal, hex] : spelled) {
+        EXPECT_EQ(BigFloat::FromCodedText(decimal)->HexCodedText(), hex) << decimal;
+        EXPECT_EQ(BigFloat::FromHexCodedText(hex)->CodedText(), decimal) << hex;
+    }
+    for (const char* t :
+         {"",     "p",         "1p",   "p1",   "2p0",   "ap0",  "0p1",       "01p0",       "-0p0",
+          "1p-0", "1p01",      "1p+1", "Bp0",  "1.5p0", "xp0",  "1p2000000", "1p-2000000", "-",
+          "-p1",  "1p1048576", "NaN",  "-nan", "+inf",  "12p3", "3p2 ",      "g1p0"})
+        EXPECT_FALSE(BigFloat::FromHexCodedText(t).has_value()) << t;
+    EXPECT_EQ(BigFloat::FromHexCodedText("1p1048575")->Precision(), 1);
+    EXPECT_EQ(BigFloat::FromHexCodedText("fp-4")->Description(), "0.9375");
+}
+
 TEST(BigIntTest, DecimalReaderAndHelpers) {
     EXPECT_EQ(BigInt::FromDecimal("-120")->ToString(), "-120");
     EXPECT_FALSE(BigInt::FromDecimal("1e3").has_value());
