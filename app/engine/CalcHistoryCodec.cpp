@@ -481,7 +481,8 @@ StateDamage CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json
             std::vector<int64_t> decoded = stack->get<std::vector<int64_t>>();
             if (BracketsFit(decoded, history.History)) {
                 brackets = std::move(decoded);
-            } else if (damage.droppedLines == 0) {  // else its line may be the one left out
+            } else if (damage.droppedLines == 0 && !damage.tape) {
+                // (Else their line may be the one left out.)
                 damage.pending = true;
             }
         } else {

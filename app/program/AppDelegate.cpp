@@ -117,4 +117,11 @@ void AppDelegate::WillEnterForeground() {
     core::Log::Trace("SCENE TO FOREGROUND");
 }
 
+void AppDelegate::WillTerminate() {
+    core::Log::Trace("WILL TERMINATE");
+    // What changed since the save on the way into the background (links, scripts) is saved
+    // too; a file that holds this text already is left alone.
+    context_->state.Save();
+}
+
 }  // namespace program

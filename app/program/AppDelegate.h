@@ -36,6 +36,7 @@ class AppDelegate : public ui::ApplicationDelegate,
     void WillResignActive() override;
     void DidEnterBackground() override;
     void WillEnterForeground() override;
+    void WillTerminate() override;
 
   private:
     std::unique_ptr<AppContext> context_;

@@ -1,14 +1,21 @@
 #include "app/program/AppState.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
+#include "app/engine/StateDamage.h"
+#include "app/engine/StateSnapshot.h"
 #include "app/engine/StateText.h"
+#include "app/program/KeptAsideAlert.h"
 #include "app/scribble/PendingPagePosition.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/KeptAside.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -54,6 +61,39 @@ void KeepAside(const std::filesystem::path& file) {
     }
 }
 
+// Which file is at a path: a save leaves one that it wrote alone while it holds the same text.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static std::optional<FileId> Of(const std::filesystem::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+        return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    }
+    bool operator==(const FileId& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// Writes the text atomically, piece by piece as the snapshot hands them on; any thread.
+bool WriteText(const std::filesystem::path& file, const engine::StateSnapshot& text,
+               std::error_code& error) {
+    core::AtomicFile::Stream out(file);
+    const bool written =
+        text.Write([&](std::string_view piece) { return out.Append(piece); }) && out.Commit();
+    error = out.Error();
+    return written;
+}
+
+void WarnNotSaved(const std::filesystem::path& file, const std::error_code& error) {
+    core::Log::Warning("state file not saved: writing " + file.string() + " failed (" +
+                       Reason(error) + ")");
+}
+
 // Each register as the display would show it, one per line.
 std::string MemoryLines(const engine::Calculator& calc) {
     const engine::CalcDisplay& display = calc.Display;
@@ -72,12 +112,34 @@ std::string MemoryLines(const engine::Calculator& calc) {
 }  // namespace
 
 struct AppState::EarlyRead {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     engine::StateText state;
 };
 
+struct AppState::Written {
+    std::filesystem::path file;
+    engine::StateSnapshot text;
+    FileId id;
+};
+
+// A write on another thread: what it writes, where, and how it went.
+struct AppState::Job {
+    uint64_t number = 0;
+    std::filesystem::path file;
+    engine::StateSnapshot text;
+    std::thread thread;
+    bool written = false;
+    std::error_code error;
+    std::optional<FileId> id;
+};
+
 AppState::AppState() = default;
-AppState::~AppState() = default;
+
+AppState::~AppState() {
+    *self_ = nullptr;
+    if (due_) core::MainQueue::Main().Cancel(*due_);
+    if (job_) job_->thread.join();
+}
 
 void AppState::FirstStart() const {
     if (layout_.FirstStart) layout_.FirstStart();
@@ -101,28 +163,113 @@ std::string AppState::Encode(const engine::Calculator& calculator) const {
     return calculator.SaveText(OtherKeys());
 }
 
+std::optional<std::filesystem::path> AppState::SavePath() {
+    std::error_code error;
+    auto dir = core::Paths::Documents(&error);
+    if (!dir) {
+        core::Log::Warning("state file not saved: no documents folder (" + Reason(error) + ")");
+        return std::nullopt;
+    }
+    return *dir / kFileName;
+}
+
+bool AppState::Unchanged(const std::filesystem::path& file,
+                         const engine::StateSnapshot& text) const {
+    if (!written_ || written_->file != file || !written_->text.SameText(text)) return false;
+    const std::optional<FileId> id = FileId::Of(file);
+    return id && *id == written_->id;
+}
+
 void AppState::Save() {
     const engine::Calculator* calc = calculator_;
     if (calc == nullptr) return;
     // The page first, and whatever becomes of the state file: ink is never held back by it.
     if (pages_.SaveCurrentPage) pages_.SaveCurrentPage();
-    std::error_code error;
-    auto dir = core::Paths::Documents(&error);
-    if (!dir) {
-        core::Log::Warning("state file not saved: no documents folder (" + Reason(error) + ")");
-        return;
+    if (due_) core::MainQueue::Main().Cancel(*due_);
+    due_.reset();
+    // Writes land in the order their texts were taken.
+    if (job_) {
+        job_->thread.join();
+        AdoptJob();
     }
-    // Encoded straight into the file: the disk writes each piece while the next one is made.
-    const std::filesystem::path file = *dir / kFileName;
-    core::AtomicFile::Stream out(file);
-    const bool written =
-        calc->SaveText(OtherKeys(), [&](std::string_view piece) { return out.Append(piece); });
-    if (!written || !out.Commit()) {
-        core::Log::Warning("state file not saved: writing " + file.string() + " failed (" +
-                           Reason(out.Error()) + ")");
-        return;
+    const std::optional<std::filesystem::path> file = SavePath();
+    if (!file) return;
+    engine::StateSnapshot text = calc->Snapshot(OtherKeys());
+    if (!Unchanged(*file, text)) {
+        std::error_code error;
+        if (!WriteText(*file, text, error)) return WarnNotSaved(*file, error);
+        const std::optional<FileId> id = FileId::Of(*file);
+        if (id) written_ = std::make_unique<Written>(Written{*file, std::move(text), *id});
     }
     UpdateWidgetData(false);
+}
+
+void AppState::SaveSoon() {
+    if (calculator_ == nullptr || due_) return;
+    std::weak_ptr<AppState*> self = self_;
+    due_ = core::MainQueue::Main().AsyncAfter(kSaveDelay, [self] {
+        if (auto alive = self.lock(); alive && *alive) {
+            (*alive)->due_.reset();
+            (*alive)->StartBackgroundWrite();
+        }
+    });
+}
+
+void AppState::FinishSaves() {
+    if (due_) {
+        core::MainQueue::Main().Cancel(*due_);
+        due_.reset();
+        StartBackgroundWrite();
+    }
+    if (job_) {
+        job_->thread.join();
+        AdoptJob();
+    }
+}
+
+void AppState::StartBackgroundWrite() {
+    const engine::Calculator* calc = calculator_;
+    if (calc == nullptr) return;
+    // One at a time: a write still under way is followed by another once it ends.
+    if (job_) return SaveSoon();
+    const std::optional<std::filesystem::path> file = SavePath();
+    if (!file) return;
+    engine::StateSnapshot text = calc->Snapshot(OtherKeys());
+    if (Unchanged(*file, text)) return;
+    job_ = std::make_unique<Job>();
+    Job& job = *job_;
+    job.number = ++jobs_;
+    job.file = *file;
+    job.text = std::move(text);
+    // The headless host waits for the write, so scripts see it done.
+    auto token = core::MainQueue::Main().BeginBackgroundWork();
+    std::weak_ptr<AppState*> self = self_;
+    try {
+        job.thread = std::thread([&job, self, token] {
+            job.written = WriteText(job.file, job.text, job.error);
+            if (job.written) job.id = FileId::Of(job.file);
+            const uint64_t number = job.number;
+            core::MainQueue::Main().Async([self, number] {
+                auto alive = self.lock();
+                AppState* state = alive ? *alive : nullptr;
+                if (state == nullptr || !state->job_ || state->job_->number != number) return;
+                state->job_->thread.join();
+                state->AdoptJob();
+            });
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: written here.
+        job.written = WriteText(job.file, job.text, job.error);
+        if (job.written) job.id = FileId::Of(job.file);
+        AdoptJob();
+    }
+}
+
+void AppState::AdoptJob() {
+    std::unique_ptr<Job> job = std::move(job_);
+    if (!job->written) return WarnNotSaved(job->file, job->error);
+    if (job->id)
+        written_ = std::make_unique<Written>(Written{job->file, std::move(job->text), *job->id});
 }
 
 void AppState::Load() {
@@ -130,21 +277,24 @@ void AppState::Load() {
     auto file = Location();
     if (!file) return FirstStart();
     std::error_code error;
-    std::optional<std::string> bytes = core::AtomicFile::Read(*file, &error);
+    std::shared_ptr<const std::string> bytes;
+    if (std::optional<std::string> read = core::AtomicFile::Read(*file, &error))
+        bytes = std::make_shared<const std::string>(std::move(*read));
     const bool exists = bytes || error != std::errc::no_such_file_or_directory;
     std::optional<engine::StateText> state;
     std::unique_ptr<EarlyRead> early = std::move(early_);
-    if (bytes && calc != nullptr && early && early->bytes == *bytes) {
+    if (bytes && calc != nullptr && early && *early->bytes == *bytes) {
         state = std::move(early->state);
     } else if (bytes) {
-        state = engine::StateText::Parse(*bytes);
+        // The tape's lines keep views into the bytes: the first save writes them from there.
+        state = engine::StateText::Parse(bytes);
     }
 
     if (calc == nullptr) {
         if (!state) return FirstStart();
         if (state->Top.is_object()) {
             scribble::PendingPagePosition = PagePosition(state->Top);
-            early_ = std::make_unique<EarlyRead>(EarlyRead{std::move(*bytes), std::move(*state)});
+            early_ = std::make_unique<EarlyRead>(EarlyRead{std::move(bytes), std::move(*state)});
         }
         return;
     }
@@ -153,8 +303,24 @@ void AppState::Load() {
         if (exists) KeepAside(*file);
         return;
     }
-    calc->Restore(*state);
+    const engine::StateDamage damage = calc->Restore(*state);
     if (layout_.Restore) layout_.Restore(state->Top);
+    if (damage.Any()) KeepAsidePartly(*file, damage);
+}
+
+// What did not decode is gone from the calculator: the file as it was goes aside for whoever
+// wants it back, and the user hears what was left out.
+void AppState::KeepAsidePartly(const std::filesystem::path& file,
+                               const engine::StateDamage& damage) {
+    const std::string what = KeptAsideAlert::PartlyRestored(damage);
+    if (auto kept = core::AtomicFile::KeepAside(file)) {
+        core::KeptAside::Describe(*kept, what);
+        core::Log::Warning("state file partly unreadable; kept aside as " + kept->string() +
+                           "; restored what could be read");
+    } else {
+        core::Log::Warning("state file partly unreadable and could not be kept aside: " +
+                           file.string() + "; restored what could be read");
+    }
 }
 
 void AppState::UpdateWidgetData(bool reload) {

@@ -8,9 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/MainQueue.h"
+
 namespace engine {
 class Calculator;
-}
+class StateSnapshot;
+struct StateDamage;
+}  // namespace engine
 
 namespace program {
 
@@ -24,6 +28,8 @@ class AppState {
   public:
     static constexpr const char* kFileName = "calc_state";
     static constexpr const char* kPageKey = "scribblePagPage";
+    // Seconds from a calculation to the save that keeps it (SaveSoon).
+    static constexpr double kSaveDelay = 2;
 
     // The layout half of the file: writes and reads its keys of the top-level object, and sets
     // the first-start choices when there is no usable file.
@@ -38,7 +44,10 @@ class AppState {
     };
 
     AppState();
+    // Finishes a write under way; a save that was due is not made.
     ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 
     // The live calculator, owned by the main screen (nullptr: none yet). A save without one does
     // nothing, so a quit during start-up never replaces the saved state with an empty one.
@@ -53,14 +62,24 @@ class AppState {
     static std::optional<std::filesystem::path> Location();
     // The file's text for this calculator.
     std::string Encode(const engine::Calculator& calculator) const;
-    // Writes the file atomically (the old one stays whole on any failure), encoding it in pieces
-    // straight into the file, then saves the current page and publishes the widget data.
-    // Failures are logged, never shown.
+    // Saves the current page, then writes the file atomically (the old one stays whole on any
+    // failure) unless it holds this text already, and publishes the widget data. A write under
+    // way on another thread ends first, and one that was due is made now. Failures are logged,
+    // never shown.
     void Save();
+    // Writes the file kSaveDelay seconds from now, unless a write is due already, on another
+    // thread: the text's parts are gathered on this one (each line keeps its text from the last
+    // save unless it changed) and written there through the same code as Save. The page is not
+    // saved. Nothing is written when the file holds this text already.
+    void SaveSoon();
+    // Makes a write that is due now and returns once none is under way (tests and benchmarks).
+    void FinishSaves();
     // Without a calculator (at launch) reads only the page to open (scribble::PendingPagePosition,
-    // a 32-bit position; anything else opens the first page); with one restores
-    // the engine and the layout. A file that exists but does not load is kept aside by the
-    // latter (the launch-time read leaves it where it is, so both see the same file).
+    // a 32-bit position; anything else opens the first page); with one restores the engine and
+    // the layout. A file that exists but does not load is kept aside by the latter (the
+    // launch-time read leaves it where it is, so both see the same file); so is one of which a
+    // part did not decode, after everything that did was restored (a tape line that does not
+    // decode is left out, the others kept).
     void Load();
 
     // Publishes the last tape lines, the memory lines and the theme to the app group; asks the
@@ -69,8 +88,18 @@ class AppState {
 
   private:
     struct EarlyRead;
+    struct Written;
+    struct Job;
     nlohmann::json OtherKeys() const;
     void FirstStart() const;
+    // The file's place; nullopt (and a warning) when there is none.
+    static std::optional<std::filesystem::path> SavePath();
+    // Whether the file at `file` is the one the last save wrote, and with this text.
+    bool Unchanged(const std::filesystem::path& file, const engine::StateSnapshot& text) const;
+    void StartBackgroundWrite();
+    // Takes in the background write's result once it has ended.
+    void AdoptJob();
+    void KeepAsidePartly(const std::filesystem::path& file, const engine::StateDamage& damage);
 
     engine::Calculator* calculator_ = nullptr;
     PageHooks pages_;
@@ -80,6 +109,14 @@ class AppState {
     // The launch reads the file before the calculator exists (for the page to open); the view's
     // load reuses that parse while the file's bytes are unchanged, so a long tape is read once.
     std::unique_ptr<EarlyRead> early_;
+    // What the last save wrote, for the next one to leave an unchanged file alone.
+    std::unique_ptr<Written> written_;
+    // The write due after a calculation, and the one under way on another thread.
+    std::optional<core::MainQueue::TimerId> due_;
+    std::unique_ptr<Job> job_;
+    uint64_t jobs_ = 0;
+    // Completions posted by a write's thread check that this is still alive.
+    std::shared_ptr<AppState*> self_ = std::make_shared<AppState*>(this);
 };
 
 }  // namespace program

@@ -1,6 +1,9 @@
 #include "app/program/KeptAsideAlert.h"
 
+#include <vector>
+
 #include "app/controls/ShowAlert.h"
+#include "app/engine/StateDamage.h"
 #include "platform/core/Localization.h"
 #include "platform/core/StringFormat.h"
 
@@ -65,6 +68,33 @@ std::string KeptAsideAlert::RecoveredNotes(int64_t notes, int64_t named, int64_t
         separator = ", ";
     }
     return text + ".";
+}
+
+std::string KeptAsideAlert::PartlyRestored(const engine::StateDamage& damage) {
+    std::vector<std::string> parts;
+    if (damage.droppedLines == 1) {
+        parts.push_back(core::Localization::Tr("1 line of the tape", "start alert: left out"));
+    } else if (damage.droppedLines > 1) {
+        parts.push_back(core::StringFormat::Apply(
+            core::Localization::Tr("%lld lines of the tape", "start alert: left out"),
+            {static_cast<long long>(damage.droppedLines)}));
+    }
+    if (damage.tape) parts.push_back(core::Localization::Tr("the tape", "start alert: left out"));
+    if (damage.memory)
+        parts.push_back(core::Localization::Tr("the memory", "start alert: left out"));
+    if (damage.display)
+        parts.push_back(core::Localization::Tr("the display", "start alert: left out"));
+    if (damage.pending) {
+        parts.push_back(
+            core::Localization::Tr("the calculation under way", "start alert: left out"));
+    }
+    std::string list;
+    for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part;
+    return core::Localization::Tr("Everything that could be read was carried over.",
+                                  "start alert") +
+           " " +
+           core::StringFormat::Apply(core::Localization::Tr("Left out: %@.", "start alert"),
+                                     {list});
 }
 
 }  // namespace program

@@ -6,6 +6,10 @@
 
 #include "platform/core/KeptAside.h"
 
+namespace engine {
+struct StateDamage;
+}  // namespace engine
+
 namespace ui {
 class ViewController;
 }  // namespace ui
@@ -23,6 +27,8 @@ class KeptAsideAlert {
     // The sentence on the notes copied back from a kept page store: how many, and what came
     // back of them (`named` hold a name, `inked` ink, `whole` both).
     static std::string RecoveredNotes(int64_t notes, int64_t named, int64_t inked, int64_t whole);
+    // The sentences on a state file restored but for what `damage` names.
+    static std::string PartlyRestored(const engine::StateDamage& damage);
 };
 
 }  // namespace program

@@ -130,8 +130,12 @@ void MainViewController::LoadView() {
     };
     auto tapeView = Layout::View<tape::TapeView>(ViewRef::kTapeView);
     std::weak_ptr<MainViewController> weakScreen = self;
+    // After every calculation: the widgets show it at once, the state file keeps it soon.
     tapeView->PublishWidgetData = [weakScreen](bool reload) {
-        if (auto screen = weakScreen.lock()) screen->UpdateWidgetData(reload);
+        if (auto screen = weakScreen.lock()) {
+            screen->UpdateWidgetData(reload);
+            screen->context_.state.SaveSoon();
+        }
     };
     tapeView->BindCalculator(*calc_);
 

@@ -177,6 +177,89 @@ TEST(Program, ACorruptStateFileIsKeptAsideAndReplacedAtQuit) {
     }
 }
 
+// One tape line that does not decode leaves out that line, not the tape: the file as it was is
+// kept aside, the other line comes back, and the file written at quit holds it.
+TEST(Program, ABadTapeLineIsLeftOutAndTheFileKeptAside) {
+    core::testing::TempDir home;
+    auto first = RunProgram(kHeadless, "type 12+3=\ntype 4*5=\nquit\n", home.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto state = nlohmann::json::parse(std::ifstream(StateFile(home.path())));
+    nlohmann::json& record = state["history"];
+    // One token that does not decode, in the form the file has (lines under "history" in files
+    // written before the tape's format had a number).
+    const bool firstForm = !record.contains("lines");
+    const size_t lines = record[firstForm ? "history" : "lines"].size();
+    ASSERT_GE(lines, 2u);
+    if (firstForm) {
+        record["history"][0]["subitems"] = nlohmann::json::array({{{"Hl", 1}}});
+    } else {
+        record["lines"][0][1] = {{"Hl", 1}};
+    }
+    const std::string damaged = state.dump();
+    std::ofstream(StateFile(home.path()), std::ios::trunc) << damaged;
+
+    // Told in the start alert, over the screen, once.
+    auto second =
+        RunProgram(kHeadless, "wait 0.5\ntap alert.OK\nkey ctrl+c\nclipboard\nquit\n", home.path());
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("clipboard: \"20\""), std::string::npos) << second.out;
+    EXPECT_NE(second.err.find("partly unreadable; kept aside as"), std::string::npos) << second.err;
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(StateFile(home.path()).parent_path())) {
+        if (e.path().filename().string().rfind("calc_state.broken-", 0) == 0)
+            kept.push_back(e.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream keptFile(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), damaged);
+    auto saved = nlohmann::json::parse(std::ifstream(StateFile(home.path())));
+    EXPECT_EQ(saved["history"]["lines"].size(), lines - 1);
+    auto third = RunProgram(kHeadless, "wait 0.5\nkey ctrl+c\nclipboard\nquit\n", home.path());
+    EXPECT_NE(third.out.find("clipboard: \"20\""), std::string::npos) << third.out;
+}
+
+// What changes while the program is in the background (a link typing keys) is saved when it
+// quits from there.
+TEST(Program, ChangesInTheBackgroundAreSavedAtQuit) {
+    core::testing::TempDir home;
+    auto first = RunProgram(
+        kHeadless, "type 5\nbackground\nurl sumvio://command.typed?type=7\nquit\n", home.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto second = RunProgram(kHeadless, "key ctrl+c\nclipboard\n", home.path());
+    EXPECT_NE(second.out.find("clipboard: \"57\""), std::string::npos) << second.out;
+}
+
+// A calculation is saved a short while after it completes, without a quit, a background or a
+// page switch: a kill after that loses nothing of it.
+TEST(Program, AKillAfterTheSaveDelayLosesNoCalculation) {
+    core::testing::TempDir home;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TALLIVO_HOME", home.path().c_str(), 1);
+        dup2(pipeFds[0], 0);
+        close(pipeFds[1]);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+        execl(TALLIVO_PROGRAM, TALLIVO_PROGRAM, "--headless", "--drive", "-", nullptr);
+        _exit(127);
+    }
+    close(pipeFds[0]);
+    // Virtual time: the save is due after "wait"; the script waits for its write.
+    const std::string script = "type 12+3=\nwait 3\n";
+    ASSERT_EQ(write(pipeFds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(StateFile(home.path())) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGKILL);
+    close(pipeFds[1]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(fs::exists(StateFile(home.path())));
+    auto second = RunProgram(kHeadless, "key ctrl+c\nclipboard\n", home.path());
+    EXPECT_NE(second.out.find("clipboard: \"15\""), std::string::npos) << second.out;
+    EXPECT_EQ(second.err.find("broken"), std::string::npos) << second.err;
+}
+
 TEST(Program, GermanLocaleTypesTheCommaAndReadsScaleWithAPoint) {
     core::testing::TempDir home;
     auto r = RunProgram({"--headless", "--scale", "1.5", "--drive", "-"},

@@ -84,6 +84,21 @@ void BM_SaveEngineEveryLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEngineEveryLine)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The main thread's part of a save on another thread after a key press: the file's text in
+// parts, the changed line encoded, every other line's text shared.
+void BM_SnapshotAfterKeyPress(benchmark::State& state) {
+    auto calc = LongSession(state.range(0));
+    calc->SaveText(nlohmann::json::object());
+    for (auto _ : state) {
+        state.PauseTiming();
+        calc->RunScript({"_7", "plus"});
+        state.ResumeTiming();
+        engine::StateSnapshot snapshot = calc->Snapshot(nlohmann::json::object());
+        benchmark::DoNotOptimize(&snapshot);
+    }
+}
+BENCHMARK(BM_SnapshotAfterKeyPress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 void BM_RestoreEngine(benchmark::State& state) {
     auto source = LongSession(state.range(0));
     nlohmann::json top = nlohmann::json::object();

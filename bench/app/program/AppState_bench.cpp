@@ -6,9 +6,15 @@
 #include <string_view>
 
 #include "app/engine/Calculator.h"
+#include "app/program/AppDelegate.h"
 #include "app/program/AppState.h"
 #include "bench/TempHome.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/Value.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -61,11 +67,18 @@ void BM_StateWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_StateWrite)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A save after a key press (a file that holds the text already is left alone).
 void BM_StateSave(benchmark::State& state) {
     AppState app;
     auto calc = LongSession(state.range(0));
     app.RegisterCalculator(calc.get());
-    for (auto _ : state) app.Save();
+    app.Save();
+    for (auto _ : state) {
+        state.PauseTiming();
+        calc->RunScript({"_7", "plus"});
+        state.ResumeTiming();
+        app.Save();
+    }
     app.RegisterCalculator(nullptr);
 }
 BENCHMARK(BM_StateSave)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -100,5 +113,55 @@ void BM_UpdateWidgetData(benchmark::State& state) {
     app.RegisterCalculator(nullptr);
 }
 BENCHMARK(BM_UpdateWidgetData)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// A key tap to its frame in the application with a 10,000-line tape, two seconds after the last
+// one, while the state file that calculation made due is being written on another thread (second
+// argument 1), or once that write has ended (0): no frame waits on the write. "overlapped" is
+// the share of taps whose frame was done before the write.
+void BM_KeyTapDuringStateSave(benchmark::State& state) {
+    ::setenv("TALLIVO_RESOURCES", TALLIVO_RESOURCE_DIR, 0);
+    bench::TempHome home;
+    core::UserDefaults::ReloadStandard();
+    core::UserDefaults::Standard().Set("TapeMaxSize", core::Value(int64_t{0}));
+    {
+        auto calc = LongSession(state.range(0));
+        core::AtomicFile::Write(*AppState::Location(), AppState().Encode(*calc));
+    }
+    host::HostOptions options = host::HostOptions::Sized({1024, 768}, 2);
+    options.idiom = ui::Idiom::kTablet;
+    host::HeadlessHost host(options);
+    auto delegate = std::make_shared<program::AppDelegate>();
+    host.Launch(delegate);
+    host.Advance(1);
+    host.RenderFrame();
+    AppState& app = delegate->Context().state;
+    auto key = host.GetWindow().FindByAccessibilityIdentifier("key.base._7");
+    const gfx::Point p = key->ConvertRectTo(key->Bounds(), &host.GetWindow()).Center();
+    int64_t taps = 0, overlapped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.FinishSaves();
+        if (++taps % 50 == 0) host.KeyPress(42, 1u << 20);  // all clear: the entry stays short
+        host.Tap(p);                                        // a calculation: a save is due
+        host.RunTurn();
+        host.RenderFrame();
+        host.Advance(AppState::kSaveDelay);  // it starts on its thread
+        if (state.range(1) == 0) app.FinishSaves();
+        state.ResumeTiming();
+        host.Tap(p);
+        host.RunTurn();
+        benchmark::DoNotOptimize(host.RenderFrame());
+        state.PauseTiming();
+        if (core::MainQueue::Main().HasBackgroundWork()) ++overlapped;
+        state.ResumeTiming();
+    }
+    state.counters["overlapped"] = taps > 0 ? static_cast<double>(overlapped) / taps : 0;
+    app.FinishSaves();
+    if (auto* application = host.GetApplication()) application->Terminate();
+}
+BENCHMARK(BM_KeyTapDuringStateSave)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

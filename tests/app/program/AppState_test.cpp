@@ -8,11 +8,17 @@
 #include <sstream>
 
 #include "app/engine/Calculator.h"
+#include "app/engine/StateDamage.h"
+#include "app/program/KeptAsideAlert.h"
 #include "app/scribble/PendingPagePosition.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/KeptAside.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RealClock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/VirtualClock.h"
 #include "shared/AppGroup.h"
 #include "shared/HistoryLinesPlist.h"
 #include "shared/WidgetCenter.h"
@@ -203,6 +209,116 @@ TEST_F(AppStateTest, FilesThatDoNotLoad) {
     }
 }
 
+// A file that parses but of which a part does not decode is treated like one that does not parse,
+// except that everything that decodes is restored: a tape line that does not decode is left out,
+// not the tape. The file as it was is kept aside, and the user is told what was left out.
+TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
+    Calculator source;
+    Drive(source);
+    State().RegisterCalculator(&source);
+    State().Save();
+    const nlohmann::json good = nlohmann::json::parse(ReadFile(File()));
+    const size_t lines = source.History.History.size();
+    ASSERT_GE(lines, 3u);
+    // A file of the first form, as written before the tape's format had a number.
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    const nlohmann::json firstForm =
+        nlohmann::json::parse(ReadFile(fs::path(resources ? resources : "").parent_path() /
+                                       "tests/fixtures/state/calc_state.json"));
+    const size_t firstFormLines = firstForm["history"]["history"].size();
+    Fresh();
+
+    struct Case {
+        const char* name;
+        nlohmann::json file;
+        std::function<void(nlohmann::json&)> damage;
+        size_t linesLeft;
+        std::string told;  // the sentence on what was left out
+    };
+    const std::string line1 = "Left out: 1 line of the tape.";
+    const std::vector<Case> cases = {
+        {"a token", good,
+         [](nlohmann::json& j) {
+             j["history"]["lines"][0][1] = {{"Hl", 1}};
+         },
+         lines - 1, line1},
+        {"two lines", good,
+         [](nlohmann::json& j) {
+             j["history"]["lines"][0][0] = "zz";
+             j["history"]["lines"][2] = 5;
+         },
+         lines - 2, "Left out: 2 lines of the tape."},
+        {"first form", firstForm,
+         [](nlohmann::json& j) {
+             j["history"]["history"][0]["subitems"] = nlohmann::json::array({{{"Hl", 1}}});
+         },
+         firstFormLines - 1, line1},
+        {"a huge number", firstForm,
+         [](nlohmann::json& j) {
+             j["history"]["history"][0]["subitems"][0]["Value"] =
+                 std::string(100000, '9') + "p99999999999";
+         },
+         firstFormLines - 1, line1},
+        {"the tape", good, [](nlohmann::json& j) { j["history"]["lines"] = 5; }, 0,
+         "Left out: the tape."},
+        {"the memory", good, [](nlohmann::json& j) { j["memory"]["memData"][1] = "x"; }, lines,
+         "Left out: the memory."},
+        {"the display", good, [](nlohmann::json& j) { j["display"]["lastResultNumber"] = 5; },
+         lines, "Left out: the display."},
+        {"the stack", good, [](nlohmann::json& j) { j["stack"]["stack"] = "x"; }, lines,
+         "Left out: the calculation under way."},
+        {"several", good,
+         [](nlohmann::json& j) {
+             j["history"]["lines"][1][1][0] = 7;
+             j["memory"] = 3;
+         },
+         lines - 1, "Left out: 1 line of the tape, the memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(File().parent_path());
+        warnings.clear();
+        core::KeptAside::Take();
+        nlohmann::json file = c.file;
+        c.damage(file);
+        const std::string text = file.dump();
+        Write(text);
+
+        Fresh();
+        State().RegisterCalculator(nullptr);
+        State().Load();
+        Calculator calc;
+        calc.History.SetZeroLevelLimit(0);
+        State().RegisterCalculator(&calc);
+        layout.restored.reset();
+        State().Load();
+        EXPECT_EQ(calc.History.History.size(), c.linesLeft);
+        EXPECT_TRUE(layout.restored.has_value());
+        const std::vector<fs::path> kept = KeptAside();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadFile(kept[0]), text);
+        EXPECT_FALSE(fs::exists(File()));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("partly unreadable; kept aside as"), std::string::npos);
+        // Told once, at the next alert: where the file went and what was left out.
+        const std::vector<core::KeptAside::Entry> told = core::KeptAside::Take();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].kept, kept[0]);
+        EXPECT_EQ(told[0].detail, "Everything that could be read was carried over. " + c.told);
+
+        // The next save writes what was restored, which loads whole.
+        State().Save();
+        Fresh();
+        Calculator again;
+        again.History.SetZeroLevelLimit(0);
+        State().RegisterCalculator(&again);
+        State().Load();
+        EXPECT_EQ(Records(again), Records(calc));
+        EXPECT_EQ(KeptAside().size(), 1u);
+        EXPECT_TRUE(core::KeptAside::Take().empty());
+    }
+}
+
 // A FIFO in the state file's place is not waited on: it is kept aside and the start is fresh.
 TEST_F(AppStateTest, AFifoInTheFilesPlaceIsKeptAside) {
     fs::create_directories(File().parent_path());
@@ -307,6 +423,102 @@ TEST_F(AppStateTest, FailedSaveKeepsTheOldFileWhole) {
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(File().parent_path())) left.push_back(e.path());
     EXPECT_EQ(left.size(), 1u);
+}
+
+// A save leaves a file that holds its text already alone (quitting right after the save on the way
+// into the background writes nothing again); a change since, or another file in its place, is
+// written.
+TEST_F(AppStateTest, ASaveWritesOnlyWhatChanged) {
+    Calculator calc;
+    Drive(calc);
+    State().RegisterCalculator(&calc);
+    int pageSaves = 0;
+    State().SetPageHooks({nullptr, [&] { ++pageSaves; }});
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(File().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    State().Save();
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    State().Save();
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(pageSaves, 2) << "the page is saved all the same";
+
+    calc.RunScript({"_4", "plus", "_5", "="});
+    State().Save();
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(ReadFile(File()), State().Encode(calc));
+
+    const std::string mine = ReadFile(File());
+    Write("{\"varCalc\":\"noScience\"}");
+    State().Save();
+    EXPECT_EQ(ReadFile(File()), mine);
+    fs::remove(File());
+    State().Save();
+    EXPECT_EQ(ReadFile(File()), mine);
+}
+
+// A save after a calculation is written on another thread, kSaveDelay seconds later, through the
+// same code: the page is not saved with it. A save that comes meanwhile lands after it.
+TEST_F(AppStateTest, ASaveSoonIsWrittenOnAnotherThread) {
+    auto clock = std::make_shared<core::VirtualClock>();
+    core::MainQueue& queue = core::MainQueue::Main();
+    queue.UseClock(clock);
+    Calculator calc;
+    calc.RunScript({"_1", "_2", "plus", "_3", "="});
+    State().RegisterCalculator(&calc);
+    int pageSaves = 0;
+    State().SetPageHooks({nullptr, [&] { ++pageSaves; }});
+
+    State().SaveSoon();
+    clock->Advance(AppState::kSaveDelay - 0.5);
+    EXPECT_FALSE(fs::exists(File()));
+    clock->Advance(1);
+    State().FinishSaves();
+    EXPECT_EQ(ReadFile(File()), State().Encode(calc));
+    EXPECT_EQ(pageSaves, 0);
+    queue.RunQueued();
+
+    // A calculation during a write: the save that follows waits for the write, then writes it.
+    calc.RunScript({"times", "_2", "="});
+    State().SaveSoon();
+    State().SaveSoon();  // one write, however many calculations
+    clock->Advance(AppState::kSaveDelay);
+    calc.RunScript({"times", "_3", "="});
+    State().Save();
+    EXPECT_EQ(ReadFile(File()), State().Encode(calc));
+    EXPECT_EQ(pageSaves, 1);
+    queue.RunQueued();
+    EXPECT_EQ(ReadFile(File()), State().Encode(calc));
+
+    // Nothing changed: nothing is written.
+    struct stat before {};
+    ::stat(File().c_str(), &before);
+    State().SaveSoon();
+    clock->Advance(AppState::kSaveDelay);
+    State().FinishSaves();
+    struct stat after {};
+    ::stat(File().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A write that fails says so, and the next one writes.
+    calc.RunScript({"plus", "_1", "="});
+    warnings.clear();
+    {
+        core::AtomicFile::ScopedFailure fail(core::AtomicFile::Step::kRename);
+        State().SaveSoon();
+        clock->Advance(AppState::kSaveDelay);
+        State().FinishSaves();
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("state file not saved"), std::string::npos);
+    State().SaveSoon();
+    clock->Advance(AppState::kSaveDelay);
+    State().FinishSaves();
+    EXPECT_EQ(ReadFile(File()), State().Encode(calc));
+    queue.RunQueued();
+    queue.UseClock(std::make_shared<core::RealClock>());
 }
 
 TEST_F(AppStateTest, NoSaveBeforeTheCalculatorExists) {

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/engine/Calculator.h"
+#include "app/engine/StateDamage.h"
 #include "app/program/AppState.h"
 #include "app/scribble/CalculatorModel.h"
 #include "platform/core/AtomicFile.h"
@@ -159,6 +164,68 @@ TEST(KeptAsideAlertText, TheRecoveredNotesSayWhatCameBackOfThem) {
               "6 Notizen wurden daraus wiederhergestellt: 4 mit Name und Tinte, 1 nur mit Name, "
               "1 nur mit Tinte.");
     core::Localization::OverrideLanguage(std::nullopt);
+}
+
+// What a state file restored in part left out, in one sentence after the first.
+TEST(KeptAsideAlertText, APartlyRestoredStateFileSaysWhatWasLeftOut) {
+    struct Case {
+        engine::StateDamage damage;
+        const char* text;
+        const char* german;
+    } cases[] = {
+        {{1}, "Left out: 1 line of the tape.", "Ausgelassen: 1 Zeile des Rechenstreifens."},
+        {{3, false, true, true},
+         "Left out: 3 lines of the tape, the memory, the calculation under way.",
+         "Ausgelassen: 3 Zeilen des Rechenstreifens, der Speicher, die laufende Rechnung."},
+        {{0, true, false, false, true},
+         "Left out: the tape, the display.",
+         "Ausgelassen: der Rechenstreifen, die Anzeige."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(program::KeptAsideAlert::PartlyRestored(c.damage),
+                  std::string("Everything that could be read was carried over. ") + c.text);
+        core::Localization::OverrideLanguage("de");
+        EXPECT_EQ(program::KeptAsideAlert::PartlyRestored(c.damage),
+                  std::string("Alles Lesbare wurde übernommen. ") + c.german);
+        core::Localization::OverrideLanguage(std::nullopt);
+    }
+}
+
+// A state file of which one tape line does not decode: the other lines come back, the file as it
+// was is kept aside, and the alert says so and what was left out, once.
+TEST_F(KeptAsideAlertTest, ATapeLineLeftOutIsToldOnce) {
+    core::KeptAside::Take();
+    Launch();
+    Run("type 12+3=");
+    Run("type 4*5=");
+    Quit();
+    auto state = program::AppState::Location();
+    ASSERT_TRUE(state);
+    nlohmann::json file = nlohmann::json::parse(std::ifstream(*state));
+    const size_t lines = file["history"]["lines"].size();
+    ASSERT_GE(lines, 2u);
+    file["history"]["lines"][0][1] = {{"Hl", 1}};
+    std::ofstream(*state, std::ios::trunc) << file.dump();
+
+    SetUp();
+    Launch();
+    Run("wait 0.5");
+    EXPECT_EQ(Context().calculator->History.History.size(), lines - 1);
+    EXPECT_EQ(Display(), "20");
+    auto alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->Title(), "A File Could Not Be Read");
+    EXPECT_NE(alerts[0]->Message().find(
+                  "Everything that could be read was carried over. Left out: 1 line of the tape."),
+              std::string::npos)
+        << alerts[0]->Message();
+    Run("tap alert.OK");
+    Quit();
+    SetUp();
+    Launch();
+    Run("wait 0.5");
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(Context().calculator->History.History.size(), lines - 1);
 }
 
 }  // namespace
