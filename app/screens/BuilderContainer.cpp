@@ -152,6 +152,11 @@ void BuilderContainer::ConstrainTapeAbove(ui::View& c, ui::View& t, ui::View& d,
                 .In(open);
             CC(k.HeightAnchor().ConstraintLessThanOrEqualTo(c.HeightAnchor(), 117.0 / 146, 0))
                 .In(open);
+            // A short window takes the keypad's height, not the expression line above the display.
+            CC(t.HeightAnchor().ConstraintGreaterThanOrEqualToConstant(
+                   tape::TapeContainer::OneLineHeight()))
+                .Named("TapeOneLine")
+                .In(open);
         });
         CC(k.HeightAnchor().ConstraintEqualToConstant(10))
             .WithPriority(700)

@@ -18,12 +18,26 @@ void SPTutorialOverlayView::Setup() {
     picture->SetContentMode(ui::ContentMode::kScaleAspectFit);
     picture->SetBackgroundColor(ui::Color::Clear());
     AddSubview(picture);
+    // The picture's wishes are weaker than the pad's weak wish for its strip's top (100): the
+    // picture yields to where the pad puts its buttons, never the other way round.
+    for (auto axis : {ui::LayoutAxis::kHorizontal, ui::LayoutAxis::kVertical}) {
+        picture->SetContentHuggingPriority(1, axis);
+        picture->SetContentCompressionResistancePriority(1, axis);
+    }
+    auto fill = picture->HeightAnchor().ConstraintEqualTo(HeightAnchor());
+    fill->SetPriority(50);
     ui::LayoutConstraint::Activate({
-        picture->TopAnchor().ConstraintEqualTo(TopAnchor()),
-        picture->BottomAnchor().ConstraintEqualTo(BottomAnchor()),
+        picture->TopAnchor().ConstraintGreaterThanOrEqualTo(TopAnchor()),
+        picture->CenterYAnchor().ConstraintEqualTo(CenterYAnchor()),
+        fill,
         picture->LeadingAnchor().ConstraintEqualTo(LeadingAnchor()),
         picture->TrailingAnchor().ConstraintEqualTo(TrailingAnchor()),
     });
+    picture_ = picture;
+}
+
+void SPTutorialOverlayView::KeepPictureBelow(const ui::LayoutAnchor& top) {
+    ui::LayoutConstraint::Activate({picture_->TopAnchor().ConstraintGreaterThanOrEqualTo(top)});
 }
 
 void SPTutorialOverlayView::TouchesBegan(const ui::TouchSet&, const ui::Event&) {

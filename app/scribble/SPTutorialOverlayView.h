@@ -1,6 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/View.h"
+#include "platform/ui/layout/LayoutAnchor.h"
+
+namespace ui {
+class ImageView;
+}  // namespace ui
 
 namespace scribble {
 
@@ -11,8 +18,12 @@ class SPTutorialOverlayView : public ui::View {
   public:
     static constexpr double kFadeDuration = 0.5;
 
-    // A clear view with the picture "ScribblePadOnboarding", aspect fit, pinned to its edges.
+    // A clear view with the picture "ScribblePadOnboarding", aspect fit, as large as its edges
+    // allow around its centre.
     virtual void Setup();
+    // Keeps the picture's top at or below `top` (the pad's tool buttons), shrinking it around the
+    // same centre; the view itself still covers the pad.
+    void KeepPictureBelow(const ui::LayoutAnchor& top);
     // Fades to transparent, then leaves its superview (also when the fade is cut short); the pad
     // forgets it at once.
     virtual void FadeOut();
@@ -25,6 +36,9 @@ class SPTutorialOverlayView : public ui::View {
 
   protected:
     void DidMake() override { Setup(); }
+
+  private:
+    std::shared_ptr<ui::ImageView> picture_;
 };
 
 }  // namespace scribble

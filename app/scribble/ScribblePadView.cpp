@@ -321,6 +321,8 @@ void ScribblePadView::ShowTutorialOverlay() {
         overlay->LeadingAnchor().ConstraintEqualTo(LeadingAnchor()),
         overlay->TrailingAnchor().ConstraintEqualTo(TrailingAnchor()),
     });
+    // A short pad shows the picture smaller rather than over its buttons.
+    if (!Tools.empty()) overlay->KeepPictureBelow(Tools.front()->BottomAnchor());
     TutorialOverlay = overlay;
 }
 

@@ -1,5 +1,7 @@
 #include "app/tape/TapeContainer.h"
 
+#include <cmath>
+
 #include "app/layout/Layout.h"
 #include "app/layout/Sizing.h"
 #include "platform/core/BindWeak.h"
@@ -59,7 +61,14 @@ void TapeContainer::ApplyNewSizes() {
     if (auto height = layout::Layout::Named("TapeBottomSpace")) {
         height->SetConstant(layout::Sizing::Get("TapeItemViewBottomSpace"));
     }
+    if (auto line = layout::Layout::Named("TapeOneLine")) line->SetConstant(OneLineHeight());
     SetNeedsLayout();
+}
+
+double TapeContainer::OneLineHeight() {
+    // One line of labels sized to fit the tape's font; the row's spacing above it may go.
+    return std::ceil(layout::Sizing::FontTape().LineHeight()) +
+           layout::Sizing::Get("TapeItemViewBottomSpace");
 }
 
 void TapeContainer::ApplyThemeSelf(const std::string& /*theme*/) {

@@ -28,8 +28,11 @@ class TapeContainer : public ui::View, public controls::Themable {
     TapeContainer() = default;
 
     void Build();
-    // "TapeBottomSpace" follows the size rule "TapeItemViewBottomSpace".
+    // "TapeBottomSpace" follows the size rule "TapeItemViewBottomSpace", "TapeOneLine" the
+    // height of one expression line at the tape's font.
     void ApplyNewSizes();
+    // The container's height that shows one line of a row's labels whole above the bottom space.
+    static double OneLineHeight();
     // Color when set; nothing else (the generic theming still enters the subviews).
     void ApplyThemeSelf(const std::string& theme) override;
 
