@@ -156,7 +156,7 @@ TEST(SdlHost, TheWindowShowsWhatWasDrawn) {
     };
     auto pixel = CentrePixel(options.appId);
     EXPECT_TRUE(near(pixel, 0xff3b30)) << std::hex << pixel.value_or(0);
-    h.GetWindow().RootViewController()->GetView()->SetBackgroundColor(gfx::Color(0, 0, 1, 1));
+    h.GetWindow().RootViewController()->GetView()->SetBackgroundColor(gfx::Color{0, 0, 1, 1});
     h.RunFor(0.3);
     pixel = CentrePixel(options.appId);
     EXPECT_TRUE(near(pixel, 0x0000ff)) << std::hex << pixel.value_or(0);
