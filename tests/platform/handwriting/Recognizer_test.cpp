@@ -159,6 +159,10 @@ TEST(RecognizerTest, CompletesThroughTheMainQueueOnlyWhileAlive) {
 TEST(RecognizerTest, OneVeryLongStrokeIsReadWithinBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit a 1 GB address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang's way of saying the same
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit a 1 GB address space";
+#endif
 #endif
     ModelIndex::OverrideDirectory(std::nullopt);
     auto id = ModelIdentifier::ForLanguageTag("en-US");

@@ -228,8 +228,11 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
     std::vector<std::shared_ptr<ui::View>> views{root, scroller};
     std::vector<std::shared_ptr<ui::Label>> labels;
 
+    // Arguments are drawn one statement each, last first: the order of a call's arguments is
+    // the compiler's choice, and the sequence must be the same whichever builds the test.
     auto color = [&] {
-        return ui::Color(gfx::Color::Rgb(int(pick(256)), int(pick(256)), int(pick(256))));
+        int b = int(pick(256)), g = int(pick(256)), r = int(pick(256));
+        return ui::Color(gfx::Color::Rgb(r, g, b));
     };
     auto randomFrame = [&] {
         return gfx::Rect{uniform(-20, 260), uniform(-20, 170), uniform(5, 90), uniform(5, 70)};
@@ -284,8 +287,8 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
                     v->SetAlpha(pick(3) == 0 ? 1.0 : uniform(0, 1));
                     break;
                 case 4: {
-                    gfx::Transform t =
-                        gfx::Transform::Translation(uniform(-15, 15), uniform(-15, 15));
+                    double ty = uniform(-15, 15), tx = uniform(-15, 15);
+                    gfx::Transform t = gfx::Transform::Translation(tx, ty);
                     if (pick(2)) t.scaleX = t.scaleY = uniform(0.6, 1.3);
                     if (pick(4) == 0) t.scaleY = -1;
                     v->SetTransform(pick(4) == 0 ? gfx::Transform::Identity() : t);
