@@ -12,6 +12,7 @@
 #include "app/program/DriveScript.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ChildEnvironment.h"
+#include "platform/core/HugeHeap.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -20,6 +21,7 @@
 #include "platform/host/SingleInstance.h"
 
 int main(int argc, char** argv) {
+    core::HugeHeap::Reserve(64 << 20);
     // Arguments first: numbers such as "1.5" are read before the locale changes.
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine command;

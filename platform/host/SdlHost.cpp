@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +30,18 @@
 namespace host {
 
 namespace {
+
+// A new window surface is drawn over whole at once: its pages are put in place in one call
+// rather than trapped one by one on first touch, which costs much more on a virtual machine.
+// Kernels without the call refuse it, and the pages then come on first touch as before.
+void PopulatePixels(const SDL_Surface* surface) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto end =
+        reinterpret_cast<std::uintptr_t>(surface->pixels) +
+        static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
 
 uint32_t Modifiers(uint16_t mod) {
     uint32_t m = 0;
@@ -501,6 +516,7 @@ void SdlHost::Present() {
         if (!surface) return;
         if (surface != surface_ || surface->w != texW_ || surface->h != texH_) {
             surface_ = surface;
+            PopulatePixels(surface);
             texW_ = surface->w;
             texH_ = surface->h;
             frame_.reset();
