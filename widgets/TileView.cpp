@@ -19,7 +19,7 @@ void Paint(gfx::Canvas& canvas, const gfx::Bitmap& bitmap, double alpha) {
     cairo_t* cr = canvas.Cairo();
     cairo_save(cr);
     cairo_scale(cr, 1 / bitmap.Scale(), 1 / bitmap.Scale());
-    cairo_set_source_surface(cr, bitmap.Surface(), 0, 0);
+    canvas.SetSourceSurface(bitmap.Surface(), 0, 0);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }

@@ -423,7 +423,7 @@ void CanvasView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
         cairo_clip(cr);
         cairo_translate(cr, ink_.x / scale, ink_.y / scale);
         cairo_scale(cr, 1 / scale, 1 / scale);
-        cairo_set_source_surface(cr, ink_.bitmap->Surface(), 0, 0);
+        canvas.SetSourceSurface(ink_.bitmap->Surface(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         cairo_restore(cr);

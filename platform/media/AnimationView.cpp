@@ -109,7 +109,7 @@ void AnimationView::Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) {
     cairo_save(cr);
     cairo_translate(cr, bounds.X(), bounds.Y());
     cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_set_source_surface(cr, cache_->Surface(), 0, 0);
+    canvas.SetSourceSurface(cache_->Surface(), 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
 }

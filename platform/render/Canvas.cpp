@@ -22,6 +22,71 @@ Canvas::~Canvas() {
     if (owns_) cairo_destroy(cr_);
 }
 
+bool Canvas::DrawsPixels() const {
+    return band_ || cairo_surface_get_type(cairo_get_group_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+namespace {
+
+// A raster-source pattern over an image surface: every drawing that reads it gets the surface
+// (Cairo makes its own pixel view for each), and a copy of the pattern holds the surface.
+cairo_surface_t* AcquireImage(cairo_pattern_t*, void* image, cairo_surface_t*,
+                              const cairo_rectangle_int_t*) {
+    return cairo_surface_reference(static_cast<cairo_surface_t*>(image));
+}
+void ReleaseImage(cairo_pattern_t*, void*, cairo_surface_t* surface) {
+    cairo_surface_destroy(surface);
+}
+cairo_status_t CopyImage(cairo_pattern_t*, void* image, const cairo_pattern_t*) {
+    cairo_surface_reference(static_cast<cairo_surface_t*>(image));
+    return CAIRO_STATUS_SUCCESS;
+}
+void FinishImage(cairo_pattern_t*, void* image) {
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(image));
+}
+
+}  // namespace
+
+cairo_pattern_t* Canvas::CreatePattern(cairo_surface_t* surface, double x, double y) {
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x, -y);
+    if (!band_ || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_matrix(pattern, &at);
+        return pattern;
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_reference(surface);
+    cairo_pattern_t* pattern = cairo_pattern_create_raster_source(
+        surface, cairo_surface_get_content(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface));
+    cairo_raster_source_pattern_set_acquire(pattern, AcquireImage, ReleaseImage);
+    cairo_raster_source_pattern_set_copy(pattern, CopyImage);
+    cairo_raster_source_pattern_set_finish(pattern, FinishImage);
+    // The pattern's space is the surface's pixels: its device scale and offset go into the
+    // matrix, as Cairo puts them there for a surface pattern.
+    double sx, sy, ox, oy;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    cairo_surface_get_device_offset(surface, &ox, &oy);
+    cairo_matrix_t device = {sx, 0, 0, sy, ox, oy};
+    cairo_matrix_multiply(&at, &at, &device);
+    cairo_pattern_set_matrix(pattern, &at);
+    return pattern;
+}
+
+void Canvas::SetSourceSurface(cairo_surface_t* surface, double x, double y) {
+    cairo_pattern_t* pattern = CreatePattern(surface, x, y);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+void Canvas::MaskSurface(cairo_surface_t* surface, double x, double y) {
+    cairo_pattern_t* pattern = CreatePattern(surface, x, y);
+    cairo_mask(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
 void Canvas::Save() {
     cairo_save(cr_);
 }
@@ -261,15 +326,12 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
         cairo_clip(cr_);
     }
     if (exact || radius * maskDensity < kNearestBlur) {
-        cairo_mask_surface(cr_, mask->surface, x, y);
+        MaskSurface(mask->surface, x, y);
     } else {
         // Resampled (a zoom) and widely blurred: the nearest pixel is a step of a level or two
         // from its neighbours, and sampling it costs a third of filtering (a popover's first
         // frame).
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask->surface);
-        cairo_matrix_t at;
-        cairo_matrix_init_translate(&at, -x, -y);
-        cairo_pattern_set_matrix(pattern, &at);
+        cairo_pattern_t* pattern = CreatePattern(mask->surface, x, y);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_FAST);
         cairo_mask(cr_, pattern);
         cairo_pattern_destroy(pattern);

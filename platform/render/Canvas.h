@@ -8,10 +8,12 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_matrix cairo_matrix_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace gfx {
 
 class Bitmap;
+class BandPainter;
 
 // A drawing context in points over a Cairo context in device pixels. Views and layers draw into
 // it; Cairo() is there for drawing this class does not wrap.
@@ -27,6 +29,20 @@ class Canvas {
 
     cairo_t* Cairo() const { return cr_; }
     double DeviceScale() const { return scale_; }
+    // What is drawn ends up as pixels (an image, or a band of one drawn at once with others),
+    // not as vectors (a PDF page).
+    bool DrawsPixels() const;
+    // One band of a picture drawn in bands at once (BandPainter).
+    bool IsBand() const { return band_; }
+
+    // Image surfaces drawn from go through these, which place the surface's origin at (x, y)
+    // as cairo_set_source_surface does. A band records an image as a pattern that hands the
+    // pixels to each drawing that reads them: Cairo objects must not be used by two threads at
+    // a time, and a recorded image would be copied when it is next drawn on. The pixels must
+    // stay as they are until the picture is drawn.
+    cairo_pattern_t* CreatePattern(cairo_surface_t* surface, double x, double y);
+    void SetSourceSurface(cairo_surface_t* surface, double x, double y);
+    void MaskSurface(cairo_surface_t* surface, double x, double y);
 
     void Save();
     void Restore();
@@ -58,12 +74,15 @@ class Canvas {
                              double y);
 
   private:
+    friend class BandPainter;
+
     // Whether the clip is a set of boxes (not an outline Cairo cuts each drawing by).
     bool ClipIsBoxes() const;
 
     cairo_t* cr_;
     double scale_;
     bool owns_;
+    bool band_ = false;
 };
 
 }  // namespace gfx

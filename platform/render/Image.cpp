@@ -126,8 +126,7 @@ bool Image::DrawSvgRaster(Canvas& canvas, const Rect& rect,
     if (!rasters_) return false;
     cairo_t* cr = canvas.Cairo();
     // Vector targets (PDF) keep the document as vectors.
-    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
-        return false;
+    if (!canvas.DrawsPixels()) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
@@ -178,9 +177,9 @@ bool Image::DrawSvgRaster(Canvas& canvas, const Rect& rect,
     cairo_identity_matrix(cr);
     if (mask) {
         cairo_set_source_rgba(cr, mask->r, mask->g, mask->b, mask->a);
-        cairo_mask_surface(cr, surface, x, y);
+        canvas.MaskSurface(surface, x, y);
     } else {
-        cairo_set_source_surface(cr, surface, x, y);
+        canvas.SetSourceSurface(surface, x, y);
         cairo_rectangle(cr, x, y, cairo_image_surface_get_width(surface),
                         cairo_image_surface_get_height(surface));
         cairo_fill(cr);
@@ -201,7 +200,7 @@ void Image::DrawRaw(Canvas& canvas, const Rect& rect) const {
     cairo_save(cr);
     cairo_translate(cr, rect.X(), rect.Y());
     cairo_scale(cr, rect.Width() / bitmap_->PixelWidth(), rect.Height() / bitmap_->PixelHeight());
-    cairo_set_source_surface(cr, bitmap_->Surface(), 0, 0);
+    canvas.SetSourceSurface(bitmap_->Surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_rectangle(cr, 0, 0, bitmap_->PixelWidth(), bitmap_->PixelHeight());
     cairo_fill(cr);

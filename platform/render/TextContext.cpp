@@ -10,7 +10,12 @@ PangoContext* TextContext::Shared() {
     static PangoContext* ctx = [] {
         PangoFontMap* map = pango_cairo_font_map_get_default();
         PangoContext* c = pango_font_map_create_context(map);
+        // From an image's options: glyphs go on whole pixels whatever the text is drawn on, so a
+        // band recorded for drawing at once (gfx::BandPainter) shows them as an image does.
         cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_surface_get_font_options(image, opts);
+        cairo_surface_destroy(image);
         cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
