@@ -28,6 +28,13 @@ bool Canvas::DrawsPixels() const {
 
 namespace {
 
+// The nearest whole device pixel, halves up: the same pixel whatever whole number of pixels the
+// surface's origin is moved by (std::round takes -0.5 and 0.5 apart), so a subtree drawn into its
+// own bitmap and drawn in place put a shadow on the same pixels.
+double RoundHalfUp(double v) {
+    return std::floor(v + 0.5);
+}
+
 // A raster-source pattern over an image surface: every drawing that reads it gets the surface
 // (Cairo makes its own pixel view for each), and a copy of the pattern holds the surface.
 cairo_surface_t* AcquireImage(cairo_pattern_t*, void* image, cairo_surface_t*,
@@ -297,8 +304,8 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
         // Snap to whole device pixels: a blurred edge does not show a half-pixel shift, and an
         // aligned mask composites on pixman's fast path instead of being resampled.
         cairo_user_to_device(cr_, &x, &y);
-        x = std::round(x);
-        y = std::round(y);
+        x = RoundHalfUp(x);
+        y = RoundHalfUp(y);
         cairo_device_to_user(cr_, &x, &y);
     }
     cairo_save(cr_);
@@ -311,10 +318,10 @@ void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color&
         // the colour, and blend through the mask only around it. Same pixels, less blending.
         double dx = x, dy = y;
         cairo_user_to_device(cr_, &dx, &dy);
-        Rect s = mask->solid.Offset(std::round(dx), std::round(dy));
+        Rect s = mask->solid.Offset(RoundHalfUp(dx), RoundHalfUp(dy));
         double w = cairo_image_surface_get_width(mask->surface),
                h = cairo_image_surface_get_height(mask->surface);
-        Rect all{std::round(dx), std::round(dy), w, h};
+        Rect all{RoundHalfUp(dx), RoundHalfUp(dy), w, h};
         cairo_identity_matrix(cr_);
         cairo_rectangle(cr_, s.X(), s.Y(), s.Width(), s.Height());
         cairo_fill(cr_);

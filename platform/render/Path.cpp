@@ -249,6 +249,25 @@ Path Path::Translated(double dx, double dy) const {
     return out;
 }
 
+bool Path::Lerpable(const Path& a, const Path& b) {
+    if (a.fillRule_ != b.fillRule_ || a.elements_.size() != b.elements_.size()) return false;
+    for (size_t i = 0; i < a.elements_.size(); ++i)
+        if (a.elements_[i].op != b.elements_[i].op) return false;
+    return true;
+}
+
+Path Path::Lerp(const Path& a, const Path& b, double t) {
+    if (!Lerpable(a, b)) return b;
+    Path out = b;
+    for (size_t i = 0; i < out.elements_.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            Point from = a.elements_[i].p[k], to = b.elements_[i].p[k];
+            out.elements_[i].p[k] = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        }
+    }
+    return out;
+}
+
 Path Path::Scaled(double sx, double sy) const {
     Path out = *this;
     for (auto& e : out.elements_)

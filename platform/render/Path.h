@@ -55,6 +55,12 @@ class Path {
     Path Translated(double dx, double dy) const;
     // Every point scaled about the origin.
     Path Scaled(double sx, double sy) const;
+    // Whether `a` and `b` have the same elements in the same order and fill rule (a rounded
+    // rectangle at two sizes), so that Lerp moves each point from one to the other.
+    static bool Lerpable(const Path& a, const Path& b);
+    // The path a fraction `t` of the way from `a` to `b`, each point moved along a straight line;
+    // `b` when they are not Lerpable.
+    static Path Lerp(const Path& a, const Path& b, double t);
 
     friend bool operator==(const Path& a, const Path& b) {
         return a.fillRule_ == b.fillRule_ && a.elements_ == b.elements_;

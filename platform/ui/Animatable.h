@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/render/Color.h"
+#include "platform/render/Path.h"
 #include "platform/render/Point.h"
 #include "platform/render/Rect.h"
 #include "platform/render/Size.h"
@@ -29,6 +31,14 @@ inline gfx::Color Interpolate(const gfx::Color& a, const gfx::Color& b, double t
 inline gfx::Transform Interpolate(const gfx::Transform& a, const gfx::Transform& b, double t) {
     return gfx::Transform::Lerp(a, b, t);
 }
+inline gfx::Path Interpolate(const gfx::Path& a, const gfx::Path& b, double t) {
+    return gfx::Path::Lerp(a, b, t);
+}
+inline std::optional<gfx::Path> Interpolate(const std::optional<gfx::Path>& a,
+                                            const std::optional<gfx::Path>& b, double t) {
+    if (!a || !b) return b;
+    return gfx::Path::Lerp(*a, *b, t);
+}
 
 // A property with a model value and, while animating, a presented value between the value it
 // was showing when the animation began and the model value.
@@ -44,10 +54,11 @@ class Animatable {
     T Presented() const {
         if (!track_ || track_->finished || track_->removed) return model_;
         const Animator& animator = Animator::Shared();
-        if (animator.IsPresentingModel()) return model_;
         return Interpolate(track_->from, model_, track_->Progress(animator.Now()));
     }
     bool IsAnimating() const { return track_ && !track_->finished && !track_->removed; }
+    // While animating, the value it runs from (the model value otherwise).
+    const T& From() const { return IsAnimating() ? track_->from : model_; }
 
     // Sets the model value; animates when an animating context is open. Returns whether the
     // value changed.

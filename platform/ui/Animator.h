@@ -51,17 +51,6 @@ class Animator {
     void BeginFrame(double now);
     void EndFrame();
 
-    // While one is held, every property presents its model value: a subtree drawn then looks
-    // as it will when its animations end.
-    class PresentingModel {
-      public:
-        PresentingModel() { ++Shared().presentingModel_; }
-        ~PresentingModel() { --Shared().presentingModel_; }
-        PresentingModel(const PresentingModel&) = delete;
-        PresentingModel& operator=(const PresentingModel&) = delete;
-    };
-    bool IsPresentingModel() const { return presentingModel_ > 0; }
-
     // The context a property change should animate in, or nullptr for an immediate change.
     const Context* AnimatingContext() const;
     void PushContext(Context context);
@@ -87,7 +76,6 @@ class Animator {
     std::vector<Context> contexts_;
     std::vector<std::shared_ptr<AnimationTrack>> tracks_;
     std::vector<std::shared_ptr<AnimationGroup>> dueCompletions_;
-    int presentingModel_ = 0;
     // Once a host brackets frames: tracks started since the last frame, with the clock time then.
     bool framed_ = false;
     std::optional<double> frameTime_;

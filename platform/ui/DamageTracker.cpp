@@ -90,12 +90,8 @@ void DamageTracker::Fold() {
             gfx::Rect now = layer->ExtentInRoot();
             if (layer->animatedExtent_) region_.Add(*layer->animatedExtent_);
             region_.Add(now);
-            // The last frame settles every property at its model value. What is drawn changes
-            // beyond geometry while anything else animates, and once more as that stops.
-            bool painting = running && !layer->OnlyGeometryAnimates();
-            layer->TouchLook(running && !layer->LookIsAnimating(), true,
-                             !painting && !layer->paintAnimated_);
-            layer->paintAnimated_ = painting;
+            // The last frame settles every property at its model value.
+            layer->TouchLook(running && !layer->LookIsAnimating());
             if (running) {
                 layer->animatedExtent_ = now;
                 ++i;

@@ -12,13 +12,9 @@ Label::Label(const std::string& text) : Label() {
     text_ = text;
 }
 
-void Label::Invalidate(bool intrinsic, bool forSize) {
+void Label::Invalidate(bool intrinsic) {
     // Damaged while the old text is still laid out, so its whole extent is redrawn.
-    if (forSize) {
-        SetNeedsDisplayForSize();
-    } else {
-        SetNeedsDisplay();
-    }
+    SetNeedsDisplay();
     layout_.reset();
     intrinsic_.reset();
     if (intrinsic) InvalidateIntrinsicContentSize();

@@ -60,15 +60,14 @@ class Label : public View {
     gfx::Rect TextRect();
 
   protected:
-    void BoundsSizeDidChange() override { Invalidate(false, true); }
+    void BoundsSizeDidChange() override { Invalidate(false); }
     void TraitCollectionDidChange(const TraitCollection&) override { Invalidate(false); }
 
   private:
     gfx::AttributedString Content() const;
     std::unique_ptr<gfx::TextLayout> MakeLayout(double width, double scale, bool truncate) const;
     void Fit();
-    // `forSize`: the bounds changed size, nothing else.
-    void Invalidate(bool intrinsic, bool forSize = false);
+    void Invalidate(bool intrinsic);
 
     std::string text_;
     std::optional<gfx::AttributedString> attributed_;

@@ -12,8 +12,6 @@
 #include "platform/render/Transform.h"
 #include "platform/ui/Animatable.h"
 
-typedef struct _cairo_matrix cairo_matrix_t;
-
 namespace ui {
 
 class DamageTracker;
@@ -63,7 +61,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void SetBorderColor(const gfx::Color& color);
 
     // Shadow, drawn behind the content. Without a shadow path the rounded bounds are used.
-    const std::optional<gfx::Path>& ShadowPath() const { return shadowPath_; }
+    // (animatable: shadow path, see Shown).
+    const std::optional<gfx::Path>& ShadowPath() const { return shadowPath_.Model(); }
     void SetShadowPath(std::optional<gfx::Path> path);
     gfx::Point ShadowOffset() const { return shadowOffset_.Model(); }
     gfx::Point PresentedShadowOffset() const { return shadowOffset_.Presented(); }
@@ -100,33 +99,37 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Only `rect` (this layer's coordinates, origin at its top left) of the content changed:
     // only it is redrawn.
     void SetNeedsDisplay(const gfx::Rect& rect);
-    // The content follows the layer's new size (text laid out in its bounds): redrawn, and while
-    // an animation runs the size, a change of geometry as an outline that follows the size is.
-    void SetNeedsDisplayForSize();
     void RemoveAllAnimations();
     bool IsAnimating() const;
-    // Moved by hand (a page under the user's fingers): while set, its subtree is composited from
-    // bitmaps made whole, as when an animation moves it, instead of being drawn every frame.
-    // Clearing it redraws its extent, so the frame after shows it exactly.
+    // Moved by hand on whole device pixels (a page under the user's fingers): while set, its
+    // subtree gets its bitmap in the first frame that draws it rather than the second, since
+    // the frames after show it at the same sub-pixel phase.
     void SetDragged(bool dragged);
     bool IsDragged() const { return dragged_; }
-    // Likely to be moved or faded soon (a keypad's key): its subtree's bitmap is made at idle
-    // (Window::RenderIdle), so the first frame of such an animation composites it instead of
-    // drawing it. A change of its look leaves it stale as usual; a later idle makes it again.
+    // Likely to be redrawn as it is soon (a keypad's key beside one pressed, a key fading): its
+    // subtree's bitmap is made at idle (Window::RenderIdle). A change of its look leaves it
+    // stale as usual; a later idle makes it again.
     void SetCachedAtIdle(bool cached) { cachedAtIdle_ = cached; }
     bool IsCachedAtIdle() const { return cachedAtIdle_; }
     // Makes the subtree's bitmap as a frame drawing its origin at `origin` (device pixels of the
-    // target) at `scale` would, unless it has a good one. Only where it fits the layer cache's
-    // budget without dropping another. False when nothing was made.
-    bool MakeIdleBitmap(double scale, gfx::Point origin) const;
+    // target, whose bounds are `target`) at `scale` would, unless it has a good one. Only where it
+    // fits the layer cache's budget without dropping another. False when nothing was made.
+    bool MakeIdleBitmap(double scale, gfx::Point origin, const gfx::Rect& target) const;
 
-    // What one drawing pass skips and reuses: `deviceRegion` (device pixels of the target, null
-    // for everything) is where drawing is needed, layers wholly outside it are skipped; with
-    // `caching`, costly subtrees are composited from their cached bitmaps (LayerCache).
-    // Options reach the whole subtree.
+    // What one drawing pass skips and reuses. Options reach the whole subtree.
     struct RenderOptions {
+        // Where drawing is needed (device pixels of the target; null: everywhere): layers
+        // wholly outside are skipped. A band of a frame (gfx::BandPainter) has its own part.
         const std::vector<gfx::Rect>* deviceRegion = nullptr;
+        // Costly subtrees are composited from their bitmaps (LayerCache) where those show
+        // exactly what drawing them would.
         bool caching = false;
+        // With caching: the frame this drawing belongs to (its bands share it; a bitmap is made
+        // for a look drawn in an earlier frame too), the part of the target it redraws and the
+        // target's bounds (device pixels).
+        uint64_t frame = 0;
+        const std::vector<gfx::Rect>* frameRegion = nullptr;
+        gfx::Rect frameBounds{};
         // A layer whose background is known to be covered by what is drawn over it.
         const Layer* skipBackgroundOf = nullptr;
         // The opacity of a layer above that draws nothing but this one layer: applied here
@@ -142,6 +145,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // frame position (the canvas is in the superlayer's coordinates).
     void Render(gfx::Canvas& canvas) const;
     void Render(gfx::Canvas& canvas, const RenderOptions& options) const;
+    // A number for RenderOptions::frame, new at every call.
+    static uint64_t NewFrame();
 
     // Everything this layer and its sublayers may draw (shadows included), in its own
     // coordinates (presented values).
@@ -174,20 +179,23 @@ class Layer : public std::enable_shared_from_this<Layer> {
   protected:
     // The layer's own content, in its bounds coordinates (after background, before sublayers).
     virtual void DrawContent(gfx::Canvas& canvas) const;
+    // An animation of the content runs (a shape's path); RemoveAllAnimations ends it.
+    virtual bool ContentIsAnimating() const { return false; }
+    virtual void RemoveContentAnimations() {}
+    // An outline as drawn at this moment, such as a shadow path or a shape's path, set for the
+    // layer's size at rest (a mask's: the masked layer's): while the path animates between two
+    // paths of the same elements (a rounded rectangle resized), each point moves in step with
+    // the animation; while only the size runs (a path whose elements changed, or one set
+    // outside the animation), the path as set is scaled by that size now over the size at rest.
+    gfx::Path Shown(const Animatable<gfx::Path>& path) const;
+    template <typename T>
+    void Change(Animatable<T>& property, const T& value, bool moveOnly);
 
     // Every change that can alter pixels calls this before it takes effect: the layer's extent
     // as drawn is damaged, the extent after the change is damaged with the next frame, and
     // cached bitmaps of the changed subtrees are dropped. `moveOnly`: the change moves or fades
     // the layer as a whole, so its own cached bitmap stays good.
-    // `geometry`: the change is to where or how large something is (a frame, or an outline,
-    // offset or blur that follows a size); made under an animation, a bitmap of the subtree at
-    // another size still shows it, stretched.
-    void WillChange(bool moveOnly = false, bool geometry = false);
-    // An outline that follows the layer's size changes (a shadow path, a corner radius, a
-    // shape's path).
-    void WillReshape();
-    // The outline its content is drawn along, when it has one (a shape's path).
-    virtual const gfx::Path* ContentOutline() const { return nullptr; }
+    void WillChange(bool moveOnly = false);
 
   private:
     friend class DamageTracker;
@@ -203,30 +211,28 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // A rectangle that this layer, drawn now, covers with opaque pixels of its own background or
     // of its sublayers' down `depth` levels, in its own coordinates (empty when none is known).
     gfx::Rect OpaqueCover(const RenderOptions& options, double scale, int depth) const;
-    // `stretched`: the bitmap shows the subtree as it rests after its animations (at its model
-    // size), and `rest` maps it onto the canvas. `earlier`: with `stretched`, the bitmap is
-    // instead the one of its look at an earlier size, found good by the caller; nothing is made.
-    bool RenderCached(gfx::Canvas& canvas, double opacity, const RenderOptions& options,
-                      const cairo_matrix_t* rest, bool stretched = false,
-                      bool earlier = false) const;
-    // Draws the subtree into a new bitmap of device pixels [x0, x1) × [y0, y1), its origin at
-    // the sub-pixel phase given, and stores it in the layer cache (false when it is not kept).
+    // Composites the subtree from its bitmap where that shows exactly what drawing it would
+    // (LayerCache); false: draw it.
+    bool Composite(gfx::Canvas& canvas, double opacity, const RenderOptions& options) const;
+    // Where the subtree's bitmap lies: the whole device pixels its extent covers, relative to the
+    // origin's whole pixel, when its origin is drawn at that sub-pixel phase, at `scale` pixels a
+    // point.
     struct BitmapPlace {
         double scale, phaseX, phaseY;
         int x0, y0, x1, y1;
+        size_t Bytes() const;
+        // With the origin's whole pixel at (wholeX, wholeY), within `target` (device pixels;
+        // empty: anywhere).
+        bool Inside(double wholeX, double wholeY, const gfx::Rect& target) const;
     };
-    bool MakeBitmap(const BitmapPlace& place, uint64_t version, bool rest, bool cut) const;
-    // Condenses what the paint version leaves out, as presented: the sizes, places and outlines
-    // in the subtree (its own size, not its place). Two equal prints at one paint version are
-    // one look.
-    uint64_t GeometryPrint() const;
+    BitmapPlace PlaceAt(double scale, double phaseX, double phaseY) const;
+    // Draws the subtree into a new bitmap there and keeps it in the layer cache (false when it
+    // is not kept).
+    bool MakeBitmap(const BitmapPlace& place) const;
     gfx::Rect WorkOutVisualExtent() const;
-    // Its frame's size runs through an animation.
-    bool IsResizing() const;
-    // This layer or one it is drawn in moves, scales or scrolls under a running animation, or is
-    // dragged.
-    bool IsMovedByAnimation() const;
     bool IsCostly() const;
+    // Dragged, or moved by an animation of its own or of a layer above (not resized).
+    bool IsMovedAsAWhole() const;
     // It draws nothing of its own and has one visible sublayer: its opacity can go to that one.
     bool OnlyPassesOpacity() const;
     // Sublayers back to front: by z-position, equal ones in insertion order.
@@ -237,16 +243,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
     DamageTracker* Tracker() const;
     // Maps a rectangle of this layer's coordinates into its parent's (presented values).
     gfx::Rect ToParent(const gfx::Rect& r) const;
-    template <typename T>
-    void Change(Animatable<T>& property, const T& value, bool moveOnly, bool geometry = false);
+    // The shadow path as drawn now (see Shown); none without one.
+    std::optional<gfx::Path> ShownShadowPath() const;
     // An animation of this layer changes its own look, not only where it is or its opacity.
     bool LookIsAnimating() const;
-    // Its running animations change nothing but its geometry (frame, shadow offset and blur).
-    bool OnlyGeometryAnimates() const;
     // Counts a change of the look of every subtree this layer is in (and its own, unless it only
-    // moves or fades). `progress`: an animation's step, which leaves the look at rest alone.
-    // `geometry`: a change of geometry made by an animation, which leaves the paint version.
-    void TouchLook(bool moveOnly, bool progress = false, bool geometry = false);
+    // moves or fades).
+    void TouchLook(bool moveOnly);
 
     Animatable<gfx::Rect> frame_;
     Animatable<gfx::Point> boundsOrigin_;
@@ -258,7 +261,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::shared_ptr<Layer> mask_;
     double borderWidth_ = 0;
     gfx::Color borderColor_ = gfx::Color::Black();
-    std::optional<gfx::Path> shadowPath_;
+    Animatable<std::optional<gfx::Path>> shadowPath_;
     Animatable<gfx::Point> shadowOffset_{gfx::Point{0, -3}};
     Animatable<double> shadowRadius_{3.0};
     Animatable<double> shadowOpacity_{0.0};
@@ -280,19 +283,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool dragged_ = false;
     bool cachedAtIdle_ = false;
     bool animationListed_ = false;
-    // At the last frame, an animation of more than its geometry ran (DamageTracker::Fold).
-    bool paintAnimated_ = false;
     std::optional<gfx::Rect> animatedExtent_;
     uint64_t lookVersion_ = 1;
-    // The same, without the steps of animations: the look the subtree will have at rest.
-    uint64_t restVersion_ = 1;
-    // The same, without changes of geometry made by animations: a bitmap made at another size
-    // shows the subtree stretched while this stays.
-    uint64_t paintVersion_ = 1;
-    // A subtree is cached on its second draw at the same look and sub-pixel phase, not on its
-    // first.
-    mutable uint64_t drawnVersion_ = 0;
-    mutable double drawnPhaseX_ = -1, drawnPhaseY_ = -1;
+    // A subtree gets its bitmap when a second frame draws it with the same look at the same
+    // scale and sub-pixel phase: what the last frame that drew it drew.
+    mutable uint64_t drawnVersion_ = 0, drawnFrame_ = 0;
+    mutable double drawnScale_ = 0, drawnPhaseX_ = -1, drawnPhaseY_ = -1;
     // Its last drawing drew no content of its own, only background and sublayers (a plain view);
     // unknown, so false, until it is drawn.
     mutable bool drewNoContent_ = false;

@@ -159,15 +159,6 @@ void LayerCache::Drop(const Layer* layer) {
 
 void LayerCache::Clear() {
     while (!map_.empty()) Erase(map_.begin());
-    shareFrame_ = -1;
-    shareTaken_ = 0;
-}
-
-bool LayerCache::TakeFrameShare(size_t bytes, double now, size_t share) {
-    if (now != shareFrame_) shareFrame_ = now, shareTaken_ = 0;
-    if (shareTaken_ > 0 && shareTaken_ + bytes > share) return false;
-    shareTaken_ += bytes;
-    return true;
 }
 
 void LayerCache::SetBudget(size_t bytes) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/render/PixelArena.h"
-#include "platform/render/Size.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -19,8 +18,8 @@ class Layer;
 // Device-pixel bitmaps of costly layer subtrees (shadows, many sublayers), so that a subtree
 // whose look did not change is composited instead of drawn. An entry belongs to one layer at one
 // device scale and is good for one look version (Layer::LookVersion) and one sub-pixel phase of
-// the layer's origin, so compositing it copies whole pixels. Kept under a byte budget, least
-// recently used first out. Main thread only.
+// the layer's origin: compositing it copies whole pixels, the ones drawing the subtree there
+// gives. Kept under a byte budget, least recently used first out. Main thread only.
 class LayerCache {
   public:
     struct Entry {
@@ -29,14 +28,8 @@ class LayerCache {
         double phaseX = 0, phaseY = 0;  // fraction of a pixel of the layer origin
         int offsetX = 0, offsetY = 0;   // surface origin from the origin's whole pixel
         int width = 0, height = 0;
-        bool cut = false;  // cut by the edge of the target it was made on: good only there
         size_t bytes = 0;
         bool opaque = false;  // every pixel fully covered: it can replace what is below
-        bool rest = false;    // the look at rest (version counts Layer's rest version)
-        // The layer's size it was made at, and its look apart from animated geometry then.
-        gfx::Size size;
-        uint64_t paintVersion = 0;
-        uint64_t geometry = 0;  // Layer::GeometryPrint then
     };
 
     static LayerCache& Shared();
@@ -68,11 +61,8 @@ class LayerCache {
     void Drop(const Layer* layer);
     // Drops the layer's entry at `scale` (a new one is about to be made).
     void Drop(const Layer* layer, double scale);
-    // Drops every entry, and forgets what this frame made.
+    // Drops every entry.
     void Clear();
-    // Takes `bytes` from the share of frame `now` (a clock time) for bitmaps that can wait for
-    // a later frame; the first one of a frame always fits. False: past the share.
-    bool TakeFrameShare(size_t bytes, double now, size_t share);
 
     // Bitmaps larger than this are never kept: the subtree is drawn directly. A whole 2× window
     // of a large desktop fits, so a full redraw of a resting window is one copy.
@@ -106,8 +96,6 @@ class LayerCache {
     std::list<Key> lru_;  // most recently used first
     size_t bytes_ = 0;
     size_t budget_ = 64u << 20;
-    double shareFrame_ = -1;
-    size_t shareTaken_ = 0;
     bool enabled_ = true;
     // Pixel memory of dropped surfaces, kept for new ones up to this many bytes.
     static constexpr size_t kPoolBytes = 24u << 20;

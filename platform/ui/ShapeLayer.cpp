@@ -3,9 +3,7 @@
 namespace ui {
 
 void ShapeLayer::SetPath(gfx::Path path) {
-    if (path == path_) return;
-    WillReshape();
-    path_ = std::move(path);
+    Change(path_, std::move(path), false);
 }
 
 void ShapeLayer::SetFillColor(std::optional<gfx::Color> color) {
@@ -52,16 +50,18 @@ void ShapeLayer::SetLineJoin(gfx::StrokeStyle::LineJoin join) {
 }
 
 gfx::Rect ShapeLayer::ContentExtent() const {
-    if (path_.IsEmpty()) return {};
+    gfx::Path path = ShownPath();
+    if (path.IsEmpty()) return {};
     // A stroke reaches half its width out; a mitred corner a little more.
     double out = stroke_ ? lineWidth_ * 2 + 1 : 1;
-    return path_.Bounds().InsetBy(-out, -out);
+    return path.Bounds().InsetBy(-out, -out);
 }
 
 void ShapeLayer::DrawContent(gfx::Canvas& canvas) const {
-    if (path_.IsEmpty()) return;
-    if (fill_ && path_.HasArea()) canvas.FillPath(path_, *fill_);
-    if (stroke_) canvas.StrokePath(path_, *stroke_, lineWidth_, style_);
+    gfx::Path path = ShownPath();
+    if (path.IsEmpty()) return;
+    if (fill_ && path.HasArea()) canvas.FillPath(path, *fill_);
+    if (stroke_) canvas.StrokePath(path, *stroke_, lineWidth_, style_);
 }
 
 }  // namespace ui

@@ -12,8 +12,11 @@ namespace ui {
 // path that encloses no area is never filled.
 class ShapeLayer : public Layer {
   public:
-    const gfx::Path& GetPath() const { return path_; }
+    // As set (animatable: see Layer::Shown).
+    const gfx::Path& GetPath() const { return path_.Model(); }
     void SetPath(gfx::Path path);
+    // The path as drawn now.
+    gfx::Path ShownPath() const { return Shown(path_); }
     std::optional<gfx::Color> FillColor() const { return fill_; }
     void SetFillColor(std::optional<gfx::Color> color);
     std::optional<gfx::Color> StrokeColor() const { return stroke_; }
@@ -31,10 +34,11 @@ class ShapeLayer : public Layer {
 
   protected:
     void DrawContent(gfx::Canvas& canvas) const override;
-    const gfx::Path* ContentOutline() const override { return &path_; }
+    bool ContentIsAnimating() const override { return path_.IsAnimating(); }
+    void RemoveContentAnimations() override { path_.RemoveAnimation(); }
 
   private:
-    gfx::Path path_;
+    Animatable<gfx::Path> path_;
     std::optional<gfx::Color> fill_ = gfx::Color::Black();
     std::optional<gfx::Color> stroke_;
     double lineWidth_ = 1;

@@ -200,13 +200,9 @@ void TextEditor<Base>::UserChanged() {
 }
 
 template <class Base>
-void TextEditor<Base>::Changed(bool restartBlink, bool forSize) {
+void TextEditor<Base>::Changed(bool restartBlink) {
     layout_.reset();
-    if (forSize) {
-        this->SetNeedsDisplayForSize();
-    } else {
-        this->SetNeedsDisplay();
-    }
+    this->SetNeedsDisplay();
     if (!editing_) {
         SettleScroll();
         return;

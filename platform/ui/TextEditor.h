@@ -78,7 +78,7 @@ class TextEditor : public Base {
     // Whatever enters passes `filter`; `multiLine` picks the key commands of several lines.
     TextEditor(TextBuffer::Filter filter, bool multiLine);
 
-    void BoundsSizeDidChange() override { Changed(false, true); }
+    void BoundsSizeDidChange() override { Changed(false); }
     void TraitCollectionDidChange(const TraitCollection&) override { Changed(false); }
 
     // ---- Hooks of the form ----
@@ -107,8 +107,7 @@ class TextEditor : public Base {
     // After a change of the text by the user, or of anything shown (restarting the blink when
     // the caret moved).
     void UserChanged();
-    // `forSize`: only the bounds changed size.
-    void Changed(bool restartBlink, bool forSize = false);
+    void Changed(bool restartBlink);
     // The shown text (with a composition) laid out.
     gfx::TextLayout& Layout();
     size_t IndexAt(gfx::Point p);

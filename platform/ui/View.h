@@ -115,7 +115,6 @@ class View : public Responder, public LayoutItem {
     Color EffectiveTintColor() const;
     virtual void TintColorDidChange() {}
     void SetNeedsDisplay() { layer_->SetNeedsDisplay(); }
-    void SetNeedsDisplayForSize() { layer_->SetNeedsDisplayForSize(); }
     // Only `rect` (bounds coordinates) changed: the next frame repaints only that.
     void SetNeedsDisplay(const gfx::Rect& rect) {
         layer_->SetNeedsDisplay(rect.Offset(-Bounds().X(), -Bounds().Y()));

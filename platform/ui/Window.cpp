@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/render/BandPainter.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/EditMenu.h"
 #include "platform/ui/KeyModifiers.h"
@@ -485,7 +486,27 @@ void Window::Render(gfx::Canvas& canvas) {
     Layer::ExtentScope extents;
     // Cached bitmaps are checked against the looks as of now.
     damage_->Fold();
-    Draw(canvas, nullptr);
+    Paint(canvas, {DeviceRect(canvas, {{0, 0}, Bounds().size})});
+}
+
+gfx::Rect Window::DeviceRect(const gfx::Canvas& canvas, const gfx::Rect& r) const {
+    double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
+    cairo_user_to_device(canvas.Cairo(), &x0, &y0);
+    cairo_user_to_device(canvas.Cairo(), &x1, &y1);
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+void Window::Paint(gfx::Canvas& canvas, const std::vector<gfx::Rect>& device) {
+    Layer::RenderOptions frame;
+    frame.caching = LayerCache::Shared().IsEnabled();
+    frame.frame = Layer::NewFrame();
+    frame.frameRegion = &device;
+    frame.frameBounds = DeviceRect(canvas, {{0, 0}, Bounds().size});
+    gfx::BandPainter::Paint(canvas, device, [&](gfx::Canvas& band, const auto& rects) {
+        Layer::RenderOptions options = frame;
+        options.deviceRegion = &rects;
+        Draw(band, options);
+    });
 }
 
 DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
@@ -495,21 +516,9 @@ DamageRegion Window::RenderDamage(gfx::Canvas& canvas) {
     for (const gfx::Rect& r : region.Rects()) changed.Add(r);
     if (region.IsEmpty()) return changed;
     idleDone_ = false;
-    cairo_t* cr = canvas.Cairo();
     std::vector<gfx::Rect> device;
-    canvas.Save();
-    cairo_new_path(cr);
-    for (const gfx::Rect& r : region.Rects()) {
-        cairo_rectangle(cr, r.X(), r.Y(), r.Width(), r.Height());
-        double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
-        cairo_user_to_device(cr, &x0, &y0);
-        cairo_user_to_device(cr, &x1, &y1);
-        device.push_back(
-            {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
-    }
-    cairo_clip(cr);
-    Draw(canvas, &device);
-    canvas.Restore();
+    for (const gfx::Rect& r : region.Rects()) device.push_back(DeviceRect(canvas, r));
+    Paint(canvas, device);
     return changed;
 }
 
@@ -550,6 +559,8 @@ bool Window::RenderIdle(double seconds, const std::function<bool()>& interrupted
     double scale = traits_.displayScale > 0 ? traits_.displayScale : 1;
     std::vector<IdleLayer> layers;
     CollectIdleLayers(GetLayer(), {0, 0}, scale, layers);
+    gfx::Rect device{0, 0, std::round(Bounds().Width() * scale),
+                     std::round(Bounds().Height() * scale)};
     bool made = false;
     auto stop = [&] {
         return std::chrono::steady_clock::now() >= end || (interrupted && interrupted());
@@ -558,7 +569,7 @@ bool Window::RenderIdle(double seconds, const std::function<bool()>& interrupted
         if (made && stop()) return true;
         // One outside the window (scrolled away) waits until it shows.
         if (!l.layer->ExtentInRoot().Intersects(Bounds())) continue;
-        made = l.layer->MakeIdleBitmap(scale, l.origin) || made;
+        made = l.layer->MakeIdleBitmap(scale, l.origin, device) || made;
     }
     // Memory for the next bitmap that fits no gap, touched now rather than in a frame.
     if (made && stop()) return true;
@@ -567,8 +578,7 @@ bool Window::RenderIdle(double seconds, const std::function<bool()>& interrupted
     return false;
 }
 
-void Window::Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion) {
-    Layer::RenderOptions options{deviceRegion, LayerCache::Shared().IsEnabled()};
+void Window::Draw(gfx::Canvas& canvas, Layer::RenderOptions options) {
     canvas.Save();
     if (CoveredBySubview()) {
         options.skipBackgroundOf = &GetLayer();

@@ -175,9 +175,13 @@ class Window : public View, public MenuHost {
     bool HandlePresentationKey(const Press& press);
     bool HandleMenuKeys(const Press& press);
     bool CoveredBySubview() const;
-    // Draws the whole window (or the damaged device region), beside the view's own Draw.
+    // `r` (window points) in the canvas's device pixels.
+    gfx::Rect DeviceRect(const gfx::Canvas& canvas, const gfx::Rect& r) const;
+    // Draws the device pixels `device` of the canvas as one frame, in bands at once.
+    void Paint(gfx::Canvas& canvas, const std::vector<gfx::Rect>& device);
+    // One band of a frame: the background, then the root layer (beside the view's own Draw).
     using View::Draw;
-    void Draw(gfx::Canvas& canvas, const std::vector<gfx::Rect>* deviceRegion);
+    void Draw(gfx::Canvas& canvas, Layer::RenderOptions options);
 
     std::shared_ptr<ViewController> root_;
     std::shared_ptr<TouchDispatcher> dispatcher_;

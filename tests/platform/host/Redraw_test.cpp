@@ -10,36 +10,15 @@
 #include "platform/ui/DisplayLink.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayerCache.h"
+#include "tests/platform/host/FrameCompare.h"
 #include "tests/platform/host/Keypad.h"
 
 namespace {
 
 using testing_keypad::Keypad;
 
-struct Difference {
-    int worst = 0;         // largest difference of one channel (premultiplied bytes)
-    int over1 = 0;         // pixels with a channel off by more than one unit
-    int atX = 0, atY = 0;  // where the worst is
-};
-
-Difference Compare(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    cairo_surface_flush(a.Surface());
-    cairo_surface_flush(b.Surface());
-    const unsigned char* pa = cairo_image_surface_get_data(a.Surface());
-    const unsigned char* pb = cairo_image_surface_get_data(b.Surface());
-    int stride = cairo_image_surface_get_stride(a.Surface());
-    Difference diff;
-    for (int y = 0; y < a.PixelHeight(); ++y) {
-        for (int x = 0; x < a.PixelWidth(); ++x) {
-            int d = 0;
-            for (int c = 0; c < 4; ++c)
-                d = std::max(d, std::abs(pa[y * stride + x * 4 + c] - pb[y * stride + x * 4 + c]));
-            if (d > 1) ++diff.over1;
-            if (d > diff.worst) diff = {d, diff.over1, x, y};
-        }
-    }
-    return diff;
-}
+using frametest::Compare;
+using frametest::Difference;
 
 // Two frames that should show the same: off by at most a few units on a few pixels. A cached
 // subtree is composited as one image, so its layers' 8-bit roundings fall in another order than
@@ -47,22 +26,18 @@ Difference Compare(const gfx::Bitmap& a, const gfx::Bitmap& b) {
 // a shade differently along its antialiased edge. A missed damage is off by far more.
 // Where a rounded clip's antialiased edge crosses a shape's own, the two coverages combine a few
 // units further apart when the redrawn region cuts the clip too (`worst`).
-void ExpectSame(const gfx::Bitmap& a, const gfx::Bitmap& b, int step, int worst = 3) {
+// A subtree faded from its bitmap rounds its pixels once more than one drawn with the opacity
+// passed down to its layer: a few units over its whole area (`over1`).
+void ExpectSame(const gfx::Bitmap& a, const gfx::Bitmap& b, int step, int worst = 3,
+                int over1 = 64) {
     Difference d = Compare(a, b);
     EXPECT_LE(d.worst, worst) << "step " << step << " at pixel " << d.atX << "," << d.atY;
-    EXPECT_LE(d.over1, 64) << "step " << step;
+    EXPECT_LE(d.over1, over1) << "step " << step;
 }
 
 // The whole window drawn without any cached bitmap: what every frame must match.
 std::unique_ptr<gfx::Bitmap> ReferenceFrame(host::HeadlessHost& h) {
-    ui::Window& w = h.GetWindow();
-    w.LayoutIfNeeded();
-    auto bmp = std::make_unique<gfx::Bitmap>(h.Frame()->PixelWidth(), h.Frame()->PixelHeight(),
-                                             h.Frame()->Scale());
-    gfx::Canvas canvas(*bmp);
-    canvas.FillRect(w.Bounds(), w.BackgroundColor()->Resolved(w.Traits().style).WithAlpha(1));
-    w.GetLayer().Render(canvas, ui::Layer::RenderOptions{nullptr, false});
-    return bmp;
+    return frametest::FromScratch(h);
 }
 
 bool Inside(const gfx::Rect& r, const gfx::Rect& box) {
@@ -343,12 +318,10 @@ TEST_P(RedrawConsistency, IncrementalFramesEqualFullRenders) {
         h.Advance(steps[pick(4)]);
         h.RenderFrame();
         // The incremental frame equals a full render of the same state, and both equal the window
-        // drawn without cached bitmaps (while an animation moves layers, their bitmaps are
-        // composited on the nearest whole pixel: only at rest is that the same).
+        // drawn without cached bitmaps, at rest and while animations run.
         auto full = h.Render();
         ExpectSame(*h.Frame(), *full, step);
-        if (!caching || !ui::Animator::Shared().HasRunningAnimations())
-            ExpectSame(*full, *ReferenceFrame(h), step);
+        ExpectSame(*full, *ReferenceFrame(h), step);
         if (HasFailure()) break;
     }
     ui::LayerCache::Shared().SetEnabled(true);
@@ -483,47 +456,41 @@ struct ShownPanel {
     std::shared_ptr<ui::View> panel;
 };
 
-// Animations that only move, fade or scale a subtree composite one bitmap of it every frame
-// (made at its resting scale, placed on the nearest whole pixel) instead of drawing it again:
-// a popover zooming in and fading, a block of keys sliding. No frame shows anything stale (each
-// equals a full render), the inside of the subtree shows as drawn, and the frame after the
-// animation equals the window drawn without bitmaps.
-TEST(Redraw, ASubtreeMovedByAnAnimationIsCompositedFromOneBitmap) {
-    for (bool zoom : {true, false}) {
-        SCOPED_TRACE(zoom ? "zoom" : "slide");
+// Animations that move, fade or scale a subtree show it as drawing it there does: a popover
+// zooming in and fading, a block of keys sliding by fractions of a pixel, each frame equals the
+// window drawn without bitmaps (a bitmap made at rest is composited only where it lands on the
+// same sub-pixel phase and scale: fading alone). The frame after the animation equals it too.
+TEST(Redraw, ASubtreeMovedByAnAnimationIsDrawnWhereItIsEachFrame) {
+    for (const char* how : {"zoom", "slide", "fade"}) {
+        SCOPED_TRACE(how);
         ShownPanel shown({300, 200}, {60, 40, 160, 110});
         host::HeadlessHost& h = shown.h;
         auto& panel = shown.panel;
-        if (zoom) {
+        // At rest, its second drawing makes its bitmap.
+        h.GetWindow().Damage().AddAll();
+        h.RenderFrame();
+        auto* rest = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+        ASSERT_NE(rest, nullptr);
+        cairo_surface_t* bitmap = rest->surface;
+        if (std::string(how) == "zoom") {
             panel->SetTransform(gfx::Transform::Scale(0.95, 0.95));
             ui::Animator::Animate(0.2, [&] { panel->SetTransform(gfx::Transform()); });
-        } else {
+        } else if (std::string(how) == "slide") {
             ui::Animator::Animate(0.2, [&] {
                 panel->SetFrame(panel->Frame().Offset(23.7, 11.3));
                 panel->SetAlpha(0.6);
             });
+        } else {
+            ui::Animator::Animate(0.2, [&] { panel->SetAlpha(0.4); });
         }
-        cairo_surface_t* bitmap = nullptr;
         for (int step = 0; step < 10; ++step) {
             h.Advance(1.0 / 60);
             h.RenderFrame();
-            // Its second drawing makes the bitmap; every later frame composites that same one.
+            ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
             auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
-            if (step == 0) continue;
-            ExpectSame(*h.Frame(), *h.Render(), step);
+            // Its bitmap at rest stays for the end; fading, it is what every frame composites.
             ASSERT_NE(entry, nullptr) << "step " << step;
-            if (!bitmap) bitmap = entry->surface;
             EXPECT_EQ(entry->surface, bitmap) << "step " << step;
-            auto reference = ReferenceFrame(h);
-            // The panel's paper between two lines and the middle of a line, where they are now.
-            gfx::Rect f = panel->GetLayer().PresentedFrame();
-            gfx::Transform t = panel->GetLayer().PresentedTransform();
-            for (double y : {50.0, 36.5}) {
-                gfx::Point p = t.Apply({0, y - f.Height() / 2});
-                p = {p.x + f.MidX(), p.y + f.MidY()};
-                EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 2)
-                    << "step " << step << " y " << y;
-            }
         }
         for (int step = 0; step < 3; ++step) {
             h.Advance(0.1);
@@ -541,104 +508,22 @@ TEST(Redraw, ASubtreesNewBitmapTakesTheMemoryOfItsOldOne) {
     ShownPanel shown({300, 200}, {60, 40, 160, 110});
     host::HeadlessHost& h = shown.h;
     auto& panel = shown.panel;
-    auto slide = [&](double dx) {
-        ui::Animator::Animate(0.2, [&] { panel->SetFrame(panel->Frame().Offset(dx, 0)); });
-        unsigned char* memory = nullptr;
-        for (int step = 0; step < 4; ++step) {
-            h.Advance(1.0 / 60);
-            h.RenderFrame();
-            ExpectSame(*h.Frame(), *h.Render(), step);
-            if (auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2))
-                memory = cairo_image_surface_get_data(entry->surface);
-        }
-        h.Advance(0.3);
+    // Drawn in a second frame as it is, it gets its bitmap.
+    auto redraw = [&] {
+        h.GetWindow().Damage().AddAll();
         h.RenderFrame();
-        return memory;
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), 0);
+        auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
+        return entry ? cairo_image_surface_get_data(entry->surface) : nullptr;
     };
-    unsigned char* first = slide(20.5);
+    unsigned char* first = redraw();
     ASSERT_NE(first, nullptr);
     panel->SetBackgroundColor(ui::Color::Rgb(230, 240, 250));
     h.RunTurn();
     h.RenderFrame();
-    unsigned char* second = slide(-20.5);
+    unsigned char* second = redraw();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second, first);
-}
-
-// A subtree resized by an animation (a key of a keypad relaying out) is composited from one
-// bitmap of its look at rest, stretched to its size of the frame, instead of being drawn again
-// every frame: no frame shows anything stale, its inside shows where a full drawing puts it,
-// and the frame after the animation takes that bitmap as the exact look.
-TEST(Redraw, ASubtreeResizedByAnAnimationIsStretchedFromItsLookAtRest) {
-    ShownPanel shown({300, 240}, {40, 30, 160, 110});
-    host::HeadlessHost& h = shown.h;
-    auto& panel = shown.panel;
-    double grow = 1.25;
-    ui::Animator::Animate(0.2, [&] {
-        panel->SetFrame({50.5, 35, 160 * grow, 110 * grow});
-        for (auto& line : panel->Subviews()) {
-            gfx::Rect f = line->Frame();
-            line->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
-        }
-    });
-    cairo_surface_t* bitmap = nullptr;
-    for (int step = 0; step < 11; ++step) {
-        h.Advance(1.0 / 60);
-        h.RenderFrame();
-        auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
-        if (step == 0) continue;
-        ExpectSame(*h.Frame(), *h.Render(), step);
-        ASSERT_NE(entry, nullptr) << "step " << step;
-        EXPECT_TRUE(entry->rest) << "step " << step;
-        if (!bitmap) bitmap = entry->surface;
-        EXPECT_EQ(entry->surface, bitmap) << "step " << step;
-        auto reference = ReferenceFrame(h);
-        // The paper between two lines and the middle of a line, where a full drawing has them.
-        gfx::Rect f = panel->GetLayer().PresentedFrame();
-        double k = f.Height() / 110;
-        for (double y : {24.0, 36.5}) {
-            gfx::Point p{f.X() + 70 * k, f.Y() + y * k};
-            EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
-                << "step " << step << " y " << y;
-        }
-    }
-    for (int step = 0; step < 3; ++step) {
-        h.Advance(0.1);
-        h.RenderFrame();
-    }
-    // The bitmap at rest is now the panel's exact one, and the window equals a drawing without.
-    auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->rest);
-    EXPECT_EQ(entry->surface, bitmap);
-    ExpectSame(*h.Frame(), *ReferenceFrame(h), 11);
-    ExpectSame(*h.Render(), *ReferenceFrame(h), 12);
-}
-
-// The stretched look at rest is sampled at the nearest pixel, not filtered: inside the panel every
-// pixel of a frame is the paper's or a line's colour as drawn, never a blend of the two.
-TEST(Redraw, AStretchedLookAtRestShowsItsOwnPixels) {
-    ShownPanel shown({300, 240}, {40, 30, 160, 110});
-    host::HeadlessHost& h = shown.h;
-    auto& panel = shown.panel;
-    uint32_t paper = PixelAt(*h.Frame(), {120, 30 + 5}), line = PixelAt(*h.Frame(), {120, 30 + 11});
-    ASSERT_NE(paper, line);
-    ui::Animator::Animate(0.2, [&] { panel->SetFrame({40, 30, 160 * 1.25, 110 * 1.25}); });
-    for (int step = 0; step < 8; ++step) {
-        h.Advance(1.0 / 60);
-        h.RenderFrame();
-        if (step == 0) continue;
-        auto* entry = ui::LayerCache::Shared().Find(&panel->GetLayer(), 2);
-        ASSERT_NE(entry, nullptr) << "step " << step;
-        ASSERT_TRUE(entry->rest) << "step " << step;
-        gfx::Rect f = panel->GetLayer().PresentedFrame();
-        ASSERT_GT(f.Width(), 161) << "step " << step;
-        for (double y = f.Y() + 2; y < f.MaxY() - 2; y += 0.5) {
-            uint32_t p = PixelAt(*h.Frame(), {f.MidX(), y});
-            EXPECT_TRUE(p == paper || p == line)
-                << "step " << step << " y " << y << std::hex << " " << p;
-        }
-    }
 }
 
 // A row that counts how often it is drawn.
@@ -654,276 +539,60 @@ class CountingRow : public ui::View {
     int* draws_;
 };
 
-// A subtree whose resizing ends while an animation above still moves it (a key whose keyboard
-// slides on) goes on from its look at rest, composited where it lands: it is not drawn again for
-// a frame to make a new bitmap. The frames equal full renders.
-TEST(Redraw, ASubtreeResizedThenStillMovedKeepsItsLookAtRest) {
-    ui::LayerCache& cache = ui::LayerCache::Shared();
-    cache.Clear();
-    size_t budget = cache.Budget();
-    cache.SetBudget(size_t{1} << 20);  // the panel's bitmap, not the whole sliding row's
-    host::HeadlessHost h(host::HostOptions::Sized({320, 240}, 2));
-    h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-    auto row = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 240});
-    row->SetBackgroundColor(ui::Color::WhiteColor());
-    h.GetWindow().AddSubview(row);
-    auto panel = MakePanel({40, 30, 160, 110});
-    int draws = 0;
-    auto mark = std::make_shared<CountingRow>(&draws);
-    mark->SetFrame({20, 80, 60, 20});
-    panel->AddSubview(mark);
-    row->AddSubview(panel);
-    h.RunTurn();
-    h.RenderFrame();
-    ui::Animator::Animate(0.3, [&] { row->SetFrame({30.25, 10, 320, 240}); });
-    ui::Animator::Animate(0.1, [&] { panel->SetFrame({40, 30, 190, 120}); });
-    h.Advance(1.0 / 60);
-    h.RenderFrame();  // makes the look at rest
-    for (int step = 1; step < 16; ++step) {
-        draws = 0;
-        h.Advance(1.0 / 60);
-        h.RenderFrame();
-        ASSERT_TRUE(row->GetLayer().IsAnimating()) << "step " << step;
-        EXPECT_EQ(draws, 0) << "step " << step;
-        ExpectSame(*h.Frame(), *h.Render(), step);
-    }
-    cache.SetBudget(budget);
-}
-
-// A row of one colour that counts how often it is drawn.
-class PaintedRow : public ui::View {
-  public:
-    explicit PaintedRow(int* draws) : draws_(draws) {}
-    void SetColor(gfx::Color color) {
-        color_ = color;
-        SetNeedsDisplay();
-    }
-    void Draw(gfx::Canvas& canvas, const gfx::Rect& bounds) override {
-        ++*draws_;
-        canvas.FillRect(bounds, color_);
-    }
-
-  private:
-    int* draws_;
-    gfx::Color color_ = gfx::Color::Rgb(40, 90, 200);
-};
-
-// A panel (MakePanel, its shadow inside the window) holding a row that counts its drawings, in a
-// 400 × 300 window at 2×, drawn twice: the second drawing makes the panel's bitmap. The layer
-// cache starts empty and gets its budget back at the end.
-struct PanelWithRow {
-    PanelWithRow() : h(host::HostOptions::Sized({400, 300}, 2)) {
-        cache.Clear();
-        h.GetWindow().SetBackgroundColor(ui::Color::WhiteColor());
-        panel = MakePanel({60, 60, 160, 110});
-        mark = std::make_shared<PaintedRow>(&draws);
-        mark->SetFrame({20, 90, 60, 12});
-        panel->AddSubview(mark);
-        h.GetWindow().AddSubview(panel);
+// A subtree resized by an animation (a key of a keypad relaying out, a panel growing with a
+// label in it) shows every frame at that frame's size, as drawing it from scratch does: its parts
+// are drawn where the frame puts them (a row inside is drawn every frame), nothing is stretched
+// from a bitmap of another size (the label's text keeps its shape), and nothing is left stale.
+// Whether or not its bitmap from before the resize is kept.
+TEST(Redraw, ASubtreeResizedByAnAnimationIsDrawnAtEachFramesSize) {
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a bitmap kept" : "no bitmap");
+        // Its shadow inside the window: a bitmap at rest is made only there.
+        ShownPanel shown({300, 240}, {40, 40, 160, 110});
+        host::HeadlessHost& h = shown.h;
+        auto& panel = shown.panel;
+        int draws = 0;
+        auto row = std::make_shared<CountingRow>(&draws);
+        row->SetFrame({20, 90, 60, 12});
+        panel->AddSubview(row);
+        auto label = std::make_shared<ui::Label>("Note 12");
+        label->SetFrame({20, 40, 120, 20});
+        label->SetAlignment(ui::TextAlignment::kCenter);
+        panel->AddSubview(label);
         h.RunTurn();
-        for (int i = 0; i < 2; ++i) {
+        h.RenderFrame();
+        if (kept) {
             h.GetWindow().Damage().AddAll();
             h.RenderFrame();
+            ASSERT_NE(ui::LayerCache::Shared().Find(&panel->GetLayer(), 2), nullptr);
         }
-    }
-    ~PanelWithRow() { cache.SetBudget(budget); }
-    // Room in the cache for the panel's bitmap as it is, not for its look at rest once grown.
-    void LeaveRoomForTheEarlierBitmapOnly() {
-        const auto* earlier = cache.Peek(&panel->GetLayer(), 2);
-        ASSERT_NE(earlier, nullptr);
-        cache.SetBudget(earlier->bytes + earlier->bytes / 4);
-    }
-    // The mark's middle and the paper between two lines, wherever the panel's size puts them,
-    // are as a full drawing has them.
-    void ExpectLikeAFullDrawing(int step) {
-        auto reference = ReferenceFrame(h);
-        gfx::Rect f = panel->GetLayer().PresentedFrame();
-        double k = f.Height() / 110;
-        for (gfx::Point at : {gfx::Point{50, 96}, gfx::Point{70, 24}}) {
-            gfx::Point p{f.X() + at.x * k, f.Y() + at.y * k};
-            EXPECT_LE(ChannelDistance(PixelAt(*h.Frame(), p), PixelAt(*reference, p)), 3)
-                << "step " << step << " at " << at.x << "," << at.y;
-        }
-    }
-    ui::LayerCache& cache = ui::LayerCache::Shared();
-    size_t budget = cache.Budget();
-    host::HeadlessHost h;
-    std::shared_ptr<ui::View> panel;
-    int draws = 0;
-    std::shared_ptr<PaintedRow> mark;
-};
-
-// While a resizing subtree's look at rest cannot be made yet (here: over the cache's budget; in a
-// keypad, past the frame's share), the bitmap of its size before stands in, stretched, instead of
-// a drawing every frame; but only while nothing but its geometry changed. A row recoloured in the
-// same animation is drawn, in its new colour, from the first frame.
-TEST(Redraw, AResizingSubtreeWaitingForItsLookAtRestIsStretchedFromItsEarlierSize) {
-    ui::LayerCache& cache = ui::LayerCache::Shared();
-    const gfx::Color red = gfx::Color::Rgb(220, 30, 30);
-    for (bool recolour : {false, true}) {
-        SCOPED_TRACE(recolour ? "recoloured" : "resized only");
-        PanelWithRow p;
-        host::HeadlessHost& h = p.h;
-        auto& panel = p.panel;
-        auto& mark = p.mark;
-        int& draws = p.draws;
-        ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
-        double grow = 1.4;
+        const double grow = 1.25;
         ui::Animator::Animate(0.2, [&] {
-            panel->SetFrame({60, 60, 160 * grow, 110 * grow});
+            panel->SetFrame({50.5, 35, 160 * grow, 110 * grow});
             for (auto& v : panel->Subviews()) {
                 gfx::Rect f = v->Frame();
                 v->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
             }
-            if (recolour) mark->SetColor(red);
         });
-        for (int step = 0; step < 6; ++step) {
+        for (int step = 0; step < 11; ++step) {
             draws = 0;
             h.Advance(1.0 / 60);
             h.RenderFrame();
-            const auto* entry = cache.Peek(&panel->GetLayer(), 2);
-            ASSERT_NE(entry, nullptr) << "step " << step;
-            EXPECT_FALSE(entry->rest) << "step " << step;
-            EXPECT_EQ(draws, recolour ? 1 : 0) << "step " << step;
-            p.ExpectLikeAFullDrawing(step);
-        }
-    }
-}
-
-// A label's text follows its bounds; resized by an animation, that is a change of geometry like
-// an outline's: the panel's bitmap from before still stands in, and nothing in it is drawn until
-// its look at rest is made (here there is no room for one).
-TEST(Redraw, ALabelResizedByAnAnimationLeavesItsSubtreesEarlierBitmapStanding) {
-    PanelWithRow p;
-    auto label = std::make_shared<ui::Label>("Note");
-    label->SetFrame({20, 40, 120, 20});
-    label->SetAlignment(ui::TextAlignment::kCenter);
-    p.panel->AddSubview(label);
-    for (int i = 0; i < 2; ++i) {
-        p.h.GetWindow().Damage().AddAll();
-        p.h.RenderFrame();
-    }
-    ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
-    const double grow = 1.4;
-    ui::Animator::Animate(0.2, [&] {
-        p.panel->SetFrame({60, 60, 160 * grow, 110 * grow});
-        for (auto& v : p.panel->Subviews()) {
-            gfx::Rect f = v->Frame();
-            v->SetFrame({f.X() * grow, f.Y() * grow, f.Width() * grow, f.Height() * grow});
-        }
-    });
-    for (int step = 0; step < 6; ++step) {
-        p.draws = 0;
-        p.h.Advance(1.0 / 60);
-        p.h.RenderFrame();
-        EXPECT_EQ(p.draws, 0) << "step " << step;
-        p.ExpectLikeAFullDrawing(step);
-    }
-}
-
-// A subtree resized back to the look it had when its bitmap was made (a keyboard hidden, laid out
-// elsewhere and shown again) takes that bitmap as its look at rest: nothing in it is drawn again.
-// A part that moved meanwhile is drawn at its new place.
-TEST(Redraw, ASubtreeResizedBackToItsBitmapsLookTakesItAsItsLookAtRest) {
-    for (bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "a part moved" : "the same look");
-        PanelWithRow p;
-        host::HeadlessHost& h = p.h;
-        auto& panel = p.panel;
-        auto& mark = p.mark;
-        ASSERT_NE(p.cache.Peek(&panel->GetLayer(), 2), nullptr);
-        auto resize = [&](double k, double markY) {
-            ui::Animator::Animate(0.2, [&] {
-                panel->SetFrame({60, 60, 160 * k, 110 * k});
-                mark->SetFrame({20 * k, markY * k, 60 * k, 12 * k});
-            });
-        };
-        // Stretched from a bitmap whose part sits elsewhere, a frame shows the part off its
-        // place until the look at rest is made: each frame is checked where the parts keep theirs.
-        auto run = [&](int frames, bool checkEach) {
-            int drawn = 0;
-            for (int step = 0; step < frames; ++step) {
-                p.draws = 0;
-                h.Advance(1.0 / 60);
-                h.RenderFrame();
-                drawn += p.draws;
-                if (checkEach) p.ExpectLikeAFullDrawing(step);
-            }
-            return drawn;
-        };
-        panel->SetHidden(true);
-        resize(1.4, 90);
-        run(20, true);
-        ASSERT_FALSE(panel->GetLayer().IsAnimating());
-        panel->SetHidden(false);
-        resize(1, moved ? 40 : 90);
-        int drawn = run(20, !moved);
-        ASSERT_FALSE(panel->GetLayer().IsAnimating());
-        p.ExpectLikeAFullDrawing(20);
-        if (moved) {
-            EXPECT_GT(drawn, 0);
-        } else {
-            EXPECT_EQ(drawn, 0);
-        }
-    }
-}
-
-// Its bitmap from before a resize that ended without a look at rest (drawn directly at its new
-// size, once) still shows it when it resizes again: the end of an animation of its geometry is
-// no change of its look. And the first frame of a resize, at its earlier size, shows that bitmap
-// as it is; the look at rest is made from the next frame on.
-TEST(Redraw, AResizingSubtreeKeepsItsEarlierBitmapAcrossResizes) {
-    ui::LayerCache& cache = ui::LayerCache::Shared();
-    for (bool roomy : {false, true}) {
-        SCOPED_TRACE(roomy ? "room for a look at rest" : "no room for a look at rest");
-        PanelWithRow p;
-        host::HeadlessHost& h = p.h;
-        auto& panel = p.panel;
-        auto& mark = p.mark;
-        int& draws = p.draws;
-        ASSERT_NE(cache.Peek(&panel->GetLayer(), 2), nullptr);
-        if (!roomy) {
-            ASSERT_NO_FATAL_FAILURE(p.LeaveRoomForTheEarlierBitmapOnly());
-        }
-        auto resize = [&](double k) {
-            ui::Animator::Animate(0.2, [&] {
-                panel->SetFrame({60, 60, 160 * k, 110 * k});
-                mark->SetFrame({20 * k, 90 * k, 60 * k, 12 * k});
-            });
-        };
-        if (!roomy) {
-            // Grown with no room for its look at rest, to the end: drawn directly at its new
-            // size by the last frame only.
-            resize(1.4);
-            for (int step = 0; step < 20; ++step) {
-                h.Advance(1.0 / 60);
-                h.RenderFrame();
-            }
-            ASSERT_FALSE(panel->GetLayer().IsAnimating());
-            resize(1.5);  // and on
-        } else {
-            resize(1.2);
+            EXPECT_EQ(draws, 1) << "step " << step;
+            ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
         }
         for (int step = 0; step < 3; ++step) {
-            draws = 0;
-            if (step > 0) h.Advance(1.0 / 60);
+            h.Advance(0.1);
             h.RenderFrame();
-            const auto* entry = cache.Peek(&panel->GetLayer(), 2);
-            ASSERT_NE(entry, nullptr) << "step " << step;
-            // With room, the look at rest is made (drawing the row once) on the second frame.
-            bool made = roomy && step == 1;
-            EXPECT_EQ(draws, made ? 1 : 0) << "step " << step;
-            EXPECT_EQ(entry->rest, roomy && step > 0) << "step " << step;
-            p.ExpectLikeAFullDrawing(step);
         }
+        ExpectSame(*h.Frame(), *ReferenceFrame(h), 11);
+        ExpectSame(*h.Render(), *ReferenceFrame(h), 12);
     }
 }
 
-// A resizing panel holding an opaque page leaves the window's background out under the page only
-// where the page is drawn as it is now: a panel too large for a bitmap while it resizes, with
-// none kept. A small one shows its look at rest stretched, which puts the page elsewhere (the
-// page keeps its size while the panel grows). Drawn over magenta and over green, every pixel of
-// every frame must come out the same.
+// A resizing panel holding an opaque page (which keeps its size while the panel grows) leaves the
+// window's background out under the page only: drawn over magenta and over green, every pixel
+// of every frame must come out the same, for a panel too large for a bitmap and a small one.
 TEST(Redraw, AResizingPanelLeavesTheBackgroundOutOnlyUnderWhatItDrawsAsItIs) {
     struct Case {
         std::string name;
@@ -1142,9 +811,7 @@ TEST(Redraw, ADraggedSubtreeIsCompositedFromOneWholeBitmap) {
         }
         ExpectSame(*h.Frame(), *ReferenceFrame(h), step);
     }
-    auto* entry = ui::LayerCache::Shared().Find(&page->GetLayer(), 2);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->cut);
+    ASSERT_NE(ui::LayerCache::Shared().Find(&page->GetLayer(), 2), nullptr);
     page->GetLayer().SetDragged(false);
     h.RenderFrame();
     ExpectSame(*h.Frame(), *ReferenceFrame(h), 8);
@@ -1223,7 +890,6 @@ TEST(Redraw, BitmapsAskedForAtIdleAreMadeBetweenFrames) {
         const auto* entry = k.BitmapOf(i);
         ASSERT_NE(entry, nullptr) << "key " << i;
         EXPECT_EQ(entry->version, k.keys[i].button->GetLayer().LookVersion()) << "key " << i;
-        EXPECT_FALSE(entry->cut) << "key " << i;
         made.push_back(entry->surface);
     }
     EXPECT_FALSE(k.h.IdleTurn());  // all done
@@ -1249,34 +915,42 @@ TEST(Redraw, BitmapsAskedForAtIdleAreMadeBetweenFrames) {
         }
 }
 
-// The first frame of an animation that moves and fades the keys composites the bitmaps made at
-// idle; every frame equals a full render, and the frame after the animation a drawing without
-// bitmaps. A key whose look changes (pressed) has its bitmap made again at a later idle.
-TEST(Redraw, AnAnimationStartsFromTheBitmapsMadeAtIdle) {
+// Keys faded by an animation are composited from the bitmaps made at idle; moved by fractions of
+// a pixel, they are drawn where they are (the bitmaps stay for when they rest). Every frame
+// equals the window drawn without bitmaps. A key whose look changes (pressed) has its bitmap made
+// again at a later idle.
+TEST(Redraw, AnAnimationFadesKeysFromTheBitmapsMadeAtIdle) {
     IdleKeys k;
     k.h.RenderFrame();
     k.Idle();
     std::vector<cairo_surface_t*> made;
     for (size_t i = 0; i < k.keys.size(); ++i)
         made.push_back(i == 4 ? nullptr : k.BitmapOf(i)->surface);
-    ui::Animator::Animate(0.2, [&] {
-        for (auto& key : k.keys) {
-            key.button->SetFrame(key.button->Frame().Offset(7.3, 11.6));
-            key.button->SetAlpha(0.6);
-        }
-    });
-    for (int step = 0; step < 6; ++step) {
-        k.h.Advance(1.0 / 60);
-        k.h.RenderFrame();
-        for (size_t i = 0; i < k.keys.size(); ++i)
-            if (i != 4) {
-                EXPECT_EQ(k.BitmapOf(i)->surface, made[i]) << "step " << step << " key " << i;
+    for (bool move : {false, true}) {
+        ui::Animator::Animate(0.2, [&] {
+            for (auto& key : k.keys) {
+                if (move) key.button->SetFrame(key.button->Frame().Offset(7.3, 11.6));
+                key.button->SetAlpha(move ? 1 : 0.6);
             }
-        ExpectSame(*k.h.Frame(), *k.h.Render(), step);
+        });
+        for (int step = 0; step < 6; ++step) {
+            k.h.Advance(1.0 / 60);
+            k.h.RenderFrame();
+            for (size_t i = 0; i < k.keys.size(); ++i)
+                if (i != 4) {
+                    EXPECT_EQ(k.BitmapOf(i)->surface, made[i]) << "step " << step << " key " << i;
+                }
+            if (move) {
+                ExpectSame(*k.h.Frame(), *ReferenceFrame(k.h), step);
+            } else {
+                ExpectSame(*k.h.Frame(), *ReferenceFrame(k.h), step, 6, 12000);
+            }
+        }
+        k.h.Advance(0.3);
+        k.h.RenderFrame();
+        // Faded at rest, still from their bitmaps.
+        ExpectSame(*k.h.Frame(), *ReferenceFrame(k.h), 6, move ? 3 : 6, move ? 64 : 12000);
     }
-    k.h.Advance(0.3);
-    k.h.RenderFrame();
-    ExpectSame(*k.h.Frame(), *ReferenceFrame(k.h), 6);
 
     k.Idle();
     testing_keypad::Keypad::Press(k.keys[0], true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,11 +159,12 @@ TEST(LayerBackground, IsLeftOutOnlyUnderWhatCoversItOpaquely) {
     }
 }
 
-// A shadow path and a mask's path are set for a layer's size at rest; while an animation runs the
-// size, they stretch with it. A strip growing from 100 to 200 points wide is drawn halfway, at
-// 150: its shadow must end at its edge (not 50 points further, where the path at rest ends) and
-// its mask, the left half at rest, must cut it at 75 points.
-TEST(LayerPaths, StretchWithTheSizeAnAnimationRuns) {
+// A shadow path and a mask's path are set for a layer's size at rest; set outside the animation
+// that runs the size (or of other elements than before), they are scaled with it. A strip growing
+// from 100 to 200 points wide is drawn halfway, at 150: its shadow must end at its edge (not 50
+// points further, where the path at rest ends) and its mask, the left half at rest, must cut it
+// at 75 points.
+TEST(LayerPaths, FollowTheSizeAnAnimationRuns) {
     host::HeadlessHost host(host::HostOptions::Sized({300, 300}));
     auto shadow = std::make_shared<ui::Layer>();
     shadow->SetFrame({0, 0, 100, 100});
@@ -186,11 +188,44 @@ TEST(LayerPaths, StretchWithTheSizeAnAnimationRuns) {
 
     gfx::Bitmap bitmap(300, 300, 1);
     gfx::Canvas canvas(bitmap);
-    for (const auto& layer : {shadow, masked}) layer->Render(canvas, {nullptr, false});
+    for (const auto& layer : {shadow, masked}) layer->Render(canvas, ui::Layer::RenderOptions{});
     EXPECT_GT(bitmap.PixelAt(140, 50).a, 0.9);   // inside the strip now
     EXPECT_LT(bitmap.PixelAt(175, 50).a, 0.01);  // where the path at rest would reach
     EXPECT_GT(bitmap.PixelAt(70, 200).r, 0.9);
     EXPECT_LT(bitmap.PixelAt(90, 200).a, 0.01);  // cut by the stretched mask
+}
+
+// A path set in the animation that resizes its layer (a key's face and shadow laid out for the
+// key's new size) moves each point from the old path to the new in step with it: halfway, a
+// rounded rectangle is the rounded rectangle of the size halfway, its corners still round.
+TEST(LayerPaths, SetInTheAnimationMoveFromTheOldPathToTheNew) {
+    host::HeadlessHost host(host::HostOptions::Sized({300, 300}));
+    auto face = std::make_shared<ui::ShapeLayer>();
+    face->SetFrame({0, 0, 100, 60});
+    face->SetPath(gfx::Path::FromRoundedRect({0, 0, 100, 60}, 20));
+    face->SetShadowPath(gfx::Path::FromRoundedRect({0, 0, 100, 60}, 20));
+    ui::Animator::Animate(1, 0, ui::AnimationCurve::kLinear, [&] {
+        face->SetFrame({0, 0, 200, 80});
+        face->SetPath(gfx::Path::FromRoundedRect({0, 0, 200, 80}, 20));
+        face->SetShadowPath(gfx::Path::FromRoundedRect({0, 0, 200, 80}, 20));
+    });
+    host.Advance(0.5);
+    ASSERT_TRUE(face->IsAnimating());
+    gfx::Path halfway = gfx::Path::FromRoundedRect({0, 0, 150, 70}, 20);
+    auto near = [](const gfx::Path& a, const gfx::Path& b) {
+        if (a.Elements().size() != b.Elements().size()) return false;
+        for (size_t i = 0; i < a.Elements().size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a.Elements()[i].p[k].x - b.Elements()[i].p[k].x) > 1e-9 ||
+                    std::abs(a.Elements()[i].p[k].y - b.Elements()[i].p[k].y) > 1e-9)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(near(face->ShownPath(), halfway));
+    EXPECT_EQ(face->GetPath(), gfx::Path::FromRoundedRect({0, 0, 200, 80}, 20));
+    host.Advance(1);
+    EXPECT_FALSE(face->IsAnimating());
+    EXPECT_EQ(face->ShownPath(), face->GetPath());
 }
 
 }  // namespace
