@@ -335,35 +335,40 @@ void CanvasView::Cover(const gfx::Rect& visible, const gfx::Rect& shown, double 
 
 void CanvasView::RasterizePixels(const PixelRect& area, int keepLeft, int keepRight) {
     if (area.IsEmpty()) return;
-    // Cairo's fast antialiasing samples a shape cut at a clip edge between columns a shade
-    // differently from the same shape drawn whole (rows cut exactly), so the clip reaches
-    // kSlack columns further (the bitmap's own edges cut every drawing alike) and the columns
-    // drawn before that the slack covers are put back.
+    // Cairo's fast antialiasing samples a shape cut at a clip edge a shade differently from the
+    // same shape drawn whole, so the clip reaches kSlack pixels further each way (the bitmap's
+    // own edges cut every drawing alike) and what the slack covers is put back: the rows above
+    // and below as they were, the columns beside where they held ink (keepLeft to keepRight).
     constexpr int kSlack = 8;
-    int width = ink_.bitmap->PixelWidth();
+    int width = ink_.bitmap->PixelWidth(), height = ink_.bitmap->PixelHeight();
     int left = std::max(ink_.x, area.left - kSlack),
         right = std::min(ink_.x + width, area.right + kSlack);
+    int top = std::max(ink_.y, area.top - kSlack),
+        bottom = std::min(ink_.y + height, area.bottom + kSlack);
     cairo_surface_t* surface = ink_.bitmap->Surface();
     thread_local std::vector<uint32_t> kept;
     kept.clear();
+    const PixelRect slack[] = {
+        {left, top, right, area.top},
+        {left, area.bottom, right, bottom},
+        {std::max(left, keepLeft), area.top, std::min(area.left, keepRight), area.bottom},
+        {std::max(area.right, keepLeft), area.top, std::min(right, keepRight), area.bottom}};
     auto eachKept = [&](auto&& copy) {
-        for (auto [from, to] : {std::pair{left, area.left}, std::pair{area.right, right}}) {
-            from = std::max(from, keepLeft);
-            to = std::min(to, keepRight);
-            if (from >= to) continue;
-            unsigned char* data = cairo_image_surface_get_data(surface);
-            int stride = cairo_image_surface_get_stride(surface);
-            for (int y = area.top; y < area.bottom; ++y) {
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (const PixelRect& r : slack) {
+            if (r.IsEmpty()) continue;
+            for (int y = r.top; y < r.bottom; ++y) {
                 auto* row =
                     reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - ink_.y) * stride) -
                     ink_.x;
-                copy(row + from, static_cast<size_t>(to - from));
+                copy(row + r.left, static_cast<size_t>(r.right - r.left));
             }
         }
     };
     cairo_surface_flush(surface);
     eachKept([&](uint32_t* px, size_t n) { kept.insert(kept.end(), px, px + n); });
-    Rasterize({left, area.top, right, area.bottom});
+    Rasterize({left, top, right, bottom});
     if (kept.empty()) return;
     cairo_surface_flush(surface);
     size_t at = 0;
