@@ -29,10 +29,12 @@ class BandPainter {
     // canvas that is not an image's, such as a vector page or a group, or is itself a band).
     static void Paint(Canvas& canvas, const std::vector<Rect>& deviceRects, const Draw& draw);
 
-    // A band per this many pixels, up to kMaxBands: the walk and the recording cost a little
-    // per band, and more bands than threads even out what the threads draw.
+    // A band per this many pixels, up to kMaxBands (the pool's most threads): each band costs
+    // the calling thread a walk of what it draws before any thread starts (a keypad frame's
+    // walks took 2.6 ms in 16 bands, 1.8 ms in 8), more than more bands gained in evening out
+    // the threads' work.
     static constexpr double kBandPixels = 96 * 1024;
-    static constexpr int kMaxBands = 16;
+    static constexpr int kMaxBands = 8;
 };
 
 }  // namespace gfx
