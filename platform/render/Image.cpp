@@ -1,7 +1,6 @@
 #include "platform/render/Image.h"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +9,18 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/SvgLibrary.h"
 
 namespace gfx {
 
 namespace {
 
-Size SvgSize(RsvgHandle* h) {
+Size SvgSize(const SvgLibrary& svg, RsvgHandle* h) {
     gdouble w = 0, hgt = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt) && w > 0 && hgt > 0) return {w, hgt};
+    if (svg.intrinsicSizeInPixels(h, &w, &hgt) && w > 0 && hgt > 0) return {w, hgt};
     gboolean hasViewBox = FALSE;
     RsvgRectangle vb{};
-    rsvg_handle_get_intrinsic_dimensions(h, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &vb);
+    svg.intrinsicDimensions(h, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &vb);
     if (hasViewBox) return {vb.width, vb.height};
     return {0, 0};
 }
@@ -60,7 +60,7 @@ std::shared_ptr<Image> Image::FromSvgHandle(RsvgHandle* handle, GError* error) {
     std::shared_ptr<Image> img(new Image());
     img->svg_ = std::shared_ptr<RsvgHandle>(handle, [](RsvgHandle* p) { g_object_unref(p); });
     img->rasters_ = std::make_shared<SvgRasters>();
-    img->size_ = SvgSize(handle);
+    img->size_ = SvgSize(*SvgLibrary::Get(), handle);
     return img;
 }
 
@@ -83,15 +83,19 @@ std::shared_ptr<Image> Image::Empty() {
 }
 
 std::shared_ptr<Image> Image::FromSvgFile(const std::string& path) {
+    const SvgLibrary* svg = SvgLibrary::Get();
+    if (!svg) return nullptr;
     GError* err = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);
+    RsvgHandle* h = svg->newFromFile(path.c_str(), &err);
     return FromSvgHandle(h, err);
 }
 
 std::shared_ptr<Image> Image::FromSvgData(const std::string& data) {
+    const SvgLibrary* svg = SvgLibrary::Get();
+    if (!svg) return nullptr;
     GError* err = nullptr;
     RsvgHandle* h =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
+        svg->newFromData(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
     return FromSvgHandle(h, err);
 }
 
@@ -151,7 +155,7 @@ bool Image::DrawSvgRaster(Canvas& canvas, const Rect& rect,
             m.xx, 0, 0, m.yy, kRasterPad - m.xx * rect.X(), kRasterPad - m.yy * rect.Y()};
         cairo_set_matrix(rc, &at);
         RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
-        rsvg_handle_render_document(svg_.get(), rc, &vp, nullptr);
+        SvgLibrary::Get()->renderDocument(svg_.get(), rc, &vp, nullptr);
         cairo_destroy(rc);
         cairo_surface_flush(surface);
         recent.push_front({m.xx, m.yy, rect.Width(), rect.Height(), surface});
@@ -193,7 +197,7 @@ void Image::DrawRaw(Canvas& canvas, const Rect& rect) const {
     if (svg_) {
         if (DrawSvgRaster(canvas, rect, std::nullopt)) return;
         RsvgRectangle vp{rect.X(), rect.Y(), rect.Width(), rect.Height()};
-        rsvg_handle_render_document(svg_.get(), cr, &vp, nullptr);
+        SvgLibrary::Get()->renderDocument(svg_.get(), cr, &vp, nullptr);
         return;
     }
     if (!bitmap_ || bitmap_->PixelWidth() == 0 || bitmap_->PixelHeight() == 0) return;

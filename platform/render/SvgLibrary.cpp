@@ -1,0 +1,70 @@
+#include "platform/render/SvgLibrary.h"
+
+#include <dlfcn.h>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "platform/core/Log.h"
+
+namespace gfx {
+
+namespace {
+
+// The soname the development package links against: the ABI the header describes.
+constexpr const char* kSoname = "librsvg-2.so.2";
+
+const SvgLibrary* Load() {
+    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        core::Log::Warning(std::string("SVG images: ") + kSoname + " cannot be loaded (" +
+                           (why ? why : "unknown error") + "; install the package librsvg2-2)");
+        return nullptr;
+    }
+    bool complete = true;
+    auto library = std::make_unique<SvgLibrary>();
+    auto bind = [&](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        if (!function) {
+            core::Log::Warning(std::string("SVG images: ") + kSoname + " has no " + name);
+            complete = false;
+        }
+    };
+    bind(library->newFromFile, "rsvg_handle_new_from_file");
+    bind(library->newFromData, "rsvg_handle_new_from_data");
+    bind(library->intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    bind(library->intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
+    bind(library->renderDocument, "rsvg_handle_render_document");
+    // Kept for the life of the process, as a linked library would be.
+    return complete ? library.release() : nullptr;
+}
+
+struct Loading {
+    std::once_flag started;
+    std::shared_future<const SvgLibrary*> library;
+};
+
+Loading& TheLoading() {
+    static Loading loading;
+    return loading;
+}
+
+}  // namespace
+
+void SvgLibrary::Preload() {
+    Loading& loading = TheLoading();
+    std::call_once(loading.started,
+                   [&] { loading.library = std::async(std::launch::async, Load).share(); });
+}
+
+const SvgLibrary* SvgLibrary::Get() {
+    Preload();
+    return TheLoading().library.get();
+}
+
+}  // namespace gfx
