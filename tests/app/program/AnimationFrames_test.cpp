@@ -5,7 +5,9 @@
 // where it was. And the window drawn in bands on eight threads is the one drawn on one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,18 @@ class AnimationFrames : public apptest::AppFixture {
         Launch();
         RunAll({"setdefault ScribblePadTutorialShown \"1.0\"", "wait 1"});
         SetPad("closed");
+        // Without the resources (the binary run outside ctest) every frame is blank and equal.
+        ASSERT_GT(DistinctColours(*frametest::FromScratch(*host_)), 64)
+            << "the window draws next to nothing: are the resources found?";
+    }
+    static int DistinctColours(const gfx::Bitmap& b) {
+        const auto* pixels =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b.Surface()));
+        const int stride = cairo_image_surface_get_stride(b.Surface()) / 4;
+        std::set<uint32_t> colours;
+        for (int y = 0; y < b.PixelHeight(); y += 4)
+            for (int x = 0; x < b.PixelWidth(); x += 4) colours.insert(pixels[y * stride + x]);
+        return static_cast<int>(colours.size());
     }
     void TearDown() override {
         gfx::WorkerPool::Shared().SetThreads(
