@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <future>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -25,8 +24,9 @@ const SvgLibrary* Load() {
                            (why ? why : "unknown error") + "; install the package librsvg2-2)");
         return nullptr;
     }
+    // Kept for the life of the process, as a linked library would be; made once (call_once).
+    static SvgLibrary library;
     bool complete = true;
-    auto library = std::make_unique<SvgLibrary>();
     auto bind = [&](auto& function, const char* name) {
         function =
             reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
@@ -35,13 +35,12 @@ const SvgLibrary* Load() {
             complete = false;
         }
     };
-    bind(library->newFromFile, "rsvg_handle_new_from_file");
-    bind(library->newFromData, "rsvg_handle_new_from_data");
-    bind(library->intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-    bind(library->intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
-    bind(library->renderDocument, "rsvg_handle_render_document");
-    // Kept for the life of the process, as a linked library would be.
-    return complete ? library.release() : nullptr;
+    bind(library.newFromFile, "rsvg_handle_new_from_file");
+    bind(library.newFromData, "rsvg_handle_new_from_data");
+    bind(library.intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    bind(library.intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
+    bind(library.renderDocument, "rsvg_handle_render_document");
+    return complete ? &library : nullptr;
 }
 
 struct Loading {
