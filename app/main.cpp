@@ -20,9 +20,11 @@
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
 #include "platform/render/SvgLibrary.h"
+#include "platform/render/TextContext.h"
 
 int main(int argc, char** argv) {
     core::HugeHeap::Reserve(64 << 20);
+    gfx::TextContext::Preload();
     gfx::SvgLibrary::Preload();
     // Arguments first: numbers such as "1.5" are read before the locale changes.
     std::vector<std::string> args(argv + 1, argv + argc);
