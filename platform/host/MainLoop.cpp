@@ -1,5 +1,7 @@
 #include "platform/host/MainLoop.h"
 
+#include <algorithm>
+
 #include "platform/core/MainQueue.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DisplayLink.h"
@@ -45,8 +47,14 @@ void MainLoop::ScheduleFrame() {
     framePending_ = true;
     // The loop cancels it when it goes first: the block holds nothing to check, and is small
     // enough to be stored without an allocation every frame.
-    frameTimer_ =
-        queue_.AsyncAfter(ui::DisplayLink::kFrameInterval, [this] { framePending_ = false; });
+    // A frame after the last one was due, not after this turn (which wakes a little late each
+    // time): the cadence stays that of the display. After a pause, a frame from now.
+    const double now = queue_.GetClock()->Now();
+    const double interval = ui::DisplayLink::kFrameInterval;
+    double due = frameDue_ + interval;
+    if (due < now - interval) due = now + interval;
+    frameDue_ = std::max(due, now);
+    frameTimer_ = queue_.AsyncAfter(frameDue_ - now, [this] { framePending_ = false; });
 }
 
 bool MainLoop::Idle(const std::function<bool()>& inputWaiting) {

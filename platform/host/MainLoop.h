@@ -42,6 +42,7 @@ class MainLoop {
     core::MainQueue& queue_;
     bool framePending_ = false;
     core::MainQueue::TimerId frameTimer_ = 0;  // the queue's timer that ends framePending_
+    double frameDue_ = -1e9;                   // when the last frame timer was due
     double nextFrame_ = 0;
 };
 

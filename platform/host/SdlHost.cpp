@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Bundle.h"
@@ -24,6 +25,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/DisplayLink.h"
 #include "platform/ui/KeyModifiers.h"
 #include "platform/ui/MenuSystem.h"
 
@@ -254,7 +256,11 @@ bool SdlHost::Open(std::string* error) {
     }
     wakeEvent_ = SDL_RegisterEvents(1);
     uint32_t wake = wakeEvent_;
-    core::MainQueue::Main().SetWakeup([wake] {
+    // Only work handed over by another thread needs to wake the loop: what the loop's own thread
+    // hands over is seen before it waits again, and a wake from there cut short the wait for the
+    // next frame of an animation.
+    core::MainQueue::Main().SetWakeup([wake, loop = std::this_thread::get_id()] {
+        if (std::this_thread::get_id() == loop) return;
         SDL_Event e{};
         e.type = wake;
         SDL_PushEvent(&e);
@@ -593,7 +599,13 @@ void SdlHost::Pump(double maxWait) {
     core::MainQueue& q = core::MainQueue::Main();
     double wait = maxWait;
     if (auto next = q.TimeUntilNextTimer()) wait = std::min(wait, *next);
-    if (q.HasQueued() || exposed_ || loop_->NeedsRender() || idleLeft_) wait = 0;
+    if (q.HasQueued() || exposed_ || idleLeft_) {
+        wait = 0;
+    } else if (loop_->NeedsRender()) {
+        // While something animates, time moving on alone leaves damage: the next frame waits for
+        // the loop's frame timer (a frame at most) rather than coming as fast as the loop turns.
+        wait = loop_->Animating() ? std::min(wait, ui::DisplayLink::kFrameInterval) : 0;
+    }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait) * 1000)))) {
         Handle(e);

@@ -26,6 +26,7 @@
 #include "platform/media/SdlAudioOutput.h"
 #include "platform/media/SoundPlayer.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/DisplayLink.h"
 #include "platform/ui/ViewController.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/platform/host/FakePortal.h"
@@ -63,12 +64,15 @@ TEST(SdlHost, PresentsFramesAndTerminatesOnQuit) {
     EXPECT_TRUE(d->active);
     EXPECT_EQ(h.GetWindow().Bounds().size, (gfx::Size{320, 240}));
 
-    // An animation keeps frames coming; nothing changing does not.
+    // An animation keeps frames coming, a frame interval apart rather than as fast as the loop
+    // turns; nothing changing does not.
     int before = h.FramesPresented();
     auto view = h.GetWindow().RootViewController()->GetView();
     ui::Animator::Animate(0.2, [&] { view->SetAlpha(0.5); });
     h.RunFor(0.3);
     EXPECT_GE(h.FramesPresented(), before + 3);
+    EXPECT_LE(h.FramesPresented(),
+              before + 2 + static_cast<int>(0.3 / ui::DisplayLink::kFrameInterval));
     before = h.FramesPresented();
     h.RunFor(0.3);
     EXPECT_LE(h.FramesPresented(), before + 1);
