@@ -40,7 +40,18 @@ const SvgLibrary* Load() {
     bind(library.intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
     bind(library.intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
     bind(library.renderDocument, "rsvg_handle_render_document");
-    return complete ? &library : nullptr;
+    if (!complete) return nullptr;
+    // Started here rather than by the first symbol the window shows: librsvg's own machinery
+    // (XML, styles) and GIO's file layer, which reading a document from a file goes through.
+    static constexpr char kEmpty[] =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>";
+    if (RsvgHandle* h = library.newFromData(reinterpret_cast<const guint8*>(kEmpty),
+                                            sizeof kEmpty - 1, nullptr))
+        g_object_unref(h);
+    using NewForPath = GFile* (*)(const char*);
+    if (auto newForPath = reinterpret_cast<NewForPath>(dlsym(handle, "g_file_new_for_path")))
+        g_object_unref(newForPath("/"));
+    return &library;
 }
 
 struct Loading {

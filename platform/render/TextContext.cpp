@@ -33,10 +33,13 @@ PangoContext* Make() {
     pango_context_set_round_glyph_positions(c, FALSE);
     pango_cairo_context_set_shape_renderer(c, TextAttachment::RenderShape, nullptr, nullptr);
     g_object_unref(map);
-    // The system font found and opened here too, not by the first label.
-    PangoFontDescription* d = Font::System(100).NewDescription();
-    pango_font_metrics_unref(pango_context_get_metrics(c, d, nullptr));
-    pango_font_description_free(d);
+    // The system font's weights found and opened here too, not by the first labels.
+    for (Font::Weight weight : {Font::Weight::kRegular, Font::Weight::kMedium,
+                                Font::Weight::kSemibold, Font::Weight::kBold}) {
+        PangoFontDescription* d = Font::System(100, weight).NewDescription();
+        pango_font_metrics_unref(pango_context_get_metrics(c, d, nullptr));
+        pango_font_description_free(d);
+    }
     return c;
 }
 
