@@ -45,8 +45,6 @@ bool MainLoop::Animating() const {
 void MainLoop::ScheduleFrame() {
     if (framePending_) return;
     framePending_ = true;
-    // The loop cancels it when it goes first: the block holds nothing to check, and is small
-    // enough to be stored without an allocation every frame.
     // A frame after the last one was due, not after this turn (which wakes a little late each
     // time): the cadence stays that of the display. After a pause, a frame from now.
     const double now = queue_.GetClock()->Now();
@@ -54,6 +52,8 @@ void MainLoop::ScheduleFrame() {
     double due = frameDue_ + interval;
     if (due < now - interval) due = now + interval;
     frameDue_ = std::max(due, now);
+    // The loop cancels it when it goes first: the block holds nothing to check, and is small
+    // enough to be stored without an allocation every frame.
     frameTimer_ = queue_.AsyncAfter(frameDue_ - now, [this] { framePending_ = false; });
 }
 
