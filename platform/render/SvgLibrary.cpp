@@ -2,11 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <future>
-#include <mutex>
 #include <string>
 #include <type_traits>
 
+#include "platform/core/BackgroundValue.h"
 #include "platform/core/Log.h"
 
 namespace gfx {
@@ -54,27 +53,19 @@ const SvgLibrary* Load() {
     return &library;
 }
 
-struct Loading {
-    std::once_flag started;
-    std::shared_future<const SvgLibrary*> library;
-};
-
-Loading& TheLoading() {
-    static Loading loading;
+core::BackgroundValue<const SvgLibrary*>& TheLoading() {
+    static core::BackgroundValue<const SvgLibrary*> loading(Load);
     return loading;
 }
 
 }  // namespace
 
 void SvgLibrary::Preload() {
-    Loading& loading = TheLoading();
-    std::call_once(loading.started,
-                   [&] { loading.library = std::async(std::launch::async, Load).share(); });
+    TheLoading().Start();
 }
 
 const SvgLibrary* SvgLibrary::Get() {
-    Preload();
-    return TheLoading().library.get();
+    return TheLoading().Get();
 }
 
 }  // namespace gfx

@@ -2,9 +2,7 @@
 
 #include <pango/pangocairo.h>
 
-#include <future>
-#include <mutex>
-
+#include "platform/core/BackgroundValue.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextAttachment.h"
 
@@ -43,29 +41,19 @@ PangoContext* Make() {
     return c;
 }
 
-struct Making {
-    std::once_flag started;
-    std::shared_future<PangoContext*> context;
-};
-
-Making& TheMaking() {
-    static Making making;
+core::BackgroundValue<PangoContext*>& TheMaking() {
+    static core::BackgroundValue<PangoContext*> making(Make);
     return making;
 }
 
 }  // namespace
 
 void TextContext::Preload() {
-    Making& making = TheMaking();
-    std::call_once(making.started,
-                   [&] { making.context = std::async(std::launch::async, Make).share(); });
+    TheMaking().Start();
 }
 
 PangoContext* TextContext::Shared() {
-    static PangoContext* ctx = [] {
-        Preload();
-        return TheMaking().context.get();
-    }();
+    static PangoContext* ctx = TheMaking().Get();
     return ctx;
 }
 
