@@ -24,8 +24,6 @@
 
 int main(int argc, char** argv) {
     core::HugeHeap::Reserve(64 << 20);
-    gfx::TextContext::Preload();
-    gfx::SvgLibrary::Preload();
     // Arguments first: numbers such as "1.5" are read before the locale changes.
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine command;
@@ -59,6 +57,8 @@ int main(int argc, char** argv) {
     delegate->Context().checksVersion = !command.headless || command.onboarding;
 
     if (command.headless) {
+        gfx::TextContext::Preload();
+        gfx::SvgLibrary::Preload();
         host::HeadlessHost host(command.host);
         host.Launch(delegate);
         DriveScript script(host, std::cout, std::cerr);
@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     options.minimumSize = {320, 480};
     options.fitToDisplay = !command.sizeGiven;
     host::SdlHost window(options);
+    // Started once the environment and the locale are set (the host sets SDL's variables): the
+    // threads read them, and changing either while another thread reads it is not safe.
+    gfx::TextContext::Preload();
+    gfx::SvgLibrary::Preload();
     if (!window.Open(&error)) {
         std::fprintf(stderr,
                      "tallivo: cannot open a window: %s; run with --headless --drive FILE without "

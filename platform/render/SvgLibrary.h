@@ -13,7 +13,7 @@ namespace gfx {
 // start would otherwise spend before its first line. Its functions keep librsvg's own types.
 class SvgLibrary {
   public:
-    // Starts loading the library on a thread; call it first thing in main.
+    // Starts loading the library on a thread; call it early in main.
     static void Preload();
 
     // The loaded library, waiting for a load under way (started here if none is); nullptr, with
