@@ -144,9 +144,22 @@ SingleInstance::~SingleInstance() {
 }
 
 std::optional<std::filesystem::path> SingleInstance::DefaultPath() {
-    auto dir = core::Paths::Runtime();
-    if (!dir) return std::nullopt;
-    return *dir / "tallivo.sock";
+    if (auto dir = core::Paths::Runtime()) return *dir / "tallivo.sock";
+    // No session folder (a login without one, a shell with XDG_RUNTIME_DIR unset): a folder of
+    // our own in the data folder, which every start on this home finds alike.
+    auto data = core::Paths::Data();
+    if (!data) return std::nullopt;
+    const std::filesystem::path dir = *data / "run";
+    std::error_code ec;
+    std::filesystem::create_directory(dir, ec);
+    const auto status = std::filesystem::symlink_status(dir, ec);
+    if (ec || !std::filesystem::is_directory(status)) return std::nullopt;
+    if (status.permissions() != std::filesystem::perms::owner_all) {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        if (ec) return std::nullopt;
+    }
+    return dir / "tallivo.sock";
 }
 
 void SingleInstance::SetRaiseWindow(std::function<void()> raise) {

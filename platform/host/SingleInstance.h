@@ -46,7 +46,8 @@ class SingleInstance {
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // "tallivo.sock" in the user's runtime folder (core::Paths::Runtime); nullopt without one.
+    // "tallivo.sock" in the user's runtime folder (core::Paths::Runtime), or without one in the
+    // owner-only folder "run" of the data folder; nullopt when neither can be had.
     static std::optional<std::filesystem::path> DefaultPath();
 
     // Forwards `urls` to the listening instance, or becomes it. A socket file nobody listens on

@@ -222,5 +222,24 @@ TEST(SingleInstance, TheSocketLivesInTheRuntimeFolder) {
     EXPECT_EQ(SingleInstance::DefaultPath(), tmp.path() / "tallivo.sock");
 }
 
+// Without a runtime folder every start on a home still meets at one socket: in an owner-only
+// folder of the data folder, made when missing and made private when it is not.
+TEST(SingleInstance, WithoutARuntimeFolderTheSocketLivesInTheDataFolder) {
+    TempDir tmp;
+    ScopedEnv noHome("TALLIVO_HOME", std::nullopt);
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv data("XDG_DATA_HOME", tmp.path().string());
+    const fs::path run = tmp.path() / "tallivo" / "run";
+    for (bool opened : {false, true}) {
+        if (opened) fs::permissions(run, fs::perms::all);
+        EXPECT_EQ(SingleInstance::DefaultPath(), run / "tallivo.sock") << opened;
+        EXPECT_EQ(fs::status(run).permissions(), fs::perms::owner_all) << opened;
+    }
+    SingleInstance first(*SingleInstance::DefaultPath());
+    ASSERT_EQ(first.Start({}), Role::kFirst);
+    SingleInstance second(*SingleInstance::DefaultPath());
+    EXPECT_EQ(second.Start({}), Role::kForwarded);
+}
+
 }  // namespace
 }  // namespace host
