@@ -1,8 +1,11 @@
 // tallivo: the calculator. A window on the desktop, or headless with an automation script.
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +15,24 @@
 #include "app/program/DriveScript.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/ChildEnvironment.h"
+#include "platform/core/HomeLock.h"
 #include "platform/core/HugeHeap.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/SdlHost.h"
 #include "platform/host/SingleInstance.h"
 #include "platform/render/SvgLibrary.h"
 #include "platform/render/TextContext.h"
+
+namespace {
+
+// How long a start waits for a home whose last process is still closing its files.
+constexpr std::chrono::seconds kHomePatience{3};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     core::HugeHeap::Reserve(64 << 20);
@@ -50,13 +62,46 @@ int main(int argc, char** argv) {
         return core::Localization::Tr(key, comment);
     });
 
-    auto delegate = std::make_shared<program::AppDelegate>();
-    // The delegate runs the command line's links at scene connection, before the main screen
-    // exists, as a cold start does; the application itself is launched without URLs.
-    delegate->SetLaunchUrls(command.urls);
-    delegate->Context().checksVersion = !command.headless || command.onboarding;
+    // One writer per home: a second process on a home in use hands its links to the window there
+    // or stops, before it reads or writes anything of it.
+    auto takeHome = [](std::unique_ptr<core::HomeLock>* home) {
+        std::error_code why;
+        const std::optional<std::filesystem::path> folder = core::Paths::Data(&why);
+        if (!folder) {
+            core::Log::Warning("the data folder cannot be made (" + why.message() +
+                               "); running without the home's lock");
+            return true;
+        }
+        *home = std::make_unique<core::HomeLock>(*folder, kHomePatience);
+        switch ((*home)->GetStatus()) {
+            case core::HomeLock::Status::kHeld:
+                return true;
+            case core::HomeLock::Status::kUnavailable:
+                core::Log::Warning((*home)->Problem() + "; running without the home's lock");
+                return true;
+            case core::HomeLock::Status::kInUse:
+                break;
+        }
+        std::fprintf(stderr,
+                     "tallivo: %s is in use by another tallivo; this one stopped without changing "
+                     "anything there (quit the other, or give this one its own TALLIVO_HOME)\n",
+                     folder->c_str());
+        return false;
+    };
+    // Released last: everything that writes the home has gone by then.
+    std::unique_ptr<core::HomeLock> home;
+    std::shared_ptr<program::AppDelegate> delegate;
+    auto makeDelegate = [&command, &delegate] {
+        delegate = std::make_shared<program::AppDelegate>();
+        // The delegate runs the command line's links at scene connection, before the main screen
+        // exists, as a cold start does; the application itself is launched without URLs.
+        delegate->SetLaunchUrls(command.urls);
+        delegate->Context().checksVersion = !command.headless || command.onboarding;
+    };
 
     if (command.headless) {
+        if (!takeHome(&home)) return 1;
+        makeDelegate();
         gfx::TextContext::Preload();
         gfx::SvgLibrary::Preload();
         host::HeadlessHost host(command.host);
@@ -74,6 +119,9 @@ int main(int argc, char** argv) {
         default:
             break;
     }
+    // A window there took the links; a script run or a window that cannot be reached holds it.
+    if (!takeHome(&home)) return 1;
+    makeDelegate();
     host::HostOptions options = command.host;
     options.title = "Tallivo";
     options.appId = "tallivo";

@@ -64,7 +64,9 @@ std::string CommandLine::Usage() {
 
 A calculator with a history tape. URLs of the sumvio: scheme are opened at start
 (sumvio://command.typed?type=KEYS types keys, sumvio://ui.openmem opens the memory panel);
-a second start hands its URLs to the running window.
+a second start hands its URLs to the running window. One tallivo writes a home at a time: a
+script run, or a start that finds no window to hand its URLs to, on a home in use stops with a
+message and exit status 1.
 
 options:
   --idiom phone|tablet      device class to emulate (default tablet)

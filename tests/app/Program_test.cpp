@@ -309,6 +309,92 @@ TEST(Program, KilledAtAnyMomentLeavesAWholeStateFile) {
     }
 }
 
+// A headless run whose script comes through a pipe: it holds its home, as a window does, until
+// the pipe closes.
+struct Holder {
+    pid_t pid = -1;
+    int input = -1;
+
+    Holder(const fs::path& home, const std::vector<std::string>& env, const std::string& script) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            setenv("TALLIVO_HOME", home.c_str(), 1);
+            for (const auto& e : env) {
+                if (e.find('=') == std::string::npos) {
+                    unsetenv(e.c_str());
+                } else {
+                    putenv(strdup(e.c_str()));
+                }
+            }
+            dup2(fds[0], 0);
+            close(fds[1]);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(127);
+            execl(TALLIVO_PROGRAM, TALLIVO_PROGRAM, "--headless", "--drive", "-", nullptr);
+            _exit(127);
+        }
+        close(fds[0]);
+        input = fds[1];
+        (void)!write(input, script.data(), script.size());
+    }
+    // Closes the script: the run quits, saving. Its exit status.
+    int Finish() {
+        close(input);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// One home, one writer: while a run holds a home, a script run or a window started on it stops
+// at once with one line and writes nothing there (the script's 5+5 is never typed), with
+// TALLIVO_HOME or with only HOME and no runtime folder; the holder keeps all its calculations.
+TEST(Program, ASecondRunOnAHomeInUseStopsAndWritesNothing) {
+    for (bool tallivoHome : {true, false}) {
+        core::testing::TempDir home;
+        std::vector<std::string> env;
+        fs::path state = StateFile(home.path());
+        if (!tallivoHome) {
+            env = {"TALLIVO_HOME",    "XDG_RUNTIME_DIR", "XDG_DATA_HOME",
+                   "XDG_CONFIG_HOME", "XDG_CACHE_HOME",  "HOME=" + home.path().string()};
+            state = home.path() / ".local/share/tallivo/Documents/calc_state";
+        }
+        Holder holder(home.path(), env, "type 12+3=\nwait 3\n");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(state) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(state)) << tallivoHome;
+        const std::string before = ReadAll(state);
+
+        std::vector<std::string> noDisplay = env;
+        noDisplay.insert(noDisplay.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        const apptest::Outcome second[] = {
+            RunProgram(kHeadless, "type 5+5=\nwait 3\nquit\n", home.path(), env, 60),
+            RunProgram({}, "", home.path(), noDisplay, 60),
+        };
+        for (const auto& r : second) {
+            EXPECT_EQ(r.status, 1) << tallivoHome << r.err;
+            EXPECT_EQ(r.err.rfind("tallivo: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("is in use by another tallivo"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(ReadAll(state), before) << tallivoHome;
+
+        EXPECT_EQ(holder.Finish(), 0);
+        auto after = RunProgram(kHeadless, "key ctrl+c\nclipboard\n", home.path(), env, 60);
+        EXPECT_EQ(after.status, 0) << after.err;
+        EXPECT_EQ(after.out, "clipboard: \"15\"\n") << tallivoHome;
+    }
+}
+
 }  // namespace
 
 namespace {

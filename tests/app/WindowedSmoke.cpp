@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,10 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-pid_t Start(const fs::path& home, const std::vector<std::string>& args, const fs::path& out) {
+// `env`: "NAME=value" sets, a bare "NAME" removes, after TALLIVO_HOME is set.
+pid_t Start(const fs::path& home, const std::vector<std::string>& args, const fs::path& out,
+            const std::vector<std::string>& env = {}) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("TALLIVO_HOME", home.c_str(), 1);
+        for (const auto& e : env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(strdup(e.c_str()));
+            }
+        }
         if (!freopen(out.c_str(), "w", stdout) ||
             !freopen((out.string() + ".err").c_str(), "w", stderr))
             _exit(127);
@@ -86,6 +96,55 @@ TEST(WindowedSmoke, SecondStartsForwardAndSigtermSaves) {
     EXPECT_EQ(WaitFor(check, 180), 0);
     EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"12\""), std::string::npos)
         << Slurp(home.path() / "check.out") << Slurp(out) << Slurp(out.string() + ".err");
+}
+
+// Without a runtime folder (XDG_RUNTIME_DIR unset, no TALLIVO_HOME) a second window start on the
+// same home still finds the first and hands its link over, rather than running beside it: the
+// one that quit last would have written over the other's calculations.
+TEST(WindowedSmoke, WithoutARuntimeFolderASecondStartStillForwards) {
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    core::testing::TempDir home;
+    const std::vector<std::string> env = {"TALLIVO_HOME",   "XDG_RUNTIME_DIR",
+                                          "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
+                                          "XDG_CACHE_HOME", "HOME=" + home.path().string()};
+    fs::path out = home.path() / "first.out";
+    auto started = Clock::now();
+    pid_t first = Start(home.path(), {}, out, env);
+    pid_t second = -1;
+    // A window left running by a failed expectation is stopped (a pid is -1 once waited for).
+    struct Reaper {
+        pid_t* pids[2];
+        ~Reaper() {
+            for (pid_t* p : pids) {
+                if (*p <= 0) continue;
+                kill(*p, SIGKILL);
+                waitpid(*p, nullptr, 0);
+            }
+        }
+    } reaper{{&first, &second}};
+    auto waitFor = [](pid_t* pid, double seconds) {
+        const int status = WaitFor(*pid, seconds);
+        if (status != -1) *pid = -1;
+        return status;
+    };
+    fs::path socket = home.path() / ".local/share/tallivo/run/tallivo.sock";
+    while (!fs::exists(socket) && Clock::now() - started < std::chrono::seconds(120))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(socket)) << Slurp(out.string() + ".err");
+
+    second =
+        Start(home.path(), {"sumvio://command.typed?type=34"}, home.path() / "second.out", env);
+    EXPECT_EQ(waitFor(&second, 60), 0) << Slurp(home.path() / "second.out.err");
+    ASSERT_EQ(waitFor(&first, 0.3), -1) << "the first instance must keep running";
+    kill(first, SIGTERM);
+    EXPECT_EQ(waitFor(&first, 180), 0);
+    fs::path script = home.path() / "script";
+    std::ofstream(script) << "key ctrl+c\nclipboard\n";
+    pid_t check = Start(home.path(), {"--headless", "--drive", script.string()},
+                        home.path() / "check.out", env);
+    EXPECT_EQ(WaitFor(check, 180), 0);
+    EXPECT_NE(Slurp(home.path() / "check.out").find("clipboard: \"34\""), std::string::npos)
+        << Slurp(home.path() / "check.out") << Slurp(out.string() + ".err");
 }
 
 // The window brings in only what it calls: its pixels reach X11 through shared memory, with no
