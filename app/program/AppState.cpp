@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "app/controls/MainScreen.h"
+#include "app/controls/ShowAlert.h"
 #include "app/engine/CalcDispNumber.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/StateDamage.h"
@@ -16,10 +18,13 @@
 #include "app/scribble/PendingPagePosition.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/KeptAside.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Value.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "shared/AppGroup.h"
 #include "shared/HistoryLinesPlist.h"
 #include "shared/WidgetCenter.h"
@@ -89,9 +94,12 @@ bool WriteText(const std::filesystem::path& file, const engine::StateSnapshot& t
     return written;
 }
 
-void WarnNotSaved(const std::filesystem::path& file, const std::error_code& error) {
-    core::Log::Warning("state file not saved: writing " + file.string() + " failed (" +
-                       Reason(error) + ")");
+// An alert over the main screen, when it shows; the log has its own line already.
+void Tell(const std::string& title, const std::string& message) {
+    controls::MainScreen* screen = controls::MainScreen::Shared();
+    ui::ViewController* presenter = screen ? screen->GetViewController() : nullptr;
+    if (!presenter || !presenter->IsViewLoaded() || !presenter->GetView()->GetWindow()) return;
+    controls::ShowAlert(*presenter, title, message);
 }
 
 // Each register as the display would show it, one per line.
@@ -167,10 +175,36 @@ std::optional<std::filesystem::path> AppState::SavePath() {
     std::error_code error;
     auto dir = core::Paths::Documents(&error);
     if (!dir) {
-        core::Log::Warning("state file not saved: no documents folder (" + Reason(error) + ")");
+        SaveFailed("no documents folder (" + Reason(error) + ")", Reason(error));
         return std::nullopt;
     }
     return *dir / kFileName;
+}
+
+void AppState::SaveFailed(const std::string& what, const std::string& reason) {
+    // Tried again at the pace of a calculation's save, for as long as it fails.
+    SaveSoon();
+    if (failing_ == reason) return;
+    failing_ = reason;
+    core::Log::Warning("state file not saved: " + what);
+    Tell(core::Localization::Tr("Your calculations could not be saved:", "state file save alert") +
+             " " + reason,
+         core::Localization::Tr(
+             "They stay here while the program runs, and saving is tried again every few seconds.",
+             "state file save alert"));
+}
+
+void AppState::SaveWorked() {
+    if (!failing_) return;
+    failing_.reset();
+    core::Log::Warning("state file saved again");
+    Tell(core::Localization::Tr("Your calculations were saved", "state file save alert"),
+         core::Localization::Tr("What could not be saved before is saved now.",
+                                "state file save alert"));
+}
+
+void AppState::WriteFailed(const std::filesystem::path& file, const std::error_code& error) {
+    SaveFailed("writing " + file.string() + " failed (" + Reason(error) + ")", Reason(error));
 }
 
 bool AppState::Unchanged(const std::filesystem::path& file,
@@ -197,10 +231,11 @@ void AppState::Save() {
     engine::StateSnapshot text = calc->Snapshot(OtherKeys());
     if (!Unchanged(*file, text)) {
         std::error_code error;
-        if (!WriteText(*file, text, error)) return WarnNotSaved(*file, error);
+        if (!WriteText(*file, text, error)) return WriteFailed(*file, error);
         const std::optional<FileId> id = FileId::Of(*file);
         if (id) written_ = std::make_unique<Written>(Written{*file, std::move(text), *id});
     }
+    SaveWorked();
     UpdateWidgetData(false);
 }
 
@@ -235,7 +270,7 @@ void AppState::StartBackgroundWrite() {
     const std::optional<std::filesystem::path> file = SavePath();
     if (!file) return;
     engine::StateSnapshot text = calc->Snapshot(OtherKeys());
-    if (Unchanged(*file, text)) return;
+    if (Unchanged(*file, text)) return SaveWorked();
     job_ = std::make_unique<Job>();
     Job& job = *job_;
     job.number = ++jobs_;
@@ -267,9 +302,10 @@ void AppState::StartBackgroundWrite() {
 
 void AppState::AdoptJob() {
     std::unique_ptr<Job> job = std::move(job_);
-    if (!job->written) return WarnNotSaved(job->file, job->error);
+    if (!job->written) return WriteFailed(job->file, job->error);
     if (job->id)
         written_ = std::make_unique<Written>(Written{job->file, std::move(job->text), *job->id});
+    SaveWorked();
 }
 
 void AppState::Load() {

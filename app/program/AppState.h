@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/core/MainQueue.h"
 
@@ -64,8 +65,10 @@ class AppState {
     std::string Encode(const engine::Calculator& calculator) const;
     // Saves the current page, then writes the file atomically (the old one stays whole on any
     // failure) unless it holds this text already, and publishes the widget data. A write under
-    // way on another thread ends first, and one that was due is made now. Failures are logged,
-    // never shown.
+    // way on another thread ends first, and one that was due is made now. A save that fails is
+    // tried again kSaveDelay seconds later, for as long as it fails; the user is told on the
+    // main screen when saves start failing, again only when the reason changes, and once when
+    // one works again.
     void Save();
     // Writes the file kSaveDelay seconds from now, unless a write is due already, on another
     // thread: the text's parts are gathered on this one (each line keeps its text from the last
@@ -92,8 +95,12 @@ class AppState {
     struct Job;
     nlohmann::json OtherKeys() const;
     void FirstStart() const;
-    // The file's place; nullopt (and a warning) when there is none.
-    static std::optional<std::filesystem::path> SavePath();
+    // The file's place; nullopt (a failed save) when there is none.
+    std::optional<std::filesystem::path> SavePath();
+    // A save that did not happen (`what` for the log, `reason` for the user), and one that did.
+    void SaveFailed(const std::string& what, const std::string& reason);
+    void WriteFailed(const std::filesystem::path& file, const std::error_code& error);
+    void SaveWorked();
     // Whether the file at `file` is the one the last save wrote, and with this text.
     bool Unchanged(const std::filesystem::path& file, const engine::StateSnapshot& text) const;
     void StartBackgroundWrite();
@@ -106,6 +113,8 @@ class AppState {
     LayoutCodec layout_;
     std::function<std::string()> theme_;
     bool suiteWarned_ = false;
+    // Why saves fail, while they do: the user has been told this reason.
+    std::optional<std::string> failing_;
     // The launch reads the file before the calculator exists (for the page to open); the view's
     // load reuses that parse while the file's bytes are unchanged, so a long tape is read once.
     std::unique_ptr<EarlyRead> early_;

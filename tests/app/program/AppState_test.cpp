@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <sstream>
@@ -19,9 +20,11 @@
 #include "platform/core/RealClock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/VirtualClock.h"
+#include "platform/ui/AlertController.h"
 #include "shared/AppGroup.h"
 #include "shared/HistoryLinesPlist.h"
 #include "shared/WidgetCenter.h"
+#include "tests/app/AppFixture.h"
 #include "tests/platform/core/FifoWatchdog.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -634,6 +637,63 @@ TEST_F(AppStateTest, UnusableGroupFolderWarnsOnce) {
     State().RegisterCalculator(&calc);
     for (int i = 0; i < 3; ++i) State().UpdateWidgetData(true);
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+// ---- a save that fails, on the screen ----
+
+class AppStateOnScreen : public apptest::AppFixture {
+  protected:
+    std::vector<std::string> warnings_;
+    core::Log::Sink previousSink_;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        previousSink_ = core::Log::SetSink([this](core::Log::Level level, std::string_view line) {
+            if (level == core::Log::Level::kWarning) warnings_.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        core::Log::SetSink(previousSink_);
+    }
+    // The title of the alert on top of the main screen ("" without one).
+    std::string TopAlert() {
+        auto top = Screen().PresentedViewController();
+        while (top && top->PresentedViewController()) top = top->PresentedViewController();
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(top);
+        return alert ? alert->Title() : "";
+    }
+    size_t Warned(const std::string& what) {
+        return std::count_if(warnings_.begin(), warnings_.end(), [&](const std::string& w) {
+            return w.find(what) != std::string::npos;
+        });
+    }
+};
+
+// A full disk: the calculation stays in the running program, the user is told once and why, the
+// save is tried again at its own pace with nothing more typed, and the user hears when it worked.
+TEST_F(AppStateOnScreen, AFailingSaveIsToldOnceAndTriedAgainUntilItWorks) {
+    Launch();
+    const fs::path file = *AppState::Location();
+    Run("type 4+4=");
+    {
+        core::AtomicFile::ScopedFailure full(core::AtomicFile::Step::kWrite);
+        Run("wait 3");
+        EXPECT_EQ(TopAlert(), "Your calculations could not be saved: No space left on device");
+        Run("tap alert.OK");
+        Run("wait 7");
+        EXPECT_EQ(TopAlert(), "") << "told once while it fails for the same reason";
+        EXPECT_EQ(Warned("state file not saved"), 1u);
+        EXPECT_NE(fs::exists(file) ? ReadFile(file) : "", Context().state.Encode(Calc()));
+    }
+    Run("wait 3");
+    EXPECT_EQ(TopAlert(), "Your calculations were saved");
+    EXPECT_EQ(Warned("state file saved again"), 1u);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file), Context().state.Encode(Calc()));
+    Run("tap alert.OK");
+    Run("wait 5");
+    EXPECT_EQ(TopAlert(), "");
 }
 
 }  // namespace
