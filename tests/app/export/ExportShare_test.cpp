@@ -377,7 +377,8 @@ TEST_F(ExportShare, PrintFailuresEndInOneAlert) {
 }
 
 TEST_F(ExportShare, SaveImage) {
-    RunAll({"type 12+3=", "wait 0.5"});
+    // Past the state file's save, which the write failure below would make fail too.
+    RunAll({"type 12+3=", "wait 3"});
     auto v = Visualizer();
     ASSERT_TRUE(v->Export(ExportFormat::kImage));
     const fs::path png = Tape("png");
