@@ -362,10 +362,11 @@ std::optional<CalcHistoryCodec::ReadLines> DecodeLines(
     return read;
 }
 
-// A flag of the record: missing leaves it, anything but a boolean is damage.
-bool ReadFlag(const nlohmann::json& record, const char* key, bool& out) {
+// A flag of the record: missing leaves it (damage when `required`), anything but a boolean is
+// damage.
+bool ReadFlag(const nlohmann::json& record, const char* key, bool& out, bool required) {
     auto it = record.find(key);
-    if (it == record.end()) return true;
+    if (it == record.end()) return !required;
     if (!it->is_boolean()) return false;
     out = it->get<bool>();
     return true;
@@ -447,25 +448,41 @@ StateDamage CalcHistoryCodec::Restore(CalcHistory& history, const nlohmann::json
                                       std::optional<ReadLines> compact) {
     StateDamage damage;
     if (!in.is_object()) return damage;
-    // The format names the lines; one this code does not know leaves the tape as it is.
+    // The format names the lines; one this code does not know leaves the tape as it is. A record
+    // without one is of the first form unless it holds compact lines, and a format that is no
+    // integer is read as the compact form unless the record holds only the first form's lines:
+    // either way its lines are kept, and the record, not as written, is damage.
+    const auto f = in.find(kFormatKey);
+    const std::optional<int64_t> format = f == in.end() ? std::nullopt : StateRecord::Int(*f);
+    bool compactForm = false;
+    if (format) {
+        compactForm = *format == kFormat;
+        if (!compactForm) damage.tape = true;
+    } else {
+        compactForm = StateRecord::Has(in, kLinesKey) ||
+                      (f != in.end() && !StateRecord::Has(in, kFirstLinesKey));
+        if (f != in.end() || compactForm) damage.other = true;
+    }
     std::optional<ReadLines> lines;
     std::string_view linesKey;
-    if (auto f = in.find(kFormatKey); f == in.end()) {
-        lines = std::move(firstForm);
-        linesKey = kFirstLinesKey;
-    } else if (StateRecord::Int(*f) == kFormat) {
+    if (compactForm) {
         lines = std::move(compact);
         linesKey = kLinesKey;
-    } else {
-        damage.tape = true;
+    } else if (!damage.tape) {
+        lines = std::move(firstForm);
+        linesKey = kFirstLinesKey;
     }
-    // A list of lines that is no list.
-    if (!lines && !linesKey.empty() && in.find(linesKey) != in.end()) damage.tape = true;
-    if (!ReadFlag(in, "lastWasFinal", history.lastWasFinal) ||
-        !ReadFlag(in, "lastWasEndbracket", history.lastWasEndbracket) ||
-        !ReadFlag(in, "justRepeated", history.justRepeated)) {
+    // A list of lines that is no list, or none where this code always writes one: each member of
+    // the compact form is written every time, so a missing one is damage like a malformed one.
+    if (!lines && !linesKey.empty() && (compactForm || in.find(linesKey) != in.end()))
+        damage.tape = true;
+    if (!ReadFlag(in, "lastWasFinal", history.lastWasFinal, compactForm) ||
+        !ReadFlag(in, "lastWasEndbracket", history.lastWasEndbracket, compactForm) ||
+        !ReadFlag(in, "justRepeated", history.justRepeated, compactForm)) {
         damage.pending = true;
     }
+    if (compactForm && (!StateRecord::Has(in, "bracketHistory") || !StateRecord::Has(in, "lastOp")))
+        damage.pending = true;
     if (lines) {
         history.History = std::move(lines->lines);
         damage.droppedLines = lines->dropped;

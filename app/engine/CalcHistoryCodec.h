@@ -43,8 +43,9 @@ class CalcHistoryCodec {
     static void Save(const CalcHistory& history, nlohmann::json& top,
                      std::string_view key = "history");
     // Reads top[key] back into history key by key; a missing key leaves its field unchanged, and
-    // so does a malformed one, which the damage names. Lines that do not decode are left out.
-    // Indices, lengths and operation keys are checked before they are used.
+    // so does a malformed one, which the damage names (a missing one too in the compact form,
+    // which always writes every key). Lines that do not decode are left out. Indices, lengths and
+    // operation keys are checked before they are used.
     static StateDamage Restore(CalcHistory& history, const nlohmann::json& top,
                                std::string_view key = "history");
     // As Restore, with the record's lines already decoded (nullopt: that key was missing or held

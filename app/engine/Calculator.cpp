@@ -252,6 +252,9 @@ StateDamage Calculator::Restore(StateText& state) {
     }
     state.Lines.reset();
     state.CompactLines.reset();
+    // A part left out for a value no reader holds: a line is counted as dropped, a record names
+    // its own damage, and any other key is damage too.
+    if (state.LeftOut > 0) damage.other = true;
     return damage;
 }
 

@@ -924,6 +924,281 @@ class PlainJsonReader : private TextCursor {
     std::string text_;  // the last string read
 };
 
+// Finds, in a text that is JSON as far as its grammar goes, the values the readers cannot hold
+// (a number beyond the double range, arrays and objects nested deeper than kMaxDepth; either
+// fails the whole parse) and leaves each out with the smallest part of the file that a restore
+// drops whole: a tape line, a member of the tape's record, a key of the file. The grammar is the
+// library's (escapes, surrogate pairs, well-formed UTF-8, a byte order mark at the start), so a
+// text this changes is one the library refused for those limits alone.
+class UnreadableValues {
+  public:
+    explicit UnreadableValues(std::string_view text)
+        : p_(text.data()), end_(text.data() + text.size()), flushed_(p_) {}
+
+    // The text with each such part replaced by null; nullopt when it is no JSON, holds no such
+    // value, or holds one outside any part (a file that is no object).
+    std::optional<std::string> Run(int64_t& leftOut) {
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        bool wantKey = false;  // after "{" or a "," in an object
+        for (;;) {
+            if (wantKey) {
+                SkipBlanks();
+                const char* const start = p_;
+                if (p_ == end_ || *p_ != '"' || !String()) return std::nullopt;
+                const Role parent = open_.back().role;
+                if (parent == Role::kTop || parent == Role::kRecord) key_ = KeyText(start);
+                SkipBlanks();
+                if (p_ == end_ || *p_ != ':') return std::nullopt;
+                ++p_;
+                wantKey = false;
+            }
+            SkipBlanks();
+            if (p_ == end_) return std::nullopt;
+            const Role parent = open_.empty() ? Role::kNone : open_.back().role;
+            if (parent == Role::kTop || parent == Role::kRecord || parent == Role::kLines) {
+                parts_.push_back(
+                    {open_.size(), p_, out_.size() + static_cast<size_t>(p_ - flushed_), false});
+            }
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                const bool object = c == '{';
+                Role role = Role::kOther;
+                if (open_.empty()) {
+                    if (object) role = Role::kTop;
+                } else if (parent == Role::kTop && object && key_ == StateText::kHistoryKey) {
+                    role = Role::kRecord;
+                } else if (parent == Role::kRecord && !object &&
+                           (key_ == CalcHistoryCodec::kLinesKey ||
+                            key_ == CalcHistoryCodec::kFirstLinesKey)) {
+                    role = Role::kLines;
+                }
+                open_.push_back({object, role});
+                if (open_.size() > static_cast<size_t>(StateText::kMaxDepth) && !Unreadable())
+                    return std::nullopt;
+                ++p_;
+                SkipBlanks();
+                if (p_ < end_ && *p_ == (object ? '}' : ']')) {
+                    ++p_;
+                    open_.pop_back();
+                } else {
+                    wantKey = object;
+                    continue;
+                }
+            } else if (!Scalar()) {
+                return std::nullopt;
+            }
+            // After a value: a part that ends here, then a comma or the ends of containers.
+            for (;;) {
+                if (!parts_.empty() && parts_.back().open == open_.size()) {
+                    const Part part = parts_.back();
+                    parts_.pop_back();
+                    if (part.unreadable) {
+                        if (flushed_ < part.start) out_.append(flushed_, part.start);
+                        out_.resize(part.out);
+                        out_ += "null";
+                        flushed_ = p_;
+                        ++leftOut;
+                    }
+                }
+                SkipBlanks();
+                if (open_.empty()) {
+                    if (p_ != end_ || leftOut == 0) return std::nullopt;
+                    out_.append(flushed_, end_);
+                    return std::move(out_);
+                }
+                if (p_ == end_) return std::nullopt;
+                if (*p_ == ',') {
+                    ++p_;
+                    wantKey = open_.back().object;
+                    break;
+                }
+                if (*p_ != (open_.back().object ? '}' : ']')) return std::nullopt;
+                ++p_;
+                open_.pop_back();
+            }
+        }
+    }
+
+  private:
+    // What a container is to the restore: the file, the tape's record, its list of lines.
+    enum class Role { kNone, kTop, kRecord, kLines, kOther };
+    struct Open {
+        bool object;
+        Role role;
+    };
+    // A value that a restore drops whole: where it began, in the text and in the output, and
+    // whether it holds a value the readers cannot hold.
+    struct Part {
+        size_t open;  // containers open around it
+        const char* start;
+        size_t out;
+        bool unreadable;
+    };
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // Marks the innermost part; false when there is none.
+    bool Unreadable() {
+        if (parts_.empty()) return false;
+        parts_.back().unreadable = true;
+        return true;
+    }
+
+    void SkipBlanks() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool Scalar() {
+        switch (*p_) {
+            case '"':
+                return String();
+            case 't':
+                return Word("true");
+            case 'f':
+                return Word("false");
+            case 'n':
+                return Word("null");
+            default:
+                return Number();
+        }
+    }
+
+    bool Word(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    // Four hexadecimal digits of an escape.
+    bool Hex4(unsigned& out) {
+        if (end_ - p_ < 4) return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i, ++p_) {
+            const char c = *p_;
+            unsigned d;
+            if (IsDigit(c)) {
+                d = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                d = static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                d = static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+            out = out * 16 + d;
+        }
+        return true;
+    }
+
+    // A string from its opening quote.
+    bool String() {
+        ++p_;
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const size_t n = Utf8::WellFormedLength(std::string_view(p_, end_ - p_), 0);
+                if (n == 0) return false;
+                p_ += n;
+                continue;
+            }
+            ++p_;
+            if (c != '\\') continue;
+            if (p_ == end_) return false;
+            const char e = *p_++;
+            if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) continue;
+            unsigned u = 0;
+            if (e != 'u' || !Hex4(u) || (u >= 0xDC00 && u <= 0xDFFF)) return false;
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                // A high surrogate needs its low one.
+                unsigned low = 0;
+                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                p_ += 2;
+                if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            }
+        }
+        return false;
+    }
+
+    // The key whose string began at `start` and ends before p_, as the parse events give it.
+    std::string KeyText(const char* start) const {
+        const std::string_view quoted(start, static_cast<size_t>(p_ - start));
+        if (quoted.find('\\') == std::string_view::npos)
+            return std::string(quoted.substr(1, quoted.size() - 2));
+        const nlohmann::json key = nlohmann::json::parse(quoted, nullptr, false);
+        return key.is_string() ? key.get<std::string>() : std::string();
+    }
+
+    // A number in JSON's grammar; one beyond the double range marks its part.
+    bool Number() {
+        const char* const start = p_;
+        if (*p_ == '-') ++p_;
+        auto digits = [this] {
+            const char* first = p_;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+            return p_ > first;
+        };
+        if (p_ == end_ || !IsDigit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            digits();
+        }
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) return false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+        }
+        return !Overflows(std::string_view(start, static_cast<size_t>(p_ - start))) || Unreadable();
+    }
+
+    // Whether the library reads the number as infinite (integers beyond 64 bits are doubles to
+    // it, and one that overflows the double is refused as a float is).
+    static bool Overflows(std::string_view number) {
+        double value = 0;
+        const auto [at, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc()) return !std::isfinite(value);
+        if (error != std::errc::result_out_of_range) return false;
+        // Too large or too small: the place of the first significant digit tells which.
+        if (number.front() == '-') number.remove_prefix(1);
+        const size_t e = number.find_first_of("eE");
+        const std::string_view mantissa = number.substr(0, e);
+        const size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const size_t first = mantissa.find_first_of("123456789");
+        if (first == std::string_view::npos) return false;
+        int64_t place = first < point ? static_cast<int64_t>(point - first) - 1
+                                      : -static_cast<int64_t>(first - point);
+        if (e != std::string_view::npos) {
+            std::string_view exponent = number.substr(e + 1);
+            const bool negative = exponent.front() == '-';
+            if (exponent.front() == '-' || exponent.front() == '+') exponent.remove_prefix(1);
+            int64_t n = 0;
+            for (char d : exponent) n = std::min<int64_t>(n * 10 + (d - '0'), int64_t{1} << 40);
+            place += negative ? -n : n;
+        }
+        return place > 0;
+    }
+
+    const char* p_;
+    const char* end_;
+    const char* flushed_;  // the text up to here is in out_
+    std::string out_;
+    std::vector<Open> open_;
+    std::vector<Part> parts_;
+    std::string key_;  // the last key of the file or the tape's record
+};
+
 }  // namespace
 
 std::optional<StateText> StateText::Parse(std::string_view text) {
@@ -939,14 +1214,30 @@ std::optional<StateText> StateText::Parse(const std::shared_ptr<const std::strin
 }
 
 std::optional<StateText> StateText::ParseWithLibrary(std::string_view text) {
-    StateText state;
-    Reader reader(state);
-    if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json,
-                                   /*strict=*/true)) {
-        return std::nullopt;
-    }
-    state.Top = reader.TakeTop();
+    auto parse = [](std::string_view json) -> std::optional<StateText> {
+        StateText state;
+        Reader reader(state);
+        if (!nlohmann::json::sax_parse(json, &reader, nlohmann::json::input_format_t::json,
+                                       /*strict=*/true)) {
+            return std::nullopt;
+        }
+        state.Top = reader.TakeTop();
+        return state;
+    };
+    if (std::optional<StateText> state = parse(text)) return state;
+    // Lines read by the events keep no view into the text.
+    int64_t leftOut = 0;
+    const std::optional<std::string> readable = WithoutUnreadableValues(text, leftOut);
+    if (!readable) return std::nullopt;
+    std::optional<StateText> state = parse(*readable);
+    if (state) state->LeftOut = leftOut;
     return state;
+}
+
+std::optional<std::string> StateText::WithoutUnreadableValues(std::string_view text,
+                                                              int64_t& leftOut) {
+    leftOut = 0;
+    return UnreadableValues(text).Run(leftOut);
 }
 
 }  // namespace engine

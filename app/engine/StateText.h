@@ -26,14 +26,26 @@ struct StateText {
     // array. Compact lines read as written keep their text (CalcHistory::Item::Saved).
     std::optional<CalcHistoryCodec::ReadLines> Lines;
     std::optional<CalcHistoryCodec::ReadLines> CompactLines;
+    // How many parts of the file were left out for a value in them that the readers cannot hold
+    // (WithoutUnreadableValues); each is damage.
+    int64_t LeftOut = 0;
 
     // nullopt: not JSON, or arrays and objects nested deeper than kMaxDepth. A fast reader takes
     // the common texts; whatever it does not take goes to ParseWithLibrary, which decides alone.
     static std::optional<StateText> Parse(std::string_view text);
     // The same without copying the text: the lines read keep views into it.
     static std::optional<StateText> Parse(const std::shared_ptr<const std::string>& text);
-    // The same with the JSON library's parser only.
+    // The same with the JSON library's parser only. Both read a text that the library refuses
+    // only for a value beyond its limits without that value (WithoutUnreadableValues).
     static std::optional<StateText> ParseWithLibrary(std::string_view text);
+    // A number beyond the double range, or arrays and objects nested deeper than kMaxDepth, make
+    // the library refuse the whole text. This is the text with each such value left out with the
+    // smallest part of the file that a restore drops whole, replaced by null: a tape line (an
+    // element of the tape record's lines), else a member of the tape's record, else a key of the
+    // file; `leftOut` counts them. nullopt when the text is no JSON, holds no such value, or holds
+    // one outside those parts.
+    static std::optional<std::string> WithoutUnreadableValues(std::string_view text,
+                                                              int64_t& leftOut);
 };
 
 }  // namespace engine

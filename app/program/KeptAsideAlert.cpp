@@ -90,9 +90,11 @@ std::string KeptAsideAlert::PartlyRestored(const engine::StateDamage& damage) {
     }
     std::string list;
     for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part;
-    return core::Localization::Tr("Everything that could be read was carried over.",
-                                  "start alert") +
-           " " +
+    const std::string carried =
+        core::Localization::Tr("Everything that could be read was carried over.", "start alert");
+    // Nothing of those lost: the tape's record did not name its form, or a setting was left out.
+    if (list.empty()) return carried;
+    return carried + " " +
            core::StringFormat::Apply(core::Localization::Tr("Left out: %@.", "start alert"),
                                      {list});
 }

@@ -45,8 +45,8 @@ program::AppState::LayoutCodec Layout() {
 }  // namespace
 
 // A state file of arbitrary bytes, loaded at launch and then fully with a fresh calculator; the
-// reader must agree with a whole-document parse on what is JSON and on what it restores, and the
-// fast reader with the library's parser.
+// reader must agree with a whole-document parse on what is JSON and on what it restores (less the
+// parts left out for a value no reader holds), and the fast reader with the library's parser.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& home = Folder();
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -56,10 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<engine::StateText> library = engine::StateText::ParseWithLibrary(text);
     if (read.has_value() != library.has_value()) std::abort();
     if (read && (read->Top != library->Top || read->Top.dump() != library->Top.dump() ||
-                 read->Lines.has_value() != library->Lines.has_value())) {
+                 read->Lines.has_value() != library->Lines.has_value() ||
+                 read->LeftOut != library->LeftOut)) {
         std::abort();
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    // A value no reader holds was left out with its part: the document is that of the text
+    // without it.
+    std::string readable = text;
+    if (read && read->LeftOut > 0) {
+        int64_t leftOut = 0;
+        std::optional<std::string> without =
+            engine::StateText::WithoutUnreadableValues(text, leftOut);
+        if (!without || leftOut != read->LeftOut) std::abort();
+        readable = std::move(*without);
+    }
+    nlohmann::json doc = nlohmann::json::parse(readable, nullptr, false);
     if (!read && !doc.is_discarded() && text.find_first_of("[{") == std::string::npos) std::abort();
     if (read && doc.is_discarded()) std::abort();
     // The tape read from the parse events must be the tape the document restores.

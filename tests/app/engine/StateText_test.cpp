@@ -213,6 +213,222 @@ TEST(StateText, ReadsAsTheDocumentRestores) {
     EXPECT_EQ(Document(fromOld), Document(fromNew));
 }
 
+// Each member of the compact record is written every time: one missing, or of another kind, is
+// damage like a line that does not decode, and what decodes is kept: the lines above all, also
+// when what is gone is the format. The first form's record was never written whole and needs none.
+TEST(StateText, EveryMemberOfTheCompactRecordCounts) {
+    Calculator source;
+    Drive(source);
+    // Brackets open on the last line, as a save after typing leaves them.
+    source.RunScript({"_C", "_2", "plus", "(", "_3"});
+    const nlohmann::json good = Document(source), old = FirstForm(good);
+    const int64_t lines = static_cast<int64_t>(good["history"]["lines"].size());
+    auto with = [](nlohmann::json top, const char* pointer, nlohmann::json value) {
+        top[nlohmann::json::json_pointer(pointer)] = std::move(value);
+        return top;
+    };
+    auto without = [](nlohmann::json top, std::initializer_list<const char*> keys) {
+        for (const char* key : keys) top["history"].erase(key);
+        return top;
+    };
+    struct Case {
+        const char* name;
+        nlohmann::json file;
+        int64_t linesRead;  // -1: the tape as it was
+        StateDamage damage;
+    };
+    const std::vector<Case> cases = {
+        {"no format", without(good, {"format"}), lines, {.other = true}},
+        {"the format as text", with(good, "/history/format", "2"), lines, {.other = true}},
+        {"the format as a fraction", with(good, "/history/format", 2.0), lines, {.other = true}},
+        {"the format null", with(good, "/history/format", nullptr), lines, {.other = true}},
+        {"no format and a line that does not decode",
+         with(without(good, {"format"}), "/history/lines/1/1/0", 5),
+         lines - 1,
+         {.droppedLines = 1, .other = true}},
+        {"a first form with a format as text",
+         with(old, "/history/format", "1"),
+         lines,
+         {.other = true}},
+        {"no lines", without(good, {"lines"}), -1, {.tape = true}},
+        {"no pending entry", without(good, {"lastOp"}), lines, {.pending = true}},
+        {"no brackets", without(good, {"bracketHistory"}), lines, {.pending = true}},
+        {"no lastWasFinal", without(good, {"lastWasFinal"}), lines, {.pending = true}},
+        {"no lastWasEndbracket", without(good, {"lastWasEndbracket"}), lines, {.pending = true}},
+        {"no justRepeated", without(good, {"justRepeated"}), lines, {.pending = true}},
+        {"the first form without them",
+         without(old,
+                 {"lastOp", "bracketHistory", "lastWasFinal", "lastWasEndbracket", "justRepeated"}),
+         lines,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.file.dump();
+        Calculator byDocument;
+        Drive(byDocument);
+        byDocument.RunScript({"_8", "=", "_CE"});
+        const int64_t before = byDocument.History.ZeroLevelCount;
+        Calculator byReader;
+        Drive(byReader);
+        byReader.RunScript({"_8", "=", "_CE"});
+        const StateDamage documentDamage = byDocument.Restore(nlohmann::json::parse(text));
+        std::optional<StateText> read = StateText::Parse(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(byReader.Restore(*read), c.damage);
+        EXPECT_EQ(documentDamage, c.damage);
+        EXPECT_EQ(Document(byReader), Document(byDocument));
+        EXPECT_EQ(byReader.History.ZeroLevelCount, c.linesRead < 0 ? before : c.linesRead);
+        if (c.linesRead == lines) {
+            EXPECT_EQ(Document(byReader)["history"]["lines"], good["history"]["lines"]);
+        }
+    }
+}
+
+// The state file with `"@@"` spelled as `raw` wherever it occurs.
+std::string Spelled(const nlohmann::json& file, const std::string& raw) {
+    std::string text = file.dump();
+    for (size_t at = text.find("\"@@\""); at != std::string::npos; at = text.find("\"@@\"", at))
+        text.replace(at, 4, raw);
+    return text;
+}
+
+// A number beyond the double range, or nesting deeper than kMaxDepth, makes the JSON library
+// refuse the whole text. Such a value is left out with the smallest part of the file a restore
+// drops whole, the tape's line above all, and everything else is read: the other lines, the
+// memory, the display.
+TEST(StateText, AValueNoReaderHoldsLeavesOutItsPartAlone) {
+    Calculator source;
+    Drive(source);
+    source.RunScript({"_C", "_4", "_m+", "plus", "(", "_3"});
+    const nlohmann::json good =
+                             nlohmann::json::parse(source.SaveText({{"varCalc", "withScience"}})),
+                         old = FirstForm(good);
+    const int64_t lines = static_cast<int64_t>(good["history"]["lines"].size());
+    auto with = [](nlohmann::json top, const char* pointer) {
+        top[nlohmann::json::json_pointer(pointer)] = "@@";
+        return top;
+    };
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string digits = std::string(400, '9');
+    struct Case {
+        const char* name;
+        std::string text;
+        int64_t linesRead;
+        StateDamage damage;
+    };
+    const StateDamage oneLine = {.droppedLines = 1, .other = true};
+    const std::vector<Case> cases = {
+        {"a token", Spelled(with(good, "/history/lines/1/1"), "[48,1e400]"), lines - 1, oneLine},
+        {"a token's value", Spelled(with(good, "/history/lines/1/1/1"), "-1.8e308"), lines - 1,
+         oneLine},
+        {"an integer of 400 digits", Spelled(with(good, "/history/lines/2/1/0"), digits), lines - 1,
+         oneLine},
+        {"nesting inside a line", Spelled(with(good, "/history/lines/0/1"), deep), lines - 1,
+         oneLine},
+        {"two lines",
+         Spelled(with(with(good, "/history/lines/0/1/1"), "/history/lines/2"), "1e999"),
+         lines - 2,
+         {.droppedLines = 2, .other = true}},
+        // Not read as a missing value, which a token of the first form may have.
+        {"a value of the first form",
+         Spelled(with(old, "/history/history/1/subitems/0/Value"), "1e400"), lines - 1, oneLine},
+        {"the memory",
+         Spelled(with(good, "/memory/memData/0"), "1e400"),
+         lines,
+         {.memory = true, .other = true}},
+        {"the display",
+         Spelled(with(good, "/display/lastResultNumber"), deep),
+         lines,
+         {.display = true, .other = true}},
+        {"the pending entry",
+         Spelled(with(good, "/history/lastOp/Value"), "1e400"),
+         lines,
+         {.pending = true, .other = true}},
+        {"a layout key", Spelled(with(good, "/varCalc"), "1e400"), lines, {.other = true}},
+        // The largest double and the smallest are read as they are.
+        {"in range",
+         Spelled(with(with(good, "/varCalc"), "/varTape"), "-1.7976931348623157e308"),
+         lines,
+         {}},
+        {"too small is zero", Spelled(with(good, "/varCalc"), "1e-400"), lines, {}},
+    };
+    Calculator whole;
+    whole.History.SetZeroLevelLimit(0);
+    whole.Restore(good);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto parse : {&StateText::ParseWithLibrary,
+                           +[](std::string_view t) { return StateText::Parse(t); }}) {
+            std::optional<StateText> read = parse(c.text);
+            ASSERT_TRUE(read.has_value());
+            Calculator calc;
+            calc.History.SetZeroLevelLimit(0);
+            EXPECT_EQ(calc.Restore(*read), c.damage);
+            EXPECT_EQ(calc.History.ZeroLevelCount, c.linesRead);
+            const nlohmann::json restored = Document(calc), expected = Document(whole);
+            if (!c.damage.memory) {
+                EXPECT_EQ(restored["memory"], expected["memory"]);
+            }
+            if (!c.damage.display) {
+                EXPECT_EQ(restored["display"], expected["display"]);
+            }
+            EXPECT_EQ(restored["stack"], expected["stack"]);
+        }
+    }
+    // With nothing to leave it out with, the file is refused as before.
+    for (const std::string& text : {std::string("1e400"), std::string("[1e400]"), "[" + deep + "]",
+                                    std::string("{\"a\":1e400"), std::string("{\"a\":1e400,}"),
+                                    std::string("{\"a\":\"\\ud800\",\"b\":1e400}")}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        EXPECT_FALSE(StateText::Parse(text).has_value());
+        EXPECT_FALSE(StateText::ParseWithLibrary(text).has_value());
+    }
+}
+
+// What is left out for such a value, spelled as the file spelled the rest.
+TEST(StateText, WithoutUnreadableValuesReplacesTheSmallestPart) {
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    struct Case {
+        std::string text;
+        std::optional<std::string> readable;
+        int64_t leftOut;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {R"({"a":1e400,"b":2})", R"({"a":null,"b":2})", 1},
+        {"\xEF\xBB\xBF { \"a\" : [ 1e400 ] ,\n\"b\" : 1 } ", "\xEF\xBB\xBF { \"a\" : null ,\n\"b\" : 1 } ", 1},
+        {R"({"history":{"lines":[["",[48,1e400]],["",[48,"1p0"]]],"format":2}})",
+         R"({"history":{"lines":[null,["",[48,"1p0"]]],"format":2}})", 1},
+        {R"({"history":{"history":[{"opKey":"","subitems":[{"Value":1e999}]}]}})",
+         R"({"history":{"history":[null]}})", 1},
+        {R"({"history":{"lastOp":{"Value":-1e400},"lines":[[1E+400],[2]]}})",
+         R"({"history":{"lastOp":null,"lines":[null,[2]]}})", 2},
+        {R"({"hist\u006fry":{"lines":[[1e400],1]},"x":")" + deep + "\"}",
+         R"({"hist\u006fry":{"lines":[null,1]},"x":")" + deep + "\"}", 1},
+        {R"({"history":[[1e400]],"memory":{"a":[1e400],"b":)" + deep + "}}",
+         R"({"history":null,"memory":null})", 2},
+        {R"({"a":)" + deep + "}", R"({"a":null})", 1},
+        {R"({"a":1.7976931348623157e308,"b":1e-400,"c":18446744073709551616})", std::nullopt, 0},
+        {R"({"a":1e400)", std::nullopt, 0},
+        {R"({"a":1e400 1})", std::nullopt, 0},
+        {R"({"a":"\x",b":1e400})", std::nullopt, 0},
+        {R"({"a":"\udc00","b":1e400})", std::nullopt, 0},
+        {"{\"a\":\"\xc0\xaf\",\"b\":1e400}", std::nullopt, 0},
+        {R"([1e400])", std::nullopt, 0},
+        {R"(1e400)", std::nullopt, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        int64_t leftOut = -1;
+        EXPECT_EQ(StateText::WithoutUnreadableValues(c.text, leftOut), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(leftOut, c.leftOut);
+        }
+    }
+}
+
 // A key seen twice counts once, the last time, as in a document.
 TEST(StateText, RepeatedKeysTakeTheLast) {
     Calculator source;
@@ -644,9 +860,14 @@ TEST(StateText, RefusesWhatIsNoJsonOrTooDeep) {
     };
     EXPECT_TRUE(StateText::Parse(nested(StateText::kMaxDepth)).has_value());
     EXPECT_FALSE(StateText::Parse(nested(StateText::kMaxDepth + 1)).has_value());
+    // Nesting that deep inside a line leaves out that line alone.
     const std::string deepLine =
         "{\"history\":{\"history\":[" + nested(StateText::kMaxDepth) + "]}}";
-    EXPECT_FALSE(StateText::Parse(deepLine).has_value());
+    const std::optional<StateText> read = StateText::Parse(deepLine);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(read->Lines.has_value());
+    EXPECT_EQ(read->Lines->dropped, 1);
+    EXPECT_EQ(read->LeftOut, 1);
 }
 
 }  // namespace

@@ -236,9 +236,11 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
         nlohmann::json file;
         std::function<void(nlohmann::json&)> damage;
         size_t linesLeft;
-        std::string told;  // the sentence on what was left out
+        std::string told;      // the sentence on what was left out
+        std::string raw = {};  // spelled in the file where the damage wrote the text "@@"
     };
     const std::string line1 = "Left out: 1 line of the tape.";
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     const std::vector<Case> cases = {
         {"a token", good,
          [](nlohmann::json& j) {
@@ -276,6 +278,22 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
              j["memory"] = 3;
          },
          lines - 1, "Left out: 1 line of the tape, the memory."},
+        // Written by this code, a record holds each of its members.
+        {"no format", good, [](nlohmann::json& j) { j["history"].erase("format"); }, lines, ""},
+        {"no pending entry", good, [](nlohmann::json& j) { j["history"].erase("lastOp"); }, lines,
+         "Left out: the calculation under way."},
+        // Values the JSON library refuses the whole file for.
+        {"a number beyond the double range", good,
+         [](nlohmann::json& j) { j["history"]["lines"][1][1] = "@@"; }, lines - 1, line1,
+         "[48,1e400]"},
+        {"an integer of 400 digits", good,
+         [](nlohmann::json& j) { j["history"]["lines"][0][1][0] = "@@"; }, lines - 1, line1,
+         std::string(400, '9')},
+        {"nesting 200,000 deep in a line", good,
+         [](nlohmann::json& j) { j["history"]["lines"][2][1] = "@@"; }, lines - 1, line1, deep},
+        {"a number beyond the double range in the memory", good,
+         [](nlohmann::json& j) { j["memory"]["memData"][0] = "@@"; }, lines,
+         "Left out: the memory.", "-1e400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +302,8 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
         core::KeptAside::Take();
         nlohmann::json file = c.file;
         c.damage(file);
-        const std::string text = file.dump();
+        std::string text = file.dump();
+        if (!c.raw.empty()) text.replace(text.find("\"@@\""), 4, c.raw);
         Write(text);
 
         Fresh();
@@ -297,6 +316,15 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
         State().Load();
         EXPECT_EQ(calc.History.History.size(), c.linesLeft);
         EXPECT_TRUE(layout.restored.has_value());
+        // The parts not named stay as they were.
+        Calculator whole;
+        whole.History.SetZeroLevelLimit(0);
+        whole.Restore(c.file);
+        for (const char* part : {"memory", "display"}) {
+            if (c.told.find(std::string("the ") + part) == std::string::npos) {
+                EXPECT_EQ(Records(calc)[part], Records(whole)[part]) << part;
+            }
+        }
         const std::vector<fs::path> kept = KeptAside();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(ReadFile(kept[0]), text);
@@ -307,7 +335,8 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
         const std::vector<core::KeptAside::Entry> told = core::KeptAside::Take();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].kept, kept[0]);
-        EXPECT_EQ(told[0].detail, "Everything that could be read was carried over. " + c.told);
+        EXPECT_EQ(told[0].detail, "Everything that could be read was carried over." +
+                                      (c.told.empty() ? "" : " " + c.told));
 
         // The next save writes what was restored, which loads whole.
         State().Save();

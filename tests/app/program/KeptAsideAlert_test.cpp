@@ -189,6 +189,9 @@ TEST(KeptAsideAlertText, APartlyRestoredStateFileSaysWhatWasLeftOut) {
                   std::string("Alles Lesbare wurde übernommen. ") + c.german);
         core::Localization::OverrideLanguage(std::nullopt);
     }
+    // A file not as written that lost none of those parts (its tape's form not named).
+    EXPECT_EQ(program::KeptAsideAlert::PartlyRestored({.other = true}),
+              "Everything that could be read was carried over.");
 }
 
 // A state file of which one tape line does not decode: the other lines come back, the file as it
