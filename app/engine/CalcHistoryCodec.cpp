@@ -374,6 +374,11 @@ bool ReadFlag(const nlohmann::json& record, const char* key, bool& out, bool req
 
 }  // namespace
 
+bool CalcHistoryCodec::IsFirstForm(const nlohmann::json& record) {
+    return record.is_object() && !StateRecord::Has(record, kFormatKey) &&
+           !StateRecord::Has(record, kLinesKey);
+}
+
 std::string CalcHistoryCodec::TextBeforeLines(const CalcHistory& history) {
     std::string out = "{\"bracketHistory\":";
     AppendDump(out, SavedBrackets(history.BracketHistory));

@@ -55,6 +55,9 @@ class CalcHistoryCodec {
                                std::optional<ReadLines> firstForm,
                                std::optional<ReadLines> compact);
 
+    // Whether a record is of the first form: it names no format and holds no compact lines.
+    static bool IsFirstForm(const nlohmann::json& record);
+
     // The record as compact JSON text, the same text Save's document dumps to.
     static void AppendText(const CalcHistory& history, std::string& out);
     // The record's text up to its first line ("…,\"lines\":["); the lines follow, separated by

@@ -1,6 +1,7 @@
 #include "app/program/AppState.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <system_error>
@@ -10,8 +11,10 @@
 #include "app/controls/MainScreen.h"
 #include "app/controls/ShowAlert.h"
 #include "app/engine/CalcDispNumber.h"
+#include "app/engine/CalcHistoryCodec.h"
 #include "app/engine/Calculator.h"
 #include "app/engine/StateDamage.h"
+#include "app/engine/StateRecord.h"
 #include "app/engine/StateSnapshot.h"
 #include "app/engine/StateText.h"
 #include "app/program/KeptAsideAlert.h"
@@ -124,6 +127,11 @@ struct AppState::EarlyRead {
     engine::StateText state;
 };
 
+struct AppState::OlderFile {
+    std::filesystem::path file;
+    FileId id;
+};
+
 struct AppState::Written {
     std::filesystem::path file;
     engine::StateSnapshot text;
@@ -230,6 +238,7 @@ void AppState::Save() {
     if (!file) return;
     engine::StateSnapshot text = calc->Snapshot(OtherKeys());
     if (!Unchanged(*file, text)) {
+        KeepOlderForm(*file);
         std::error_code error;
         if (!WriteText(*file, text, error)) return WriteFailed(*file, error);
         const std::optional<FileId> id = FileId::Of(*file);
@@ -271,6 +280,7 @@ void AppState::StartBackgroundWrite() {
     if (!file) return;
     engine::StateSnapshot text = calc->Snapshot(OtherKeys());
     if (Unchanged(*file, text)) return SaveWorked();
+    KeepOlderForm(*file);
     job_ = std::make_unique<Job>();
     Job& job = *job_;
     job.number = ++jobs_;
@@ -314,7 +324,9 @@ void AppState::Load() {
     if (!file) return FirstStart();
     std::error_code error;
     std::shared_ptr<const std::string> bytes;
-    if (std::optional<std::string> read = core::AtomicFile::Read(*file, &error))
+    struct stat info {};
+    if (std::optional<std::string> read =
+            core::AtomicFile::Read(*file, &error, core::AtomicFile::kMaxReadBytes, &info))
         bytes = std::make_shared<const std::string>(std::move(*read));
     const bool exists = bytes || error != std::errc::no_such_file_or_directory;
     std::optional<engine::StateText> state;
@@ -334,6 +346,7 @@ void AppState::Load() {
         }
         return;
     }
+    older_.reset();
     if (!state || !state->Top.is_object()) {
         if (!state) FirstStart();
         if (exists) KeepAside(*file);
@@ -341,7 +354,46 @@ void AppState::Load() {
     }
     const engine::StateDamage damage = calc->Restore(*state);
     if (layout_.Restore) layout_.Restore(state->Top);
-    if (damage.Any()) KeepAsidePartly(*file, damage);
+    if (damage.Any()) return KeepAsidePartly(*file, damage);
+    const nlohmann::json* record =
+        engine::StateRecord::Object(state->Top, engine::StateText::kHistoryKey);
+    if (record != nullptr && engine::CalcHistoryCodec::IsFirstForm(*record)) {
+        older_ = std::make_unique<OlderFile>(
+            OlderFile{*file, {info.st_dev, info.st_ino, info.st_size, info.st_mtim}});
+    }
+}
+
+void AppState::KeepOlderForm(const std::filesystem::path& file) {
+    const std::unique_ptr<OlderFile> older = std::move(older_);
+    if (!older || older->file != file) return;
+    if (const std::optional<FileId> now = FileId::Of(file); !now || !(*now == older->id)) return;
+    std::error_code error;
+    std::optional<std::string> copy;  // read when the file system makes no links
+    for (int i = 0; i < 1000; ++i) {
+        const std::filesystem::path kept =
+            file.parent_path() /
+            (std::string(kOlderFormName) + (i == 0 ? "" : "-" + std::to_string(i)));
+        bool taken = false;
+        if (!copy) {
+            // The same bytes under a second name: the write renames the new file over the first.
+            if (::link(file.c_str(), kept.c_str()) == 0) {
+                core::Log::Trace("state file of the older form kept as " + kept.string());
+                return;
+            }
+            taken = errno == EEXIST;
+            if (!taken && !(copy = core::AtomicFile::Read(file, &error))) break;
+        }
+        if (copy) {
+            if (core::AtomicFile::WriteNew(kept, *copy, &error)) {
+                core::Log::Trace("state file of the older form copied to " + kept.string());
+                return;
+            }
+            taken = error == std::errc::file_exists;
+        }
+        if (!taken) break;
+    }
+    core::Log::Warning("state file of the older form not kept beside the new one (" +
+                       Reason(error) + "); an earlier version reads no tape from the new one");
 }
 
 // What did not decode is gone from the calculator: the file as it was goes aside for whoever

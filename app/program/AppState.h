@@ -29,6 +29,10 @@ class AppState {
   public:
     static constexpr const char* kFileName = "calc_state";
     static constexpr const char* kPageKey = "scribblePagPage";
+    // A file of the older form (the tape's lines as objects, before the compact form) that the
+    // first save replaces is kept once beside it under this name (with "-1", "-2"… when taken):
+    // an earlier build reads no tape from the compact form.
+    static constexpr const char* kOlderFormName = "calc_state.before-format-2";
     // Seconds from a calculation to the save that keeps it (SaveSoon).
     static constexpr double kSaveDelay = 2;
 
@@ -82,7 +86,8 @@ class AppState {
     // the layout. A file that exists but does not load is kept aside by the latter (the
     // launch-time read leaves it where it is, so both see the same file); so is one of which a
     // part did not decode, after everything that did was restored (a tape line that does not
-    // decode is left out, the others kept).
+    // decode is left out, the others kept). A file of the older form that loads whole is kept as
+    // kOlderFormName by the first write that replaces it.
     void Load();
 
     // Publishes the last tape lines, the memory lines and the theme to the app group; asks the
@@ -91,6 +96,7 @@ class AppState {
 
   private:
     struct EarlyRead;
+    struct OlderFile;
     struct Written;
     struct Job;
     nlohmann::json OtherKeys() const;
@@ -107,6 +113,9 @@ class AppState {
     // Takes in the background write's result once it has ended.
     void AdoptJob();
     void KeepAsidePartly(const std::filesystem::path& file, const engine::StateDamage& damage);
+    // Before a write to `file`: keeps the file of the older form that Load read, while it is
+    // still the one there, as kOlderFormName (once).
+    void KeepOlderForm(const std::filesystem::path& file);
 
     engine::Calculator* calculator_ = nullptr;
     PageHooks pages_;
@@ -118,6 +127,8 @@ class AppState {
     // The launch reads the file before the calculator exists (for the page to open); the view's
     // load reuses that parse while the file's bytes are unchanged, so a long tape is read once.
     std::unique_ptr<EarlyRead> early_;
+    // The file of the older form that Load read whole, until the first write replaces it.
+    std::unique_ptr<OlderFile> older_;
     // What the last save wrote, for the next one to leave an unchanged file alone.
     std::unique_ptr<Written> written_;
     // The write due after a calculation, and the one under way on another thread.

@@ -351,6 +351,86 @@ TEST_F(AppStateTest, PartsThatDoNotDecodeAreLeftOutAndTheFileKeptAside) {
     }
 }
 
+// The first write over a file of the older form (the tape's lines as objects) keeps that file,
+// byte for byte, beside the new one, once: an earlier version reads no tape from the compact
+// form and would write over it.
+TEST_F(AppStateTest, AFileOfTheOlderFormIsKeptWhenFirstReplaced) {
+    const char* resources = std::getenv("TALLIVO_RESOURCES");
+    const std::string older = ReadFile(fs::path(resources ? resources : "").parent_path() /
+                                       "tests/fixtures/state/calc_state.json");
+    ASSERT_GT(older.size(), 1000u);
+    const fs::path kept = File().parent_path() / AppState::kOlderFormName;
+    auto olderFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(File().parent_path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(AppState::kOlderFormName, 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A new run: the launch-time read, then the full one.
+    auto run = [&](Calculator& calc) {
+        Fresh();
+        State().RegisterCalculator(nullptr);
+        State().Load();
+        calc.History.SetZeroLevelLimit(0);
+        State().RegisterCalculator(&calc);
+        State().Load();
+    };
+    // The save at quit, with nothing changed, or the one after a calculation.
+    for (bool soon : {false, true}) {
+        SCOPED_TRACE(soon ? "after a calculation" : "at quit");
+        fs::remove_all(File().parent_path());
+        Write(older);
+        Calculator calc;
+        run(calc);
+        ASSERT_GE(calc.History.History.size(), 10u);
+        EXPECT_TRUE(olderFiles().empty());
+        if (soon) {
+            calc.RunScript({"_2", "plus", "_3", "="});
+            State().SaveSoon();
+            State().FinishSaves();
+        } else {
+            State().Save();
+        }
+        EXPECT_EQ(ReadFile(kept), older);
+        EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["history"]["format"], 2);
+        EXPECT_TRUE(KeptAside().empty());
+        EXPECT_TRUE(core::KeptAside::Take().empty());
+        // Later writes and later runs leave it alone.
+        calc.RunScript({"_7", "="});
+        State().Save();
+        Calculator again;
+        run(again);
+        EXPECT_EQ(Records(again), Records(calc));
+        again.RunScript({"_8", "="});
+        State().Save();
+        EXPECT_EQ(olderFiles(), std::vector<std::string>{AppState::kOlderFormName});
+        EXPECT_EQ(ReadFile(kept), older);
+    }
+    // A name taken (someone went back to an earlier version and forward again) stays as it was.
+    fs::remove_all(File().parent_path());
+    Write(older);
+    ASSERT_TRUE(core::AtomicFile::Write(kept, "taken"));
+    Calculator calc;
+    run(calc);
+    State().Save();
+    EXPECT_EQ(ReadFile(kept), "taken");
+    EXPECT_EQ(ReadFile(kept.string() + "-1"), older);
+    // Nothing is kept of a file of the compact form.
+    fs::remove_all(File().parent_path());
+    Calculator source;
+    Drive(source);
+    State().RegisterCalculator(&source);
+    State().Save();
+    Calculator compact;
+    run(compact);
+    State().Save();
+    EXPECT_TRUE(olderFiles().empty());
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A FIFO in the state file's place is not waited on: it is kept aside and the start is fresh.
 TEST_F(AppStateTest, AFifoInTheFilesPlaceIsKeptAside) {
     fs::create_directories(File().parent_path());
