@@ -1,5 +1,5 @@
-// The coded form comes from the state file: any text must decode or fail cleanly, and what
-// decodes must encode back to the same text.
+// The coded forms come from the state file (decimal, and hexadecimal in the tape's lines): any
+// text must decode or fail cleanly, and what decodes must encode back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto v = num::BigFloat::FromCodedText(text)) {
         if (v->CodedText() != text) __builtin_trap();
         (void)v->Description();
+    }
+    if (auto v = num::BigFloat::FromHexCodedText(text)) {
+        if (v->HexCodedText() != text) __builtin_trap();
+        // The same value in the decimal form.
+        auto decimal = num::BigFloat::FromCodedText(v->CodedText());
+        if (!decimal || decimal->HexCodedText() != text) __builtin_trap();
     }
     return 0;
 }
