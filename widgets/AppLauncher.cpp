@@ -9,9 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/Log.h"
-
-extern char** environ;
 
 namespace widgets {
 
@@ -36,9 +35,13 @@ bool AppLauncher::Open(const std::optional<std::string>& url) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Not the variables this program's window set for SDL: the calculator chooses its own.
+    core::ChildEnvironment environment;
     pid_t pid = 0;
-    int rc = app ? ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                 : ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = app ? ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(),
+                                 environment.Pointers())
+                 : ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(),
+                                  environment.Pointers());
     if (rc != 0) {
         core::Log::Warning("tallivo-widgets: cannot start " + program + ": " + std::strerror(rc));
         return false;

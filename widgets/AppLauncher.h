@@ -7,8 +7,9 @@
 namespace widgets {
 
 // Opens the application the way a tap on a widget does: starts `tallivo [URL]` as a child
-// process (an argument vector, never a shell) with this process's environment; `tallivo` hands
-// the URL to the copy already running or starts with it. The child is reaped.
+// process (an argument vector, never a shell) with the environment every program we start gets
+// (core::ChildEnvironment); `tallivo` hands the URL to the copy already running or starts with
+// it. The child is reaped.
 class AppLauncher {
   public:
     // $TALLIVO_APP when set, else `tallivo` beside this program, else ../app/tallivo from this

@@ -1,6 +1,7 @@
 #include "platform/core/ChildEnvironment.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex gWithheldMutex;
 std::vector<std::string> gWithheld;
+std::vector<std::string> gOwnEntries;  // "NAME=value" set for this process alone
 
 }  // namespace
 
@@ -21,6 +23,12 @@ void ChildEnvironment::Withhold(const std::string& prefix) {
         gWithheld.push_back(prefix);
 }
 
+void ChildEnvironment::SetForThisProcess(const std::string& name, const std::string& value) {
+    std::lock_guard lock(gWithheldMutex);
+    setenv(name.c_str(), value.c_str(), 1);
+    gOwnEntries.push_back(name + "=" + value);
+}
+
 ChildEnvironment::ChildEnvironment(const Overrides& overrides) {
     std::lock_guard lock(gWithheldMutex);
     auto withheld = [](std::string_view entry) {
@@ -28,13 +36,17 @@ ChildEnvironment::ChildEnvironment(const Overrides& overrides) {
             return entry.starts_with(prefix);
         });
     };
+    // Only while it holds our value: one set since is passed on.
+    auto own = [](std::string_view entry) {
+        return std::find(gOwnEntries.begin(), gOwnEntries.end(), entry) != gOwnEntries.end();
+    };
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
         bool replaced = false;
         for (const auto& [name, value] : overrides)
             if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
                 replaced = true;
-        if (!replaced && !withheld(entry)) entries_.emplace_back(entry);
+        if (!replaced && !withheld(entry) && !own(entry)) entries_.emplace_back(entry);
     }
     for (const auto& [name, value] : overrides)
         if (!withheld(name)) entries_.push_back(name + "=" + value);

@@ -2,7 +2,8 @@
 
 // Usage:
 //   core::ChildEnvironment::Withhold("TALLIVO_MATHOCR_");      // once, at start
-//   core::ChildEnvironment env({{"LC_ALL", "C"}});
+//   core::ChildEnvironment::SetForThisProcess("SDL_VIDEO_X11_WMCLASS", "tallivo");
+//   core::ChildEnvironment env(core::ChildEnvironment::Overrides{{"LC_ALL", "C"}});
 //   posix_spawnp(&pid, "lp", nullptr, nullptr, argv, env.Pointers());
 
 #include <string>
@@ -12,7 +13,8 @@
 namespace core {
 
 // The environment every program we start gets: ours, with the overrides added or replacing, less
-// every variable whose name begins with a withheld prefix (the program's own credentials).
+// every variable whose name begins with a withheld prefix (the program's own credentials) and
+// the variables set for this process alone.
 class ChildEnvironment {
   public:
     using Overrides = std::vector<std::pair<std::string, std::string>>;
@@ -27,6 +29,10 @@ class ChildEnvironment {
 
     // From now on, whatever the overrides add.
     static void Withhold(const std::string& prefix);
+    // Sets a variable a library of ours reads (SDL's window class): a program we start does not
+    // get it while it holds this value. Call it before the program starts threads that read the
+    // environment; it is never taken out again, which would change the environment under them.
+    static void SetForThisProcess(const std::string& name, const std::string& value);
 
   private:
     std::vector<std::string> entries_;

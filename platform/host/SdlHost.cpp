@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/MainQueue.h"
 #include "platform/host/DesktopAppearance.h"
 #include "platform/host/KeyTextPairing.h"
@@ -133,14 +134,13 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
     loop_ = std::make_unique<MainLoop>(window_, core::MainQueue::Main());
     // Variables SDL reads while it opens, set here rather than in Open: the host is made before
     // the program starts threads of its own, and a variable added while another thread reads the
-    // environment can crash that thread. Open takes them out again before a program we start
-    // could inherit them; taking one out moves only the entries added after it, ours.
+    // environment can crash that thread. They stay set (taking them out would change the
+    // environment under those threads); the programs we start do not get them.
     // SDL reads the window's class from the environment. Ours ties the window to its desktop
     // entry (a value the user set wins); a program we start (the widget program starts the
     // calculator) chooses its own.
-    auto set = [this](const char* variable, const std::string& value) {
-        setenv(variable, value.c_str(), 1);
-        setForSdl_.push_back(variable);
+    auto set = [](const char* variable, const std::string& value) {
+        core::ChildEnvironment::SetForThisProcess(variable, value);
     };
     if (!options_.appId.empty()) {
         for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
@@ -152,13 +152,7 @@ SdlHost::SdlHost(HostOptions options) : options_(std::move(options)) {
     if (!DesktopAppearance::SessionBusAddress()) set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
-void SdlHost::RemoveSdlVariables() {
-    for (const char* variable : setForSdl_) unsetenv(variable);
-    setForSdl_.clear();
-}
-
 SdlHost::~SdlHost() {
-    RemoveSdlVariables();
     core::MainQueue::Main().SetWakeup(nullptr);
     if (pasteboard_) pasteboard_->WaitForWriters();  // before SDL and this program go
     core::Pasteboard::SetGeneral(nullptr);
@@ -181,12 +175,6 @@ bool SdlHost::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Long compositions arrive whole instead of cut at 32 bytes.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    // The variables set for SDL (by the constructor) go once the window is made, or when this
-    // returns without one.
-    struct Restore {
-        SdlHost* host;
-        ~Restore() { host->RemoveSdlVariables(); }
-    } restore{this};
     // Without one SDL runs a driver that shows nothing: the window would run unseen for ever.
     if (!HasDisplay(error)) return false;
     // Only the drivers of the displays the environment names are tried: another one tried in
@@ -226,7 +214,6 @@ bool SdlHost::Open(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    RemoveSdlVariables();
     // Asked now, on its own thread: the answer is usually in before the first frame.
     if (options_.style == ui::InterfaceStyle::kUnspecified) {
         appearance_ = std::make_unique<DesktopAppearance>([this](ui::InterfaceStyle style) {

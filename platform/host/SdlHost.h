@@ -75,8 +75,6 @@ class SdlHost {
     void UpdateGeometry();
     // The window's size in device pixels.
     void DrawableSize(int* w, int* h) const;
-    // Takes the variables set for SDL out of the environment again.
-    void RemoveSdlVariables();
     void Present();
     gfx::Point ToPoints(double x, double y) const;
 
@@ -86,7 +84,6 @@ class SdlHost {
     std::shared_ptr<SdlPasteboard> pasteboard_;
     std::unique_ptr<ui::Application> app_;
     SDL_Window* sdlWindow_ = nullptr;
-    std::vector<const char*> setForSdl_;  // environment variables set for SDL to read
     // Null where the frame goes to the window surface (see Open).
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/ChildEnvironment.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Pasteboard.h"
@@ -32,6 +33,14 @@
 #include "tests/platform/host/FakePortal.h"
 
 namespace {
+
+// The value a program we start would get for `variable`; nullopt for none.
+std::optional<std::string> ChildValue(const std::string& variable) {
+    core::ChildEnvironment environment;
+    for (const std::string& entry : environment.Entries())
+        if (entry.starts_with(variable + "=")) return entry.substr(variable.size() + 1);
+    return std::nullopt;
+}
 
 class Delegate : public ui::ApplicationDelegate {
   public:
@@ -176,13 +185,14 @@ TEST(SdlHost, TheWindowClassIsTheProgramsOwnAndNotInherited) {
     } cases[] = {{std::nullopt, "tallivo-class-test"}, {"chosen-by-user", "chosen-by-user"}};
     for (const Case& c : cases) {
         core::testing::ScopedEnv env("SDL_VIDEO_X11_WMCLASS", c.set);
+        core::testing::ScopedEnv wayland("SDL_VIDEO_WAYLAND_WMCLASS", std::nullopt);
         host::HostOptions options = host::HostOptions::Sized({320, 240});
         options.appId = "tallivo-class-test";
         host::SdlHost h(options);
         std::string error;
         ASSERT_TRUE(h.Open(&error)) << error;
-        const char* after = std::getenv("SDL_VIDEO_X11_WMCLASS");
-        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.set);
+        EXPECT_EQ(ChildValue("SDL_VIDEO_X11_WMCLASS"), c.set);
+        EXPECT_EQ(ChildValue("SDL_VIDEO_WAYLAND_WMCLASS"), std::nullopt);
         auto classes = WindowClasses();
         EXPECT_NE(std::find(classes.begin(), classes.end(), c.shown), classes.end()) << c.shown;
     }
@@ -212,7 +222,8 @@ TEST(SdlHost, TheWindowFollowsTheDesktopsAppearance) {
 }
 
 // Without a session bus named, opening starts none: libdbus (under SDL) would run dbus-launch,
-// a fork of the whole program at every start. A stand-in dbus-launch early on PATH tells.
+// a fork of the whole program at every start. A stand-in dbus-launch early on PATH tells. The
+// address that turns it off is ours alone: a program we start does not get it.
 TEST(SdlHost, OpeningStartsNoSessionBus) {
     if (std::filesystem::exists("/usr/bin/dbus-launch"))
         GTEST_SKIP() << "libdbus runs the installed dbus-launch before any on PATH";
@@ -233,7 +244,7 @@ TEST(SdlHost, OpeningStartsNoSessionBus) {
     h.Launch(std::make_shared<Delegate>());
     h.RunFor(0.2);
     EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_FALSE(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_EQ(ChildValue("DBUS_SESSION_BUS_ADDRESS"), std::nullopt);
 }
 
 // A block another thread posted (a second start's link) and a quit in the same batch: the block
