@@ -113,13 +113,17 @@ std::unique_ptr<gfx::Bitmap> InkImage() {
     return ink;
 }
 
+// Drawn by BandPainter on `threads` threads; `bands` counts the bands recorded for the pool to
+// play (none where the picture was drawn straight into the image).
 std::unique_ptr<gfx::Bitmap> Paint(int threads, const std::vector<gfx::Rect>& rects,
-                                   cairo_surface_t* image) {
+                                   cairo_surface_t* image, int* bands) {
     PoolThreads pool(threads);
     auto bitmap = std::make_unique<gfx::Bitmap>(600, 840, 2);
     bitmap->Clear(gfx::Color{0, 1, 0, 1});
     gfx::Canvas canvas(*bitmap);
+    *bands = 0;
     gfx::BandPainter::Paint(canvas, rects, [&](gfx::Canvas& c, const std::vector<gfx::Rect>&) {
+        if (c.IsBand()) ++*bands;
         DrawPicture(c, image);
     });
     cairo_surface_flush(bitmap->Surface());
@@ -163,15 +167,20 @@ bool SamePixels(const gfx::Bitmap& a, const gfx::Bitmap& b) {
 
 // Drawn in bands on eight threads, the picture is the one drawn on one thread, pixel for pixel,
 // over the whole image and over a few damaged rectangles (the rest keeps what it had). Drawn
-// again and again: threads that shared a Cairo object would now and then disagree.
+// again and again: threads that shared a Cairo object would now and then disagree. Both areas
+// are large enough for bands, and bands they are: drawn straight into the image, every
+// comparison here would hold as well.
 TEST(BandPainter, BandsDrawnAtOnceEqualOneDrawingPixelForPixel) {
     auto ink = InkImage();
     for (const std::vector<gfx::Rect>& rects :
          {std::vector<gfx::Rect>{{0, 0, 600, 840}},
           std::vector<gfx::Rect>{{10, 40, 300, 500}, {320, 600, 280, 200}, {0, 780, 20, 7}}}) {
-        auto one = Paint(1, rects, ink->Surface());
+        int bands = 0;
+        auto one = Paint(1, rects, ink->Surface(), &bands);
+        EXPECT_GE(bands, 2) << rects.size();
         for (int run = 0; run < 6; ++run) {
-            auto many = Paint(8, rects, ink->Surface());
+            auto many = Paint(8, rects, ink->Surface(), &bands);
+            EXPECT_GE(bands, 2) << rects.size();
             ASSERT_TRUE(SamePixels(*one, *many)) << "run " << run << ", " << rects.size();
         }
         // And within a unit of the picture drawn without bands (the scaled, filtered image).
