@@ -3,8 +3,6 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <memory>
-#include <vector>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/ShadowCache.h"
@@ -202,85 +200,6 @@ namespace {
 // A shadow blurred this many mask pixels or more is resampled from its nearest pixel.
 constexpr double kNearestBlur = 4;
 }  // namespace
-
-bool Canvas::ClipIsBoxes() const {
-    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
-    bool boxes = list->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(list);
-    return boxes;
-}
-
-bool Canvas::PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
-                                 double y) {
-    // Any cut of at most this many bands a side is painted in bands. Past that, each band is a
-    // call of its own, about as costly as sampling 700 pixels one by one: a cut is painted in
-    // bands where they copy more than that on average (a panel stretched to twice its height
-    // is a band a row, each as wide as the panel).
-    constexpr size_t kFewBands = 4;
-    constexpr double kPixelsPerBand = 768;
-    if (place.xy != 0 || place.yx != 0 || place.xx <= 0 || place.yy <= 0) return false;
-    struct Band {
-        int from, to, offset;  // device pixels [from, to) show the surface's from + offset on
-    };
-    // The runs of pixels whose nearest source pixel lies the same distance away.
-    auto bands = [](int from, int to, double scale, double origin, std::vector<Band>& out) {
-        out.clear();
-        for (int p = from; p < to; ++p) {
-            int offset = static_cast<int>(std::floor((p + 0.5 - origin) / scale - 1e-6)) - p;
-            if (!out.empty() && out.back().offset == offset) {
-                out.back().to = p + 1;
-            } else {
-                out.push_back({p, p + 1, offset});
-            }
-        }
-    };
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    double cx0, cy0, cx1, cy1;
-    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
-    int px0 = static_cast<int>(std::floor(cx0)), px1 = static_cast<int>(std::ceil(cx1));
-    int py0 = static_cast<int>(std::floor(cy0)), py1 = static_cast<int>(std::ceil(cy1));
-    std::vector<Band> across, down;
-    bands(px0, px1, place.xx, place.x0 + place.xx * x, across);
-    bands(py0, py1, place.yy, place.y0 + place.yy * y, down);
-    double count = static_cast<double>(across.size()) * static_cast<double>(down.size());
-    bool worth = (across.size() <= kFewBands && down.size() <= kFewBands) ||
-                 static_cast<double>(px1 - px0) * (py1 - py0) >= kPixelsPerBand * count;
-    // Under a clip that is not a set of boxes (a rounded, notched panel) Cairo cuts every fill
-    // by the clip's outline anew: the bands are then copied unclipped into a scratch image,
-    // which is composited once.
-    // Every pixel of it is written by a band: it needs no clearing.
-    std::unique_ptr<Bitmap> scratchBitmap;
-    if (worth && count > 1 && !ClipIsBoxes()) {
-        scratchBitmap = Bitmap::Uncleared(px1 - px0, py1 - py0, 1);
-        if (!scratchBitmap->IsValid()) {
-            cairo_restore(cr_);
-            return false;
-        }
-    }
-    cairo_surface_t* scratch = scratchBitmap ? scratchBitmap->Surface() : nullptr;
-    if (worth) {
-        cairo_t* to = scratch ? cairo_create(scratch) : cr_;
-        // The scratch image's pixel (0, 0) is the cut's first.
-        int dx = scratch ? px0 : 0, dy = scratch ? py0 : 0;
-        if (scratch) cairo_set_operator(to, CAIRO_OPERATOR_SOURCE);
-        for (const Band& row : down) {
-            for (const Band& column : across) {
-                cairo_set_source_surface(to, surface, -column.offset - dx, -row.offset - dy);
-                cairo_rectangle(to, column.from - dx, row.from - dy, column.to - column.from,
-                                row.to - row.from);
-                cairo_fill(to);
-            }
-        }
-        if (scratch) {
-            cairo_destroy(to);
-            cairo_set_source_surface(cr_, scratch, px0, py0);
-            cairo_paint(cr_);
-        }
-    }
-    cairo_restore(cr_);
-    return worth;
-}
 
 void Canvas::DrawShadow(const Path& p, Point offset, double radius, const Color& color) {
     if (color.a <= 0 || p.IsEmpty()) return;

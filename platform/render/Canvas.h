@@ -7,7 +7,6 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_matrix cairo_matrix_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace gfx {
@@ -65,19 +64,9 @@ class Canvas {
     // A blurred copy of the filled path, moved by `offset`, tinted with `color` (alpha included).
     // The blurred mask is cached by shape, radius and pixel density.
     void DrawShadow(const Path& p, Point offset, double radius, const Color& color);
-    // Paints `surface`, lying at (x, y) in the space `place` maps to device pixels by a plain
-    // scale, with the nearest pixels, inside the clip. Bands, each copied unscaled a pixel
-    // further along the source than the one before, give the same pixels as sampling each one.
-    // False, with nothing painted, where bands would cost more than sampling: past four bands
-    // a side, unless each copies several hundred pixels on average.
-    bool PaintNearestInBands(cairo_surface_t* surface, const cairo_matrix_t& place, double x,
-                             double y);
 
   private:
     friend class BandPainter;
-
-    // Whether the clip is a set of boxes (not an outline Cairo cuts each drawing by).
-    bool ClipIsBoxes() const;
 
     cairo_t* cr_;
     double scale_;
