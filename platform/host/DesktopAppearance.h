@@ -19,8 +19,8 @@ namespace host {
 // The desktop's light or dark preference, followed as Linux desktop programs follow it: the
 // settings portal's "color-scheme" of "org.freedesktop.appearance" on the session bus, else the
 // GTK settings (settings.ini), else GTK_THEME; light when none of them says. The portal is asked,
-// and then listened to, on a thread of its own, so nothing waits for the bus; the GTK settings
-// files are watched there too. Every change of the preference reaches `changed` on the main
+// and then listened to, on a thread of its own, so nothing waits for the bus; the fallbacks are
+// read once, when this is made. Every change the portal tells of reaches `changed` on the main
 // queue. Without a session bus or a portal on it, only the fallbacks count, silently.
 class DesktopAppearance {
   public:
