@@ -71,27 +71,43 @@ hw::Ink HandwritingRecognizer::InkFromStrokes(const std::vector<ink::Stroke>& st
 }
 
 void HandwritingRecognizer::Recognize(const std::vector<ink::Stroke>& strokes) {
+    Recognize(strokes, {});
+}
+
+void HandwritingRecognizer::Recognize(const std::vector<ink::Stroke>& strokes,
+                                      Receivers receivers) {
     hw::Ink ink = InkFromStrokes(strokes);
     auto weak = weak_from_this();
     if (!recognizer) {
         // The model could not be loaded: say so, on the main queue like any answer.
-        core::MainQueue::Main().Async([weak] {
+        core::MainQueue::Main().Async([weak, receivers = std::move(receivers)] {
             if (auto self = weak.lock())
-                self->OnRecognitionDone(std::nullopt, hw::RecognitionError::FromCode(
-                                                          hw::RecognitionError::kModelUnavailable));
+                self->OnRecognitionDone(
+                    std::nullopt,
+                    hw::RecognitionError::FromCode(hw::RecognitionError::kModelUnavailable),
+                    receivers);
         });
         return;
     }
-    recognizer->Recognize(ink, [weak](std::optional<hw::RecognitionResult> result,
-                                      std::optional<hw::RecognitionError> error) {
-        if (auto self = weak.lock()) self->OnRecognitionDone(result, error);
-    });
+    recognizer->Recognize(
+        ink, [weak, receivers = std::move(receivers)](std::optional<hw::RecognitionResult> result,
+                                                      std::optional<hw::RecognitionError> error) {
+            if (auto self = weak.lock()) self->OnRecognitionDone(result, error, receivers);
+        });
 }
 
 void HandwritingRecognizer::OnRecognitionDone(const std::optional<hw::RecognitionResult>& result,
                                               const std::optional<hw::RecognitionError>& error) {
+    OnRecognitionDone(result, error, {});
+}
+
+void HandwritingRecognizer::OnRecognitionDone(const std::optional<hw::RecognitionResult>& result,
+                                              const std::optional<hw::RecognitionError>& error,
+                                              const Receivers& receivers) {
+    const TextFunction& onText = receivers.text ? receivers.text : OnRecognized;
+    const TextFunction& onError = receivers.error ? receivers.error : OnError;
     if (result && !result->candidates.empty()) {
-        if (OnRecognized) OnRecognized(result->candidates[0].text);
+        if (onText) onText(result->candidates[0].text);
         return;
     }
     std::string message;
@@ -104,7 +120,7 @@ void HandwritingRecognizer::OnRecognitionDone(const std::optional<hw::Recognitio
                                          "Handwriting error");
     else
         message = error->description;
-    if (OnError) OnError(message);
+    if (onError) onError(message);
 }
 
 }  // namespace recognition

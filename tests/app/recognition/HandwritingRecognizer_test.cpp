@@ -160,6 +160,31 @@ TEST(HandwritingRecognizerTest, ExpressionFixtureEndToEnd) {
     EXPECT_EQ(seen.recognized.size(), 1u);
 }
 
+// A calculation and a copy of the same pad run side by side: each request's outcome reaches the
+// receivers it was given, or the wrapper's own pair.
+TEST(HandwritingRecognizerTest, EachRequestReachesItsOwnReceivers) {
+    hw::ModelIndex::OverrideDirectory(std::nullopt);
+    Seen seen, own;
+    auto w = Wrapper(seen);
+    w->Locale = [] { return std::pair<std::string, std::string>("en", "US"); };
+    w->Prepare();
+    std::string text;
+    auto strokes = FixtureStrokes("expression", &text);
+    ASSERT_FALSE(strokes.empty());
+    w->Recognize(strokes, {[&](const std::string& t) { own.recognized.push_back(t); },
+                           [&](const std::string& m) { own.errors.push_back(m); }});
+    w->Recognize({});
+    w->Recognize({}, {[&](const std::string& t) { own.recognized.push_back(t); },
+                      [&](const std::string& m) { own.errors.push_back(m); }});
+    ASSERT_TRUE(PumpUntil([&] { return own.errors.size() == 1 && seen.errors.size() == 1; }));
+    EXPECT_EQ(own.recognized, std::vector<std::string>{text});
+    EXPECT_EQ(own.errors,
+              std::vector<std::string>{"It looks like you have selected an empty area."});
+    EXPECT_TRUE(seen.recognized.empty());
+    EXPECT_EQ(seen.errors,
+              std::vector<std::string>{"It looks like you have selected an empty area."});
+}
+
 // The five expressions a pad holds most, each written by four hands in the forms people use (a
 // flagged or footed 1, open or closed 4, crossed 7, 8 in one stroke or two loops, 9 with a
 // straight or curved stem, brackets as arcs), read through the wrapper as the pad's copy does.
