@@ -11,8 +11,9 @@ namespace {
 using CharClass = AsciiMath::CharClass;
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kDivisionSign = 0x00F7;  // ÷
-constexpr char32_t kMinusSign = 0x2212;     // − as the display and the tape write it
+constexpr char32_t kDivisionSign = 0x00F7;        // ÷
+constexpr char32_t kMultiplicationSign = 0x00D7;  // × as handwriting is read
+constexpr char32_t kMinusSign = 0x2212;           // − as the display and the tape write it
 
 // Every occurrence of `from`, left to right, without overlaps; an empty `from` changes nothing.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -105,7 +106,7 @@ void AsciiMath::Element::NormalizeOperator() {
     for (char& c : Content) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    if (Content == "x" || Content == "xx") {
+    if (Content == "x" || Content == "xx" || Content == "\u00D7") {
         Content = "*";
         Class = CharClass::kBinoperator;
     } else if (Content == ":" || Content == "\u00F7") {
@@ -169,6 +170,7 @@ std::optional<CharClass> AsciiMath::ClassifyChar(std::u32string_view text, size_
         case 'x':
         case ':':
         case kDivisionSign:
+        case kMultiplicationSign:
         case kMinusSign:
             return CharClass::kBinoperator;
         case '(':

@@ -38,7 +38,7 @@ class AsciiMath {
         std::string SimpleText() const;
         // Drops grouping separators and makes the decimal separator ".".
         void NormalizeNumber(const num::NumberLocale& separators);
-        // Lower case; "x", "xx" become "*", ":" and "÷" become "/", U+2212 becomes "-".
+        // Lower case; "x", "xx" and "×" become "*", ":" and "÷" become "/", U+2212 becomes "-".
         void NormalizeOperator();
     };
     using ElementPtr = std::shared_ptr<Element>;

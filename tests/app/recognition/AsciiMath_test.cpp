@@ -40,7 +40,7 @@ TEST(AsciiMathTest, ReadsTreesAndPrintsThem) {
     ExpectReadings(
         {
             {"", "none", ""},
-            {"=[]{} ×", "none", ""},
+            {"=[]{}", "none", ""},
             {"()", "none", ""},
             {"2+3", "[2 + 3]", "2+3"},
             {"2 + 3", "[2 + 3]", "2+3"},
@@ -74,7 +74,8 @@ TEST(AsciiMathTest, ReadsTreesAndPrintsThem) {
             {"sin^(-1)(0.5)", "[sin ^ [- 1] 0.5]", "sin(^)(-1)0.5"},
             {"5!+2pi", "[5 ! + 2 pi]", "5!+2pi"},
             {"sqrt(sqrt(16))", "[sqrt [sqrt 16]]", "sqrt(sqrt(16))"},
-            {"2×3", "[2 3]", "23"},     // × is unknown: the two numbers remain
+            {"2×3", "[2 * 3]", "2*3"},  // the sign handwriting is read with
+            {"2×(3+4)", "[2 * [3 + 4]]", "2*(3+4)"},
             {"5−3", "[5 - 3]", "5-3"},  // the calculator's own minus sign
             {"1,234.5", "[1234.5]", "1234.5"},
         },
@@ -213,6 +214,10 @@ TEST(AsciiMathTest, KeyScripts) {
         {"arcsin^(-1)(0.5)", {"|0.5", "sin"}},
         {"arctg^(-1)(1)", {"|1", "tan"}},
         {"5−3", {"|5", "minus", "|3"}},
+        {"6×7", {"|6", "times", "|7"}},
+        {"2×(3+4)", {"|2", "times", "(", "|3", "plus", "|4", ")"}},
+        {"7÷8", {"|7", "div", "|8"}},
+        {"1.5+2.25", {"|1.5", "plus", "|2.25"}},
     };
     for (const Case& c : cases) {
         AsciiMath m = AsciiMath::Read(c.input, kEnglish);
