@@ -101,6 +101,43 @@ void CalcVision::OnPhotoPicked(ui::ImagePickerController& picker, const ui::Pick
                             core::Localization::Tr("No photo was shot", "photo picker alert"));
 }
 
+bool CalcVision::UsesMathService() const {
+    return Mpx && Mpx->Config();
+}
+
+void CalcVision::ProcessStrokes(const std::vector<ink::Stroke>& strokes) {
+    assert(HandReco && "strokes need the handwriting engine");
+    if (!HandReco) return;
+    const std::uint64_t reading = ++strokesReading_;
+    ShowExpression(std::nullopt);
+    HandReco->Recognize(
+        strokes, {core::BindWeak(*this,
+                                 [reading](CalcVision& v, const std::string& text) {
+                                     if (reading == v.strokesReading_) v.MathStrokesProcessed(text);
+                                 }),
+                  core::BindWeak(*this, [reading](CalcVision& v, const std::string& message) {
+                      if (reading == v.strokesReading_) v.MathStrokesError(message);
+                  })});
+}
+
+std::string_view CalcVision::HandwrittenExpression(std::string_view text) {
+    return text.substr(0, text.find('='));
+}
+
+void CalcVision::MathStrokesProcessed(const std::string& text) {
+    AsciiMath reading = AsciiMath::Read(HandwrittenExpression(text));
+    ShowExpression(reading.ExpressionText(), reading.Source);
+}
+
+void CalcVision::MathStrokesError(const std::string& message) {
+    // A copy: the popover's close handler forgets it while it goes.
+    if (auto popover = AsciimathController) popover->Dismiss(false);
+    if (auto* presenter = Presenter())
+        controls::ShowAlert(
+            *presenter,
+            core::Localization::Tr("Calculation Unsuccessful", "Math recognition alert"), message);
+}
+
 void CalcVision::ProcessImage(const gfx::Bitmap& image) {
     assert(Mpx && "images need the math engine");
     if (!Mpx) return;
@@ -174,6 +211,7 @@ void CalcVision::OnOCRError() {
 
 void CalcVision::OnPopoverClosed() {
     if (Mpx) Mpx->CancelTask();
+    ++strokesReading_;
     AsciimathController.reset();
 }
 

@@ -40,9 +40,12 @@ class Mathpix : public std::enable_shared_from_this<Mathpix> {
     static constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
     // The alert of a request made without a configuration.
     static constexpr const char* kNotSetUpTitle = "Math Recognition Not Set Up";
+    // Handwriting is calculated without the service (CalcVision::ProcessStrokes), so this
+    // alert meets a photo, and says what the service would add.
     static constexpr const char* kNotSetUpMessage =
-        "Math recognition sends the selected area to the deployment's math-OCR service and needs "
-        "the service's address and credentials. Set TALLIVO_MATHOCR_URL (https), "
+        "Handwriting selected on the pad is calculated on this machine. Photos need the "
+        "deployment's math-OCR service, which also reads fractions over a bar, raised powers and "
+        "roots; it needs the service's address and credentials. Set TALLIVO_MATHOCR_URL (https), "
         "TALLIVO_MATHOCR_APP_ID and TALLIVO_MATHOCR_APP_KEY, or put \"url\", \"app_id\" and "
         "\"app_key\" in ~/.config/tallivo/mathocr.json readable by you only (chmod 600).";
 

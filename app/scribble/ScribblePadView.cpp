@@ -607,7 +607,10 @@ void ScribblePadView::CopySelectionAsImage() {
 }
 
 void ScribblePadView::CalculateSelection() {
-    if (lastSelArea && lastSelRect && Vision && Vision->Mpx) {
+    if (lastSelArea && lastSelRect && Vision && Vision->HandReco && !Vision->UsesMathService()) {
+        // No service: the strokes are read here, as "Copy As Text" reads them.
+        Vision->ProcessStrokes(lastSelArea->StrokesInRect(*lastSelRect));
+    } else if (lastSelArea && lastSelRect && Vision && Vision->Mpx) {
         auto bitmap = SelectionBitmap(*lastSelArea, *lastSelRect, 1);
         if (bitmap) {
             std::weak_ptr<recognition::CalcVision> vision = Vision;

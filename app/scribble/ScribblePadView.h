@@ -103,7 +103,8 @@ class ScribblePadView : public ui::View,
     virtual gfx::Path ShadowPath() const;
     // The platform's preferred pencil tap action (0 ignore … 4 ink attributes).
     virtual void OnPencilDoubleTap(int preferredAction);
-    // The selection menu's three actions; each ends the selection.
+    // The selection menu's three actions; each ends the selection. Calculate sends the
+    // selection's picture to the math-OCR service when one is set up, else reads its strokes.
     virtual void CopySelectionAsText();
     virtual void CopySelectionAsImage();
     virtual void CalculateSelection();

@@ -26,6 +26,7 @@
 #include "tests/app/controls/ControlsTestSupport.h"
 #include "tests/app/controls/FakeMainScreen.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/support/HandwritingFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MathOcrScenarios.h"
 
@@ -157,6 +158,7 @@ TEST_F(CalcVisionTest, WaitingPopoverThenTheAnswerRevealedAndCalculatedAsShown) 
     });
     Configure(server);
     auto vision = CalcVision::Make(true, false);
+    EXPECT_TRUE(vision->UsesMathService());
     vision->ProcessImage(gfx::Bitmap(40, 20));
     // Waiting at once: no loop turn has run, so no answer can have come.
     auto popover = Popover();
@@ -237,6 +239,98 @@ TEST_F(CalcVisionTest, WithoutConfigurationOnlyTheClientsAlertAppears) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->Title(), Mathpix::kNotSetUpTitle);
     EXPECT_FALSE(vision->AsciimathController);
+}
+
+TEST(CalcVisionHandwriting, TheExpressionIsTheTextBeforeItsEquals) {
+    struct Case {
+        const char* text;
+        const char* expression;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"12+3", "12+3"}, {"12+3=", "12+3"}, {"12+3=?", "12+3"}, {"12+3=15", "12+3"},
+        {"1=2=3", "1"}, {"=7", ""}, {"", ""},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(CalcVision::HandwrittenExpression(c.text), c.expression) << c.text;
+}
+
+// What the handwriting recognizer reads of a sum is shown as the service's answer is, and its
+// Calculate replays it on the calculator.
+TEST_F(CalcVisionTest, HandwrittenSumsAreShownAndCalculated) {
+    struct Case {
+        const char* read;
+        const char* shown;
+        const char* display;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"12+3", "12+3", "15"},         {"6×7", "6*7", "42"},        {"96-18", "96-18", "78"},
+        {"7÷8", "7/8", "0.875"},        {"2×(3+4)", "2*(3+4)", "14"}, {"1.5+2.25", "1.5+2.25", "3.75"},
+        {"12+3=", "12+3", "15"},        {"12+3=?", "12+3", "15"},    {"6x7", "6*7", "42"},
+        {"7:8", "7/8", "0.875"},        {"96−18", "96-18", "78"},
+    };
+    // clang-format on
+    auto vision = CalcVision::Make(false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        vision->MathStrokesProcessed(c.read);
+        host.Advance(0.5);
+        auto popover = Popover();
+        ASSERT_TRUE(popover);
+        auto text = popover->ExpressionView.lock();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text(), c.shown);
+        popover->Calculate();
+        host.Advance(0.5);
+        EXPECT_EQ(DisplayText(), c.display);
+        EXPECT_FALSE(Shown());
+    }
+}
+
+// Without a service the strokes are read here: the popover waits at once, then shows the
+// reading; nothing is sent. A popover closed before the reading stays closed, and a selection
+// without ink is told.
+TEST_F(CalcVisionTest, WithoutAServiceStrokesAreReadOnThisMachine) {
+    std::string written;
+    auto strokes = ink::testing::HandwritingFixture(
+        std::string(TALLIVO_SOURCE_DIR) + "/tests/fixtures/handwriting/expression.json", &written);
+    ASSERT_FALSE(strokes.empty());
+    ASSERT_EQ(written, "3×(4+5)");
+    auto vision = CalcVision::Make(true, true);
+    EXPECT_FALSE(vision->UsesMathService());
+    vision->ProcessStrokes(strokes);
+    auto popover = Popover();
+    ASSERT_TRUE(popover);
+    EXPECT_FALSE(popover->defExpr);  // waiting
+    ASSERT_TRUE(host.Settle(10));
+    host.Advance(0.5);
+    EXPECT_EQ(Popover(), popover);
+    auto text = popover->ExpressionView.lock();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text(), "3*(4+5)");
+    EXPECT_FALSE(vision->Mpx->Task);
+    TapId("asciimath.calculate");
+    host.Advance(0.5);
+    EXPECT_EQ(DisplayText(), "27");
+    EXPECT_FALSE(Shown());
+
+    vision->ProcessStrokes(strokes);
+    ASSERT_TRUE(Popover());
+    Popover()->Dismiss(true);  // as its close button does, before the reading is back
+    ASSERT_TRUE(host.Settle(10));
+    host.Advance(1.5);
+    EXPECT_FALSE(Shown());
+
+    vision->ProcessStrokes({});
+    ASSERT_TRUE(host.Settle(10));
+    host.Advance(0.5);
+    EXPECT_FALSE(vision->AsciimathController);
+    auto alert = Alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "Calculation Unsuccessful");
+    EXPECT_EQ(alert->Message(), "It looks like you have selected an empty area.");
 }
 
 TEST_F(CalcVisionTest, ServiceErrorClosesThePopoverBeforeTheAlert) {

@@ -105,12 +105,12 @@ TEST_F(MathpixAlertTest, ErrorAlertShowsItsTextsAndOkClosesIt) {
          false,
          6,
          {"Mathematikerkennung nicht eingerichtet",
-          "Die Mathematikerkennung sendet den ausgewählten Bereich an den Mathe-OCR-Dienst dieser "
-          "Installation und braucht dessen Adresse und Zugangsdaten. Setzen Sie "
-          "TALLIVO_MATHOCR_URL "
-          "(https), TALLIVO_MATHOCR_APP_ID und TALLIVO_MATHOCR_APP_KEY oder tragen Sie „url“, "
-          "„app_id“ und „app_key“ in ~/.config/tallivo/mathocr.json ein, die nur Sie lesen dürfen "
-          "(chmod 600)."},
+          "Handschrift, die Sie auf dem Notizblock auswählen, wird auf diesem Rechner berechnet. "
+          "Fotos brauchen den Mathe-OCR-Dienst dieser Installation, der auch Brüche mit "
+          "Bruchstrich, hochgestellte Potenzen und Wurzeln liest; er braucht die Adresse und "
+          "Zugangsdaten des Dienstes. Setzen Sie TALLIVO_MATHOCR_URL (https), "
+          "TALLIVO_MATHOCR_APP_ID und TALLIVO_MATHOCR_APP_KEY oder tragen Sie „url“, „app_id“ und "
+          "„app_key“ in ~/.config/tallivo/mathocr.json ein, die nur Sie lesen dürfen (chmod 600)."},
          "OK"},
     };
     for (const Case& c : cases) {

@@ -398,8 +398,10 @@ TEST_F(MathpixTest, NothingSentWithoutConfigurationOrImage) {
         EXPECT_EQ(seen.alerts[0]->Title(), c.title);
         EXPECT_EQ(seen.alerts[0]->Message(), c.message);
     }
-    // Without a configuration the alert says how to set it up, not to try again.
-    for (const char* words : {"TALLIVO_MATHOCR_URL", "TALLIVO_MATHOCR_APP_ID",
+    // Without a configuration the alert says what works without the service, what needs it and
+    // how to set it up, not to try again.
+    for (const char* words : {"Handwriting selected on the pad is calculated on this machine",
+                              "Photos need", "TALLIVO_MATHOCR_URL", "TALLIVO_MATHOCR_APP_ID",
                               "TALLIVO_MATHOCR_APP_KEY", "mathocr.json", "chmod 600"})
         EXPECT_NE(std::string(Mathpix::kNotSetUpMessage).find(words), std::string::npos) << words;
     EXPECT_EQ(std::string(Mathpix::kNotSetUpMessage).find("Try again"), std::string::npos);

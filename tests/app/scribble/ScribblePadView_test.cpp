@@ -21,8 +21,10 @@
 #include "platform/ui/DeferredMenuElement.h"
 #include "platform/ui/EditMenu.h"
 #include "platform/ui/KeyModifiers.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PencilInteraction.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "tests/app/scribble/PagesTestSupport.h"
@@ -754,6 +756,42 @@ TEST_F(ScribbleSelectionActionsTest, CopyAsImageCopiesTheSelectionAtTwicePixelsI
         pad->RemoveFromSuperview();
         TearDownStrip();
     }
+}
+
+// Without a math-OCR service the selection's handwriting is read on this machine, as Copy As
+// Text reads it, and calculated through the confirmation popover; nothing is sent.
+TEST_F(ScribbleSelectionActionsTest, CalculateWithoutAServiceReadsTheHandwritingHere) {
+    recognition::RegisterApplyAsciimathScreen();
+    core::testing::ScopedEnv noUrl("TALLIVO_MATHOCR_URL", std::nullopt);
+    MakePad();
+    // The display the popover points at, left of the pad.
+    auto display = std::make_shared<ui::Label>();
+    display->SetFrame({20, 40, 460, 120});
+    Root().AddSubview(display);
+    Layout::SetView(layout::ViewRef::kDisplayView, display);
+    ASSERT_FALSE(pad->Vision->Mpx->Config());
+    auto strokes = ink::testing::HandwritingFixture(std::string(TALLIVO_SOURCE_DIR) +
+                                                    "/tests/fixtures/handwriting/expression.json");
+    ASSERT_FALSE(strokes.empty());
+    Canvas()->SetDrawing(ink::Drawing(strokes));
+    auto bounds = *Canvas()->Drawing().Bounds();
+    screen.calc->RunScript({"|7"});
+
+    SelectAndPick(bounds.InsetBy(-5, -5), "OnMenuCalculate");
+    ASSERT_TRUE(host.Settle(10));
+    host.Advance(0.5);
+    auto popover = std::dynamic_pointer_cast<recognition::ApplyAsciimathPopoverController>(Shown());
+    ASSERT_TRUE(popover);
+    auto text = popover->ExpressionView.lock();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text(), "3*(4+5)");
+    EXPECT_FALSE(pad->Vision->Mpx->Task);
+    auto calculate = popover->GetView()->FindByAccessibilityIdentifier("asciimath.calculate");
+    ASSERT_TRUE(calculate);
+    host.Tap(calculate->ConvertRectTo(calculate->Bounds(), nullptr).Center());
+    host.Advance(0.5);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(screen.calc->Display.DisplayText(), "27");
 }
 
 TEST_F(ScribbleSelectionActionsTest,
