@@ -13,12 +13,26 @@ store::Model CalculatorModel::Make() {
     model.version = kVersion;
     // No uniqueness on position: positions are renumbered when the store opens, and SQLite
     // would check a unique index row by row during "position = position + 1".
+    // A page's row id is how a program that shows it finds it again to save its ink: once the
+    // page is deleted, the id names no other page, even one another program adds after it.
     model.entities.push_back(
         store::Entity{ScribblePadPage::kEntity,
                       {Attribute{ScribblePadPage::kName, Attribute::Type::kText, true, false},
                        Attribute{ScribblePadPage::kDrawing, Attribute::Type::kBlob, true, false},
                        Attribute{ScribblePadPage::kPosition, Attribute::Type::kInt32, false, true}},
-                      [] { return std::make_shared<ScribblePadPage>(); }});
+                      [] { return std::make_shared<ScribblePadPage>(); },
+                      true});
+    // Version 1's table gave the id of a deleted last page to the next one: it is made again
+    // with ids kept, every row with its id (a position a damaged file lost sorts last, and is
+    // renumbered on open). The drawings' table keeps its rows: they follow the pages' ids.
+    model.migrations[1] = {
+        "CREATE TABLE ScribblePadPage_keptids (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+        "position INTEGER NOT NULL)",
+        "INSERT INTO ScribblePadPage_keptids (id, name, position) SELECT id, name, "
+        "IFNULL(position, 2147483647) FROM ScribblePadPage",
+        "DROP TABLE ScribblePadPage",
+        "ALTER TABLE ScribblePadPage_keptids RENAME TO ScribblePadPage",
+    };
     return model;
 }
 

@@ -10,10 +10,11 @@
 
 namespace scribble {
 
-// The application's object model, "CalculatorModel": the scribble pad's pages.
+// The application's object model, "CalculatorModel": the scribble pad's pages. Version 2: a
+// deleted page's row id is never given to another page.
 class CalculatorModel {
   public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     static store::Model Make();
     // $XDG_DATA_HOME/tallivo/CalculatorModel.sqlite; nullopt without a data folder.

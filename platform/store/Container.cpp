@@ -138,7 +138,8 @@ std::string TypeName(Attribute::Type t) {
 }
 
 std::string CreateTable(const Entity& e) {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(e.name) + " (id INTEGER PRIMARY KEY";
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(e.name) + " (id INTEGER PRIMARY KEY" +
+                      (e.keepsIds ? " AUTOINCREMENT" : "");
     for (const Attribute& a : e.attributes) {
         if (a.type == Attribute::Type::kBlob) continue;
         sql += ", " + Quoted(a.name) + " " + TypeName(a.type) + (a.optional ? "" : " NOT NULL");

@@ -9,6 +9,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/store/ScopedFault.h"
+#include "tests/app/scribble/InkStore.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace scribble {
@@ -241,6 +242,74 @@ TEST_F(CalcDatabaseTest, InsertSequenceInOneTransaction) {
         EXPECT_EQ(Positions(), Range(fail ? 3 : 4));
         EXPECT_EQ(db_->PageAt(2)->Name(), fail ? "c" : "b");
     }
+}
+
+// The model of the previous build: a deleted last page's row id went to the next page added.
+store::Model PreviousModel() {
+    store::Model model = CalculatorModel::Make();
+    model.version = 1;
+    model.migrations.clear();
+    model.entities[0].keepsIds = false;
+    return model;
+}
+
+// A store of the previous build opens with every note as it was and keeps working; from then on
+// no deleted note's row id names another note, even one the previous build adds to it.
+TEST(PageStoreVersions, AStoreOfThePreviousBuildKeepsItsNotesAndNeverGivesADeletedIdAgain) {
+    core::testing::TempDir dir;
+    const auto path = dir.path() / "CalculatorModel.sqlite";
+    auto ids = [&] {
+        return testing::RunSql(path,
+                               "SELECT group_concat(id) FROM (SELECT id FROM "
+                               "ScribblePadPage ORDER BY id)");
+    };
+    std::string error;
+    {
+        auto previous = store::Container::Open(PreviousModel(), path, &error);
+        ASSERT_TRUE(previous) << error;
+        CalcDatabase db(*previous);
+        for (int i = 0; i < 3; ++i) {
+            auto page = db.InsertPage(i);
+            page->SetName("Note " + std::to_string(i + 1));
+            page->SetDrawing(ink::DrawingCodec::Encode(testing::InkOf(i)));
+            ASSERT_TRUE(db.Save());
+        }
+    }
+    const std::vector<testing::Note> notes{{0, "Note 1", 3}, {1, "Note 2", 3}, {2, "Note 3", 3}};
+    {
+        auto container = CalculatorModel::Open(path, &error);
+        ASSERT_TRUE(container) << error;
+        EXPECT_EQ(container->FileVersion(), 2);
+        EXPECT_EQ(testing::Notes(*container), notes);
+        EXPECT_EQ(ids(), "1,2,3");
+        EXPECT_EQ(testing::RunSql(path,
+                                  "SELECT count(*) FROM sqlite_schema WHERE name = "
+                                  "'index_ScribblePadPage_position'"),
+                  "1");
+        CalcDatabase db(*container);
+        db.UpdatePageCount();
+        db.DeletePage(db.PageAt(2));
+        auto added = db.InsertPage(2);
+        ASSERT_TRUE(db.Save());
+        EXPECT_EQ(added->RowId(), 4);
+        EXPECT_FALSE(added->Drawing());
+    }
+    EXPECT_EQ(ids(), "1,2,4");
+    {
+        // The previous build opens the file as it is, and adds after its last note too.
+        auto previous = store::Container::Open(PreviousModel(), path, &error);
+        ASSERT_TRUE(previous) << error;
+        EXPECT_EQ(testing::Notes(*previous).size(), 3u);
+        CalcDatabase db(*previous);
+        db.UpdatePageCount();
+        db.DeletePage(db.PageAt(2));
+        db.InsertPage(2);
+        ASSERT_TRUE(db.Save());
+    }
+    EXPECT_EQ(ids(), "1,2,5");
+    auto again = CalculatorModel::Open(path, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(testing::Notes(*again).front(), notes.front());
 }
 
 }  // namespace

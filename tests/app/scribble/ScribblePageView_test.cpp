@@ -78,6 +78,13 @@ class ScribblePageViewTest : public testing::PagesTest {
     size_t Shown(const std::shared_ptr<ScribblePageView>& on) {
         return on->DrawingArea.lock()->Drawing().Strokes().size();
     }
+    // The notes the file holds now, as the next start's pad shows them.
+    std::vector<testing::Note> Filed() {
+        std::string error;
+        auto reader = CalculatorModel::Open(container->Path(), &error);
+        EXPECT_TRUE(reader) << error;
+        return reader ? testing::Notes(*reader) : std::vector<testing::Note>{};
+    }
     std::shared_ptr<ScribblePageView> page;
 };
 
@@ -604,6 +611,54 @@ TEST_F(ScribblePageViewTest, ASaveOffTheMainThreadMergesAndShowsWhatAnotherProgr
         traces.clear();
         current->SavePage();
         EXPECT_TRUE(traces.empty()) << traces.front();
+    }
+}
+
+// Another program deletes the only note; a fresh one takes its place, as it does whenever the last
+// note goes. The fresh note never gets the deleted one's row: the ink drawn here meanwhile
+// becomes a copy of the deleted note, and the user is told, whether it is saved at a page switch
+// or off the main thread. The other program's note keeps what it holds.
+TEST_F(ScribblePageViewTest, InkOnANoteAnotherProgramReplacedNeverLandsInItsNewNote) {
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "off the main thread" : "at a page switch");
+        OpenStore();
+        db->InsertPage(0)->SetName("Mine");
+        ASSERT_TRUE(db->Save());
+        db->UpdatePageCount();
+        MakeStrip();
+        auto current = strip->CurrentPage;
+        ASSERT_EQ(current->Title, "Mine");
+        std::string error;
+        auto other = CalculatorModel::Open(container->Path(), &error);
+        ASSERT_TRUE(other) << error;
+        {
+            CalcDatabase theirs(*other);
+            theirs.UpdatePageCount();
+            theirs.DeletePage(theirs.PageAt(0));
+            auto fresh = theirs.PageAt(0);
+            ASSERT_TRUE(fresh);
+            fresh->SetName("Theirs");
+            fresh->SetDrawing(ink::DrawingCodec::Encode(testing::InkOf(5, 1, 5)));
+            ASSERT_TRUE(theirs.Save());
+        }
+        other.reset();
+        for (double y : {100.0, 300.0}) ASSERT_NO_FATAL_FAILURE(Draw(current, y));
+        warnings.clear();
+        if (background) {
+            host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(host.Settle(5));
+                host.RunTurn();
+            }
+        } else {
+            current->SavePage();
+        }
+        EXPECT_EQ(Filed(), (std::vector<testing::Note>{{0, "Mine copy", 2}, {1, "Theirs", 1}}));
+        EXPECT_EQ(warnings.size(), 1u);
+        ASSERT_TRUE(TopAlert());
+        EXPECT_EQ(TopAlert()->Title(), "This note was deleted by another program");
+        EXPECT_EQ(TopAlert()->Message(), "What you drew on it is kept as the note “Mine copy”.");
+        ASSERT_NO_FATAL_FAILURE(Choose("OK"));
     }
 }
 

@@ -157,7 +157,9 @@ TEST(StoreDamage, ATruncatedStoreGivesBackWhatIsLeft) {
     core::testing::TempDir dir;
     const fs::path path = dir.path() / "CalculatorModel.sqlite";
     testing::MakeInkStore(path, 5);
-    testing::TruncateTo(path, testing::FileSize(path) / 2);
+    // Cut half way through the second drawing's pages: the tables and the first drawing are left.
+    const auto size = std::stoull(testing::RunSql(path, "PRAGMA page_size"));
+    testing::TruncateTo(path, testing::FirstRowOverflow(path, kDrawings) * size + size / 2);
     core::KeptAside::Take();
     auto previous = core::Log::SetSink([](core::Log::Level, std::string_view) {});
     auto container = CalculatorModel::Open(path);
