@@ -46,6 +46,11 @@ void BackgroundSaver::Wait() {
     Deliver(*state_);
 }
 
+bool BackgroundSaver::Saving() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->running;
+}
+
 void BackgroundSaver::Deliver(State& state) {
     std::vector<std::pair<Done, Outcome>> finished;
     {

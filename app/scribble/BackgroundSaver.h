@@ -44,11 +44,14 @@ class BackgroundSaver {
 
     // Asks for a save of the drawing of the page in row `row`; `stored` is the page's drawing
     // as it last read or wrote it. A save of the same row asked for earlier and not begun yet is
-    // replaced (its outcome is never delivered). `done` runs on the main thread.
+    // replaced (its outcome is never delivered). `done` runs on the main thread. A page asks for
+    // its next save once this one's outcome came back: `stored` is then what this one wrote.
     void Save(int64_t row, ink::Drawing drawing, std::optional<std::string> stored, Done done);
     // Returns once nothing is asked for or running, after running every outcome not delivered
     // yet. Main thread; not inside a store transaction (the save would wait for it).
     void Wait();
+    // Whether a save is being written now (tests hold the store's write lock meanwhile).
+    bool Saving() const;
 
   private:
     struct Job {

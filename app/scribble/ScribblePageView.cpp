@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "app/controls/Theme.h"
 #include "app/controls/ThemeColor.h"
@@ -236,6 +237,7 @@ void ScribblePageView::ClearContent() {
     if (auto proxy = ProxyView.lock()) proxy->RemoveFromSuperview();
     ProxyView.reset();
     loaded_.reset();
+    saving_ = saveAgain_ = false;
     damage_.clear();
     damageTold_ = false;
 }
@@ -377,6 +379,14 @@ void ScribblePageView::IdleSave() {
         SavePage();
         return;
     }
+    // One save of the page at a time: a second one asked now would compare the store with the
+    // bytes loaded before the first, take what the first stored for another program's strokes
+    // and add back a stroke erased since. It is asked for when the first comes back.
+    if (saving_) {
+        saveAgain_ = true;
+        return;
+    }
+    saving_ = true;
     const ink::Drawing& drawing = canvas->Drawing();
     saver->Save(*PageData->RowId(), drawing, loaded_,
                 core::BindWeak(*this, [content = content_, changes = changes_,
@@ -391,7 +401,17 @@ void ScribblePageView::SavedInBackground(uint64_t content, uint64_t changes, siz
     auto db = CalcDatabase::Shared();
     // The view shows another page now (or none): the save of its own stands as it is.
     if (content != content_ || !db) return;
+    saving_ = false;
     using Result = PageRepository::DrawingSave;
+    // What changed while the save was out is saved next, from what it stored (after a failure:
+    // tried once more), unless a page switch's save, which waited for this one, wrote it. A note
+    // to be kept as a copy is written whole by the page's own save below.
+    const bool kept = outcome.result == Result::kConflict || outcome.result == Result::kGone;
+    if (std::exchange(saveAgain_, false) && !kept) {
+        core::MainQueue::Main().Async(core::BindWeak(*this, [content](ScribblePageView& self) {
+            if (self.content_ == content && !self.idleSave_) self.IdleSave();
+        }));
+    }
     switch (outcome.result) {
         case Result::kSaved:
             break;

@@ -106,6 +106,10 @@ class ScribblePageView : public ui::View,
     uint64_t content_ = 0;
     core::MainQueue::TimerId idleSave_ = 0;
     double unsavedSince_ = 0;  // clock time of the first change the pending idle save covers
+    // A save off the main thread of this content is out; an idle save meanwhile waits for it
+    // (`saveAgain_`), so that it starts from the bytes that save stored.
+    bool saving_ = false;
+    bool saveAgain_ = false;
     // The stored drawing as loaded or last saved here: what a save compares the store with.
     std::optional<std::string> loaded_;
     // What could not be read of the stored drawing (empty when all was); told once per load.

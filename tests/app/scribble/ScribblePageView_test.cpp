@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "app/scribble/ScribblePagesView.h"
 #include "platform/core/NotificationCenter.h"
@@ -77,6 +78,14 @@ class ScribblePageViewTest : public testing::PagesTest {
     }
     size_t Shown(const std::shared_ptr<ScribblePageView>& on) {
         return on->DrawingArea.lock()->Drawing().Strokes().size();
+    }
+    // The eraser along the stroke Draw(on, y) made.
+    void Erase(const std::shared_ptr<ScribblePageView>& on, double y = 100) {
+        auto canvas = on->DrawingArea.lock();
+        ASSERT_TRUE(canvas);
+        canvas->SetTool(ScribbleTool::ToolType::kEraser, canvas->Tool.Color);
+        ASSERT_NO_FATAL_FAILURE(Draw(on, y));
+        canvas->SetTool(ScribbleTool::ToolType::kInk, canvas->Tool.Color);
     }
     // The notes the file holds now, as the next start's pad shows them.
     std::vector<testing::Note> Filed() {
@@ -612,6 +621,36 @@ TEST_F(ScribblePageViewTest, ASaveOffTheMainThreadMergesAndShowsWhatAnotherProgr
         current->SavePage();
         EXPECT_TRUE(traces.empty()) << traces.front();
     }
+}
+
+// A save off the main thread waits for the store's write lock (another program holds it) while
+// the user erases the stroke it saves: the erase is saved once that save is back, from what it
+// stored, so the stroke stays erased in the file and on the page.
+TEST_F(ScribblePageViewTest, AStrokeErasedWhileItsSaveWaitsForTheStoreStaysErased) {
+    auto current = strip->CurrentPage;
+    ASSERT_EQ(current->Position, 0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(container->Path().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(Draw(current));
+    host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+    // The save has begun and waits for the lock.
+    auto* saver = db->Saver();
+    for (int i = 0; i < 5000 && !saver->Saving(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(saver->Saving());
+    ASSERT_NO_FATAL_FAILURE(Erase(current));
+    ASSERT_EQ(Shown(current), 0u);
+    host.Advance(ScribblePageView::kIdleSaveDelay + 0.1);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(host.Settle(5));
+        host.RunTurn();
+    }
+    EXPECT_EQ(Shown(current), 0u);
+    EXPECT_EQ(Filed().front(), (testing::Note{0, "Page 0", 0}));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 // Another program deletes the only note; a fresh one takes its place, as it does whenever the last
