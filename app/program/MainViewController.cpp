@@ -23,6 +23,7 @@
 #include "app/program/SceneDelegate.h"
 #include "app/screens/BuilderMain.h"
 #include "app/scribble/ScribblePadView.h"
+#include "app/scribble/UserNotice.h"
 #include "app/settings/AppSettings.h"
 #include "app/settings/Review.h"
 #include "app/settings/SettingsPopoverController.h"
@@ -239,6 +240,8 @@ void MainViewController::ViewDidAppear(bool /*animated*/) {
         // Above anything else shown at start: what could not be read and where it was kept, and
         // notes that could not be opened.
         TellPageStore();
+        // Where ink went, told by an earlier run as it quit and not seen yet.
+        scribble::UserNotice::ShowUnseen();
         auto& defaults = core::UserDefaults::Standard();
         if (!defaults.Bool("AlreadyRun")) defaults.Set("AlreadyRun", core::Value(true));
     }

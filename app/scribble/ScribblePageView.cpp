@@ -313,10 +313,11 @@ void ScribblePageView::KeepBoth(const ink::Drawing& drawing) {
     auto db = CalcDatabase::Shared();
     // Else the ink stays on the canvas, for the next save.
     if (!PageRepository(*db).SaveAsNewPage(Title, Clamp32(Position) + 1, drawing)) return;
-    UserNotice::Show(core::Localization::Tr("This note was changed by another program",
-                                            "scribble pad merge alert"),
-                     core::Localization::Tr("Both versions are kept: yours is the next note.",
-                                            "scribble pad merge alert"));
+    UserNotice::ShowUntilSeen(
+        core::Localization::Tr("This note was changed by another program",
+                               "scribble pad merge alert"),
+        core::Localization::Tr("Both versions are kept: yours is the next note.",
+                               "scribble pad merge alert"));
     savedChanges_ = changes_;
     auto record = PageData;
     Empty();
@@ -333,12 +334,13 @@ void ScribblePageView::KeepAsCopy(const ink::Drawing& drawing) {
     PageData.reset();
     // Else the ink stays on the canvas, for the next save, which makes the copy then.
     if (!PageRepository(*db).SaveAsNewPage(name, at, drawing)) return;
-    UserNotice::Show(core::Localization::Tr("This note was deleted by another program",
-                                            "scribble pad merge alert"),
-                     core::StringFormat::Apply(
-                         core::Localization::Tr("What you drew on it is kept as the note “%@”.",
-                                                "scribble pad merge alert"),
-                         {name}));
+    UserNotice::ShowUntilSeen(
+        core::Localization::Tr("This note was deleted by another program",
+                               "scribble pad merge alert"),
+        core::StringFormat::Apply(
+            core::Localization::Tr("What you drew on it is kept as the note “%@”.",
+                                   "scribble pad merge alert"),
+            {name}));
     savedChanges_ = changes_;
     Empty();
     LoadPage(std::min<int64_t>(at, std::max(0, db->ScribblePadPageCount - 1)), nullptr);

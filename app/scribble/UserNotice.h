@@ -17,6 +17,13 @@ class UserNotice {
     // Whether the alert was shown (a screen in a window presents it).
     static bool Show(const std::string& title, const std::string& message,
                      std::vector<std::shared_ptr<ui::AlertAction>> choices = {});
+    // The same for what the user must not miss (where their ink went), kept in the defaults
+    // until its "OK" is tapped: a program that ends first (it told it while quitting, or while
+    // no screen showed) leaves it to the next start.
+    static void ShowUntilSeen(const std::string& title, const std::string& message);
+    // At start: shows what an earlier run told that way and the user has not closed, oldest
+    // first; each stays kept until its "OK" is tapped.
+    static void ShowUnseen();
 };
 
 }  // namespace scribble

@@ -11,6 +11,7 @@
 #include "app/layout/ViewRef.h"
 #include "app/program/AppState.h"
 #include "app/scribble/CalcDatabase.h"
+#include "app/scribble/CalculatorModel.h"
 #include "app/scribble/PencilDrawingArea.h"
 #include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageInfoView.h"
@@ -204,6 +205,44 @@ TEST_F(ScribblePagesApp, AStoreThatCannotBeOpenedLeavesTheCalculatorWorkingWitho
     std::ifstream in(blocker);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "not a folder");
+}
+
+// Ink on a note another program deleted becomes a copy of that note when the program quits; the
+// alert made then is never seen, so the next start tells it, and once closed it is not told again.
+TEST_F(ScribblePagesApp, ACopyOfADeletedNoteMadeAtQuitIsToldAtTheNextStart) {
+    Launch();
+    CloseScribblePadFirstUse();
+    FillPages(2);
+    ASSERT_EQ(Strip()->CurrentPage->Position, 0);
+    const std::string title = Strip()->CurrentPage->Title;
+    Run("drag scribblepad.canvas 60 40 0.2");
+    ASSERT_EQ(Strokes(), 1u);
+    {
+        std::string error;
+        auto other = scribble::CalculatorModel::Open(std::nullopt, &error);
+        ASSERT_TRUE(other) << error;
+        scribble::CalcDatabase theirs(*other);
+        theirs.UpdatePageCount();
+        theirs.DeletePage(theirs.PageAt(0));
+    }
+    Quit();
+    SetUp();
+    Launch();
+    Run("wait 0.5");
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(Screen().PresentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->Title(), "This note was deleted by another program");
+    EXPECT_EQ(alert->Message(), "What you drew on it is kept as the note “" + title + " copy”.");
+    EXPECT_EQ(Counter(), "1 of 2");
+    EXPECT_EQ(Strip()->CurrentPage->Title, title + " copy");
+    EXPECT_EQ(Strokes(), 1u);
+    RunAll({"tap alert.OK", "wait 0.5"});
+    EXPECT_FALSE(Screen().PresentedViewController());
+    Quit();
+    SetUp();
+    Launch();
+    Run("wait 0.5");
+    EXPECT_FALSE(Screen().PresentedViewController());
 }
 
 TEST_F(ScribblePagesApp, TheScriptPullsInRenamesListsAndPagesByTouchpad) {
