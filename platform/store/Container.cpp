@@ -94,7 +94,8 @@ bool ForeignLog(const fs::path& wal) {
     std::error_code ec;
     if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0) return false;
     auto head = Head(wal, 8);
-    if (!head || head->size() < 8) return true;
+    if (!head) return false;  // cannot be opened: Unusable tells why
+    if (head->size() < 8) return true;
     auto h = reinterpret_cast<const unsigned char*>(head->data());
     uint32_t magic = (h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
     uint32_t version = (h[4] << 24) | (h[5] << 16) | (h[6] << 8) | h[7];
@@ -102,12 +103,13 @@ bool ForeignLog(const fs::path& wal) {
 }
 
 // A file that does not even start like a database is foreign: it is kept aside before SQLite
-// opens it, since opening would already act on a journal beside it.
+// opens it, since opening would already act on a journal beside it. One that cannot be opened
+// is not judged here (Unusable tells why).
 bool ForeignFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) return false;
     auto head = Head(path, 16);
-    return !head || *head != std::string_view("SQLite format 3\0", 16);
+    return head && *head != std::string_view("SQLite format 3\0", 16);
 }
 
 // Columns of each table, read from the file.
@@ -458,12 +460,58 @@ int Committed(void* checkpointer, sqlite3* db, const char* schema, int pages) {
     return SQLITE_OK;
 }
 
-// A path that holds something other than a regular file (a FIFO, a device, a folder) cannot be a
-// store: opening it could block or read without end. A link to a regular file is fine.
+// A path that holds something other than a regular file (a FIFO, a device) cannot be a store:
+// opening it could block or read without end. A link to a regular file is fine. (A folder in the
+// store's place is not taken for damage: Unusable.)
 bool NotARegularFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return false;
     return !fs::is_regular_file(path, ec);
+}
+
+// Why this user may not read or write `path` (`what` names it), in plain words; nullopt when
+// they may, or when it is missing (SQLite then says what is wrong). No file is opened: closing
+// one would drop the locks this process holds on it.
+std::optional<std::string> NoAccess(const fs::path& path, int mode, const std::string& what) {
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return std::nullopt;
+    const int error = errno;
+    if (error == ENOENT) return std::nullopt;
+    const int readError =
+        (mode & R_OK) && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) ? errno : 0;
+    if (readError == EACCES || readError == EPERM)
+        return "permission denied: " + what + " cannot be read by this user";
+    switch (error) {
+        case EROFS:
+            return what + " is on a read-only file system";
+        case EACCES:
+        case EPERM:
+            return "permission denied: " + what + " is read-only for this user";
+        default:
+            return what + ": " + std::generic_category().message(error);
+    }
+}
+
+// Why the store at `path` cannot be used as it is, for a reason that is no damage: a folder in
+// its place, or it, its log or journal or its folder (where SQLite makes them) that this user may
+// not read or write. Such a store is left as it is and the user told: nothing of it is damaged,
+// and the user can mend the cause.
+std::optional<std::string> Unusable(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder, not a file";
+    const fs::path file = fs::exists(path, ec) ? fs::canonical(path, ec) : path;
+    const fs::path folder = (ec ? path : file).parent_path();
+    auto why = NoAccess(folder.empty() ? fs::path(".") : folder, W_OK | X_OK,
+                        "its folder " + folder.string());
+    if (why) return why;
+    if (fs::is_regular_file(path, ec) && (why = NoAccess(path, R_OK | W_OK, "the file")))
+        return why;
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        const fs::path companion = Companion(path, suffix);
+        if (!fs::is_regular_file(companion, ec)) continue;
+        if ((why = NoAccess(companion, R_OK | W_OK, "the file beside it " + companion.string())))
+            return why;
+    }
+    return std::nullopt;
 }
 
 // Opens an existing or new file (a new one readable by its owner only, as are the journal and
@@ -482,6 +530,13 @@ bool OpenChecked(const fs::path& path, sqlite3*& db, std::string* error, bool* c
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite opens a file it may not write read-only without a word: ink drawn then could not be
+    // kept, so the store is not opened at all.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (error) *error = "it is read-only";
+        Close(db);
+        return false;
+    }
     std::string why;
     auto check = QueryText(db, "PRAGMA quick_check", &why);
     if (!check || *check != "ok") {
@@ -527,6 +582,8 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
     if (auto fault = ScopedFault::Check(ScopedFault::Kind::kOpen)) {
         return fail("cannot open " + path.string() + ": " + *fault);
     }
+
+    if (auto why = Unusable(path)) return fail("cannot open " + path.string() + ": " + *why);
 
     std::unique_ptr<Container> c(new Container(std::move(model), path));
     sqlite3*& db = c->db_;

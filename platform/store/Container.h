@@ -22,15 +22,18 @@ namespace store {
 // file on a thread of its own (Checkpointer), by the save itself when that cannot keep up.
 //
 // Opening keeps aside, untouched (with its -wal and -journal files under the same stamp; the
-// -shm index is deleted), with one warning: a path that is not a regular file, a corrupt file,
-// another program's file (none of the model's tables), one whose tables lack a column of the
-// model and one of the model's version that lacks one of its tables. A fresh file then takes its
-// place, and every row of the model's tables that can still be read from the kept file is copied
-// into it. A log or journal beside the file that is no regular file is kept aside alone (it
-// holds nothing; SQLite would wait on it or fail). A file is created readable by its owner only.
-// An older file is upgraded by the model's steps in one transaction, which also makes a table
-// or index that is absent (an index is made in any file of this program). A newer file opens as
-// it is when every table and column of the model is there, and is kept aside when not.
+// -shm index is deleted), with one warning: a path holding neither a regular file nor a folder (a
+// FIFO, a device), a corrupt file, another program's file (none of the model's tables), one whose
+// tables lack a column of the model and one of the model's version that lacks one of its tables.
+// A fresh file then takes its place, and every row of the model's tables that can still be read
+// from the kept file is copied into it. A log or journal beside the file that is no regular file
+// is kept aside alone (it holds nothing; SQLite would wait on it or fail). A file is created
+// readable by its owner only. An older file is upgraded by the model's steps in one transaction,
+// which also makes a table or index that is absent (an index is made in any file of this
+// program). A newer file opens as it is when every table and column of the model is there, and
+// is kept aside when not. What is no damage is never kept aside: a folder in the file's place,
+// or the file, its log, journal or folder that this user may not read or write (a read-only file
+// or file system included), fails the open with the reason, everything left as it was.
 class Container {
   public:
     static std::unique_ptr<Container> Open(Model model, const std::filesystem::path& path,

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +21,7 @@
 #include "platform/store/Checkpointer.h"
 #include "platform/store/Transaction.h"
 #include "tests/platform/core/FifoWatchdog.h"
+#include "tests/platform/store/Confinement.h"
 #include "tests/platform/store/StoreFixture.h"
 
 namespace store {
@@ -343,6 +346,114 @@ TEST(Container, ACompanionThatIsNoRegularFileIsKeptAsideAlone) {
 }
 
 // The notes are their owner's only, whatever the umask: the file and the log beside it.
+// The names in a folder with the size of each regular file and its bytes where they can be
+// read, as one text.
+std::string Listing(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::directory_iterator(dir)) {
+        std::error_code ec;
+        files[e.path().filename().string()] =
+            e.is_directory()      ? "<folder>"
+            : e.is_regular_file() ? std::to_string(fs::file_size(e.path(), ec)) + " " +
+                                        std::to_string(std::hash<std::string>{}(ReadAll(e.path())))
+                                  : "<other>";
+    }
+    std::string out;
+    for (auto& [name, what] : files) out += name + " " + what + "\n";
+    return out;
+}
+
+// A store this user may not read or write, or a folder in its place, is no damage: nothing is
+// kept aside or changed, and the open fails saying why. Once mended, every note is there.
+TEST(Container, AStoreThatCannotBeReadOrWrittenIsLeftAsItIsAndTold) {
+    using testing::Confinement;
+    struct Case {
+        const char* name;
+        Confinement confinement;
+        bool madeByTheTest;  // else by the confined child (its own file)
+        std::function<void(const fs::path&)> make, mend;  // in the child
+        const char* reason;
+    } cases[] = {
+        {"an unreadable file", Confinement::kOtherUser, false,
+         [](auto& p) { fs::permissions(p, fs::perms::none); },
+         [](auto& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+         "permission denied: the file cannot be read"},
+        {"a read-only file", Confinement::kOtherUser, false,
+         [](auto& p) { fs::permissions(p, fs::perms::owner_read); },
+         [](auto& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+         "permission denied: the file is read-only"},
+        {"a read-only folder", Confinement::kOtherUser, false,
+         [](auto& p) {
+             fs::permissions(p.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         [](auto& p) { fs::permissions(p.parent_path(), fs::perms::owner_all); }, "is read-only"},
+        {"an unreadable log beside it", Confinement::kOtherUser, false,
+         [](auto& p) {
+             WriteAll(p.string() + "-wal", std::string(64, 'w'));
+             fs::permissions(p.string() + "-wal", fs::perms::none);
+         },
+         [](auto& p) { fs::remove(p.string() + "-wal"); }, "permission denied: the file beside it"},
+        {"another user's file", Confinement::kOtherUser, true, nullptr, nullptr,
+         "permission denied: the file cannot be read"},
+        {"a read-only file system", Confinement::kReadOnlyMount, true, nullptr, nullptr,
+         "read-only file system"},
+        {"a folder in its place", Confinement::kNone, true,
+         [](auto& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+             WriteAll(p / "inside", "kept");
+         },
+         [](auto& p) {
+             fs::remove_all(p);
+             MakeValidStore(p);
+         },
+         "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.madeByTheTest && c.confinement == Confinement::kOtherUser && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << c.name << ": another user's file needs root\n";
+            continue;
+        }
+        core::testing::TempDir dir;
+        const fs::path path = dir.path() / "s.sqlite";
+        if (c.madeByTheTest) MakeValidStore(path);
+        auto report = testing::RunConfined(c.confinement, dir.path(), [&]() -> std::string {
+            if (!c.madeByTheTest) MakeValidStore(path);
+            if (c.make) c.make(path);
+            const std::string before = Listing(dir.path());
+            std::string error;
+            Warnings warnings;
+            auto store = Container::Open(PagesModel(), path, &error);
+            const std::string after = Listing(dir.path());
+            if (c.mend) c.mend(path);
+            return std::string(store ? "opened" : "failed") + "|" + error + "|" +
+                   (before == after ? "unchanged" : "changed:\n" + before + "\n->\n" + after) +
+                   "|" + std::to_string(warnings.lines.size());
+        });
+        if (!report) {
+            std::cout << "[  SKIPPED ] " << c.name << ": cannot be confined here\n";
+            continue;
+        }
+        std::vector<std::string> parts;
+        std::stringstream in(*report);
+        for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
+        ASSERT_EQ(parts.size(), 4u) << *report;
+        EXPECT_EQ(parts[0], "failed");
+        EXPECT_NE(parts[1].find(c.reason), std::string::npos) << parts[1];
+        EXPECT_NE(parts[1].find(path.string()), std::string::npos) << parts[1];
+        EXPECT_EQ(parts[2], "unchanged");
+        EXPECT_EQ(parts[3], "0") << "no warning of a file kept aside";
+        EXPECT_TRUE(KeptFiles(dir.path()).empty());
+        // Mended, the store opens with every note.
+        std::string error;
+        auto store = Container::Open(PagesModel(), path, &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_FALSE(store->Kept());
+        EXPECT_EQ(store->ViewContext().Count("Page", "position"), 3);
+    }
+}
+
 TEST(Container, ANewStoreAndItsLogAreTheOwnersOnly) {
     core::testing::TempDir dir;
     fs::path path = dir.path() / "s.sqlite";
