@@ -706,7 +706,10 @@ std::unique_ptr<Container> Container::Open(Model model, const fs::path& path, st
         Recover(*kept, db, m, *c->kept_);
     }
     c->fileVersion_ = fileVersion;
-    c->context_ = std::make_unique<Context>(db, c->model_);
+    // With the rollback journal a commit locks the whole file: the main context's reads that can
+    // be made again later do not wait for a thread's own write (TryRead).
+    if (c->journal_ != "wal") c->writes_ = std::make_shared<std::atomic<int>>(0);
+    c->context_ = std::make_unique<Context>(db, c->model_, false, c->writes_);
     if (c->journal_ == "wal") {
         // Replaces SQLite's automatic checkpoint, which ran inside the commit of every third
         // save of a large drawing: a copy of the log into the file and a second flush.
@@ -732,7 +735,7 @@ std::unique_ptr<Context> Container::OpenContext(std::string* error) {
         return nullptr;
     }
     if (checkpointer_) sqlite3_wal_hook(db, &Committed, checkpointer_.get());
-    return std::make_unique<Context>(db, model_, true);
+    return std::make_unique<Context>(db, model_, true, writes_);
 }
 
 Container::~Container() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -76,6 +77,8 @@ class Container {
     Model model_;
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    // Write transactions open on the contexts of OpenContext (rollback journal only).
+    std::shared_ptr<std::atomic<int>> writes_;
     std::unique_ptr<Context> context_;
     std::unique_ptr<Checkpointer> checkpointer_;
     std::string journal_;

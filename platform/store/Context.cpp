@@ -130,8 +130,40 @@ bool Object::HasChanges() const {
 
 // ---- Context ----
 
-Context::Context(sqlite3* db, const Model& model, bool owns)
-    : db_(db), owns_(owns), model_(model), thread_(std::this_thread::get_id()) {}
+Context::Context(sqlite3* db, const Model& model, bool owns,
+                 std::shared_ptr<std::atomic<int>> writes)
+    : db_(db),
+      owns_(owns),
+      model_(model),
+      thread_(std::this_thread::get_id()),
+      writes_(std::move(writes)) {
+    if (writes_ && !owns_) sqlite3_busy_handler(db_, &Context::Busy, this);
+}
+
+int Context::Busy(void* context, int count) {
+    auto& self = *static_cast<Context*>(context);
+    // Only the rollback journal makes a read wait for a write (its commit locks the whole file):
+    // a read that can be made again later does not wait for a thread of this process.
+    if (self.tries_ > 0 && *self.writes_ > 0) {
+        self.gaveUp_ = true;
+        return 0;
+    }
+    // SQLite's own wait of sqlite3_busy_timeout(2000): steps growing to 100 ms, 2 s in all.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    static constexpr int kSteps = sizeof kDelays / sizeof kDelays[0], kTimeoutMs = 2000;
+    int delay = kDelays[std::min(count, kSteps - 1)];
+    int prior =
+        count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
+    if (prior + delay > kTimeoutMs) delay = kTimeoutMs - prior;
+    if (delay <= 0) return 0;
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void Context::Writing(bool begins) {
+    if (owns_ && writes_) *writes_ += begins ? 1 : -1;
+}
 
 Context::~Context() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
@@ -139,6 +171,7 @@ Context::~Context() {
         if (auto o = weak.lock()) o->context_ = nullptr;
     }
     for (auto& o : pending_) o->context_ = nullptr;
+    if (writes_ && !owns_) sqlite3_busy_timeout(db_, 2000);  // the handler's context goes
     if (owns_) sqlite3_close_v2(db_);
 }
 
@@ -257,7 +290,17 @@ bool Context::Save(std::string* error) {
         return false;
     }
     std::string why;
-    const char* begin = transactions_.empty() ? "BEGIN IMMEDIATE" : "SAVEPOINT store_save";
+    const bool top = transactions_.empty();
+    if (top) Writing(true);
+    // Ends the count of a transaction of its own, however it ends.
+    struct Done {
+        Context& context;
+        bool top;
+        ~Done() {
+            if (top) context.Writing(false);
+        }
+    } done{*this, top};
+    const char* begin = top ? "BEGIN IMMEDIATE" : "SAVEPOINT store_save";
     if (!Exec(begin, &why)) {
         Failed(why, error);
         return false;
@@ -820,7 +863,9 @@ Transaction::Transaction(Context& context) : context_(context), state_(new State
     state_->snapshot = context_.TakeSnapshot();
     std::string why;
     if (context_.transactions_.empty()) {
+        context_.Writing(true);
         open_ = context_.Exec("BEGIN IMMEDIATE", &why);
+        if (!open_) context_.Writing(false);
     } else {
         state_->savepoint = "store_tx" + std::to_string(++context_.savepoints_);
         open_ = context_.Exec(("SAVEPOINT " + state_->savepoint).c_str(), &why);
@@ -857,6 +902,7 @@ bool Transaction::Commit() {
         return false;
     }
     open_ = false;
+    if (state_->savepoint.empty()) context_.Writing(false);
     // Objects made inside belong to the enclosing transaction now.
     auto& stack = context_.transactions_;
     auto self = std::find(stack.begin(), stack.end(), this);
@@ -872,6 +918,7 @@ void Transaction::Rollback() {
     open_ = false;
     if (state_->savepoint.empty()) {
         context_.Exec("ROLLBACK", nullptr);
+        context_.Writing(false);
     } else {
         context_.Exec(("ROLLBACK TO " + state_->savepoint).c_str(), nullptr);
         context_.Exec(("RELEASE " + state_->savepoint).c_str(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,8 +27,11 @@ class Transaction;
 class Context {
   public:
     // A context over `db`, for the thread that makes it; `owns`: it closes the connection when
-    // it goes.
-    Context(sqlite3* db, const Model& model, bool owns = false);
+    // it goes. `writes` counts the write transactions open on the store's connections of this
+    // process that a thread owns: such a context adds its own, and the main one (not owning)
+    // reads it for its reads that are tried again later (TryRead).
+    Context(sqlite3* db, const Model& model, bool owns = false,
+            std::shared_ptr<std::atomic<int>> writes = nullptr);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -90,6 +94,7 @@ class Context {
   private:
     friend class Object;
     friend class Transaction;
+    friend class TryRead;
 
     struct Key {
         const Entity* entity;
@@ -123,6 +128,11 @@ class Context {
              const std::vector<std::pair<const Value*, Attribute::Type>>& values,
              std::optional<int64_t> row);
     bool Exec(const char* sql, std::string* error);
+    // A write transaction of a thread's own context begins or ends.
+    void Writing(bool begins);
+    // SQLite's wait for a lock: up to 2 s, or none for a read tried again later that finds a
+    // thread's own context writing.
+    static int Busy(void* context, int count);
     // The prepared statement for `sql`, kept for the context's life: a list asks the same few
     // queries once per row it shows. Null when it does not prepare.
     sqlite3_stmt* Prepare(const std::string& sql);
@@ -144,6 +154,9 @@ class Context {
     int savepoints_ = 0;
     uint64_t changes_ = 0;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::shared_ptr<std::atomic<int>> writes_;
+    int tries_ = 0;        // TryRead scopes open
+    bool gaveUp_ = false;  // a read in them gave up on a lock
 };
 
 }  // namespace store
