@@ -1,6 +1,8 @@
 #include "app/scribble/ScribblePageInfoView.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "app/controls/MainScreen.h"
 #include "app/controls/Theme.h"
@@ -10,6 +12,7 @@
 #include "platform/core/BindWeak.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/render/Path.h"
+#include "platform/store/TryRead.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/ViewController.h"
 
@@ -145,7 +148,13 @@ void ScribblePageInfoView::ShowProxy(int64_t position, bool release, const std::
     if (ShownForPos != kRedraw && ShownForPos == position && ShownCanRelease == release) return;
     SetAlpha(0.3);
     auto db = CalcDatabase::Shared();
-    if (auto field = NameView.lock()) field->SetText(db ? db->NewPageName() : "");
+    if (auto field = NameView.lock()) {
+        // Asked again at the pan's next step when the ink saver's commit holds the store.
+        std::optional<store::TryRead> attempt;
+        if (db) attempt.emplace(db->Context());
+        std::string name = db ? db->NewPageName() : "";
+        field->SetText(attempt && attempt->GaveUp() ? "" : name);
+    }
     if (auto button = CounterButton.lock()) {
         button->SetTitle(counter);
         button->InvalidateIntrinsicContentSize();

@@ -17,6 +17,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/StringFormat.h"
 #include "platform/ink/DrawingCodec.h"
+#include "platform/store/TryRead.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/layout/LayoutGuide.h"
 
@@ -110,6 +111,9 @@ void ScribblePageView::SetPosition(int64_t p) {
 void ScribblePageView::LoadPage(int64_t p, std::shared_ptr<ScribblePadPage> page) {
     PageData = std::move(page);
     auto db = CalcDatabase::Shared();
+    // The reads of a page switch never wait for the ink saved off the main thread.
+    std::optional<store::TryRead> attempt;
+    if (db) attempt.emplace(db->Context());
     if (!PageData && db) {
         store::FetchRequest request{
             ScribblePadPage::kEntity, store::Predicate::Equal(ScribblePadPage::kPosition, p),
@@ -133,8 +137,22 @@ void ScribblePageView::LoadPage(int64_t p, std::shared_ptr<ScribblePadPage> page
     Position = PageData ? PageData->Position() : p;
     PgType = PageType::kDrawable;
     BuildDrawingArea();
+    if (attempt && attempt->GaveUp()) {
+        LoadLater(p);
+        return;
+    }
     UpdatePageInfo(true, false, false);
     controls::ApplyTheme(*this);
+}
+
+void ScribblePageView::LoadLater(int64_t p) {
+    Position = p;
+    Empty();
+    core::MainQueue::Main().AsyncAfter(
+        kLoadRetryDelay, core::BindWeak(*this, [p, content = content_](ScribblePageView& self) {
+            // Shown otherwise or emptied meanwhile: that stands.
+            if (self.content_ == content) self.LoadPage(p, nullptr);
+        }));
 }
 
 void ScribblePageView::BuildDrawingArea() {

@@ -35,6 +35,9 @@ class ScribblePageView : public ui::View,
     // the longest ink stays unsaved while changes go on: a crash or a kill loses at most that.
     static constexpr double kIdleSaveDelay = 2;
     static constexpr double kLongestUnsaved = 6;
+    // A load that found the store being written by the ink saver's commit (the rollback
+    // journal's lock) is made again this much later; the page shows empty meanwhile.
+    static constexpr double kLoadRetryDelay = 1.0 / 60;
 
     explicit ScribblePageView(const std::shared_ptr<ScribblePagesView>& parent);
 
@@ -83,6 +86,8 @@ class ScribblePageView : public ui::View,
 
   private:
     void IdentifyContent();
+    // The page at `position` shows empty, with nothing to draw on, and loads a moment later.
+    void LoadLater(int64_t position);
     // A record for what the user does on a page shown without one (a hole in the positions).
     bool EnsureRecord();
     // Keeps a drawing that could not be merged with the stored one as a new page after this.
