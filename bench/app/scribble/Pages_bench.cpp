@@ -29,6 +29,7 @@
 #include "platform/ui/ViewController.h"
 #include "tests/app/controls/FakeMainScreen.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/platform/store/JournalOnlyVfs.h"
 #include "tests/support/HandwritingPage.h"
 
 namespace {
@@ -295,6 +296,68 @@ void BM_StrokeDuringIdleSave(benchmark::State& state) {
     onMain.Report(state, "main_thread_save");
 }
 BENCHMARK(BM_StrokeDuringIdleSave)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// A page switch begun while the page's ink is saved off the main thread, on a store that cannot
+// use the write-ahead log (a file system without shared memory: the rollback journal's commit
+// locks the whole file). The page shown holds 2,000 strokes (about 1.8 MB); a stroke, the rest
+// after which its save begins, and the swipe begins as the save's commit does (its journal's
+// first flush). Counters: the pan's first frames (the neighbours' reads), the largest drag frame,
+// the release's frame (its save of the page waits for the one in flight, as with the log), and
+// the main thread's waits for the file's lock.
+void BM_SwitchPageDuringSave(benchmark::State& state) {
+    store::testing::JournalOnlyVfs vfs;
+    Pages p;
+    bench::FrameTimes begin, drag, release;
+    bool forward = true;
+    const double dt = 1.0 / 60;
+    const auto big = ink::testing::HandwritingPage(2000, 32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = p.strip->CurrentPage;
+        auto canvas = page->DrawingArea.lock();
+        canvas->SetDrawing(big);
+        page->SavePage();
+        gfx::Point a = canvas->ConvertPointTo({60, 150}, nullptr);
+        p.host.TouchDown(a);
+        for (int i = 1; i <= 10; ++i) {
+            p.host.Advance(dt);
+            p.host.TouchMove({a.x + 5 * i, a.y + (i & 1 ? 3 : -3)});
+        }
+        p.host.TouchUp({a.x + 50, a.y});
+        p.host.RenderFrame();
+        vfs.WatchCommits(false);
+        p.host.Advance(scribble::ScribblePageView::kIdleSaveDelay);
+        if (!vfs.WaitForCommit()) state.SkipWithError("no save off the main thread");
+        state.ResumeTiming();
+
+        gfx::Point c = p.Centre();
+        double dir = forward ? -1 : 1;
+        double first = p.Frame([&] {
+            p.host.TouchDown({c.x, c.y - 10}, 1);
+            p.host.TouchDown({c.x, c.y + 10}, 2);
+            p.host.Advance(dt);
+            p.Move(c, dir * 6);
+        });
+        p.host.Advance(dt);
+        begin.Add(std::max(first, p.Frame([&] { p.Move(c, dir * 12); })));
+        for (int i = 1; i <= 18; ++i) {
+            p.host.Advance(dt);
+            drag.Add(DragFrame(p, c, dir * (12 + 300.0 * i / 18)));
+        }
+        p.host.TouchUp({c.x + dir * 312, c.y - 10}, 1);
+        release.Add(p.Frame([&] { p.host.TouchUp({c.x + dir * 312, c.y + 10}, 2); }));
+        state.PauseTiming();
+        for (int i = 0; i < 60; ++i) p.Frame([&] { p.host.Advance(dt); });
+        p.host.Settle(10);
+        forward = !forward;
+        state.ResumeTiming();
+    }
+    begin.Report(state, "pan_begin");
+    drag.Report(state, "drag");
+    release.Report(state, "release");
+    state.counters["main_thread_lock_waits"] = vfs.MainThreadSleeps();
+}
+BENCHMARK(BM_SwitchPageDuringSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_KeystrokeInLongName(benchmark::State& state) {
     Pages p;
