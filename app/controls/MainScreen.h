@@ -41,6 +41,10 @@ class MainScreen {
     virtual void RefreshDisplay() = 0;
     // Memory keys are emphasised while the memory holds a value.
     virtual void UpdateMemoryButtons() = 0;
+    // The memory changed outside a calculator key (memorize, the panel's clear): the memory keys
+    // follow and, on the program's screen, the widgets and the state file learn of it as after a
+    // tape change.
+    virtual void MemoryChanged() { UpdateMemoryButtons(); }
     // Maker and delegate of the display pan, the display swipe and the tape drag.
     virtual ControlGestures* ControlGesturesManager() = 0;
     // Moves the display over the keypad to open and close the tape; null until made.

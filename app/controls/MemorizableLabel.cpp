@@ -63,7 +63,7 @@ void MemorizableLabel::Memorize() {
     engine::Calculator* calc = Calc();
     if (n.IsNaN() || !calc) return;
     calc->Memory.Memorize(n);
-    MainScreen::Shared()->UpdateMemoryButtons();
+    MainScreen::Shared()->MemoryChanged();
 }
 
 void MemorizableLabel::CopyNumber() {
@@ -85,7 +85,7 @@ void MemorizableLabel::DoMemorize() {
     calc->Memory.Memorize(n);
     Highlight();
     Unhighlight(false);
-    MainScreen::Shared()->UpdateMemoryButtons();
+    MainScreen::Shared()->MemoryChanged();
 }
 
 void MemorizableLabel::OnDoMemorize(ui::GestureRecognizer& /*recognizer*/) {

@@ -329,6 +329,13 @@ void MainViewController::UpdateMemoryButtons() {
     }
 }
 
+void MainViewController::MemoryChanged() {
+    UpdateMemoryButtons();
+    // The memory widget shows the registers at once; the state file keeps them soon.
+    UpdateWidgetData(true);
+    context_.state.SaveSoon();
+}
+
 void MainViewController::UpdateWidgetData(bool reload) {
     context_.state.UpdateWidgetData(reload);
 }
@@ -425,7 +432,7 @@ void MainViewController::ShowMemoryPopover(const std::shared_ptr<ui::View>& anch
         auto s = weakSelf.lock();
         if (!s || !s->calc_ || variant != tape::MemoryPopoverView::Variant::kFilled) return;
         s->calc_->Memory.memData.clear();
-        s->UpdateMemoryButtons();
+        s->MemoryChanged();
     };
     popover->OnNumber = [weakSelf](const num::BigFloat& number) {
         auto s = weakSelf.lock();

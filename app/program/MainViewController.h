@@ -46,6 +46,7 @@ class MainViewController : public ui::ViewController,
     engine::Calculator* Calc() override;
     void RefreshDisplay() override;
     void UpdateMemoryButtons() override;
+    void MemoryChanged() override;
     controls::ControlGestures* ControlGesturesManager() override { return gestures_.get(); }
     tape::TapeMovesController* TapeMover() override { return tapeMover_.get(); }
     void UpdateWidgetData(bool reload) override;

@@ -2,9 +2,15 @@
 // follow the calculator key by key, as the widget program reads them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "app/engine/Calculator.h"
+#include "app/program/AppState.h"
 #include "shared/AppGroup.h"
 #include "shared/HistoryLinesPlist.h"
+#include "shared/WidgetCenter.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -45,6 +51,48 @@ TEST_F(WidgetData, FollowsEveryKey) {
         EXPECT_EQ(suite->String(shared::kTheme).value_or(""), "default");
     }
     EXPECT_EQ(Display(), reference.Display.DisplayText());
+}
+
+// The memory widget follows every way the memory changes, at once and with a reload of the
+// widgets, and the state file keeps the registers soon after, before the program resigns.
+TEST_F(WidgetData, MemoryFollowsEveryChange) {
+    Launch();
+    RunAll({"type 7*6=", "wait 0.5"});
+    struct Step {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* memory;  // "mem_lines" after it, oldest first
+    };
+    const Step steps[] = {
+        {"Ctrl+M", {"key ctrl+m"}, "42"},
+        {"two taps on the display",
+         {"type 5", "tap \"Display label\"", "tap \"Display label\""},
+         "42\n5"},
+        {"the display's menu",
+         {"key ctrl+Backspace", "type 9", "longpress \"Display label\"", "wait 0.3",
+          "tap editmenu.OnMenuMemorize"},
+         "42\n5\n9"},
+        {"the panel's Clear Memory", {"tap key.sci.M", "wait 0.5", "tap mempopover.button"}, ""},
+        {"Ctrl+M again", {"key ctrl+m"}, "9"},
+    };
+    const auto stamp = shared::WidgetCenter::ReloadStampPath();
+    ASSERT_TRUE(stamp);
+    for (const Step& step : steps) {
+        std::error_code ec;
+        std::filesystem::remove(*stamp, ec);
+        RunAll(step.lines);
+        // Published in the turn of the change: no wait for a tape row to slide in.
+        auto suite = core::UserDefaults::Suite(shared::kAppGroup);
+        ASSERT_TRUE(suite);
+        EXPECT_EQ(suite->String(shared::kMemLines).value_or("<none>"), step.memory) << step.what;
+        EXPECT_TRUE(std::filesystem::exists(*stamp)) << step.what << ": the widgets not reloaded";
+        Run("wait 3");
+        auto state =
+            nlohmann::json::parse(std::ifstream(*program::AppState::Location()), nullptr, false);
+        ASSERT_TRUE(state.is_object()) << step.what;
+        EXPECT_EQ(state["memory"]["memData"].size(), Calc().Memory.memData.size()) << step.what;
+        Run("key Escape");
+    }
 }
 
 }  // namespace
