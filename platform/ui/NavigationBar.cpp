@@ -1,9 +1,12 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/core/Localization.h"
 #include "platform/render/Path.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
@@ -19,6 +22,15 @@ constexpr double kSideMargin = 8;
 constexpr double kChevronWidth = 12;  // the back chevron's box
 constexpr double kChevronGap = 5;
 constexpr double kTitleGap = 8;  // kept free between the back button and the title
+constexpr double kTitleSize = 17;
+constexpr double kTitleMinimumSize = 13;  // the smallest font a long title takes before it wraps
+constexpr int kTitleLines = 2;            // as many as the bar's height holds at that size
+
+double TextWidth(const std::string& text, const gfx::Font& font) {
+    if (text.empty()) return 0;
+    gfx::TextLayout layout(gfx::AttributedString(text), font, gfx::Color::Black());
+    return layout.GetSize().width;
+}
 
 // A bar button: optional back chevron (drawn), a title label or a symbol, all in the tint
 // colour; dimmed while pressed.
@@ -186,39 +198,58 @@ void NavigationBar::PlaceButtons() {
         rightWidth = static_cast<BarButtonControl&>(*rightButton_).PreferredWidth();
         rightButton_->SetFrame({w - kSideMargin - rightWidth, top, rightWidth, kHeight});
     }
-    double titleWidth = title_->IntrinsicContentSize().width;
-    double sideRoom = std::max(rightWidth, 0.0) + kSideMargin;
-    // The title stays centred; it may not pass the buttons at either side.
-    double maxTitle = std::max(0.0, w - 2 * (sideRoom + kTitleGap));
-    titleWidth = std::min(titleWidth, maxTitle);
-    double titleLeft = (w - titleWidth) / 2;
+    const gfx::Font titleFont = gfx::Font::System(kTitleSize, gfx::Font::Weight::kSemibold);
+    const std::string& title = title_->Text();
+    const double titleWidth = TextWidth(title, titleFont);
+    const double sideRoom = rightWidth + kSideMargin + kTitleGap;
+    // The title stays centred and may not pass the buttons at either side.
+    auto roomBeside = [&](double leftRoom) {
+        return std::max(0.0, w - 2 * std::max(leftRoom, sideRoom));
+    };
+    double room = roomBeside(0);
     auto& back = static_cast<BarButtonControl&>(*backButton_);
     backButton_->SetHidden(!backTitle_);
+    shownBack_.clear();
     if (backTitle_) {
-        std::string text = *backTitle_;
-        back.SetText(text, gfx::Font::System(17));
-        double bw = back.PreferredWidth();
-        if (text.empty() || kSideMargin + bw + kTitleGap > titleLeft) {
-            text = core::Localization::Tr("Back", "navigation back button");
-            back.SetText(text, gfx::Font::System(17));
-            bw = std::min(back.PreferredWidth(),
-                          std::max(kButtonMinimum, titleLeft - kTitleGap - kSideMargin));
+        // The back button shortens before the title does: the previous page's title, then
+        // "Back", then the chevron alone.
+        std::vector<std::string> forms;
+        if (!backTitle_->empty()) forms.push_back(*backTitle_);
+        forms.push_back(core::Localization::Tr("Back", "navigation back button"));
+        forms.push_back("");
+        for (const std::string& form : forms) {
+            back.SetText(form, gfx::Font::System(17));
+            shownBack_ = form;
+            room = roomBeside(kSideMargin + back.PreferredWidth() + kTitleGap);
+            if (titleWidth <= room) break;
         }
-        shownBack_ = text;
-        backButton_->SetFrame({kSideMargin, top, bw, kHeight});
-        double leftRoom = kSideMargin + bw + kTitleGap;
-        if (titleLeft < leftRoom) {
-            // Even "Back" does not fit beside a long title: the title gives way.
-            titleWidth = std::max(0.0, w - 2 * std::max(leftRoom, sideRoom + kTitleGap));
-            titleLeft = (w - titleWidth) / 2;
-        }
-    } else {
-        shownBack_.clear();
+        backButton_->SetFrame({kSideMargin, top, back.PreferredWidth(), kHeight});
     }
-    double th = title_->IntrinsicContentSize().height;
+    // A title still too long takes a smaller font down to a minimum, then wraps onto a second
+    // line (the last one truncated at its end only when even that is not enough).
+    gfx::Font font = titleFont;
+    int lines = 1;
+    if (titleWidth > room) {
+        double size = std::max(kTitleMinimumSize, kTitleSize * room / titleWidth);
+        // Text width is close to proportional to the font size; a few corrections settle it.
+        for (int i = 0; i < 4 && size > kTitleMinimumSize; ++i) {
+            const double width = TextWidth(title, titleFont.WithSize(size));
+            if (width <= room) break;
+            size = std::max(kTitleMinimumSize, size * room / width * 0.995);
+        }
+        font = titleFont.WithSize(size);
+        if (TextWidth(title, font) > room) lines = kTitleLines;
+    }
+    title_->SetFont(font);
+    // Each setter redraws and asks for layout again, even unchanged.
+    if (title_->NumberOfLines() != lines) title_->SetNumberOfLines(lines);
+    const double titleShown = std::min(TextWidth(title, font), room);
+    const double titleLeft = (w - (lines == 1 ? titleShown : room)) / 2;
     for (const auto& v : Subviews()) {
         auto label = std::dynamic_pointer_cast<Label>(v);
-        if (label) label->SetFrame({titleLeft, top + (kHeight - th) / 2, titleWidth, th});
+        if (!label) continue;
+        // A title fading out keeps its own font; every title gets the place of the new one.
+        label->SetFrame({titleLeft, top, lines == 1 ? titleShown : room, kHeight});
     }
 }
 

@@ -14,10 +14,12 @@ class BarButtonItem;
 class Control;
 class Label;
 
-// The bar at the top of a navigation controller: the top page's title centred (semibold 17,
-// tail-truncated); at the leading edge, while there is a page to go back to, a back button (a
-// chevron and the previous page's title, or "Back" when that would run into the title); at the
-// trailing edge the top page's right bar button item. The buttons take the bar's tint colour.
+// The bar at the top of a navigation controller: the top page's title centred (semibold 17); at
+// the leading edge, while there is a page to go back to, a back button (a chevron and the
+// previous page's title, or "Back", or the chevron alone: the longest that leaves the title
+// whole); at the trailing edge the top page's right bar button item. A title that does not fit
+// beside the chevron takes a smaller font, down to 13, then two lines (the second truncated at
+// its end only if still too long). The buttons take the bar's tint colour.
 // The bar's content is the bottom 44 pt of its frame (above that it only extends its
 // background under the window's top inset), with a hairline at its bottom (or an image of one).
 class NavigationBar : public View {
@@ -44,7 +46,7 @@ class NavigationBar : public View {
     std::shared_ptr<Control> BackButton() const;
     std::shared_ptr<Control> RightButton() const;
     const std::shared_ptr<BarButtonItem>& RightItem() const { return rightItem_; }
-    // The back title shown (may be "Back").
+    // The back title shown (may be "Back", or empty beside the chevron alone).
     const std::string& ShownBackTitle() const { return shownBack_; }
 
     // The button with keyboard focus (null: none), ringed while `ring`.

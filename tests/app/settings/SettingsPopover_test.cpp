@@ -10,7 +10,9 @@
 #include "app/layout/Layout.h"
 #include "app/settings/SettingsPopoverController.h"
 #include "app/settings/SettingsViewController.h"
+#include "platform/core/Localization.h"
 #include "platform/render/Bitmap.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PresentationController.h"
 #include "platform/ui/TableView.h"
@@ -183,6 +185,99 @@ TEST_F(SettingsPopoverTest, ScrollFramesMatchAFullRender) {
         // Antialiased edges cut by the redrawn region differ by a shade; stale rows by far more.
         EXPECT_LE(worst, 16) << "step " << step;
         EXPECT_LE(off, 64) << "step " << step;
+    }
+}
+
+// Every settings page's bar shows its title and its back button whole, side by side, in each
+// language and window: the back button gives up the previous title, then "Back", keeping its
+// chevron; the title then takes a smaller font down to 13 and then a second line.
+TEST_F(SettingsPopoverTest, EveryPagesTitleAndBackButtonFitInEveryLanguageAndWindow) {
+    struct Window {
+        host::HostOptions options;
+        bool tablet;
+    };
+    auto tablet = [](double w, double h) {
+        host::HostOptions o;
+        o.size = {w, h};
+        o.idiom = ui::Idiom::kTablet;
+        return Window{o, true};
+    };
+    const Window windows[] = {tablet(1024, 768),
+                              tablet(768, 1024),
+                              tablet(1366, 1024),
+                              {apptest::Phone(320, 568, {20, 0, 0, 0}), false},
+                              {apptest::Phone(), false}};
+    const std::vector<std::string> pages = {"Theme",
+                                            "Appearance",
+                                            "AppIcon",
+                                            "Sounds",
+                                            "RoundingType",
+                                            "TapeMaxSize",
+                                            "LandscapeMode",
+                                            "AsideTapePosition",
+                                            "ScribblePadPenThickness",
+                                            "ScribblePadPosition",
+                                            "stylus",
+                                            "Haptics"};
+    auto expectBarFits = [&](const std::string& where) {
+        auto bar = Popover()->GetNavigationBar();
+        auto title = bar->TitleLabel();
+        const gfx::Rect t = title->Frame();
+        EXPECT_FALSE(title->IsTruncated()) << where << ": \"" << title->Text() << "\"";
+        EXPECT_GE(title->Font().PointSize(), 13) << where;
+        EXPECT_GE(t.MinX(), 0) << where;
+        EXPECT_LE(t.MaxX(), bar->Bounds().Width()) << where;
+        if (auto right = bar->RightButton()) {
+            EXPECT_LE(t.MaxX(), right->Frame().MinX()) << where;
+        }
+        auto back = bar->BackButton();
+        if (!back) return;
+        EXPECT_LE(back->Frame().MaxX(), t.MinX()) << where;
+        for (const auto& v : back->Subviews()) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) {
+                EXPECT_FALSE(label->IsTruncated()) << where << ": back \"" << label->Text() << "\"";
+            }
+        }
+    };
+    struct English {
+        ~English() { core::Localization::OverrideLanguage(std::nullopt); }
+    } english;
+    for (const char* language : {"en", "de"}) {
+        core::Localization::OverrideLanguage(std::string(language));
+        for (const Window& window : windows) {
+            const std::string where = std::string(language) + " " +
+                                      std::to_string(int(window.options.size.width)) + "x" +
+                                      std::to_string(int(window.options.size.height));
+            StartOver();
+            Launch(window.options);
+            if (window.tablet) {
+                Open();
+            } else {
+                RunAll({"drag display 0 500 0.5", "wait 1.5", "tap cbox.settings", "wait 0.5"});
+                ASSERT_TRUE(Popover()) << where;
+            }
+            expectBarFits(where + " Settings");
+            Run("tap settings.row.FixedDecimals.switch");  // the rounding row shows with it
+            int opened = 0;
+            for (const std::string& page : pages) {
+                const std::string row = "settings.row." + page;
+                // Whole inside the table as it is scrolled now.
+                auto shown = [&] {
+                    if (!Find(row)) return false;
+                    const gfx::Rect r = FrameOf(row), table = FrameOf("settings.table");
+                    return r.MinY() >= table.MinY() && r.MaxY() <= table.MaxY();
+                };
+                Run("scroll settings.table -3000");
+                for (int step = 0; step < 16 && !shown(); ++step) Run("scroll settings.table 80");
+                if (!shown()) continue;  // not offered in this idiom
+                RunAll({"tap " + row, "wait 0.6"});
+                ASSERT_TRUE(Popover()->GetNavigationBar()->BackButton()) << where << " " << page;
+                ++opened;
+                expectBarFits(where + " " + page);
+                RunAll({"tap settings.back", "wait 0.6"});
+            }
+            EXPECT_GE(opened, window.tablet ? 10 : 9) << where;
+        }
     }
 }
 
