@@ -70,6 +70,25 @@ class Worker {
     std::thread thread_;
 };
 
+// Look-alikes (1 l I, 0 O o, x X ×) differ little or not at all in shape: for a plain upright
+// stroke the classifier scores one of them and the others as low as any stranger. So the
+// look-alikes of the best reading count as likely as it, and the line's context decides.
+void ShareLookAlikes(const Alphabet& alphabet, std::vector<std::pair<std::string, float>>& best) {
+    const int group = alphabet.GroupOf(best[0].first);
+    if (group < 0) return;
+    const float top = best[0].second;
+    for (const auto& member : alphabet.Groups()[static_cast<std::size_t>(group)]) {
+        auto it = std::find_if(best.begin(), best.end(),
+                               [&](const auto& s) { return s.first == member; });
+        if (it == best.end())
+            best.emplace_back(member, top);
+        else
+            it->second = top;
+    }
+    std::stable_sort(best.begin(), best.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+}
+
 bool IsOperator(const std::string& s) {
     return !Alphabet::IsDigit(s) && !Alphabet::IsLetter(s);
 }
@@ -224,6 +243,7 @@ Recognizer::Outcome Recognizer::RecognizeNow(const LoadedModel& model, const Ink
             const auto& ch = line.characters[c];
             auto best = model.Classify(Segmenter::Normalized(clean, line, ch), kBest);
             if (best.empty()) continue;
+            ShareLookAlikes(alphabet, best);
             slots.push_back({outcome.readings.size(), ch.spaceBefore, c == 0 && l > 0});
             outcome.readings.push_back({ch.box, best, best[0].first});
         }

@@ -24,6 +24,13 @@ constexpr float kUpright = 0.6f;  // a piece of stroke within atan(this) of vert
 constexpr float kMaxSlant = 0.5f;    // a hand leans at most this much (x per unit of height)
 constexpr float kSlantPiece = 0.1f;  // pieces the slant is measured on, × the typical stroke height
 
+// Dehook: a piece of a stroke's end shorter than kHook × the reference height that turns back
+// from the rest by more than about 100° (cosine below kHookTurn) is cut off; strokes shorter
+// than kHookStroke × that piece are left whole.
+constexpr float kHook = 0.08f;
+constexpr float kHookTurn = -0.17f;
+constexpr float kHookStroke = 3.f;
+
 // Densify: a line between two points longer than kSparse × the reference height (a pen's points
 // are closer) gets points kDenseStep × the reference apart, at most kMaxDensePoints in all.
 constexpr float kSparse = 0.25f;
@@ -49,6 +56,39 @@ std::size_t Pieces(const InkPoint& a, const InkPoint& b, float step, float spars
     const float length = std::hypot(b.x - a.x, b.y - a.y);
     if (length <= sparse) return 1;
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / step)));
+}
+
+float Length(const InkStroke& s) {
+    float length = 0;
+    for (std::size_t k = 1; k < s.points.size(); ++k)
+        length += std::hypot(s.points[k].x - s.points[k - 1].x, s.points[k].y - s.points[k - 1].y);
+    return length;
+}
+
+// Cuts a hook off the start of the points: the point within `hook` of the start (along the
+// stroke) where the way from the start turns back most sharply from the way on.
+void CutHook(std::vector<InkPoint>& p, float hook) {
+    auto distance = [&](std::size_t a, std::size_t b) {
+        return std::hypot(p[b].x - p[a].x, p[b].y - p[a].y);
+    };
+    float walked = 0, sharpest = kHookTurn;
+    std::size_t cut = 0;
+    for (std::size_t j = 1; j + 1 < p.size(); ++j) {
+        walked += distance(j - 1, j);
+        if (walked > hook) break;
+        std::size_t k = j;
+        for (float ahead = 0; k + 1 < p.size() && ahead < hook; ++k) ahead += distance(k, k + 1);
+        float ax = p[j].x - p[0].x, ay = p[j].y - p[0].y, bx = p[k].x - p[j].x,
+              by = p[k].y - p[j].y;
+        float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la <= 0 || lb <= 0) continue;
+        float turn = (ax * bx + ay * by) / (la * lb);
+        if (turn < sharpest) {
+            sharpest = turn;
+            cut = j;
+        }
+    }
+    p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(cut));
 }
 
 // Whether a stroke's horizontal extent joins a character's: they overlap by a share of the
@@ -189,6 +229,41 @@ float Slant(const Ink& ink) {
     return 0;
 }
 
+// A closed stroke (a 0, an O, an 8 in one stroke) begins and ends wherever the writer started
+// it, either way round, and overlaps itself as much as it pleases. Zinnia splits a stroke first
+// at the point farthest from the line through its ends, which for a closed stroke is any point:
+// so the loop is cut where it first comes back to its start, begun at its top and run so that
+// it leaves the top to the right (an 8 drawn either way is then one shape). Its last point is
+// kept apart from its first, as a stroke whose ends meet is not split at all. False, and the
+// stroke untouched, when it is not closed.
+bool CloseAtTop(std::vector<std::pair<int, int>>& s) {
+    if (s.size() < 8) return false;
+    int x0 = s[0].first, x1 = x0, y0 = s[0].second, y1 = y0;
+    for (const auto& [x, y] : s)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    double extent = std::max(x1 - x0, y1 - y0);
+    auto distance = [](std::pair<int, int> a, std::pair<int, int> b) {
+        return std::hypot(a.first - b.first, a.second - b.second);
+    };
+    if (extent <= 0 || distance(s.front(), s.back()) >= 0.3 * extent) return false;
+    std::size_t cut = s.size() - 1;
+    for (std::size_t k = s.size() / 2; k < s.size(); ++k)
+        if (distance(s[k], s[0]) < distance(s[cut], s[0])) cut = k;
+    s.resize(cut + 1);
+    while (s.size() > 2 && s.back() == s.front()) s.pop_back();
+    std::size_t top = 0;
+    for (std::size_t k = 1; k < s.size(); ++k)
+        if (s[k].second < s[top].second) top = k;
+    std::rotate(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(top), s.end());
+    std::size_t ahead = std::max<std::size_t>(1, s.size() / 10);
+    if (s[ahead].first < s[s.size() - ahead].first) {
+        std::reverse(s.begin(), s.end());
+        std::rotate(s.begin(), s.end() - 1, s.end());
+    }
+    while (s.size() > 2 && s.back() == s.front()) s.pop_back();
+    return true;
+}
+
 }  // namespace
 
 void Segmenter::Box::Add(const Box& o) {
@@ -231,6 +306,16 @@ std::optional<int> Segmenter::Clean(const Ink& ink, Ink& out) {
         out.strokes.push_back(std::move(clean));
     }
     if (out.strokes.empty()) return RecognitionError::kNoContent;
+    // The pen, and more so a mouse whose button jerks it, often flicks a stroke's ends aside as
+    // it goes down and comes up: the hooks are cut off.
+    const float hook = kHook * Reference(out);
+    for (auto& s : out.strokes) {
+        if (Length(s) < kHookStroke * hook) continue;
+        CutHook(s.points, hook);
+        std::reverse(s.points.begin(), s.points.end());
+        CutHook(s.points, hook);
+        std::reverse(s.points.begin(), s.points.end());
+    }
     // Upright: a leaning hand's characters overlap their neighbours and look like others.
     if (float slant = Slant(out); slant != 0) {
         float top = out.strokes[0].points[0].y, bottom = top;
@@ -443,6 +528,13 @@ std::vector<Segmenter::Line> Segmenter::Segment(const Ink& clean) {
                     continue;
                 bool above = boxes[i].bottom <= c.box.top + 0.25f * c.box.Height();
                 bool below = boxes[i].top >= c.box.bottom - 0.02f * line.height;
+                // A point on the line beside a full-height character is a decimal point, not a
+                // mark below it (as a 1's foot under its stem is): wholly beside it, a mark is
+                // below only when clearly lower than the character.
+                if (below && c.box.Height() >= kMinor * reference &&
+                    (boxes[i].right < c.box.left || boxes[i].left > c.box.right) &&
+                    boxes[i].CenterY() < c.box.bottom + 0.08f * line.height)
+                    below = false;
                 // Inside a large character's box (the bar of a G).
                 bool inside = c.box.Height() > 0.5f * line.height &&
                               boxes[i].CenterX() > c.box.left && boxes[i].CenterX() < c.box.right &&
@@ -519,8 +611,10 @@ std::vector<std::vector<std::pair<int, int>>> Segmenter::Normalized(const Ink& c
     }
     Thin(out, kMaxCharacterPoints);
     // Each stroke runs the canonical way: an open stroke mostly downwards (a flat one to the
-    // right; the undecided direction, a shallow rise, is rare in writing), a closed one clockwise.
+    // right; the undecided direction, a shallow rise, is rare in writing), a closed one from its
+    // top to the right (CloseAtTop).
     for (auto& s : out) {
+        if (CloseAtTop(s)) continue;
         int x0 = s[0].first, x1 = x0, y0 = s[0].second, y1 = y0;
         long area = 0;
         for (std::size_t k = 0; k < s.size(); ++k) {

@@ -53,7 +53,8 @@ class Segmenter {
     };
 
     // Drops points with non-finite coordinates, clamps the rest into ±kMaxCoordinate, drops
-    // empty strokes, turns a tap into a short two-point stroke and sets a leaning hand upright.
+    // empty strokes, turns a tap into a short two-point stroke, cuts the small hooks a pen or a
+    // mouse leaves at a stroke's ends and sets a leaning hand upright.
     // nullopt, or the error code: kTooLarge past the limits, kNoContent when no point is left.
     static std::optional<int> Clean(const Ink& ink, Ink& out);
 
@@ -61,7 +62,7 @@ class Segmenter {
     // strokes measured only at their points would miss where they cross: a line between two
     // points longer than a quarter of the reference gets points a twentieth of it apart (farther
     // in a very long scribble, which gains at most 50,000). A pen's ink, whose points are closer,
-    // is left as it is. The recognizer applies it after Clean; the training ink is a pen's.
+    // is left as it is. The recognizer and the model's training tool apply it after Clean.
     static void Densify(Ink& clean);
 
     // The writing's scale: the typical stroke's larger side, dots and taps left out.
@@ -74,8 +75,8 @@ class Segmenter {
     // the character's width, when wider), centred on the character, the line's baseline at a
     // fixed height: size and height on the line tell o from O, . from ' and - from _. Each
     // stroke is turned to run the canonical way and the strokes are put in a canonical order,
-    // as people vary both and the classifier's features depend on them. At most
-    // kMaxCharacterPoints points.
+    // as people vary both and the classifier's features depend on them (a closed stroke begins
+    // at its top). At most kMaxCharacterPoints points.
     static std::vector<std::vector<std::pair<int, int>>> Normalized(const Ink& clean,
                                                                     const Line& line,
                                                                     const Character& character);

@@ -46,8 +46,9 @@ Stroke Either(Stroke s, Rng& rng, double p = 0.15) {
 }
 
 Strokes Zero(Rng& rng) {
+    // Closed with an overlap, just closed, or left open at the top.
     double rx = rng.Uniform(4.0, 7.5), ry = 10.5, start = rng.Uniform(70, 110),
-           over = rng.Uniform(-15, 30);
+           over = rng.Uniform(-40, 60);
     Stroke s;
     if (rng.Chance(0.8))
         Arc(s, rx + 0.5, ry, rx, ry, start, start + 360 + over);  // counter-clockwise
@@ -59,18 +60,23 @@ Strokes Zero(Rng& rng) {
 Strokes One(Rng& rng) {
     double lean = rng.Uniform(-1, 1.5);
     Stroke stem;
-    // Plain, flagged, footed, flagged and footed: the footed forms twice as often, as a stem and
-    // a bar are otherwise read as a plus.
-    static const int kForms[] = {0, 1, 2, 3, 2, 3};
-    int form = kForms[rng.Below(6)];
-    if (form == 1 || form == 3) {  // the flag
+    // Plain, flagged, footed, flagged and footed, and the foot drawn on from the stem to the
+    // right with or without a flag: the footed forms twice as often, as a stem and a bar are
+    // otherwise read as a plus.
+    static const int kForms[] = {0, 1, 2, 3, 2, 3, 4, 5};
+    int form = kForms[rng.Below(8)];
+    if (form == 1 || form == 3 || form == 5) {  // the flag
         double drop = rng.Uniform(3, 7), reach = rng.Uniform(3, 5);
         To(stem, 3 + lean - reach, 21 - drop);
     }
     To(stem, 3 + lean, 21);
     To(stem, 3, 0);
+    if (form >= 4) {  // the foot in the same stroke
+        double right = rng.Uniform(3, 5.5), rise = rng.Uniform(-0.4, 0.8);
+        To(stem, 3 + right, rise);
+    }
     Strokes out{stem};
-    if (form >= 2) {  // the foot
+    if (form == 2 || form == 3) {  // the foot
         double right = rng.Uniform(2.5, 4), left = rng.Uniform(2.5, 4);
         out.push_back(Either(Line(3 - left, 0, 3 + right, 0), rng));
     }
@@ -113,7 +119,7 @@ Strokes Three(Rng& rng) {
 
 Strokes Four(Rng& rng) {
     double bar = rng.Uniform(5, 8), stem = rng.Uniform(8, 10);
-    switch (rng.Below(4)) {
+    switch (rng.Below(5)) {
         case 0: {  // closed, one stroke: up the stem, down the diagonal, along the bar
             Stroke s{{stem, 0}, {stem, 21}, {0, bar}, {13, bar}};
             return {s};
@@ -124,9 +130,14 @@ Strokes Four(Rng& rng) {
         case 2:  // open, two strokes
             return {Stroke{{1, 21}, {0.5, bar}, {13, bar}},
                     Line(stem, rng.Uniform(13, 18), stem, 0)};
-        default:  // open, the stem first
+        case 3:  // open, the stem first
             return {Line(stem, rng.Uniform(13, 18), stem, 0),
                     Stroke{{1, 21}, {0.5, bar}, {13, bar}}};
+        default: {  // open in one stroke: down, along to the stem, up it and down again
+            double top = rng.Uniform(14, 20), back = rng.Uniform(-0.6, 0.6);
+            Stroke s{{1, 21}, {0.5, bar}, {stem, bar}, {stem + back, top}, {stem, 0}};
+            return {s};
+        }
     }
 }
 
@@ -137,14 +148,21 @@ Strokes Five(Rng& rng) {
     Arc(body, 6, r - 0.5, width, r, from, to);
     double barY = 21 + rng.Uniform(-0.5, 0.8), barX = rng.Uniform(10, 12.5);
     Stroke bar = Line(1.5, 21, barX, barY);
-    switch (rng.Below(3)) {
+    switch (rng.Below(4)) {
         case 0:
             return {body, bar};
         case 1:
             return {bar, body};
-        default: {
+        case 2: {
             Stroke one = Reversed(bar);
             one.insert(one.end(), body.begin() + 1, body.end());
+            return {one};
+        }
+        default: {  // one stroke, the neck rounded into the belly
+            Stroke one = Reversed(bar);
+            double turn = rng.Uniform(150, 175);
+            To(one, 1, neck + 1.5);
+            Arc(one, 6, r - 0.5, width, r, turn, to);
             return {one};
         }
     }
@@ -178,7 +196,7 @@ Strokes Seven(Rng& rng) {
 
 Strokes Eight(Rng& rng) {
     double waist = rng.Uniform(9.5, 12);
-    if (rng.Chance(0.5)) {  // two loops, the upper often the smaller, each begun where the pen is
+    if (rng.Chance(0.4)) {  // two loops, the upper often the smaller, each begun where the pen is
         waist = rng.Uniform(9, 13.5);
         double ru = (21 - waist) / 2, rl = waist / 2;
         Stroke up, down;
@@ -191,14 +209,31 @@ Strokes Eight(Rng& rng) {
         Arc(down, 6, rl, downWidth, rl, start, downTo);
         return {up, down};
     }
-    // One stroke: from the upper right, over the top, down through the waist, round the
-    // bottom and up again.
+    // One stroke, an S and back up to where it began: from the upper right over the top, down
+    // through the waist, round the bottom and up again; or the mirror of that, begun on the
+    // left. It ends short of its start or past it, and the way back up is a curve or, from the
+    // lower left, a straight line.
     Stroke s;
-    double w = rng.Uniform(4.5, 6.5);
+    double w = rng.Uniform(4.5, 6.5), upper = rng.Uniform(0.7, 1.0), lower = rng.Uniform(0.9, 1.1);
+    double from = rng.Uniform(-0.9, 0.1), over = rng.Uniform(-0.35, 0.4),
+           round = rng.Uniform(0.7, 1.3);
+    bool mirrored = rng.Chance(0.3), straightBack = rng.Chance(0.3);
+    auto at = [&](double t) {
+        double wave = std::sin(2 * t);
+        wave = (wave < 0 ? -1 : 1) * std::pow(std::fabs(wave), round);
+        double x = -w * wave * (std::cos(t) > 0 ? 0.85 * upper : 1.05 * lower);
+        return std::pair<double, double>{
+            6 + (mirrored ? -x : x), waist + (std::cos(t) > 0 ? 21 - waist : waist) * std::cos(t)};
+    };
+    double to = from + 2 * kPi + over, corner = rng.Uniform(1.1, 1.3) * kPi;
     for (int k = 0; k <= 48; ++k) {
-        double t = -0.5 + (2 * kPi + 0.3) * k / 48;
-        s.emplace_back(6 - w * std::sin(2 * t) * 0.85 * (std::cos(t) > 0 ? 0.85 : 1.05),
-                       waist + (std::cos(t) > 0 ? 21 - waist : waist) * std::cos(t));
+        double t = from + (to - from) * k / 48;
+        if (straightBack && t > corner) {
+            s.push_back(at(corner));
+            s.push_back(at(to));
+            break;
+        }
+        s.push_back(at(t));
     }
     return {s};
 }
@@ -207,14 +242,19 @@ Strokes Nine(Rng& rng) {
     double r = rng.Uniform(3.5, 6), cy = 21 - r;
     Stroke loop;
     double to = rng.Uniform(0, 30) + 360, from = rng.Uniform(0, 30);
-    Arc(loop, 6, cy, r + 0.5, r, from, to);
+    double wide = rng.Uniform(0.8, 1.25);
+    if (rng.Chance(0.35)) {  // begun high on the right, round and down from about there
+        from = rng.Uniform(30, 80);
+        to = from + 360 + rng.Uniform(-25, 10);
+    }
+    Arc(loop, 6, cy, (r + 0.5) * wide, r, from, to);
     Stroke stem;
     if (rng.Chance(0.6)) {
-        To(stem, 6 + r + 0.5, 21 - rng.Uniform(0, 2 * r));
-        To(stem, 6 + r + rng.Uniform(-2, 0.5), 0);
+        To(stem, 6 + (r + 0.5) * wide, 21 - rng.Uniform(0, 2 * r));
+        To(stem, 6 + (r + 0.5) * wide + rng.Uniform(-2.5, 0.5), 0);
     } else {
-        To(stem, 6 + r + 0.5, cy);
-        Arc(stem, 6 + r + 0.5 - 8, cy, 8, cy, 0, -rng.Uniform(70, 100));
+        To(stem, 6 + (r + 0.5) * wide, cy);
+        Arc(stem, 6 + (r + 0.5) * wide - 8, cy, 8, cy, 0, -rng.Uniform(70, 100));
     }
     if (rng.Chance(0.5)) return {loop, stem};
     loop.insert(loop.end(), stem.begin(), stem.end());

@@ -38,7 +38,7 @@ using namespace hwmodel;
 
 namespace {
 
-constexpr const char* kToolVersion = "4";
+constexpr const char* kToolVersion = "5";
 constexpr std::size_t kContextLines = 60000;
 constexpr std::uint64_t kHeldOutSeed = 424242;
 
@@ -112,7 +112,7 @@ fs::path CachedSvgFonts() {
 int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
     std::uint64_t seed = std::stoull(Arg(args, "--seed", "1"));
     std::size_t per = std::stoul(Arg(args, "--per-symbol", "300"));
-    std::size_t perCalculator = std::stoul(Arg(args, "--per-calculator", "1200"));
+    std::size_t perCalculator = std::stoul(Arg(args, "--per-calculator", "2000"));
     double writers = std::stod(Arg(args, "--writers", "0.7"));
     std::string out = Arg(args, "--out");
     if (out.empty()) return 2;
@@ -174,6 +174,16 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
         std::cout << score.Report();
         nlohmann::json perCharacter = nlohmann::json::object();
         for (const auto& [symbol, t] : score.perSymbol) perCharacter[symbol] = t.Rate();
+        nlohmann::json perDevice = nlohmann::json::object();
+        for (const auto& [device, d] : score.perDevice) {
+            nlohmann::json confusions = nlohmann::json::object();
+            for (const auto& [pair, rate] : d.ConfusionsAbove(0.01))
+                confusions[pair.first + "→" + pair.second] = rate;
+            perDevice[device] = {{"calculator_symbols", d.calculator.Rate()},
+                                 {"expression_rows_exact", d.expressionRows.Rate()},
+                                 {"all_rows_exact", d.allRows.Rate()},
+                                 {"digit_confusions_over_1_percent", confusions}};
+        }
         std::vector<std::string> fonts = FontShelf::LatinHershey();
         fonts.insert(fonts.end(), FontShelf::OtherHershey().begin(),
                      FontShelf::OtherHershey().end());
@@ -187,14 +197,21 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
             {"samples_per_symbol", per},
             {"samples_per_calculator_symbol", perCalculator},
             {"writers_share", writers},
+            {"mouse_writers_share", InkGenerator::kMouseShare},
             {"fonts", fonts},
-            {"styles", {"roman upright", "roman slanted", "script upright", "random writers"}},
+            {"styles",
+             {"roman upright", "roman slanted", "script upright", "random writers",
+              "random writers with a mouse"}},
             {"hand_forms",
-             {"1 with and without flag and foot", "4 open and closed, one and two strokes",
-              "5 bar first, last or joined", "7 with and without crossbar",
-              "8 one stroke or two loops, begun at the top or the waist",
-              "9 small or large loop, straight or curved stem, one or two strokes",
-              "0 round and narrow", "brackets of several curvatures",
+             {"1 with and without flag and foot, the foot apart or drawn on",
+              "4 open and closed, one and two strokes, open in one up the stem and down",
+              "5 bar first, last or joined, the neck cornered or round",
+              "7 with and without crossbar",
+              "8 two loops begun at the top or the waist, or one stroke: an S and back up, either "
+              "way round, the way back curved or straight",
+              "9 small or large, round or narrow loop, begun low or high, straight or curved stem, "
+              "one or two strokes",
+              "0 round and narrow, overlapping, closed or open", "brackets of several curvatures",
               "+ × = ÷ in either order and direction", "- / . ,",
               "2 and 3 plain, looped and flat-topped", "6"}},
             {"hershey_fonts_data", PackageVersion("hershey-fonts-data")},
@@ -223,6 +240,7 @@ int Train(const std::map<std::string, std::string>& args, InkGenerator& gen) {
              {{"calculator_symbols", score.calculator.Rate()},
               {"expression_rows_exact", score.expressionRows.Rate()},
               {"all_rows_exact", score.allRows.Rate()},
+              {"per_device", perDevice},
               {"per_character", perCharacter}}},
         };
         std::ofstream(manifest) << m.dump(2) << '\n';
@@ -383,6 +401,7 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
                 auto line = gen.LineFromText("n" + sym.text + "4", styles[k % 3], 1.0, rng);
                 hw::Ink clean;
                 hw::Segmenter::Clean(line.ink, clean);
+                hw::Segmenter::Densify(clean);
                 auto lines = hw::Segmenter::Segment(clean);
                 bad += !(lines.size() == 1 && lines[0].characters.size() == 3);
             }
@@ -397,6 +416,7 @@ int Cuts(const std::map<std::string, std::string>& args, const InkGenerator& gen
         auto line = gen.LineFromText(text, styles[i % styles.size()], 1.0, rng);
         hw::Ink clean;
         hw::Segmenter::Clean(line.ink, clean);
+        hw::Segmenter::Densify(clean);
         std::string truth, cut;
         for (std::size_t k = 0; k < line.symbols.size(); ++k)
             truth += (line.spaceBefore[k] ? " " : "") + std::string("#");

@@ -25,10 +25,10 @@ std::vector<std::string> Split(const std::string& text) {
     return out;
 }
 
-// For each truth character, whether the reading has it in the same place (an alignment of
-// least edits).
-std::vector<bool> Aligned(const std::vector<std::string>& truth,
-                          const std::vector<std::string>& read) {
+// For each truth character, what the reading has in its place (an alignment of least edits):
+// the same character, another, or nothing.
+std::vector<std::string> Aligned(const std::vector<std::string>& truth,
+                                 const std::vector<std::string>& read) {
     std::size_t n = truth.size(), m = read.size();
     std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
     for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
@@ -37,10 +37,10 @@ std::vector<bool> Aligned(const std::vector<std::string>& truth,
         for (std::size_t j = 1; j <= m; ++j)
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
                                 d[i - 1][j - 1] + (truth[i - 1] == read[j - 1] ? 0 : 1)});
-    std::vector<bool> right(n, false);
+    std::vector<std::string> in(n);
     for (std::size_t i = n, j = m; i > 0;) {
         if (j > 0 && d[i][j] == d[i - 1][j - 1] + (truth[i - 1] == read[j - 1] ? 0 : 1)) {
-            right[i - 1] = truth[i - 1] == read[j - 1];
+            in[i - 1] = read[j - 1];
             --i, --j;
         } else if (j > 0 && d[i][j] == d[i][j - 1] + 1) {
             --j;
@@ -48,7 +48,7 @@ std::vector<bool> Aligned(const std::vector<std::string>& truth,
             --i;
         }
     }
-    return right;
+    return in;
 }
 
 std::string Number(Rng& rng, int maxDigits) {
@@ -108,25 +108,29 @@ bool IndependentSet::IsCalculatorSymbol(const std::string& s) {
 }
 
 IndependentSet IndependentSet::Make(std::uint64_t seed) {
-    IndependentSet set;
     Rng rng(seed);
-    auto add = [&](const std::string& kind, const std::string& text) {
-        SplineHand hand(rng);
-        set.rows.push_back({kind, text, hand.Write(text, rng)});
-    };
+    std::vector<std::pair<std::string, std::string>> texts;  // kind, text
     for (const char* text : {"3×(4+5)", "9/3", "8×7", "45+67", "0123456789"})
-        for (int k = 0; k < 3; ++k) add("expression", text);
-    for (int i = 0; i < 50; ++i) {
+        for (int k = 0; k < 3; ++k) texts.emplace_back("expression", text);
+    for (int i = 0; i < 160; ++i) {
         std::string text = "0123456789";
         if (i % 10) {
             std::string tail = Number(rng, 3);
             text = Number(rng, 10) + tail;
         }
-        add("digits", text);
+        texts.emplace_back("digits", text);
     }
-    for (int i = 0; i < 110; ++i) add("expression", Expression(rng));
-    for (int i = 0; i < 40; ++i) add("decimal", Decimal(rng));
-    for (int i = 0; i < 30; ++i) add("words", Words(rng));
+    for (int i = 0; i < 110; ++i) texts.emplace_back("expression", Expression(rng));
+    for (int i = 0; i < 40; ++i) texts.emplace_back("decimal", Decimal(rng));
+    for (int i = 0; i < 30; ++i) texts.emplace_back("words", Words(rng));
+    // Each text by a pen's hand and by a mouse's, each hand its own.
+    IndependentSet set;
+    for (auto device : {SplineHand::kPen, SplineHand::kMouse})
+        for (const auto& [kind, text] : texts) {
+            SplineHand hand(rng, device);
+            set.rows.push_back(
+                {kind, text, hand.Write(text, rng), device == SplineHand::kPen ? "pen" : "mouse"});
+        }
     return set;
 }
 
@@ -144,7 +148,10 @@ bool IndependentSet::Save(const std::filesystem::path& file) const {
             }
             strokes.push_back(pts);
         }
-        nlohmann::json row = {{"kind", rows[r].kind}, {"text", rows[r].text}, {"strokes", strokes}};
+        nlohmann::json row = {{"kind", rows[r].kind},
+                              {"text", rows[r].text},
+                              {"device", rows[r].device},
+                              {"strokes", strokes}};
         out << core::Json::Dump(row) << (r + 1 < rows.size() ? ",\n" : "\n");
     }
     out << "]}\n";
@@ -162,7 +169,10 @@ std::optional<IndependentSet> IndependentSet::Load(const std::filesystem::path& 
     IndependentSet set;
     try {
         for (const auto& r : (*doc)["rows"]) {
-            Row row{r.at("kind").get<std::string>(), r.at("text").get<std::string>(), {}};
+            Row row{r.at("kind").get<std::string>(),
+                    r.at("text").get<std::string>(),
+                    {},
+                    r.value("device", std::string("pen"))};
             std::int64_t t = 0;
             for (const auto& s : r.at("strokes")) {
                 hw::InkStroke stroke;
@@ -192,21 +202,48 @@ IndependentSet::Score IndependentSet::Run(const hw::LoadedModel& model) const {
             ++t.total;
             t.right += right;
         };
+        DeviceScore& device = score.perDevice[row.device];
         add(score.perKind[row.kind], exact);
         add(score.allRows, exact);
-        if (row.kind != "words") add(score.expressionRows, exact);
+        add(device.allRows, exact);
+        if (row.kind != "words") {
+            add(score.expressionRows, exact);
+            add(device.expressionRows, exact);
+        }
         if (!exact && score.perKind[row.kind].total - score.perKind[row.kind].right <=
                           12)  // a few of each kind
             score.misread.emplace_back(row.text, read);
         auto truth = Split(row.text);
-        auto right = Aligned(truth, Split(read));
+        auto in = Aligned(truth, Split(read));
         for (std::size_t i = 0; i < truth.size(); ++i) {
             if (truth[i] == " ") continue;
-            add(score.perSymbol[truth[i]], right[i]);
-            if (IsCalculatorSymbol(truth[i])) add(score.calculator, right[i]);
+            bool right = in[i] == truth[i];
+            add(score.perSymbol[truth[i]], right);
+            if (IsCalculatorSymbol(truth[i])) {
+                add(score.calculator, right);
+                add(device.calculator, right);
+            }
+            if (hw::Alphabet::IsDigit(truth[i])) {
+                ++device.digits[truth[i]];
+                if (!right && hw::Alphabet::IsDigit(in[i]))
+                    ++device.digitConfusions[{truth[i], in[i]}];
+            }
         }
     }
     return score;
+}
+
+std::vector<std::pair<std::pair<std::string, std::string>, double>>
+IndependentSet::DeviceScore::ConfusionsAbove(double share) const {
+    std::vector<std::pair<std::pair<std::string, std::string>, double>> out;
+    for (const auto& [pair, n] : digitConfusions) {
+        auto written = digits.find(pair.first);
+        double rate = written == digits.end() ? 1 : double(n) / double(written->second);
+        if (rate > share) out.emplace_back(pair, rate);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
 }
 
 std::string IndependentSet::Score::Report() const {
@@ -223,6 +260,25 @@ std::string IndependentSet::Score::Report() const {
         std::snprintf(buf, sizeof buf, "  %-10s %4zu  %5.1f%%\n", kind.c_str(), t.total,
                       100 * t.Rate());
         out << buf;
+    }
+    for (const auto& [name, d] : perDevice) {
+        std::snprintf(buf, sizeof buf,
+                      "%s: rows but words read exactly %.1f%% (of %zu), all rows %.1f%% (of %zu); "
+                      "digits, operators, brackets, . and = %.2f%% (of %zu)\n",
+                      name.c_str(), 100 * d.expressionRows.Rate(), d.expressionRows.total,
+                      100 * d.allRows.Rate(), d.allRows.total, 100 * d.calculator.Rate(),
+                      d.calculator.total);
+        out << buf;
+        out << "  digits read as another over 1%:";
+        auto pairs = d.ConfusionsAbove(0.01);
+        if (pairs.empty()) out << " none";
+        for (const auto& [pair, rate] : pairs) {
+            std::snprintf(buf, sizeof buf, " %s→%s %.1f%% (%zu of %zu)", pair.first.c_str(),
+                          pair.second.c_str(), 100 * rate, d.digitConfusions.at(pair),
+                          d.digits.at(pair.first));
+            out << buf;
+        }
+        out << "\n";
     }
     out << "misread rows (truth → read):\n";
     for (const auto& [truth, read] : misread) out << "  " << truth << " → " << read << "\n";

@@ -65,6 +65,61 @@ Strokes Vary(Strokes strokes, double spacing, Rng& rng) {
     return Resample(merged, spacing);
 }
 
+// What a mouse gives for a stroke: the pointer read once an event wherever the hand has carried
+// it (a speed's step apart, closer where the hand sets off and stops), off the path by a slowly
+// changing error, on whole pixels, and now and then flicked aside at either end. `height` is a
+// digit's height on the page.
+hw::InkStroke MouseStroke(const hw::InkStroke& pen, const InkGenerator::Style& style, double height,
+                          std::int64_t& t, Rng& rng) {
+    const auto& p = pen.points;
+    const double pixel = height / style.mousePixels;
+    hw::InkStroke out;
+    auto emit = [&](double x, double y) {
+        out.points.push_back({static_cast<float>(std::round(x / pixel) * pixel),
+                              static_cast<float>(std::round(y / pixel) * pixel), t});
+        t += 8;
+    };
+    auto flick = [&](double x, double y) {
+        double a = rng.Uniform(0, 6.283);
+        double r = height * rng.Uniform(0.02, 0.08);
+        emit(x + r * std::cos(a), y + r * std::sin(a));
+    };
+    double length = 0;
+    for (std::size_t k = 1; k < p.size(); ++k)
+        length += std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
+    if (length > 0 && rng.Chance(style.mouseFlick)) flick(p[0].x, p[0].y);
+    emit(p[0].x, p[0].y);
+    if (length > 0) {
+        // Each step keeps 0.9 of the error: its spread is mouseWander % of the height.
+        const double sd = 0.01 * style.mouseWander * height * std::sqrt(1 - 0.9 * 0.9);
+        double ex = 0, ey = 0, walked = 0, next = 0;
+        for (std::size_t k = 1; k < p.size(); ++k) {
+            double seg = std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
+            while (seg > 0 && next <= walked + seg) {
+                double u = (next - walked) / seg;
+                if (next > 0) {
+                    double nx = rng.Normal(0, sd);
+                    double ny = rng.Normal(0, sd);
+                    ex = 0.9 * ex + nx;
+                    ey = 0.9 * ey + ny;
+                    emit(p[k - 1].x + (p[k].x - p[k - 1].x) * u + ex,
+                         p[k - 1].y + (p[k].y - p[k - 1].y) * u + ey);
+                }
+                double along = next / length;
+                next += style.mouseStep * height *
+                        (0.3 + 0.7 * std::sqrt(std::sin(3.14159 * std::min(along, 1.0))));
+            }
+            walked += seg;
+        }
+        emit(p.back().x, p.back().y);
+        if (rng.Chance(style.mouseFlick)) flick(p.back().x, p.back().y);
+    } else {
+        for (std::uint64_t k = rng.Below(3); k > 0; --k) emit(p[0].x, p[0].y);  // a click
+        if (rng.Chance(style.mouseFlick)) flick(p[0].x, p[0].y);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string InkGenerator::GeneratedLine::Text() const {
@@ -115,6 +170,14 @@ InkGenerator::Style InkGenerator::RandomWriter(Rng& rng) const {
     w.aspect = rng.Uniform(0.75, 1.3);
     w.elastic = rng.Uniform(0.2, 1.0);
     w.tremor = rng.Uniform(0.03, 0.3);
+    if (rng.Chance(kMouseShare)) {
+        w.mouse = true;
+        w.name += " mouse";
+        w.mousePixels = rng.Uniform(22, 90);
+        w.mouseStep = rng.Uniform(0.03, 0.3);
+        w.mouseWander = rng.Uniform(0.3, 2.5);
+        w.mouseFlick = rng.Uniform(0, 0.6);
+    }
     return w;
 }
 
@@ -259,6 +322,7 @@ void InkGenerator::WriterLine(GeneratedLine& line, const Style& style, Rng& rng)
                                       static_cast<float>(baseline - (cy + ry) * scale), t});
                 t += 8;
             }
+            if (style.mouse) ink = MouseStroke(ink, style, 21 * scale, t, rng);
             t += 120;
             line.ink.strokes.push_back(std::move(ink));
             line.strokeSymbol.push_back(i);

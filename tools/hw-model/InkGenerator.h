@@ -31,6 +31,14 @@ class InkGenerator {
         double aspect = 1;
         double elastic = 0;  // smooth distortion, font units
         double tremor = 0.1;
+        // A writer with a mouse: the pointer is read once an event (8 ms) wherever the hand has
+        // carried it, on whole pixels, off the path by a slowly changing error, and a stroke's
+        // ends are now and then flicked aside as the button goes down or comes up.
+        bool mouse = false;
+        double mousePixels = 40;  // a digit's height, in pixels
+        double mouseStep = 0.1;   // the pointer's way between events, of a digit's height
+        double mouseWander = 1;   // how far the hand strays from the path, % of a digit's height
+        double mouseFlick = 0;    // how often each end of a stroke is flicked
     };
     struct GeneratedLine {
         hw::Ink ink;
@@ -49,8 +57,9 @@ class InkGenerator {
     static std::vector<Style> TrainingStyles();
     static Style LeftOutStyle();
     // A writer: one of the shelf's fonts, slant within ±20° (mostly to the right), aspect, pen
-    // speed, distortion.
+    // speed, distortion; kMouseShare of them with a mouse.
     Style RandomWriter(Rng& rng) const;
+    static constexpr double kMouseShare = 0.65;
     FontShelf& Fonts() { return fonts_; }
 
     // One line of text (UTF-8 symbols of the alphabet, spaces between words). `jitter` scales

@@ -43,6 +43,7 @@ SampleSet SampleSet::Collect(const InkGenerator& generator, std::uint64_t seed,
             ++set.miscutLines;
             continue;
         }
+        hw::Segmenter::Densify(clean);  // as the recognizer does: a mouse's points are sparse
         auto lines = hw::Segmenter::Segment(clean);
         bool ok = lines.size() == 1 && lines[0].characters.size() == line.symbols.size();
         for (std::size_t i = 0; ok && i < line.symbols.size(); ++i)

@@ -371,5 +371,34 @@ TEST(RecognizerTest, ReadsPenFixturesTracedAsAMouseWould) {
     EXPECT_GE(read, all - 2);
 }
 
+// The digits people write in one stroke: an 8 as an S and back up to its start (several
+// proportions, either way round, the way back curved or straight) and a 9 as a loop and a
+// straight stem, each alone, after "7÷" and as "89", with a pen and with a mouse (events 8 ms
+// apart on whole pixels, hooks where the button went down and up). Read as 0, O, °, f and the
+// like before closed strokes were begun at their top and such forms were learnt.
+TEST(RecognizerTest, ReadsEightsAndNinesWrittenInOneStroke) {
+    auto model = ShippedModel();
+    ASSERT_TRUE(model);
+    std::ifstream in(std::string(TALLIVO_SOURCE_DIR) +
+                     "/tests/fixtures/handwriting/one-stroke-8-and-9.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = core::Json::Parse(text.str());
+    ASSERT_TRUE(doc && (*doc)["inks"].is_array());
+    ASSERT_GE((*doc)["inks"].size(), 20u);
+    for (const auto& entry : (*doc)["inks"]) {
+        Ink ink;
+        for (const auto& s : entry["strokes"]) {
+            InkStroke stroke;
+            for (const auto& p : s)
+                stroke.points.push_back(
+                    {p[0].get<float>(), p[1].get<float>(), p[2].get<std::int64_t>()});
+            ink.strokes.push_back(std::move(stroke));
+        }
+        const std::string written = entry["text"].get<std::string>();
+        EXPECT_EQ(Read(*model, ink), written) << entry["device"].get<std::string>();
+    }
+}
+
 }  // namespace
 }  // namespace hw

@@ -87,6 +87,11 @@ TEST(SegmenterTest, CutsHandMadeInks) {
          {{Mouse(-8, -6, -8, 26), Mouse(0, 10, 20, 10), Mouse(10, 0, 10, 20)}},
          "#2"},
         {"two mouse uprights side by side", {{Mouse(0, 0, 0, 20), Mouse(8, 0, 8, 20)}}, "##"},
+        {"a decimal point on the line beside a 1",
+         {{Line(10, 0, 10, 20), Tap(12, 20), Line(22, 0, 22, 20)}},
+         "###"},
+        {"the point of an exclamation mark", {{Line(10, 0, 10, 14), Tap(10, 20)}}, "2"},
+        {"a short foot under a 1", {{Line(10, 0, 10, 20), Line(8, 20, 12, 20)}}, "2"},
         {"NaN and huge points",
          {{InkStroke{{{nan, 1, 0}, {0, 0, 1}, {0, 20, 2}}}, InkStroke{{{nan, nan, 3}}},
            Line(8, 0, 18, 20), InkStroke{{{1e30f, 0, 4}, {1e30f, 20, 5}}}}},
@@ -150,6 +155,76 @@ TEST(SegmenterTest, DensifyFillsInWhatAMouseLeavesOut) {
     // A pen's close points and a tap are left as they are.
     EXPECT_EQ(clean.strokes[2].points.size(), before.strokes[2].points.size());
     EXPECT_EQ(clean.strokes[3].points.size(), before.strokes[3].points.size());
+}
+
+// A pen, and more so a mouse whose button jerks it, flicks a stroke's ends aside as it goes
+// down and comes up: such hooks (turning back sharply, within 8 % of the writing's size) are cut
+// off, while a 7's flag, longer than that, a tap and a comma are left whole.
+TEST(SegmenterTest, CutsTheHooksAtAStrokesEnds) {
+    InkStroke hooked{{{1.5f, 1.5f, gTime += 10}}};
+    for (const auto& p : Line(0, 0, 0, 40).points) hooked.points.push_back(p);
+    hooked.points.push_back({1.5f, 38.5f, gTime += 10});
+    InkStroke seven = Line(30, 6, 30, 0);
+    for (const auto& p : Line(30, 0, 54, 0).points) seven.points.push_back(p);
+    for (const auto& p : Line(54, 0, 38, 40).points) seven.points.push_back(p);
+    InkStroke comma{{{70, 38, 0}, {70.5f, 40, 8}, {69, 42, 16}}};
+    Ink clean;
+    ASSERT_FALSE(Segmenter::Clean(Ink{{hooked, seven, Tap(60, 40), comma}}, clean));
+    ASSERT_EQ(clean.strokes.size(), 4u);
+    const auto& cut = clean.strokes[0].points;
+    EXPECT_EQ(cut.size(), hooked.points.size() - 2);
+    EXPECT_EQ(cut.front().x, 0);
+    EXPECT_EQ(cut.front().y, 0);
+    EXPECT_EQ(cut.back().x, 0);
+    EXPECT_EQ(cut.back().y, 40);
+    EXPECT_EQ(clean.strokes[1].points.size(), seven.points.size());
+    EXPECT_EQ(clean.strokes[1].points.front().y, 6);
+    EXPECT_EQ(clean.strokes[2].points.size(), 2u);
+    EXPECT_EQ(clean.strokes[3].points.size(), comma.points.size());
+}
+
+// A closed stroke (a 0, an 8 in one stroke) begins wherever the writer started it, runs either
+// way round and overlaps itself or falls short: normalised, it begins at its top and leaves it to
+// the right, its ends apart; an 8 drawn either way round is then the same shape.
+TEST(SegmenterTest, ClosedStrokeBeginsAtItsTop) {
+    auto normalised = [](const InkStroke& stroke) {
+        Ink clean;
+        EXPECT_FALSE(Segmenter::Clean(Ink{{stroke}}, clean));
+        auto lines = Segmenter::Segment(clean);
+        EXPECT_EQ(lines.size(), 1u);
+        auto strokes = Segmenter::Normalized(clean, lines[0], lines[0].characters[0]);
+        EXPECT_EQ(strokes.size(), 1u);
+        return strokes[0];
+    };
+    auto loop = [](float from, float turn, bool eight) {
+        InkStroke s;
+        for (int k = 0; k <= 64; ++k) {
+            float t = from + turn * static_cast<float>(k) / 64;
+            float x = eight ? 8 * std::sin(2 * t) : 8 * std::sin(t);
+            float y = 20 - 20 * std::cos(t);  // the top at t = 0, y down
+            s.points.push_back({20 + x, 5 + y, gTime += 8});
+        }
+        return s;
+    };
+    for (bool eight : {false, true})
+        for (float from : {0.f, 1.f, 2.5f, 4.f})
+            for (float turn : {6.f, 6.28f, 6.6f, -6.28f, -6.5f}) {
+                auto s = normalised(loop(from, turn, eight));
+                ASSERT_GE(s.size(), 8u);
+                int top = s[0].second;
+                for (const auto& p : s) EXPECT_GE(p.second, top) << from << " " << turn;
+                EXPECT_NE(s.front(), s.back());
+                // Round the right of the top first: an 0 down its right side, an 8 down the
+                // right of its upper loop, across, round its lower loop the other way and back.
+                auto right = [&](int eighth) {
+                    return s[static_cast<std::size_t>(eighth) * s.size() / 8].first >
+                           Segmenter::kBoxSize / 2;
+                };
+                EXPECT_TRUE(right(1)) << eight << " " << from << " " << turn;
+                EXPECT_EQ(right(3), !eight) << eight << " " << from << " " << turn;
+                EXPECT_EQ(right(5), eight) << eight << " " << from << " " << turn;
+                EXPECT_FALSE(right(7)) << eight << " " << from << " " << turn;
+            }
 }
 
 TEST(SegmenterTest, NothingOrTooMuchIsAnError) {

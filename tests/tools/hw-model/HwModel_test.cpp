@@ -104,5 +104,42 @@ TEST(HwModelTest, ShippedModelReadsTheIndependentSet) {
     EXPECT_GE(score.expressionRows.Rate(), kRowFloor);
 }
 
+// Each device's rows of the independent set: every text is written once with a pen and once
+// with a mouse, each digit in every form the spline hand knows (8s as an S and back up to the
+// start, 9s as a loop and a straight stem, open 4s, footed 1s and one-stroke 5s among them). With
+// a pen, nine rows in ten read exactly, 99 characters in 100, and no digit read as another more
+// than once in 100 times it is written; with a mouse, the floors below what the shipped model
+// reads. The figures are those its manifest records.
+TEST(HwModelTest, ShippedModelReadsPenAndMouseRowsOfTheIndependentSet) {
+    struct Floor {
+        const char* device;
+        double rows, characters, confusion;
+    } floors[] = {{"pen", 0.90, 0.99, 0.01}, {"mouse", 0.83, 0.97, 0.02}};
+    auto model = ShippedModel();
+    ASSERT_TRUE(model);
+    auto set = IndependentSet::Load(std::string(TALLIVO_SOURCE_DIR) +
+                                    "/tests/tools/hw-model/independent-set.json");
+    ASSERT_TRUE(set);
+    auto score = set->Run(*model);
+    auto manifest = core::Json::Parse(Read(kResources + "latin.manifest.json"));
+    ASSERT_TRUE(manifest);
+    const auto& recorded = (*manifest)["independent"]["per_device"];
+    for (const auto& floor : floors) {
+        ASSERT_TRUE(score.perDevice.count(floor.device)) << floor.device;
+        const auto& d = score.perDevice.at(floor.device);
+        EXPECT_GE(d.expressionRows.total, 300u) << floor.device;
+        EXPECT_GE(d.expressionRows.Rate(), floor.rows) << floor.device;
+        EXPECT_GE(d.calculator.Rate(), floor.characters) << floor.device;
+        for (const auto& [pair, rate] : d.ConfusionsAbove(floor.confusion))
+            ADD_FAILURE() << floor.device << ": " << pair.first << " read as " << pair.second << " "
+                          << 100 * rate << "% of the times written";
+        ASSERT_TRUE(recorded.contains(floor.device)) << floor.device;
+        EXPECT_NEAR(d.expressionRows.Rate(),
+                    recorded[floor.device]["expression_rows_exact"].get<double>(), 1e-9);
+        EXPECT_NEAR(d.calculator.Rate(), recorded[floor.device]["calculator_symbols"].get<double>(),
+                    1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace hwmodel
