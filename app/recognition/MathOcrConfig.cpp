@@ -131,7 +131,12 @@ std::optional<MathOcrConfig> MathOcrConfig::Load() {
     auto config = Read(environment, file, &problem);
     static std::once_flag warned;
     if (!config)
-        std::call_once(warned, [&] { core::Log::Warning("Math recognition is off: " + problem); });
+        std::call_once(warned, [&] {
+            core::Log::Warning(
+                "The math-OCR service is off (handwriting is still read on this machine; photos "
+                "need the service): " +
+                problem);
+        });
     return config;
 }
 
