@@ -9,8 +9,9 @@
 namespace store {
 
 // What a store holds: its entities at a version. Steps upgrade a file from version k to k + 1
-// (key k): the model's own statements, run in one transaction with the version change. Later
-// versions may only add tables and columns, so that an older build can still open the file.
+// (key k): the model's own statements, run in one transaction with the version change. A later
+// version keeps every table and column the one before had, so that an older build can still open
+// the file.
 struct Model {
     std::string name;
     int version = 1;
