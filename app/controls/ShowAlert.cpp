@@ -7,8 +7,9 @@
 
 namespace controls {
 
-void ShowAlert(ui::ViewController& presenter, const std::string& title, const std::string& message,
-               std::function<void(ui::AlertAction&)> callback) {
+std::shared_ptr<ui::AlertController> ShowAlert(ui::ViewController& presenter,
+                                               const std::string& title, const std::string& message,
+                                               std::function<void(ui::AlertAction&)> callback) {
     auto alert =
         std::make_shared<ui::AlertController>(title, message, ui::AlertController::Style::kAlert);
     // "OK" is the same in every language the application speaks.
@@ -17,6 +18,7 @@ void ShowAlert(ui::ViewController& presenter, const std::string& title, const st
     ok->SetTitleColor(ThemeColor("AppTextHl", CurrentTheme()));
     alert->AddAction(ok);
     presenter.Present(alert, true);
+    return alert;
 }
 
 }  // namespace controls

@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "app/controls/MainScreen.h"
 #include "app/controls/ShowAlert.h"
@@ -46,7 +48,11 @@ void Seen(const std::string& id) {
 }
 
 void Present(const std::string& id, const std::string& title, const std::string& message) {
-    if (auto* presenter = Presenter())
+    // One alert a notice: one told as the screen came up is also among the unseen it then shows.
+    static std::map<std::string, std::weak_ptr<ui::AlertController>> shown;
+    auto* presenter = Presenter();
+    if (!presenter || !shown[id].expired()) return;
+    shown[id] =
         controls::ShowAlert(*presenter, title, message, [id](ui::AlertAction&) { Seen(id); });
 }
 
@@ -87,7 +93,11 @@ void UserNotice::ShowUnseen() {
             return s ? *s : std::string();
         };
         const std::string title = text("title"), message = text("message");
-        if (!title.empty() || !message.empty()) Present(entry.first, title, message);
+        if (title.empty() && message.empty()) {
+            Seen(entry.first);  // nothing to tell
+        } else {
+            Present(entry.first, title, message);
+        }
     }
 }
 

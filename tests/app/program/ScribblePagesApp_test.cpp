@@ -16,7 +16,9 @@
 #include "app/scribble/ScribblePadView.h"
 #include "app/scribble/ScribblePageInfoView.h"
 #include "app/scribble/ScribblePagesView.h"
+#include "app/scribble/UserNotice.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuAction.h"
@@ -243,6 +245,29 @@ TEST_F(ScribblePagesApp, ACopyOfADeletedNoteMadeAtQuitIsToldAtTheNextStart) {
     Launch();
     Run("wait 0.5");
     EXPECT_FALSE(Screen().PresentedViewController());
+}
+
+// A notice told while the screen comes up is among the unseen ones it then shows: one alert, not
+// two. A stored entry with nothing to tell is dropped, so the defaults do not keep it for ever.
+TEST_F(ScribblePagesApp, ANoticeIsShownOnceARunAndEmptyOnesAreDropped) {
+    Launch();
+    CloseScribblePadFirstUse();
+    core::UserDefaults::Standard().Set(
+        "UnseenNotices",
+        core::Value(core::Value::Dictionary{
+            {"00000000000000000000-empty", core::Value(core::Value::Dictionary{})}}));
+    scribble::UserNotice::ShowUntilSeen("Told", "Once.");
+    scribble::UserNotice::ShowUnseen();
+    Run("wait 0.5");
+    int told = 0;
+    for (auto top = Screen().PresentedViewController(); top; top = top->PresentedViewController()) {
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(top);
+        if (alert && alert->Title() == "Told") ++told;
+    }
+    EXPECT_EQ(told, 1);
+    RunAll({"tap alert.OK", "wait 0.5"});
+    EXPECT_FALSE(Screen().PresentedViewController());
+    EXPECT_FALSE(core::UserDefaults::Standard().Object("UnseenNotices"));
 }
 
 TEST_F(ScribblePagesApp, TheScriptPullsInRenamesListsAndPagesByTouchpad) {
