@@ -227,13 +227,14 @@ void AppState::Save() {
     if (calc == nullptr) return;
     // The page first, and whatever becomes of the state file: ink is never held back by it.
     if (pages_.SaveCurrentPage) pages_.SaveCurrentPage();
-    if (due_) core::MainQueue::Main().Cancel(*due_);
-    due_.reset();
     // Writes land in the order their texts were taken.
     if (job_) {
         job_->thread.join();
         AdoptJob();
     }
+    // This write is the next one (a write that failed just now asked for another).
+    if (due_) core::MainQueue::Main().Cancel(*due_);
+    due_.reset();
     const std::optional<std::filesystem::path> file = SavePath();
     if (!file) return;
     engine::StateSnapshot text = calc->Snapshot(OtherKeys());
