@@ -369,7 +369,7 @@ bool LayoutEngine::SolveAndApply() {
         solver_.UpdateVariables();
     }
     bool changed = false;
-    if (root_) ForEachTopDown(*root_, [&](LayoutItem& item) { changed |= Apply(item); });
+    if (root_) ApplyTopDown(*root_, changed);
     dirty_ = false;
     return changed;
 }
@@ -395,6 +395,14 @@ bool LayoutEngine::Apply(LayoutItem& item) {
         hooksPending_ = true;
     }
     return true;
+}
+
+void LayoutEngine::ApplyTopDown(LayoutItem& item, bool& changed) {
+    if (item.framesFrozen_) return;
+    changed |= Apply(item);
+    if (item.safeAreaGuide_) changed |= Apply(*item.safeAreaGuide_);
+    for (const auto& g : item.guides_) changed |= Apply(*g);
+    item.ForEachLayoutChild([&](LayoutItem& child) { ApplyTopDown(child, changed); });
 }
 
 void LayoutEngine::ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn) {

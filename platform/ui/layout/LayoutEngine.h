@@ -66,7 +66,8 @@ class LayoutEngine {
 
     // The solving step of a pass: re-reads frames of frame-placed items, intrinsic sizes and
     // safe-area insets, solves, and calls ApplyLayoutFrame top-down on the items whose solved
-    // frame changed. Returns whether any did.
+    // frame changed, except in frozen subtrees (LayoutItem::SetFramesFrozen). Returns whether
+    // any did.
     bool SolveAndApply();
 
     // Last solved rectangle of an item in window coordinates (from frames for items the
@@ -102,6 +103,8 @@ class LayoutEngine {
     bool SyncSafeArea(LayoutItem& guide);
     void RetryBroken();
     bool Apply(LayoutItem& item);
+    // Apply over the tree in ForEachTopDown's order, past frozen subtrees (sets `changed`).
+    void ApplyTopDown(LayoutItem& item, bool& changed);
     gfx::Point WindowOrigin(const LayoutItem& item) const;
     static void ForEachTopDown(LayoutItem& item, const std::function<void(LayoutItem&)>& fn);
     static bool HooksPending(LayoutItem& item);

@@ -206,6 +206,12 @@ void LayoutItem::FrameDidChange() {
     if (state_.engine && state_.pinnedToFrame) state_.engine->dirty_ = true;
 }
 
+void LayoutItem::SetFramesFrozen(bool frozen) {
+    if (frozen == framesFrozen_) return;
+    framesFrozen_ = frozen;
+    if (LayoutEngine* e = Engine(); e && !frozen) e->dirty_ = true;
+}
+
 void LayoutItem::ReapplyLayoutFrame() {
     if (!state_.engine) return;  // its first pass applies its frame anyway
     state_.reapply = true;

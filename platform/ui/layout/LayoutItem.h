@@ -105,6 +105,11 @@ class LayoutItem {
     // The next pass hands a constraint-placed item its solved frame even when the solution did
     // not move, so a view slid away by code returns to its constrained place.
     void ReapplyLayoutFrame();
+    // While frozen, passes solve this item and its subtree as usual but hand them no frames:
+    // they stay where they are (a view on its way out keeps its look while the layout around it
+    // moves on). Unfrozen, the next pass hands over the frames solved then.
+    void SetFramesFrozen(bool frozen);
+    bool FramesFrozen() const { return framesFrozen_; }
     // Runs the window's pending passes now; outside a window, the hooks of this subtree.
     void LayoutIfNeeded();
     // Update-constraints hooks of this subtree that are pending, top-down, without solving.
@@ -157,6 +162,7 @@ class LayoutItem {
     bool contentDirty_ = true;
     bool needsUpdateConstraints_ = true;
     bool needsLayout_ = true;
+    bool framesFrozen_ = false;
 };
 
 }  // namespace ui

@@ -221,6 +221,30 @@ TEST_F(ViewTreePasses, HookThatNeverSettlesIsCutOffWithAWarning) {
     core::Log::SetSink(previous);
 }
 
+// A frozen subtree stays where it is while the solution moves on (no frame, no layout hook);
+// thawed, the next pass hands it the frames solved then, animated inside an animation block.
+TEST_F(ViewTreePasses, AFrozenSubtreeKeepsItsFramesUntilThawed) {
+    mid->SetFramesFrozen(true);
+    left->SetConstant(100);
+    LayoutConstraint::Deactivate({narrow});
+    LayoutConstraint::Activate({wide});
+    host.RunTurn();
+    EXPECT_EQ(mid->Frame(), (gfx::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(leaf->Frame(), (gfx::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(engine().WindowFrame(*leaf), (gfx::Rect{100, 0, 200, 50}));
+    EXPECT_TRUE(log.empty());
+
+    mid->SetFramesFrozen(false);
+    ui::Animator::Animate(0.3, 0, ui::AnimationCurve::kLinear, [&] { root->LayoutIfNeeded(); });
+    EXPECT_EQ(mid->Frame(), (gfx::Rect{100, 0, 200, 50}));
+    EXPECT_EQ(leaf->Frame(), (gfx::Rect{0, 0, 200, 50}));
+    EXPECT_EQ(mid->PresentedFrame(), (gfx::Rect{0, 0, 100, 50}));
+    EXPECT_EQ(log, (std::vector<std::string>{"layout mid", "layout leaf"}));
+    host.Advance(0.15);
+    EXPECT_NEAR(mid->PresentedFrame().X(), 50, 1e-6);
+    EXPECT_NEAR(leaf->PresentedFrame().Width(), 150, 1e-6);
+}
+
 // Frames the solver changes and frames a layout hook sets in the same animated pass both
 // animate from what is shown; a second animated pass mid-flight starts from there too.
 TEST_F(ViewTreePasses, AnimatedPassMovesEveryChangedFrameFromItsPresentedFrame) {
