@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ class LayoutMachine {
     std::vector<LG::Rules> scopes = std::vector<LG::Rules>(1);
     // LayoutSwitcher: the main screen's side of a switch.
     std::weak_ptr<SwitcherHooks> switcherHooks;
+    // What the screens finish once the frames of a relayout are known (inside its animation).
+    std::vector<std::function<void()>> afterLayout;
 
     // Sizing: the window, the reference length and the fonts made from them.
     struct Sizes {

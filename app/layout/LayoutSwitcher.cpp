@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/layout/Layout.h"
 #include "app/layout/LayoutMachine.h"
@@ -199,6 +200,14 @@ void LayoutSwitcher::AfterLayout() {
         h->SetDisplayGesturesEnabled(gestures);
         h->ScrollTapeToTop();
     }
+    // A copy: a step may add another.
+    for (const auto& step :
+         std::vector<std::function<void()>>(LayoutMachine::Current().afterLayout))
+        step();
+}
+
+void LayoutSwitcher::AddAfterLayout(std::function<void()> step) {
+    LayoutMachine::Current().afterLayout.push_back(std::move(step));
 }
 
 void LayoutSwitcher::UpdateTopBarButtons() {

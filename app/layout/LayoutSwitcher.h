@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ class LayoutSwitcher {
     // that changes no layout property lays out at once, without animation.
     static void Relayout(std::optional<gfx::Size> size, bool animated, bool layoutNow);
     static void AfterLayout();
+    // A step AfterLayout runs last, in the order added (a keypad that comes or goes sets its
+    // animation from the laid-out frames). It must hold its views weakly.
+    static void AddAfterLayout(std::function<void()> step);
     static void UpdateTopBarButtons();
 
     // At phone size, whether a window of that size counts as portrait.

@@ -13,6 +13,7 @@
 #include "app/layout/Builder.h"
 #include "app/layout/ConstraintChain.h"
 #include "app/layout/Layout.h"
+#include "app/screens/RevealTransition.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/LayoutGuide.h"
@@ -83,6 +84,7 @@ std::shared_ptr<CalcButton> MakeKey(controls::KeyboardView& pad, const char* pad
 std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
     auto pad = MakeKeypad(4, 5, "BASE Kbd");
     Layout::SetView(ViewRef::kBaseKeypad, pad);
+    std::shared_ptr<CalcButton> back, divide;
     static const KeyEntry kKeys[] = {
         {0, 4, "AC", "", "_C"},     {1, 4, "+/-", "plus.slash.minus", "_+-"},
         {2, 4, "%", "", "percent"}, {3, 4, "\u2190", "delete.left", "_b"},
@@ -106,15 +108,7 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
             key->hapEvent = controls::AppHaptics::HapticEvent::kImportant;
         } else if (op == "_b") {
             Layout::SetView(ViewRef::kBaseBackKey, key);
-            std::weak_ptr<CalcButton> weak = key;
-            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "noScience"}}),
-                               [weak](bool active) {
-                                   if (auto k = weak.lock()) k->SetHidden(active);
-                               });
-            Layout::AddHandler(Builder::When({{LProp::kVarCalc, "withScience"}}),
-                               [weak](bool active) {
-                                   if (auto k = weak.lock()) k->SetHidden(!active);
-                               });
+            back = key;
         } else if (op == "_1") {
             Layout::SetView(ViewRef::kKeyOne, key);
             key->onLayouted = [](CalcButton& b) { OnKeyOneLayouted(b); };
@@ -140,6 +134,7 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
         auto key = CalcButton::Make(*pad, o.title, 0, "", "", true, o.operation);
         key->SetAccessibilityIdentifier(std::string("key.base.") + o.operation);
         key->PlaceInColumn(3);
+        if (o.rowNoScience == 4) divide = key;
         for (auto [cond, row] :
              {std::pair{noScience, o.rowNoScience}, std::pair{withScience, o.rowWithScience}}) {
             CC(key->TopAnchor().ConstraintEqualTo(rows[row + 1]->BottomAnchor())).In(cond);
@@ -157,6 +152,14 @@ std::shared_ptr<controls::KeyboardView> BuilderKeyboard::BuildBase() {
     CC(plus->TopAnchor().ConstraintEqualTo(rows[1]->BottomAnchor())).In(withScience);
     TargetOperation(*plus);
     plus->Setup();
+
+    // The backspace key shares its cell with "÷" without the scientific keys: "÷" uncovers it
+    // from the cell's top as it moves down a row, and covers it again as it comes back.
+    auto backShow = RevealTransition::Make(back, divide, [](const gfx::Rect&, const gfx::Rect& d) {
+        return gfx::Rect{d.MinX(), d.MinY(), d.Width(), 0};
+    });
+    Layout::AddHandler(noScience, [backShow](bool active) { backShow->Show(!active); });
+    Layout::AddHandler(withScience, [backShow](bool active) { backShow->Show(active); });
     return pad;
 }
 
@@ -254,13 +257,29 @@ std::shared_ptr<ui::View> BuilderKeyboard::BuildFrame() {
     CC(ex->TrailingAnchor().ConstraintEqualTo(frame->TrailingAnchor())).Always();
     CC(sci->TopAnchor().ConstraintEqualTo(frame->TopAnchor())).Always();
     CC(sci->LeadingAnchor().ConstraintEqualTo(frame->LeadingAnchor())).Always();
-    ConstrainNoScience(*base, *sci, *ex, *frame);
-    ConstrainWithScience(*base, *sci, *ex, *frame);
+    // BASE's edges uncover and cover the keypads that come and go: EX from the frame's top edge
+    // above BASE as BASE is without it, SCI from BASE's edge that faces it, the leading one beside
+    // BASE, the top one above it (BASE meets the frame's trailing and bottom edges).
+    auto exShow = RevealTransition::Make(ex, base, [](const gfx::Rect&, const gfx::Rect& b) {
+        return gfx::Rect{b.MinX(), 0, b.Width(), 0};
+    });
+    auto sciShow =
+        RevealTransition::Make(sci, base, [](const gfx::Rect& shown, const gfx::Rect& b) {
+            const bool beside = shown.MinX() > 0.5;
+            return beside ? gfx::Rect{b.MinX(), 0, 0, b.MaxY()}
+                          : gfx::Rect{0, b.MinY(), b.MaxX(), 0};
+        });
+    auto showScience = [exShow, sciShow](bool science) {
+        exShow->Show(!science);
+        sciShow->Show(science);
+    };
+    ConstrainNoScience(*base, *sci, *ex, *frame, showScience);
+    ConstrainWithScience(*base, *sci, *ex, *frame, showScience);
     return frame;
 }
 
 void BuilderKeyboard::ConstrainNoScience(ui::View& base, ui::View& sci, ui::View& ex,
-                                         ui::View& frame) {
+                                         ui::View& frame, const ShowScience& showScience) {
     Builder::When({{LProp::kVarCalc, "noScience"}}).Scope([&] {
         Layout::AddInScope(base.LeadingAnchor().ConstraintEqualTo(frame.LeadingAnchor()));
         Layout::AddInScope(base.TopAnchor().ConstraintEqualTo(ex.BottomAnchor()));
@@ -272,12 +291,7 @@ void BuilderKeyboard::ConstrainNoScience(ui::View& base, ui::View& sci, ui::View
         Builder::When({{LProp::kVarTape, "aside"}}).Scope([&] {
             SetExHeight(ex, frame, 20.0 / 127);
         });
-        std::weak_ptr<ui::View> weakEx = ex.SharedFromThis();
-        std::weak_ptr<ui::View> weakSci = sci.SharedFromThis();
-        Layout::AddHandlerInScope([weakEx, weakSci](bool active) {
-            if (auto e = weakEx.lock()) e->SetHidden(!active);
-            if (auto s = weakSci.lock()) s->SetHidden(active);
-        });
+        Layout::AddHandlerInScope([showScience](bool active) { showScience(!active); });
     });
 }
 
@@ -289,7 +303,7 @@ void BuilderKeyboard::SetExHeight(ui::View& ex, ui::View& frame, double phoneRat
 }
 
 void BuilderKeyboard::ConstrainWithScience(ui::View& base, ui::View& sci, ui::View& ex,
-                                           ui::View& frame) {
+                                           ui::View& frame, const ShowScience& showScience) {
     Builder::When({{LProp::kVarCalc, "withScience"}}).Scope([&] {
         const LG sideBySide = Builder::When({{LProp::kVarTape, "above"},
                                              {LProp::kVarTape, "window"},
@@ -312,12 +326,7 @@ void BuilderKeyboard::ConstrainWithScience(ui::View& base, ui::View& sci, ui::Vi
         };
         Layout::AddAll(Builder::When({{LProp::kVarTape, "aside"}}), stacked);
         Layout::AddAll(Builder::When({{LProp::kScribblePad, "open"}}), stacked);
-        std::weak_ptr<ui::View> weakEx = ex.SharedFromThis();
-        std::weak_ptr<ui::View> weakSci = sci.SharedFromThis();
-        Layout::AddHandlerInScope([weakEx, weakSci](bool active) {
-            if (auto e = weakEx.lock()) e->SetHidden(active);
-            if (auto s = weakSci.lock()) s->SetHidden(!active);
-        });
+        Layout::AddHandlerInScope([showScience](bool active) { showScience(active); });
     });
 }
 

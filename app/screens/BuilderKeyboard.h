@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,12 @@ class BuilderKeyboard {
     static std::shared_ptr<controls::KeyboardView> BuildBase();
     static std::shared_ptr<controls::KeyboardView> BuildEx();
     static std::shared_ptr<controls::KeyboardView> BuildSci();
-    static void ConstrainNoScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame);
-    static void ConstrainWithScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame);
+    // Shows SCI (true) or EX (false), uncovered from BASE's edge inside the switch's animation.
+    using ShowScience = std::function<void(bool science)>;
+    static void ConstrainNoScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame,
+                                   const ShowScience& showScience);
+    static void ConstrainWithScience(ui::View& base, ui::View& sci, ui::View& ex, ui::View& frame,
+                                     const ShowScience& showScience);
     // The EX height rule for tablet and phone size under the open scope.
     static void SetExHeight(ui::View& ex, ui::View& frame, double phoneRatio);
     // The angle switch's callback: "deg" for item 0, "rad" for any other.
