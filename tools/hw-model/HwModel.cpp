@@ -8,6 +8,10 @@
 //   hw-model render --text T --seed S [--writer 1 | --forms SHARE] (--json FILE | --png FILE)
 //   hw-model sheet --font NAME --png FILE
 //   hw-model independent [--seed S] --out FILE [--png FILE]   the independent evaluation set
+//   hw-model validate --model FILE [--seeds S,S,...] [--diag pen|mouse [--png FILE [--rows N]
+//                     [--zoom Z]]]   the independent set's kind of rows drawn with other seeds,
+//                     for choosing settings (the committed set is measured once, on the chosen
+//                     model); --diag lists that device's misread rows, --png draws them
 // The shipped model is `train` with the seed of resources/handwriting/latin.manifest.json.
 
 #include <cairo.h>
@@ -41,6 +45,9 @@ namespace {
 constexpr const char* kToolVersion = "5";
 constexpr std::size_t kContextLines = 60000;
 constexpr std::uint64_t kHeldOutSeed = 424242;
+// The committed independent set's seed, and the validation rows' (any others).
+constexpr std::uint64_t kIndependentSeed = 20240601;
+constexpr const char* kValidationSeeds = "1001,1002,1003";
 
 std::string Arg(const std::map<std::string, std::string>& args, const std::string& name,
                 std::string fallback = {}) {
@@ -291,9 +298,72 @@ int Independent(const std::map<std::string, std::string>& args, const hw::Loaded
     return 0;
 }
 
+// The validation rows: made by the independent set's code with seeds of their own, never
+// committed, so settings are chosen without looking at the committed set.
+int Validate(const std::map<std::string, std::string>& args, const hw::LoadedModel& model) {
+    IndependentSet set;
+    std::istringstream seeds(Arg(args, "--seeds", kValidationSeeds));
+    for (std::string seed; std::getline(seeds, seed, ',');) {
+        if (std::stoull(seed) == kIndependentSeed) {
+            std::cerr << "hw-model: " << seed << " is the committed independent set's seed\n";
+            return 2;
+        }
+        auto part = IndependentSet::Make(std::stoull(seed));
+        for (auto& row : part.rows) set.rows.push_back(std::move(row));
+    }
+    std::cout << set.Run(model).Report();
+    std::vector<std::pair<const IndependentSet::Row*, std::string>> misread;
+    if (auto device = Arg(args, "--diag"); !device.empty())
+        for (const auto& row : set.rows) {
+            if (row.device != device) continue;
+            auto outcome = hw::Recognizer::RecognizeNow(model, row.ink);
+            std::string read = outcome.result ? outcome.result->candidates[0].text : std::string();
+            if (read == row.text) continue;
+            std::cout << row.kind << " " << row.text << " -> " << read << "\n";
+            misread.emplace_back(&row, read);
+        }
+    // A picture of the misread rows, each under its truth and reading.
+    auto png = Arg(args, "--png");
+    const std::size_t perPage = std::max<std::size_t>(1, std::stoul(Arg(args, "--rows", "10")));
+    const double zoom = std::stod(Arg(args, "--zoom", "1"));
+    for (std::size_t page = 0;
+         !png.empty() && page * perPage < std::min<std::size_t>(misread.size(), 60); ++page) {
+        std::size_t rows = std::min<std::size_t>(misread.size() - page * perPage, perPage);
+        double height = 150 * zoom, width = 1200 * zoom;
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width), int(height * double(rows)));
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (std::size_t r = 0; r < rows; ++r) {
+            cairo_save(cr);
+            cairo_translate(cr, 0, double(r) * height);
+            cairo_set_source_rgb(cr, 0.6, 0.1, 0.1);
+            cairo_move_to(cr, 5, 14);
+            const auto& [row, read] = misread[page * perPage + r];
+            std::string label = row->text + "  ->  " + read;
+            cairo_show_text(cr, label.c_str());
+            float top = 1e9f, left = 1e9f;
+            for (const auto& s : row->ink.strokes)
+                for (const auto& p : s.points) top = std::min(top, p.y), left = std::min(left, p.x);
+            cairo_translate(cr, 10, 22);
+            cairo_scale(cr, zoom, zoom);
+            cairo_translate(cr, -left, -top);
+            cairo_set_source_rgb(cr, 0.05, 0.1, 0.4);
+            DrawInk(cr, row->ink);
+            cairo_restore(cr);
+        }
+        cairo_surface_write_to_png(surface, (png + "-" + std::to_string(page) + ".png").c_str());
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    return 0;
+}
+
 // Writes the independent set (and a picture of its first rows, with --png).
 int MakeIndependent(const std::map<std::string, std::string>& args) {
-    auto set = IndependentSet::Make(std::stoull(Arg(args, "--seed", "20240601")));
+    auto set =
+        IndependentSet::Make(std::stoull(Arg(args, "--seed", std::to_string(kIndependentSeed))));
     if (!set.Save(Arg(args, "--out", "independent-set.json"))) return 1;
     if (auto png = Arg(args, "--png"); !png.empty()) {
         std::size_t rows =
@@ -323,14 +393,17 @@ int MakeIndependent(const std::map<std::string, std::string>& args) {
     return 0;
 }
 
-int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+std::shared_ptr<const hw::LoadedModel> ModelArg(const std::map<std::string, std::string>& args) {
     fs::path context = ContextFile(Arg(args, "--model"));
     auto model = hw::LoadedModel::FromFiles(Arg(args, "--model"), SourceAlphabet(),
                                             fs::exists(context) ? context : fs::path());
-    if (!model) {
-        std::cerr << "hw-model: the model could not be loaded\n";
-        return 1;
-    }
+    if (!model) std::cerr << "hw-model: the model could not be loaded\n";
+    return model;
+}
+
+int Evaluate(const std::map<std::string, std::string>& args, const InkGenerator& gen) {
+    auto model = ModelArg(args);
+    if (!model) return 1;
     auto e = Evaluation::Run(
         *model, gen, std::stoull(Arg(args, "--seed", std::to_string(kHeldOutSeed))),
         std::stoul(Arg(args, "--per-symbol", "100")), std::stoul(Arg(args, "--lines", "200")));
@@ -505,6 +578,10 @@ int main(int argc, char** argv) {
         if (command == "sheet") return Sheet(args, gen);
         if (command == "cuts") return Cuts(args, gen);
         if (command == "independent") return MakeIndependent(args);
+        if (command == "validate") {
+            auto model = ModelArg(args);
+            return model ? Validate(args, *model) : 1;
+        }
     } catch (const std::exception& e) {
         std::cerr << "hw-model: " << e.what() << '\n';
         return 2;
