@@ -482,6 +482,59 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
     int depth_ = 0;
 };
 
+// A place in a JSON text, and the parts of JSON's grammar every reader of a whole text shares.
+class JsonScanner {
+  public:
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  protected:
+    JsonScanner(const char* p, const char* end) : p_(p), end_(end) {}
+
+    void SkipBlanks() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool Word(std::string_view word) {
+        if (static_cast<size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    // Past a number in JSON's grammar; `isFloat` when it has a fraction or an exponent.
+    bool NumberText(bool& isFloat) {
+        if (p_ < end_ && *p_ == '-') ++p_;
+        auto digits = [this] {
+            const char* first = p_;
+            while (p_ < end_ && IsDigit(*p_)) ++p_;
+            return p_ > first;
+        };
+        if (p_ == end_ || !IsDigit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            digits();
+        }
+        isFloat = false;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) return false;
+            isFloat = true;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+            isFloat = true;
+        }
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 // Reads JSON text as the library's parser does, with the same events in the same order, for
 // texts whose strings hold no escapes (the state file's have none unless a tape text needs one).
 // Several times faster than the library, and with no buffer beyond one string: on a long tape the
@@ -490,13 +543,11 @@ class Reader final : public nlohmann::json_sax<nlohmann::json> {
 // The tape's lines read straight from the text, exactly as they are written: with no blanks and
 // strings without escapes. A line spelled any other way is no line to these readers (null), and
 // the parse events read it instead.
-class TextCursor {
+class TextCursor : public JsonScanner {
   public:
     // `owner` keeps the text alive: the lines read keep views into it.
     TextCursor(const char* p, const char* end, std::shared_ptr<const void> owner)
-        : p_(p), end_(end), owner_(std::move(owner)) {}
-
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+        : JsonScanner(p, end), owner_(std::move(owner)) {}
 
     // Whether any byte of w is below 0x20, '"', '\\' or from 0x80 up.
     static bool HasSpecialByte(uint64_t w) {
@@ -658,8 +709,6 @@ class TextCursor {
     }
 
   protected:
-    const char* p_;
-    const char* end_;
     std::shared_ptr<const void> owner_;
     std::vector<std::shared_ptr<CalcHistory::Subitem>> tokens_;  // of the line being read
     std::vector<CalcHistoryCodec::TokenParts> parts_;            // of the compact line being read
@@ -677,10 +726,6 @@ class PlainJsonReader : private TextCursor {
   private:
     PlainJsonReader(std::string_view text, std::shared_ptr<const void> owner, Sax& sax)
         : TextCursor(text.data(), text.data() + text.size(), std::move(owner)), sax_(sax) {}
-
-    void SkipBlanks() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-    }
 
     bool At(char c) {
         SkipBlanks();
@@ -758,14 +803,6 @@ class PlainJsonReader : private TextCursor {
         }
     }
 
-    bool Word(std::string_view word) {
-        if (static_cast<size_t>(end_ - p_) < word.size() ||
-            std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
-        return true;
-    }
-
     // A string without escapes or control characters, in well-formed UTF-8, into text_.
     bool String() {
         ++p_;
@@ -780,31 +817,8 @@ class PlainJsonReader : private TextCursor {
     bool Number() {
         const char* start = p_;
         const bool negative = *p_ == '-';
-        if (negative) ++p_;
-        auto digits = [this] {
-            const char* first = p_;
-            while (p_ < end_ && IsDigit(*p_)) ++p_;
-            return p_ > first;
-        };
-        if (p_ == end_ || !IsDigit(*p_)) return false;
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            digits();
-        }
-        const char* integerEnd = p_;
         bool isFloat = false;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
-            if (!digits()) return false;
-            isFloat = true;
-        }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digits()) return false;
-            isFloat = true;
-        }
+        if (!NumberText(isFloat)) return false;
         if (isFloat) {
             // Correctly rounded, as the library's strtod, and in every locale.
             double value = 0;
@@ -813,7 +827,7 @@ class PlainJsonReader : private TextCursor {
             return sax_.number_float(value, kNoText);
         }
         uint64_t magnitude = 0;
-        for (const char* d = negative ? start + 1 : start; d < integerEnd; ++d) {
+        for (const char* d = negative ? start + 1 : start; d < p_; ++d) {
             const auto digit = static_cast<uint64_t>(*d - '0');
             if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
             magnitude = magnitude * 10 + digit;
@@ -930,10 +944,10 @@ class PlainJsonReader : private TextCursor {
 // drops whole: a tape line, a member of the tape's record, a key of the file. The grammar is the
 // library's (escapes, surrogate pairs, well-formed UTF-8, a byte order mark at the start), so a
 // text this changes is one the library refused for those limits alone.
-class UnreadableValues {
+class UnreadableValues : private JsonScanner {
   public:
     explicit UnreadableValues(std::string_view text)
-        : p_(text.data()), end_(text.data() + text.size()), flushed_(p_) {}
+        : JsonScanner(text.data(), text.data() + text.size()), flushed_(p_) {}
 
     // The text with each such part replaced by null; nullopt when it is no JSON, holds no such
     // value, or holds one outside any part (a file that is no object).
@@ -1035,17 +1049,11 @@ class UnreadableValues {
         bool unreadable;
     };
 
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
     // Marks the innermost part; false when there is none.
     bool Unreadable() {
         if (parts_.empty()) return false;
         parts_.back().unreadable = true;
         return true;
-    }
-
-    void SkipBlanks() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
     bool Scalar() {
@@ -1061,14 +1069,6 @@ class UnreadableValues {
             default:
                 return Number();
         }
-    }
-
-    bool Word(std::string_view word) {
-        if (static_cast<size_t>(end_ - p_) < word.size() ||
-            std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
-        return true;
     }
 
     // Four hexadecimal digits of an escape.
@@ -1138,27 +1138,8 @@ class UnreadableValues {
     // A number in JSON's grammar; one beyond the double range marks its part.
     bool Number() {
         const char* const start = p_;
-        if (*p_ == '-') ++p_;
-        auto digits = [this] {
-            const char* first = p_;
-            while (p_ < end_ && IsDigit(*p_)) ++p_;
-            return p_ > first;
-        };
-        if (p_ == end_ || !IsDigit(*p_)) return false;
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            digits();
-        }
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
-            if (!digits()) return false;
-        }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digits()) return false;
-        }
+        bool isFloat = false;
+        if (!NumberText(isFloat)) return false;
         return !Overflows(std::string_view(start, static_cast<size_t>(p_ - start))) || Unreadable();
     }
 
@@ -1190,8 +1171,6 @@ class UnreadableValues {
         return place > 0;
     }
 
-    const char* p_;
-    const char* end_;
     const char* flushed_;  // the text up to here is in out_
     std::string out_;
     std::vector<Open> open_;
